@@ -1,0 +1,27 @@
+// Shared main of the test programs: a headless QApplication in a private working folder and HOME,
+// so that no test touches real settings or waits for a person.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "common/TestEnv.h"
+
+namespace testenv {
+extern QString g_workDir;
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir work;
+  work.setAutoRemove(true);
+  qputenv("HOME", work.path().toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (work.path() + "/.config").toLocal8Bit());
+  qputenv("XDG_RUNTIME_DIR", work.path().toLocal8Bit());
+  QDir::setCurrent(work.path());
+  testenv::g_workDir = work.path();
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
