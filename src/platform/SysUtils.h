@@ -1,0 +1,29 @@
+#pragma once
+// Number text conversions of the program, reproducing the platform's rules exactly: floats are
+// expanded to 18 significant digits and that digit string is rounded half-up to the wanted length.
+#include <QString>
+
+#include "platform/Locale.h"
+
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
+
+// ffGeneral: Precision significant digits, trailing zeros dropped, fixed when -3 <= e <= Precision
+//            (e the exponent of 0.d1d2.. x 10^e), else scientific without "+" ("1E15", "1.5E-7").
+// ffExponent: one digit, separator, Precision-1 digits, "E", sign always, exponent without leading
+//            zeros ("1.235E+3").
+// ffFixed / ffNumber: Digits decimals (ffNumber with thousands separators), at most 15 significant
+//            digits (later decimals show as zeros); more than 15 integer digits fall back to general.
+// A value that rounds to zero shows without a sign. Non-finite values give "NAN", "INF", "-INF".
+QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
+                    const TFormatSettings& Settings = FormatSettings());
+// General notation with 15 significant digits.
+QString FloatToStr(double Value, const TFormatSettings& Settings = FormatSettings());
+
+// Number syntax: optional sign; digits with at most one decimal separator (at least one character,
+// so a lone separator reads 0); optional exponent "E"/"e" with optional sign and zero or more digits;
+// trailing blanks. Computed in extended precision; false when the value overflows a Double.
+bool TryTextToFloat(const QString& Text, double& Value, const TFormatSettings& Settings = FormatSettings());
+// Decimal integer (optional sign, surrounding blanks allowed) or "$" hex; false on anything else or
+// when it does not fit in 32 bits.
+bool TryStrToInt(const QString& Text, int& Value);
+int StrToIntDef(const QString& Text, int Default);
