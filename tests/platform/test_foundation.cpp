@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "common/TestEnv.h"
+#include "platform/Colors.h"
+#include "platform/IniFile.h"
+#include "platform/MathUtil.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& b) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(b);
+}
+
+TEST(Win1252, AllBytesRoundTrip) {
+  QByteArray all;
+  for (int i = 0; i < 256; ++i) all.append(static_cast<char>(i));
+  const QString text = DecodeWin1252(all);
+  ASSERT_EQ(text.size(), 256);
+  EXPECT_EQ(EncodeWin1252(text), all);
+  EXPECT_EQ(text[0xBB].unicode(), TagMarker);
+  EXPECT_EQ(text[0x80].unicode(), 0x20AC);  // euro sign
+  EXPECT_EQ(text[0x9F].unicode(), 0x0178);
+  EXPECT_EQ(EncodeWin1252(QString(QChar(0x4E2D))), QByteArray("?"));
+  EXPECT_FALSE(IsWin1252(QString(QChar(0x4E2D))));
+}
+
+TEST(Lines, SplitAnyLineEnd) {
+  struct C {
+    QString text;
+    QStringList lines;
+  };
+  const C cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF then CR: two breaks
+      {"", {}},
+      {"\r\n", {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text.toStdString();
+  EXPECT_EQ(JoinLines({"a", "b"}), QStringLiteral("a\r\nb\r\n"));
+}
+
+TEST(Lines, FileRoundTripIsCrLf1252) {
+  const QString path = QDir(testenv::WorkDir()).filePath("lines.txt");
+  ASSERT_TRUE(WriteTextLines(path, {QString(QChar(TagMarker)) + "x", "\u20AC"}));
+  EXPECT_EQ(ReadBytes(path), QByteArray("\xBBx\r\n\x80\r\n"));
+  QStringList back;
+  ASSERT_TRUE(ReadTextLines(path, back));
+  EXPECT_EQ(back, QStringList({QString(QChar(TagMarker)) + "x", "\u20AC"}));
+  QString err;
+  EXPECT_FALSE(ReadTextLines(path + ".missing", back, &err));
+  EXPECT_FALSE(err.isEmpty());
+}
+
+TEST(IniFile, HandEditedFileKeepsItsContent) {
+  const QString path = QDir(testenv::WorkDir()).filePath("hand.ini");
+  WriteBytes(path,
+             "; my notes\r\n[Prefs]\r\nAlpha=1\r\n; keep me\r\nbeta = 2 \r\n\r\n[Other]\nX=abc\n"
+             "garbage line\n[Empty]\n");
+  {
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("prefs", "BETA", 0), 2);
+    EXPECT_EQ(ini.ReadString("OTHER", "x", ""), "abc");
+    EXPECT_EQ(ini.ReadSection("Prefs"), QStringList({"Alpha", "beta"}));
+    ini.WriteInteger("PREFS", "alpha", 5);  // in place, original spelling of the key kept
+    ini.WriteString("Prefs", "Gamma", "g");  // appended after the last key
+    ini.WriteBool("New", "Flag", true);
+  }
+  EXPECT_EQ(ReadBytes(path),
+            QByteArray("; my notes\r\n[Prefs]\r\nAlpha=5\r\n; keep me\r\nbeta = 2 \r\nGamma=g\r\n\r\n"
+                       "[Other]\r\nX=abc\r\ngarbage line\r\n[Empty]\r\n[New]\r\nFlag=1\r\n"));
+}
+
+TEST(IniFile, TypedValuesAndDefaults) {
+  const QString path = QDir(testenv::WorkDir()).filePath("typed.ini");
+  WriteBytes(path, "[S]\nI=12x\nB=7\nB0=0\nF=1.5\nFbad=1e999\nC1=clGray\nC2=$00BAF0F8\nC3=blue\nH=$10\n");
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadInteger("S", "I", -1), -1);
+  EXPECT_EQ(ini.ReadInteger("S", "H", -1), 16);
+  EXPECT_EQ(ini.ReadInteger("S", "missing", 9), 9);
+  EXPECT_TRUE(ini.ReadBool("S", "B", false));
+  EXPECT_FALSE(ini.ReadBool("S", "B0", true));
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "F", 0), 1.5);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "Fbad", 2.5), 2.5);
+  EXPECT_EQ(ini.ReadColor("S", "C1", 0), clGray);
+  EXPECT_EQ(ini.ReadColor("S", "C2", 0), 0xBAF0F8);
+  EXPECT_EQ(ini.ReadColor("S", "C3", clRed), clRed);
+  ini.WriteFloat("S", "F2", 0.1 + 0.2);
+  ini.WriteColor("S", "C4", 0xBAF0F8);
+  EXPECT_EQ(ini.ReadString("S", "F2", ""), "0.3");
+  EXPECT_EQ(ini.ReadString("S", "C4", ""), "$00BAF0F8");
+  ini.DeleteKey("S", "I");
+  EXPECT_FALSE(ini.ValueExists("S", "I"));
+  ini.EraseSection("s");
+  EXPECT_FALSE(ini.SectionExists("S"));
+}
+
+TEST(IniFile, BinaryGarbageDoesNotCrash) {
+  const QString path = QDir(testenv::WorkDir()).filePath("garbage.ini");
+  QByteArray junk;
+  for (int i = 0; i < 5000; ++i) junk.append(static_cast<char>((i * 7919) % 256));
+  WriteBytes(path, junk);
+  TIniFile ini(path);
+  (void)ini.ReadSections();
+  EXPECT_EQ(ini.ReadInteger("x", "y", 3), 3);
+}
+
+TEST(Colors, Strings) {
+  struct C {
+    TColor c;
+    const char* s;
+  };
+  const C cases[] = {{clGray, "clGray"},     {clBlack, "clBlack"},   {clBtnFace, "clBtnFace"},
+                     {0xBAF0F8, "$00BAF0F8"}, {clNone, "clNone"},     {clWindow, "clWindow"},
+                     {0x123456, "$00123456"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ColorToString(c.c), QString::fromLatin1(c.s));
+    EXPECT_EQ(StringToColor(QString::fromLatin1(c.s), -1), c.c) << c.s;
+  }
+  EXPECT_EQ(StringToColor("CLRED", 0), clRed);
+  EXPECT_EQ(StringToColor("255", 0), 255);
+  EXPECT_EQ(StringToColor("$", 7), 7);
+  EXPECT_EQ(StringToColor("nonsense", 7), 7);
+  EXPECT_EQ(ToQColor(RGB(1, 2, 3)), QColor(1, 2, 3));
+  EXPECT_EQ(FromQColor(QColor(248, 240, 186)), 0xBAF0F8);
+  EXPECT_EQ(ColorToRGB(0x7F123456) & 0xFF000000, 0);
+}
+
+TEST(MathUtil, RoundHalvesToEven) {
+  const double in[] = {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 2.4999, 2.5001, 1e300, -1e300, NAN};
+  const int64_t out[] = {0, 2, 2, 0, -2, -2, 2, 3, INT64_MAX, INT64_MIN, 0};
+  for (size_t i = 0; i < std::size(in); ++i) EXPECT_EQ(Round(in[i]), out[i]) << in[i];
+  EXPECT_EQ(RoundInt(1e12), INT32_MAX);
+  EXPECT_EQ(Trunc(-2.7), -2);
+  EXPECT_EQ(Div(-7, 2), -3);
+  EXPECT_EQ(Mod(-7, 2), -1);
+  EXPECT_EQ(Div(1, 0), 0);
+}
+
+TEST(UiServices, ScriptedDoubleRecordsAndAnswers) {
+  TScopedUiServices s;
+  s.ui.Queue(mrNo);
+  EXPECT_EQ(UiServices().MessageDlgPos("Save?", mtConfirmation, mbYesNoCancel, 0, 14, 20), mrNo);
+  EXPECT_EQ(UiServices().MessageDlg("Done", mtInformation, mbOKOnly, 0), mrOk);  // default answer
+  s.ui.QueueText("/tmp/x.vxp");
+  TFileDialogRequest r;
+  EXPECT_TRUE(UiServices().SaveFileDialog(r));
+  EXPECT_EQ(r.FileName, "/tmp/x.vxp");
+  EXPECT_FALSE(UiServices().OpenFileDialog(r));  // no answer queued: cancelled
+  ASSERT_EQ(s.ui.requests.size(), 4u);
+  EXPECT_EQ(s.ui.requests[0].kind, TUiRequest::MessagePos);
+  EXPECT_EQ(s.ui.requests[0].x, 14);
+  EXPECT_EQ(s.ui.requests[0].buttons, mbYesNoCancel);
+  EXPECT_EQ(s.ui.Count(TUiRequest::OpenFile), 1);
+}
+
+}  // namespace
