@@ -62,7 +62,9 @@ TEST(TryTextToFloat, Syntax) {
   for (const auto& c : cases) {
     double v = -99;
     EXPECT_EQ(TryTextToFloat(QString::fromLatin1(c.text), v, FixedFormatSettings()), c.ok) << c.text;
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.v) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.v) << c.text;
+    }
   }
 }
 
