@@ -125,16 +125,16 @@ QString FixedText(double Mag, int Decimals, const QString& Point, bool& IsZero) 
   RoundDigits(d, d.Exponent + Decimals);
   IsZero = d.Digits.find_first_not_of('0') == std::string::npos;
   // Integer part: digits before the point, at least "0".
-  std::string intPart;
-  std::string frac;
   const int n = static_cast<int>(d.Digits.size());
-  for (int k = 0; k < d.Exponent; ++k) intPart.push_back(k < n ? d.Digits[k] : '0');
-  if (intPart.empty()) intPart = "0";
+  QString text;
+  for (int k = 0; k < d.Exponent; ++k) text += QChar(k < n ? d.Digits[k] : '0');
+  if (text.isEmpty()) text = "0";
+  text += Point;
   for (int k = 0; k < Decimals; ++k) {
     const int pos = d.Exponent + k;  // index into Digits
-    frac.push_back(pos >= 0 && pos < n ? d.Digits[pos] : '0');
+    text += QChar(pos >= 0 && pos < n ? d.Digits[pos] : '0');
   }
-  return QString::fromLatin1(intPart) + Point + QString::fromLatin1(frac);
+  return text;
 }
 
 // Scientific notation with 15 significant digits: "d.ddddddddddddddE+x".

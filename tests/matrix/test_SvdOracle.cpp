@@ -9,14 +9,14 @@
 
 #include "matrix/VXMatrix.h"
 
-// Weak, so that the test skips itself where LAPACK is not linked.
+// LAPACK, the independent oracle (linked into the tests only).
 extern "C" {
 void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a, const int* lda,
              double* s, double* u, const int* ldu, double* vt, const int* ldvt, double* work,
-             const int* lwork, int* info, size_t, size_t) __attribute__((weak));
+             const int* lwork, int* info, size_t, size_t);
 void dgelss_(const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b,
              const int* ldb, double* s, const double* rcond, int* rank, double* work, const int* lwork,
-             int* info) __attribute__((weak));
+             int* info);
 }
 
 namespace {
@@ -120,14 +120,7 @@ double OrthoError(const TMatrix& q, int rows, int n) {
   return worst;
 }
 
-class SvdOracle : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!dgesvd_ || !dgelss_) GTEST_SKIP() << "LAPACK not linked";
-  }
-};
-
-TEST_F(SvdOracle, AgreesWithLapackOnRandomAndRankDeficientMatrices) {
+TEST(SvdOracle, AgreesWithLapackOnRandomAndRankDeficientMatrices) {
   const Shape shapes[] = {
       {2, 2, 0},   {3, 2, 0},   {7, 7, 0},   {10, 4, 0},   {25, 25, 0},  {40, 13, 0},
       {60, 60, 0}, {60, 30, 0}, {60, 2, 0},  {2, 3, 0},    {5, 60, 0},   {30, 60, 0},
@@ -187,7 +180,7 @@ TEST_F(SvdOracle, AgreesWithLapackOnRandomAndRankDeficientMatrices) {
     }
 }
 
-TEST_F(SvdOracle, ExactZerosAndRepeatedColumns) {
+TEST(SvdOracle, ExactZerosAndRepeatedColumns) {
   // Integer data with a repeated column, an absent (zero) column and a zero row, as sheets have.
   std::mt19937_64 rng(7);
   std::uniform_int_distribution<int> digit(0, 9);
