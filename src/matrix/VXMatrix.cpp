@@ -1,6 +1,7 @@
 #include "matrix/VXMatrix.h"
 
-#include <QLocale>
+#include "platform/SysUtils.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -76,54 +77,11 @@ void ShowMatrixError(int Code, const QString& Context) {
 
 namespace {
 
-// The decimal digits of a finite non-negative value as the platform's float-to-text conversion
-// gives them: 18 significant digits, correctly rounded, then rounded half up to the digits asked
-// for. Returns the digit string and the decimal exponent of its first digit (value = 0.D x 10^E).
-struct TDecimal {
-  std::string Digits;  // 18 digits, no point
-  int Exponent = 0;    // value = 0.Digits x 10^Exponent
-};
-
-TDecimal ToDecimal(double Mag) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17e", Mag);  // d.ddddddddddddddddde[+-]xx
-  TDecimal d;
-  d.Digits.reserve(18);
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') d.Digits.push_back(*p);
-  d.Exponent = (*p == 'e') ? std::atoi(p + 1) + 1 : 1;
-  if (Mag == 0) d.Exponent = 0;
-  return d;
-}
-
-// Keeps the first Keep digits of D, rounding half up; a carry out of the first digit raises the
-// exponent. Keep <= 0 leaves no digit unless the rounding carries into a new leading 1.
-void RoundDigits(TDecimal& D, int Keep) {
-  if (Keep >= static_cast<int>(D.Digits.size())) return;
-  bool up = Keep >= 0 && D.Digits[Keep] >= '5';
-  D.Digits.resize(std::max(Keep, 0));
-  if (!up) return;
-  int i = static_cast<int>(D.Digits.size()) - 1;
-  for (; i >= 0; --i) {
-    if (D.Digits[i] == '9') {
-      D.Digits[i] = '0';
-    } else {
-      ++D.Digits[i];
-      break;
-    }
-  }
-  if (i < 0) {
-    D.Digits.insert(D.Digits.begin(), '1');
-    ++D.Exponent;
-  }
-}
-
 // |X| with Decimals fixed decimals; Point is the locale's decimal separator.
 QString FixedText(double Mag, int Decimals, const QString& Point, bool& IsZero) {
-  TDecimal d = ToDecimal(Mag);
-  RoundDigits(d, d.Exponent + Decimals);
-  IsZero = d.Digits.find_first_not_of('0') == std::string::npos;
+  TFloatDigits d = ExpandFloat(Mag);
+  RoundFloatDigits(d, d.Exponent + Decimals);
+  IsZero = d.IsZero();
   // Integer part: digits before the point, at least "0".
   const int n = static_cast<int>(d.Digits.size());
   QString text;
@@ -139,10 +97,10 @@ QString FixedText(double Mag, int Decimals, const QString& Point, bool& IsZero) 
 
 // Scientific notation with 15 significant digits: "d.ddddddddddddddE+x".
 QString ExponentText(double X, const QString& Point) {
-  TDecimal d = ToDecimal(std::fabs(X));
-  RoundDigits(d, 15);
-  d.Digits.resize(15);  // a carry into a new leading digit leaves a 16th zero behind
-  const int exp10 = X == 0 ? 0 : d.Exponent - 1;
+  TFloatDigits d = ExpandFloat(std::fabs(X));
+  RoundFloatDigits(d, 15);
+  const int exp10 = d.IsZero() ? 0 : d.Exponent - 1;
+  d.Digits.resize(15, '0');
   QString s;
   if (std::signbit(X) && X != 0) s += '-';
   s += QChar(d.Digits[0]);
@@ -154,7 +112,7 @@ QString ExponentText(double X, const QString& Point) {
   return s;
 }
 
-QString DecimalPoint() { return QLocale().decimalPoint(); }
+QString DecimalPoint() { return FormatSettings().DecimalSeparator; }
 
 }  // namespace
 

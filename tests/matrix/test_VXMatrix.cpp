@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matrix/VXMatrix.h"
+#include "platform/Locale.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -93,11 +94,12 @@ TEST(MatrixText, FormatMatrixNumber) {
 }
 
 TEST(MatrixText, UsesTheLocaleDecimalSeparator) {
-  const QLocale saved;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  TFormatSettings german;
+  german.DecimalSeparator = QLatin1Char(',');
+  german.ThousandSeparator = QLatin1Char('.');
+  TScopedFormatSettings scoped(german);
   EXPECT_EQ(FormatMatrixNumber(0, -1234.5), "-1234,5000");
   EXPECT_EQ(FormatMatrixNumber(3, 123.45), " 1,23450000000000E+2");
-  QLocale::setDefault(saved);
 }
 
 TEST(MatrixText, RowAndDiagonalTexts) {
