@@ -114,7 +114,11 @@ QString TZVRichEdit::SelText() const {
 }
 
 void TZVRichEdit::Clear() {
-  const QTextBlockFormat first = document()->begin().blockFormat();
+  const QTextBlockFormat old = document()->begin().blockFormat();
+  QTextBlockFormat first;
+  first.setTextIndent(old.textIndent());
+  first.setLeftMargin(old.leftMargin());
+  first.setRightMargin(old.rightMargin());
   clear();
   const bool undo = document()->isUndoRedoEnabled();
   document()->setUndoRedoEnabled(false);

@@ -38,7 +38,7 @@ class TZVRichEdit : public QTextEdit {
   QString Text() const;                      // paragraphs joined by "\n"
   void SetText(const QString& Text);
   QString SelText() const;                   // the selection, paragraphs joined by "\n"
-  void Clear();                              // keeps the first paragraph's indents and tab stops
+  void Clear();                              // keeps the first paragraph's indents
   // What the writers above put in counts as a modification; the owner clears the flag after a
   // load or a save.
   bool Modified() const;
