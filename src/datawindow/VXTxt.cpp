@@ -522,7 +522,10 @@ void TVX_Txt::TxtPopupMenu1Popup(QObject*) {
 
 bool TVX_Txt::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == TxtRichEdit && Event->type() == QEvent::ShortcutOverride) {
-    UpdateMenus();  // a shortcut of a disabled command does nothing
+    // Before one of the menus' shortcuts (Ctrl+key, Del) acts, its rule runs again, so that the
+    // shortcut of a disabled command does nothing.
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    if ((key->modifiers() & Qt::ControlModifier) || key->key() == Qt::Key_Delete) UpdateMenus();
   } else if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1) {
     if (auto* menu = qobject_cast<QMenu*>(Watched)) {
       UiServices().HelpContext(menu->property("HelpContext").toInt());

@@ -162,7 +162,7 @@ class TQtUiServices : public IUiServices {
     dlg.setOption(QFontDialog::DontUseNativeDialog);
     TColor color = Color;
     if (auto* box = dlg.findChild<QDialogButtonBox*>()) {
-      QPushButton* colorButton = box->addButton(QStringLiteral("Colour..."), QDialogButtonBox::ActionRole);
+      QPushButton* colorButton = box->addButton(QStringLiteral("Color..."), QDialogButtonBox::ActionRole);
       QObject::connect(colorButton, &QPushButton::clicked, &dlg, [&] {
         const QColor c = QColorDialog::getColor(ToQColor(color), &dlg);
         if (c.isValid()) color = FromQColor(c);
