@@ -82,8 +82,8 @@ TEST_F(TextPad, Creation) {
   EXPECT_EQ(ed->ParagraphFirstIndent(0), w->FCharWidth * 72 / TZVRichEdit::ScreenPixelsPerInch());
 }
 
-TEST_F(TextPad, TabStopsOfTheWorkedExampleAndGrowingMaxima) {
-  if (TZVRichEdit::ScreenPixelsPerInch() != 96) GTEST_SKIP() << "the example is worked at 96 pixels per inch";
+TEST_F(TextPad, TabStopsAt96PixelsPerInchAndGrowingMaxima) {
+  if (TZVRichEdit::ScreenPixelsPerInch() != 96) GTEST_SKIP() << "the figures assume 96 pixels per inch";
   w->FCharWidth = 6;
   ed->SetLines({QStringLiteral("a\tb"), QStringLiteral("c\td")});
   ed->SetModified(false);
