@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "components/ProgramPlacements.h"
+#include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
@@ -50,7 +52,7 @@ int FontPointSize(const QFont& Font) {
 void TVX_Txt::SetSettingsFileName(const QString& FileName) { g_settingsFileName = FileName; }
 
 QString TVX_Txt::SettingsFileName() {
-  return g_settingsFileName.isEmpty() ? QDir::current().filePath(QStringLiteral("dezavu.ini")) : g_settingsFileName;
+  return g_settingsFileName.isEmpty() ? ::SettingsFileName() : g_settingsFileName;
 }
 
 TVX_Txt::TVX_Txt(QWidget* Parent) : QMainWindow(Parent) {
@@ -204,8 +206,9 @@ void TVX_Txt::FormCreate() {
   setFont(f);
   FFileName = kUntitled;
   SetCaption();
-  // Window placement (section VX_Txt; default top-left, 60 % wide and 80 % high) is restored
-  // here once the placement component is in.
+  ZVFormPlacementTxtPad = CreateProgramPlacement(this, ppTxtPad);
+  ZVFormPlacementTxtPad->SetSaveName(SettingsFileName());
+  ZVFormPlacementTxtPad->Loaded();
   LoadFontSettings();
   TxtRichEdit->SetParagraphIndents(FCharWidth * 72 / TZVRichEdit::ScreenPixelsPerInch(), 0);
   TxtRichEdit->document()->clearUndoRedoStacks();
@@ -214,7 +217,7 @@ void TVX_Txt::FormCreate() {
 
 void TVX_Txt::FormDestroy() {
   SaveFontSettings();
-  // The placement component writes the window position here once it is in.
+  // The placement writes the window's place itself as the window is destroyed.
 }
 
 void TVX_Txt::LoadFontSettings() {

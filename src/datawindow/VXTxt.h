@@ -21,6 +21,8 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
+class TZVFormPlacement;
+
 class TVX_Txt : public QMainWindow {
   Q_OBJECT
 
@@ -48,6 +50,7 @@ class TVX_Txt : public QMainWindow {
   int FCharWidth = 0;     // average digit width of the text font, in pixels
 
   TZVRichEdit* TxtRichEdit = nullptr;
+  TZVFormPlacement* ZVFormPlacementTxtPad = nullptr;
   QToolBar* TXTToolBarStandard = nullptr;
   QToolButton *TxEButtonNew = nullptr, *TxEButtonOpen = nullptr, *TxEButtonSave = nullptr,
               *TxEButtonPrint = nullptr, *TxEButtonUndo = nullptr, *TxEButtonCut = nullptr,
