@@ -30,7 +30,7 @@ class TVX_Txt : public QMainWindow {
   explicit TVX_Txt(QWidget* Parent = nullptr);
   ~TVX_Txt() override;
 
-  // The settings file (".\dezavu.ini"); set once at start-up, before the window is created.
+  // The settings file: the program's own unless a test points the window elsewhere.
   static void SetSettingsFileName(const QString& FileName);
   static QString SettingsFileName();
 
