@@ -1,5 +1,7 @@
 #include "platform/SysUtils.h"
 
+#include <QVarLengthArray>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -63,48 +65,60 @@ QString FixedText(const Decimal& d, int decimals, bool thousands, const TFormatS
   auto digitAt = [&](int i) -> QChar {  // i-th digit (0 = d1)
     return (i >= 0 && i < static_cast<int>(d.digits.size())) ? QChar(d.digits[i]) : QLatin1Char('0');
   };
-  // Built in one buffer: this runs once per displayed number.
-  QString text;
-  text.reserve(2 + std::max(e, 1) * (thousands ? 2 : 1) + 1 + decimals);
-  if (d.negative && !d.zero()) text += QLatin1Char('-');
+  // Built on the stack and copied once: this runs for every displayed number.
+  QVarLengthArray<QChar, 64> text;
+  if (d.negative && !d.zero()) text.append(QLatin1Char('-'));
   if (e <= 0) {
-    text += QLatin1Char('0');
+    text.append(QLatin1Char('0'));
   } else {
     for (int i = 0; i < e; ++i) {
-      if (thousands && i > 0 && (e - i) % 3 == 0) text += s.ThousandSeparator;
-      text += digitAt(i);
+      if (thousands && i > 0 && (e - i) % 3 == 0) text.append(s.ThousandSeparator);
+      text.append(digitAt(i));
     }
   }
   if (decimals > 0) {
-    text += s.DecimalSeparator;
-    for (int k = 1; k <= decimals; ++k) text += digitAt(e + k - 1);
+    text.append(s.DecimalSeparator);
+    for (int k = 1; k <= decimals; ++k) text.append(digitAt(e + k - 1));
   }
-  return text;
+  return QString(text.constData(), text.size());
 }
 
 QString GeneralText(Decimal d, int precision, const TFormatSettings& s) {
   RoundTo(d, precision);
   if (d.zero()) return QStringLiteral("0");
-  QString text;
   const int e = d.exponent;
   const int n = static_cast<int>(d.digits.size());
+  // Built on the stack and copied once: this runs for every value written out.
+  QVarLengthArray<QChar, 64> text;
+  auto digits = [&](int from, int to) {
+    for (int i = from; i < to; ++i) text.append(QLatin1Char(d.digits[i]));
+  };
+  if (d.negative) text.append(QLatin1Char('-'));
   if (e >= -3 && e <= precision) {
     if (e <= 0) {
-      text = QStringLiteral("0") + s.DecimalSeparator + QString(-e, QLatin1Char('0')) +
-             QString::fromLatin1(d.digits.c_str());
+      text.append(QLatin1Char('0'));
+      text.append(s.DecimalSeparator);
+      for (int i = 0; i < -e; ++i) text.append(QLatin1Char('0'));
+      digits(0, n);
     } else {
-      for (int i = 0; i < e; ++i) text += i < n ? QChar(d.digits[i]) : QLatin1Char('0');
-      if (n > e) text += s.DecimalSeparator + QString::fromLatin1(d.digits.c_str() + e);
+      for (int i = 0; i < e; ++i) text.append(i < n ? QChar(d.digits[i]) : QLatin1Char('0'));
+      if (n > e) {
+        text.append(s.DecimalSeparator);
+        digits(e, n);
+      }
     }
   } else {
-    text = QChar(d.digits[0]);
-    if (n > 1) text += s.DecimalSeparator + QString::fromLatin1(d.digits.c_str() + 1);
-    text += QLatin1Char('E');
-    if (e - 1 < 0) text += QLatin1Char('-');
-    text += QString::number(std::abs(e - 1));
+    text.append(QLatin1Char(d.digits[0]));
+    if (n > 1) {
+      text.append(s.DecimalSeparator);
+      digits(1, n);
+    }
+    text.append(QLatin1Char('E'));
+    if (e - 1 < 0) text.append(QLatin1Char('-'));
+    const QString exp = QString::number(std::abs(e - 1));
+    text.append(exp.constData(), exp.size());
   }
-  if (d.negative) text.prepend(QLatin1Char('-'));
-  return text;
+  return QString(text.constData(), text.size());
 }
 
 }  // namespace
@@ -117,7 +131,7 @@ QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits
   Decimal d = Expand18(Value);
   switch (Format) {
     case ffGeneral:
-      return GeneralText(d, Precision, s);
+      return GeneralText(std::move(d), Precision, s);
     case ffExponent: {
       RoundTo(d, Precision);
       QString digits = QString::fromLatin1(d.digits.c_str());
