@@ -220,6 +220,8 @@ class TVX_Graphs : public QMainWindow {
   bool FCoordScaling = false;
   bool FPlotNegPoints = false;
   bool FLogWarnings = false;
+  // Set by every change of the data or the view; cleared only by a projection. Moving the page
+  // (panning) must leave it alone: a page switch may follow before the next tetrahedral view.
   bool FReproject = true;
   bool FVarInset = false;
 

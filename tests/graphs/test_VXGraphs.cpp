@@ -78,7 +78,7 @@ TEST_F(GraphsTest, TriangularCoordinatesAndFlags) {
   graphs->UpdatePlotState();
   EXPECT_NEAR(p[5].X, 0.5, 1e-15);
   EXPECT_NEAR(p[5].Y, 0.8660254037844 / 3, 1e-15);
-  EXPECT_NEAR(p[1].X, 0.2 / 3.2 + 0.5 * 0.3 / 3.2, 1e-15);  // (0.2, 3, 5)
+  EXPECT_NEAR(p[1].X, (0.2 + 0.5 * 3) / 8.2, 1e-15);  // (0.2, 3, 5)
 }
 
 TEST_F(GraphsTest, ModelApexesAndBarycentre) {
@@ -88,7 +88,8 @@ TEST_F(GraphsTest, ModelApexesAndBarycentre) {
                                 {-0.6123678233985534, -0.3535507276822080, -0.25}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(graphs->FApexPoints[i].X, expected[i].X, 1e-16) << i;
-    EXPECT_NEAR(graphs->FApexPoints[i].Y, expected[i].Y, 1e-16) << i;
+    // The thirteen threes leave apex B a hair below the axis.
+    EXPECT_NEAR(graphs->FApexPoints[i].Y, expected[i].Y, i == 1 ? 3e-14 : 1e-16) << i;
     EXPECT_NEAR(graphs->FApexPoints[i].Z, expected[i].Z, 1e-16) << i;
   }
   const T3DPoint centre = graphs->BaryToTet(0.25, 0.25, 0.25);
@@ -173,6 +174,11 @@ TEST_F(GraphsTest, StyleValuesFromCells) {
   EXPECT_TRUE(settings->SRBSymbolShapeVar->isEnabled() && settings->SRBSymbolShapeVar->isChecked());
   EXPECT_TRUE(settings->SRBSymbolColorVar->isChecked() && settings->SRBSymbolSizeVar->isChecked());
 
+  settings->SRBSymbolDefaultColor->click();
+  EXPECT_TRUE(graphs->FUseDefColor);
+  settings->SRBSymbolColorVar->click();
+  EXPECT_FALSE(graphs->FUseDefColor);
+
   graphs->LoadStyleColumn(0, 0);
   EXPECT_FALSE(graphs->FSymbolShapes);
   EXPECT_TRUE(graphs->FUseDefShape);
@@ -230,6 +236,10 @@ TEST_F(GraphsTest, ConnectAssignsAndDisconnectClears) {
   graphs->Connect();
   EXPECT_EQ(graphs->GCBoxD->currentIndex(), 4);
   EXPECT_EQ(graphs->FPlotState, 2);
+  // The user's choice of "(No Selection)" for apex D reaches the handler.
+  graphs->GCBoxD->setCurrentIndex(0);
+  emit graphs->GCBoxD->activated(0);
+  EXPECT_EQ(graphs->FPlotState, 1);
   graphs->Disconnect(true);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->count(), 1);
   EXPECT_EQ(settings->SCBLinRegVar->count(), 1);
@@ -298,9 +308,10 @@ TEST_F(GraphsTest, ProjectionOfPoints) {
   EXPECT_EQ(c.X, 0);
   EXPECT_EQ(c.Y, 0);
   EXPECT_EQ(c.Z, 0);
-  const T3DPoint b = graphs->ProjectPoint(graphs->FApexPoints[1], 0);
-  const T3DPoint eb = Expected(0, 0, 0.75, 21 * kDeg, -54 * kDeg, 0, 6);
-  EXPECT_NEAR(b.X, 0, 1e-15);
+  const T3DPoint B = graphs->FApexPoints[1];
+  const T3DPoint b = graphs->ProjectPoint(B, 0);
+  const T3DPoint eb = Expected(B.X, B.Y, B.Z, 21 * kDeg, -54 * kDeg, 0, 6);
+  EXPECT_NEAR(b.X, eb.X, 1e-15);
   EXPECT_NEAR(b.Y, eb.Y, 1e-14);
   EXPECT_LT(b.Y, 0);
   EXPECT_NEAR(b.Z, eb.Z, 1e-14);
@@ -460,7 +471,7 @@ TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {
   MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"},
                                    {"1E308", "-1E308", "1E-300", "0"},        // coordinates overflow
                                    {"1E300", "-1E300", "0", "-1E-300"},       // negative, overflow
-                                   {"1000000000000", "1", "1", "-999999999999"},  // huge but finite
+                                   {"-1000000000000", "1", "1", "1000000000001"},  // huge but finite
                                    {"0", "1", "0", "0"}});                    // apex B, depth 0.44
   Link();
   ChooseApexes({1, 2, 3, 4});
