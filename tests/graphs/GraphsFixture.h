@@ -45,7 +45,8 @@ class GraphsTest : public ::testing::Test {
 
   // A sheet of the given variable names and case rows (cell texts, "" for empty); every case is
   // tagged, the variables listed in SystemSet join the system set.
-  void MakeSheet(const QStringList& Names, const std::vector<QStringList>& Rows, const std::vector<int>& SystemSet = {}) {
+  void MakeSheet(const QStringList& Names, const std::vector<QStringList>& Rows,
+                 const std::vector<int>& SystemSet = {}) {
     sheet->NewSheet(static_cast<int>(Names.size()), static_cast<int>(Rows.size()));
     for (int c = 0; c < Names.size(); ++c) sheet->SetColName(c + 1, Names[c]);
     for (size_t r = 0; r < Rows.size(); ++r) {

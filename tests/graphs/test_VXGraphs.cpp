@@ -348,12 +348,21 @@ TEST_F(GraphsTest, DepthOrderTiesFollowTheIndexSort) {
   // Rows 1 and 3 at apex B (in front), rows 2 and 4 at apex A (behind); colours red, green, blue,
   // purple.
   MakeSheet({"A", "B", "C", "D", "Color"},
-            {{"0", "1", "0", "0", "1"}, {"1", "0", "0", "0", "3"}, {"0", "1", "0", "0", "2"}, {"1", "0", "0", "0", "4"}});
+            {{"0", "1", "0", "0", "1"},
+             {"1", "0", "0", "0", "3"},
+             {"0", "1", "0", "0", "2"},
+             {"1", "0", "0", "0", "4"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
   graphs->LoadStyleColumn(1, 5);
   graphs->ProjectAll(0);
   // Depths (0, dB, dA, dB, dA) with dA < 0 < dB: the quicksort leaves rows 3 before 1.
+  EXPECT_EQ(graphs->FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
+  // The right stereo view draws in the left view's order.
+  graphs->FDepthOrder = {4, 3, 2, 1, 0};
+  graphs->ProjectAll(2);
+  EXPECT_EQ(graphs->FDepthOrder, (TIntegerArray{4, 3, 2, 1, 0}));
+  graphs->ProjectAll(1);
   EXPECT_EQ(graphs->FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
 
   graphs->FShowApexLabels = false;
