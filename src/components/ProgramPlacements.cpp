@@ -5,7 +5,7 @@
 #include "platform/AppPaths.h"
 
 namespace {
-struct TPlacementSpec {
+struct TPlacementEntry {
   const char* Name;
   const char* SaveKey;
   TDefaultAutoPlacement Place;
@@ -15,7 +15,7 @@ struct TPlacementSpec {
   bool ScreenBound;
 };
 
-const TPlacementSpec kPlacements[] = {
+const TPlacementEntry kPlacements[] = {
     {"ZVFormPlacementMain", "VX_Main", dpBottomRight, 75, 50, true, false},
     {"ZVFormPlacementGraphs", "VX_Graphs", dpTopLeft, 50, 75, true, false},
     {"ZVFormPlacementTxtPad", "VX_Txt", dpTopLeft, 60, 80, true, false},
@@ -25,7 +25,7 @@ const TPlacementSpec kPlacements[] = {
 }  // namespace
 
 TZVFormPlacement* CreateProgramPlacement(QWidget* Form, TProgramPlacement Which) {
-  const TPlacementSpec& s = kPlacements[Which];
+  const TPlacementEntry& s = kPlacements[Which];
   auto* p = new TZVFormPlacement(Form);
   p->setObjectName(QLatin1String(s.Name));
   p->SetMagnet(true);

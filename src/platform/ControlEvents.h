@@ -1,11 +1,14 @@
 #pragma once
-// Mouse and keyboard event arguments in the shape the program's handlers take them: a mouse button,
-// a shift state mask and virtual key codes, translated from Qt's events.
+// Event arguments in the shape the program's handlers take them: a mouse button, a shift state
+// mask and virtual key codes translated from Qt's events, and the close action of a window.
 #include <Qt>
 
 class QKeyEvent;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// What closing a window does with it.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 using TShiftState = unsigned;
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,
