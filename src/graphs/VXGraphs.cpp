@@ -1005,10 +1005,12 @@ void TVX_Graphs::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool /*Infin
   if (FPointSelected && Row == FSelPoint.Row) {
     FSelPointDrawn = true;
     FSelSymbolHalf = r;
-    if (FDrawingRightView)
+    if (FDrawingRightView) {
       FSelPoint2 = TPoint{X, Y};
-    else
-      FSelPoint.X = X, FSelPoint.Y = Y;
+    } else {
+      FSelPoint.X = X;
+      FSelPoint.Y = Y;
+    }
   }
   ++FHitCount;
   if (static_cast<int>(FHitList.size()) < FHitCount) FHitList.resize(static_cast<size_t>(FHitCount) + 10);
