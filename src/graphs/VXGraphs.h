@@ -1,0 +1,292 @@
+#pragma once
+// The graphs window. Its plot engine keeps, for every row of the data sheet, the values of the
+// apex variables, the barycentric coordinates with their validity flags and the style values, and
+// recomputes them when the data window reports a change (it never polls the sheet). The paint pass
+// projects the tetrahedron and its points and draws one page onto any canvas. Everything except
+// showing the window works headless.
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "platform/Colors.h"
+
+class QComboBox;
+class QScrollArea;
+class QToolBar;
+class TZVDataSheet;
+class TZVGLPaintBox;
+
+// Per-case coordinates in the unit triangle (Y upwards) with their flags.
+struct T2DSafePoint {
+  double X = 0;
+  double Y = 0;
+  bool Plottable = false;
+  bool Negative = false;
+  bool MissingA = false;
+  bool MissingB = false;
+  bool MissingC = false;
+};
+
+struct T2DPoint {
+  double X = 0;
+  double Y = 0;
+};
+
+struct T3DPoint {
+  double X = 0;
+  double Y = 0;
+  double Z = 0;
+};
+
+// Per-case projected coordinates (X, Y) and depth (Z) with their flags.
+struct T3DSafePoint {
+  double X = 0;
+  double Y = 0;
+  double Z = 0;
+  bool Plottable = false;
+  bool Negative = false;
+  bool MissingA = false;
+  bool MissingB = false;
+  bool MissingC = false;
+  bool MissingD = false;
+};
+
+using T2DSafePointArray = std::vector<T2DSafePoint>;
+using T3DPointArray = std::vector<T3DPoint>;
+using T3DSafePointArray = std::vector<T3DSafePoint>;
+using TFloatArray = std::vector<double>;
+using TIntegerArray = std::vector<int32_t>;
+using TSymbolArray = std::vector<uint8_t>;
+using TColorArray = std::vector<TColor>;
+
+struct THitEntry {
+  int X = 0;
+  int Y = 0;
+  int Row = 0;
+};
+
+struct TApexScale {
+  int Factor = 1;  // 1..1000
+  bool AsDivisor = false;
+};
+
+enum TPageTarget { ptPrinter, ptScreen, ptMetafile, ptBitmap };
+
+// What the graphs window needs of the data window; the data window installs itself.
+class IGraphsHost {
+ public:
+  virtual ~IGraphsHost() = default;
+  // Path of the current data file ("Untitled.vxp" for a sheet without a file).
+  virtual QString FileName() const = 0;
+  // The RowMarkers and ColMarkers preferences.
+  virtual bool RowMarkers() const = 0;
+  virtual bool ColMarkers() const = 0;
+  virtual void SetGraphsLinked(bool Value) = 0;
+};
+
+// Keys of a tie-line or line/region variable: one entry per row whose cell is not empty, sorted by
+// key ignoring case (locale order), duplicates kept, equal keys in ascending row order.
+class TCaseKeyList {
+ public:
+  struct TEntry {
+    QString Key;
+    int Row = 0;
+  };
+  int Count() const { return static_cast<int>(m_entries.size()); }
+  const QString& Strings(int Index) const { return m_entries[Index].Key; }
+  int Objects(int Index) const { return m_entries[Index].Row; }
+  const std::vector<TEntry>& Entries() const { return m_entries; }
+  void Clear();
+  // Replaces the list by Entries, which must be in ascending row order.
+  void Assign(std::vector<TEntry> Entries);
+
+ private:
+  std::vector<TEntry> m_entries;
+};
+
+class TVX_Graphs : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TVX_Graphs(QWidget* AOwner = nullptr);
+  ~TVX_Graphs() override;
+
+  // ---- links to the data window ----
+  TZVDataSheet* ZVDataSheet1 = nullptr;  // the data window's sheet
+  IGraphsHost* Host = nullptr;
+
+  // ---- components ----
+  QToolBar* GToolBarCombos = nullptr;
+  QComboBox* GCBoxA = nullptr;
+  QComboBox* GCBoxB = nullptr;
+  QComboBox* GCBoxC = nullptr;
+  QComboBox* GCBoxD = nullptr;
+  QScrollArea* GScrollBox = nullptr;
+  TZVGLPaintBox* GPaintBox = nullptr;
+
+  // ---- linking and plot data ----
+  void Connect();
+  void Disconnect(bool ClearChoices);
+  bool AllocRows(int RowCount, bool Reload);
+  void UpdateTaggedFlags();
+  void FreePlotArrays();
+  void ClearVariableChoices();
+  void RebuildVariableLists(bool Reload);
+  void AutoAssignVariables();
+  void RenameVariable(int Col, bool Repaint);
+  void ColumnsChanged(int FirstCol, int LastCol);
+  void ReloadAll();
+  void RepaintPlot();
+  void LoadApexColumn(QChar Apex, int Col);
+  void LoadStyleColumn(uint8_t Kind, int Col);
+  void UpdatePlotState();
+  void ComputeTriCoords();
+  void ComputeTetCoords();
+  T2DPoint BaryToTri(double A, double B) const;
+  T3DPoint BaryToTet(double A, double B, double C) const;
+
+  // The apex choosers' change handler.
+  void GCBoxChange(QObject* Sender);
+  // The apex chooser 0..3 (A..D) and the style chooser of kind 0..5 on the settings window.
+  QComboBox* ApexChooser(int Index) const;
+  QComboBox* StyleChooser(int Kind) const;
+
+  // The last warnings log (kept after it was written) and where it is written: a per-user file,
+  // since the program folder may be read-only.
+  const QStringList& WarningsLog() const { return FLastWarningsLog; }
+  static QString WarningsLogFileName();
+
+  // ---- projection and paint pass ----
+  // Describes the output target the next paint draws on: page size in pixels, pixels per tenth of
+  // a millimetre and the page scale (fonts, pens, gaps). Sets the base sizes from the width.
+  void SetPageMetrics(int PageWidth, int PageHeight, double PagePxPerTenthMM, double PageScale);
+  void GPaintGraph(QObject* Sender);
+  // The whole page onto Canvas; messages and the selection only when Target is the screen.
+  void PaintPage(TCanvas& Canvas, TPageTarget Target);
+  void DrawTetrahedralView(TCanvas& Canvas, int View);
+  void ProjectAll(int View);
+  T3DPoint ProjectPoint(const T3DPoint& P, int View) const;
+  void DrawTetrahedron(TCanvas& Canvas);
+  void DrawTetPoints(TCanvas& Canvas);
+  // Screen position of a row's projected point in the view being drawn; false when the row has no
+  // usable projection (not projected, off to infinity, or at or behind the eye).
+  bool TetScreenPos(int Row, int& X, int& Y) const;
+
+  // Drawing passes that still draw a stand-in: a small square per symbol, the triangle outline
+  // with its points, nothing for ties, lines, regions and the variable inset.
+  void DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool InfinityMark);
+  void DrawTieSets3D(TCanvas& Canvas);
+  void DrawLineSets3D(TCanvas& Canvas);
+  void DrawVarInset(TCanvas& Canvas);
+  void DrawTriangularPlot(TCanvas& Canvas);
+
+  // Point selection: switched off by every reload; the marks follow with the window's commands.
+  void SetPointSelected(bool Value);
+  void PlaceSelectionMarks();
+
+  // ---- plot data ----
+  std::array<std::optional<TFloatArray>, 4> FApexValues;
+  std::vector<uint8_t> FCaseTagged;
+  T2DSafePointArray FTriPoints;
+  T3DPointArray FTetCoords;
+  T3DSafePointArray FTetPoints;
+  TFloatArray FDepths;
+  TIntegerArray FDepthOrder;
+  std::optional<TSymbolArray> FSymbolShapes;
+  std::optional<TColorArray> FSymbolColors;
+  std::optional<TIntegerArray> FSymbolSizes;
+  std::vector<THitEntry> FHitList;
+  TCaseKeyList FTieSets;
+  TCaseKeyList FLineSets;
+
+  uint8_t FPlotState = 0;
+  uint8_t FPlotPage = 0;
+  int FRowCount = 0;
+  bool FHasLabelVar = false;
+  bool FHasTieVar = false;
+  bool FHasLineVar = false;
+  bool FUseDefShape = true;
+  bool FUseDefColor = true;
+  bool FUseDefSize = true;
+  bool FUseCaseNumbers = true;
+  uint8_t FDefSymbShape = 2;
+  TColor FDefSymbColor = 0xFFCC00;
+  int FDefSymbSize = 30;
+  std::array<TApexScale, 4> FApexScale;
+  bool FCoordScaling = false;
+  bool FPlotNegPoints = false;
+  bool FLogWarnings = false;
+  // Set by every change of the data or the view; cleared only by a projection. Moving the page
+  // (panning) must leave it alone: a page switch may follow before the next tetrahedral view.
+  bool FReproject = true;
+  bool FVarInset = false;
+
+  // ---- projection and page ----
+  std::array<T3DPoint, 8> FApexPoints;
+  std::array<T2DPoint, 3> FTriVertex;
+  double FZRot = 0;
+  double FXRot = 0;
+  double FStereoRot = 0;
+  double FEyeDistance = 6;
+  double FBaseSize = 0;
+  double FScale = 1;
+  double FSeparationBase = 0;
+  double FStereoSFactor = 1;
+  double FTriSide = 0;
+  double FTriSideFactor = 1.5;
+  int FPageWidth = 0;
+  int FPageHeight = 0;
+  double FPageCentre[2] = {0.5, 0.5};
+  double FPageScale = 1;
+  double FPagePxPerTenthMM = 96.0 / 254.0;
+  TPoint FPlotOrigin;
+  int FStereoHalfSep = 0;
+  bool FDrawingRightView = false;
+  int FCasesPlotted = 0;
+  int FHitCount = 0;
+  int FDiagramPenWidth = 7;
+  TColor FDiagramColor = clGray;
+  bool FShowApexLabels = true;
+  bool FViewDiagram = true;
+  bool FViewPoints = true;
+  bool FViewLabels = true;
+  bool FViewTieLines = true;
+  bool FViewRegions = true;
+  TFont FApexFont;   // apex labels (the scroll box's font)
+  TFont FLabelFont;  // point labels and messages (the paint box's font)
+
+  // ---- point selection ----
+  bool FPointSelected = false;
+  THitEntry FSelPoint;
+  TPoint FSelPoint2;
+  bool FSelPointDrawn = false;
+  int FSelSymbolHalf = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  struct TViewTrig;
+  TViewTrig ViewTrig(int View) const;
+  T3DPoint Project(const TViewTrig& T, const T3DPoint& P) const;
+  int ApexIndexOfChooser(QObject* Sender) const;
+  void SetChooserIndex(QComboBox* Box, int Index);
+  void SetStyleButtons(int Kind, bool FromVariable);
+  bool ReadStyleArrays(int Kind, int Col);
+  void NotEnoughMemory();
+  void AddWarning(int Row, const char* Text);
+  void SaveWarningsLog();
+  long double ScaledValue(int Apex, double Value) const;
+
+  bool FLogCollecting = false;
+  QStringList FWarningsLog;
+  QStringList FLastWarningsLog;
+  // Rows whose projection in the current view is unusable.
+  std::vector<uint8_t> FProjectionFailed;
+};
+
+extern TVX_Graphs* VX_Graphs;

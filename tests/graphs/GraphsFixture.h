@@ -1,0 +1,84 @@
+#pragma once
+// A data sheet, the graphs window and the settings window wired as the program wires them, without
+// showing anything.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "components/ZVDataSheet.h"
+#include "graphs/VXGraphs.h"
+#include "graphs/Vxsett.h"
+#include "platform/Locale.h"
+#include "platform/UiServices.h"
+
+class TTestGraphsHost : public IGraphsHost {
+ public:
+  QString fileName = QStringLiteral("/data/Rocks.vxp");
+  bool rowMarkers = false;
+  bool colMarkers = false;
+  bool linked = false;
+  QString FileName() const override { return fileName; }
+  bool RowMarkers() const override { return rowMarkers; }
+  bool ColMarkers() const override { return colMarkers; }
+  void SetGraphsLinked(bool Value) override { linked = Value; }
+};
+
+class GraphsTest : public ::testing::Test {
+ protected:
+  GraphsTest() : format(FixedFormatSettings()) {
+    sheet = std::make_unique<TZVDataSheet>();
+    graphs = std::make_unique<TVX_Graphs>();
+    settings = std::make_unique<TVX_Settings>();
+    VX_Graphs = graphs.get();
+    VX_Settings = settings.get();
+    graphs->ZVDataSheet1 = sheet.get();
+    graphs->Host = &host;
+  }
+  ~GraphsTest() override {
+    graphs.reset();
+    settings.reset();
+  }
+
+  // A sheet of the given variable names and case rows (cell texts, "" for empty); every case is
+  // tagged, the variables listed in SystemSet join the system set.
+  void MakeSheet(const QStringList& Names, const std::vector<QStringList>& Rows,
+                 const std::vector<int>& SystemSet = {}) {
+    sheet->NewSheet(static_cast<int>(Names.size()), static_cast<int>(Rows.size()));
+    for (int c = 0; c < Names.size(); ++c) sheet->SetColName(c + 1, Names[c]);
+    for (size_t r = 0; r < Rows.size(); ++r) {
+      for (int c = 0; c < Rows[r].size(); ++c) sheet->SetCell(c + 1, static_cast<int>(r) + 1, Rows[r][c]);
+      sheet->TagRow(static_cast<int>(r) + 1);
+    }
+    for (int c : SystemSet) sheet->TagCol(c);
+  }
+
+  // Links the engine to the sheet as Connect does, without showing the window.
+  void Link() {
+    ASSERT_TRUE(graphs->AllocRows(sheet->RowCount(), false));
+    graphs->RebuildVariableLists(false);
+  }
+
+  // Chooses the apex variables as the user (or "Plot In") does; 0 leaves an apex empty.
+  void ChooseApexes(std::initializer_list<int> Cols) {
+    int i = 0;
+    for (int c : Cols) {
+      QComboBox* box = graphs->ApexChooser(i++);
+      box->setCurrentIndex(c);
+      graphs->GCBoxChange(box);
+    }
+  }
+
+  // The page drawn onto an image of the given size at 96 ppi, page scale 1.
+  QImage Render(int Width, int Height, TPageTarget Target = ptBitmap);
+
+  TScopedFormatSettings format;
+  TScopedUiServices ui;
+  TTestGraphsHost host;
+  std::unique_ptr<TZVDataSheet> sheet;
+  std::unique_ptr<TVX_Graphs> graphs;
+  std::unique_ptr<TVX_Settings> settings;
+};

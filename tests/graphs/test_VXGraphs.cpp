@@ -1,0 +1,502 @@
+// The plot engine: barycentric coordinates, plot states, style values, the warnings log, the
+// variable choosers, the projection with its depth order, and the paint pass on an image.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <cmath>
+#include <numbers>
+
+#include "GraphsFixture.h"
+#include "platform/Canvas.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180;
+
+// Rotation about Z by a, tilt about X by b, half the stereo angle s about the screen's vertical,
+// perspective from the eye at depth ED.
+T3DPoint Expected(double x, double y, double z, double a, double b, double s, double ED) {
+  const double X1 = x * std::cos(a) - y * std::sin(a);
+  const double Y1 = x * std::sin(a) + y * std::cos(a);
+  const double Y2 = Y1 * std::cos(b) + z * std::sin(b);
+  const double Z2 = z * std::cos(b) - Y1 * std::sin(b);
+  const double d = Z2 * std::cos(s / 2) + X1 * std::sin(s / 2);
+  const double X3 = X1 * std::cos(s / 2) - Z2 * std::sin(s / 2);
+  return {X3 * ED / (ED - d), Y2 * ED / (ED - d), d};
+}
+
+QRgb Rgb(TColor C) { return ToQColor(C).rgb() & 0xFFFFFF; }
+QRgb PixelAt(const QImage& Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
+
+QStringList Texts(const TRecordingCanvas& C) {
+  QStringList out;
+  for (const TCanvasRecord& r : C.Records())
+    if (r.Kind == TCanvasRecord::rkTextOut) out << r.Text;
+  return out;
+}
+
+}  // namespace
+
+QImage GraphsTest::Render(int Width, int Height, TPageTarget Target) {
+  QImage img(Width, Height, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  graphs->SetPageMetrics(Width, Height, 96.0 / 254.0, 1.0);
+  TQtCanvas canvas(&img);
+  graphs->PaintPage(canvas, Target);
+  return img;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(GraphsTest, TriangularCoordinatesAndFlags) {
+  MakeSheet({"A", "B", "C"}, {{"2", "3", "5"}, {"0", "0", "0"}, {"-1", "-1", "1"}, {"1", "", "1"}, {"10", "1", "1"}});
+  Link();
+  ChooseApexes({1, 2, 3});
+  ASSERT_EQ(graphs->FPlotState, 1);
+  const auto& p = graphs->FTriPoints;
+  EXPECT_TRUE(p[1].Plottable);
+  EXPECT_FALSE(p[1].Negative);
+  EXPECT_NEAR(p[1].X, 0.35, 1e-15);
+  EXPECT_NEAR(p[1].Y, 0.25980762113532, 1e-15);
+  EXPECT_FALSE(p[2].Plottable);  // zero sum
+  EXPECT_FALSE(p[2].Negative);
+  EXPECT_FALSE(p[3].Plottable);  // negative sum: coordinates of (1, 1, -1)
+  EXPECT_TRUE(p[3].Negative);
+  EXPECT_NEAR(p[3].X, 1.5, 1e-15);
+  EXPECT_NEAR(p[3].Y, 0.8660254037844, 1e-15);
+  EXPECT_TRUE(p[4].MissingB);  // empty cell
+  EXPECT_FALSE(p[4].MissingA || p[4].MissingC);
+  EXPECT_FALSE(p[4].Plottable);
+  EXPECT_TRUE(p[5].Plottable);
+  EXPECT_NEAR(p[5].X, 10.0 / 12 + 0.5 / 12, 1e-15);
+
+  // Apex A divided by 10: (10, 1, 1) becomes the centre.
+  graphs->FCoordScaling = true;
+  graphs->FApexScale[0] = TApexScale{10, true};
+  graphs->UpdatePlotState();
+  EXPECT_NEAR(p[5].X, 0.5, 1e-15);
+  EXPECT_NEAR(p[5].Y, 0.8660254037844 / 3, 1e-15);
+  EXPECT_NEAR(p[1].X, (0.2 + 0.5 * 3) / 8.2, 1e-15);  // (0.2, 3, 5)
+}
+
+TEST_F(GraphsTest, ModelApexesAndBarycentre) {
+  const T3DPoint expected[4] = {{0.6123678233985534, -0.3535507276822080, -0.25},
+                                {0, 0, 0.75},
+                                {0, 0.7071014553644425, -0.25},
+                                {-0.6123678233985534, -0.3535507276822080, -0.25}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(graphs->FApexPoints[i].X, expected[i].X, 1e-16) << i;
+    // The thirteen threes leave apex B a hair below the axis.
+    EXPECT_NEAR(graphs->FApexPoints[i].Y, expected[i].Y, i == 1 ? 3e-14 : 1e-16) << i;
+    EXPECT_NEAR(graphs->FApexPoints[i].Z, expected[i].Z, 1e-16) << i;
+  }
+  const T3DPoint centre = graphs->BaryToTet(0.25, 0.25, 0.25);
+  EXPECT_EQ(centre.X, 0);
+  EXPECT_EQ(centre.Y, 0);
+  EXPECT_EQ(centre.Z, 0);
+  EXPECT_EQ(graphs->FTriVertex[1].Y, 0.8660254037844);
+}
+
+TEST_F(GraphsTest, PlotStates) {
+  MakeSheet({"P", "Q", "R", "S"}, {{"1", "2", "3", "4"}});
+  Link();
+  struct Case {
+    std::initializer_list<int> cols;
+    int state;
+  } cases[] = {{{1, 2, 3, 0}, 1}, {{1, 2, 3, 4}, 2}, {{1, 2, 0, 4}, 0}, {{1, 2, 0, 0}, 0}, {{0, 2, 3, 4}, 0}};
+  for (const Case& c : cases) {
+    ChooseApexes(c.cols);
+    EXPECT_EQ(graphs->FPlotState, c.state);
+  }
+}
+
+TEST_F(GraphsTest, WarningsLogTextAndFile) {
+  MakeSheet({"A", "B", "C"}, {{"1", "1", "1"}, {"1", "", "1"}, {"0", "0", "0"}, {"-1", "-1", "1"}, {"", "2", "2"}});
+  sheet->UntagRow(5);  // problems of untagged cases are listed too
+  Link();
+  ChooseApexes({1, 2, 3});
+  graphs->FPlotPage = 2;
+  graphs->FLogWarnings = true;
+  graphs->UpdatePlotState();
+  const QStringList expected{"File: /data/Rocks.vxp",         "Plot type: Barycentric triangular",
+                             "----------------",              "Case 2: Missing value(s)",
+                             "Case 3: Barycentric sum equals zero", "Case 4: Negative barycentric sum",
+                             "Case 5: Missing value(s)"};
+  EXPECT_EQ(graphs->WarningsLog(), expected);
+  QFile f(TVX_Graphs::WarningsLogFileName());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), EncodeWin1252(expected.join("\r\n") + "\r\n"));
+  f.close();
+
+  // A tetrahedral page in plot state 1 logs its header only.
+  graphs->FPlotPage = 0;
+  graphs->UpdatePlotState();
+  EXPECT_EQ(graphs->WarningsLog(),
+            (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------"}));
+
+  // A log that cannot be written is reported and still kept in memory.
+  ASSERT_TRUE(QFile::remove(f.fileName()));
+  ASSERT_TRUE(QDir().mkpath(f.fileName()));
+  graphs->FPlotPage = 2;
+  graphs->UpdatePlotState();
+  EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 1);
+  EXPECT_EQ(graphs->WarningsLog().size(), 7);
+  QDir().rmdir(f.fileName());
+}
+
+TEST_F(GraphsTest, StyleValuesFromCells) {
+  MakeSheet({"Symbol", "Color", "Size"}, {{"#20", "$0000FF", "-3"},
+                                          {"-5.5", "3", "1500"},
+                                          {"2.5", "15", "abc"},
+                                          {"abc", "x", "2.5"},
+                                          {"", "$FF00FF00", "1e300"},
+                                          {"#1e300", "1e20", ""},
+                                          {"#-41", "-2.5", "7"}});
+  Link();
+  graphs->FDefSymbShape = 7;
+  graphs->FDefSymbColor = 0x123456;
+  graphs->FDefSymbSize = 44;
+  graphs->LoadStyleColumn(0, 1);
+  graphs->LoadStyleColumn(1, 2);
+  graphs->LoadStyleColumn(2, 3);
+  ASSERT_TRUE(graphs->FSymbolShapes && graphs->FSymbolColors && graphs->FSymbolSizes);
+  const std::vector<uint8_t> shapes{0, 1, 6, 2, 7, 7, 7, 3};
+  const std::vector<TColor> colors{0, 0x0000FF, 0x008000, 0x123456, 0x123456, 0x00FF00, 0x123456, 0xFF0000};
+  const std::vector<int> sizes{0, 0, 1000, 44, 2, 1000, 44, 7};
+  for (int r = 1; r <= 7; ++r) {
+    EXPECT_EQ((*graphs->FSymbolShapes)[r], shapes[r]) << r;
+    EXPECT_EQ((*graphs->FSymbolColors)[r], colors[r]) << r;
+    EXPECT_EQ((*graphs->FSymbolSizes)[r], sizes[r]) << r;
+  }
+  EXPECT_FALSE(graphs->FUseDefShape || graphs->FUseDefColor || graphs->FUseDefSize);
+  EXPECT_TRUE(settings->SRBSymbolShapeVar->isEnabled() && settings->SRBSymbolShapeVar->isChecked());
+  EXPECT_TRUE(settings->SRBSymbolColorVar->isChecked() && settings->SRBSymbolSizeVar->isChecked());
+
+  settings->SRBSymbolDefaultColor->click();
+  EXPECT_TRUE(graphs->FUseDefColor);
+  settings->SRBSymbolColorVar->click();
+  EXPECT_FALSE(graphs->FUseDefColor);
+
+  graphs->LoadStyleColumn(0, 0);
+  EXPECT_FALSE(graphs->FSymbolShapes);
+  EXPECT_TRUE(graphs->FUseDefShape);
+  EXPECT_TRUE(settings->SRBSymbolDefaultShape->isChecked());
+  EXPECT_FALSE(settings->SRBSymbolShapeVar->isEnabled());
+
+  graphs->LoadStyleColumn(3, 1);
+  EXPECT_TRUE(graphs->FHasLabelVar);
+  EXPECT_FALSE(graphs->FUseCaseNumbers);
+  EXPECT_TRUE(settings->SRBUseVarLabel->isChecked());
+}
+
+TEST_F(GraphsTest, TieAndLineKeys) {
+  MakeSheet({"Tielin"}, {{"b"}, {"a"}, {""}, {"B"}, {"A"}, {"c"}, {"a"}});
+  Link();
+  graphs->LoadStyleColumn(4, 1);
+  graphs->LoadStyleColumn(5, 1);
+  EXPECT_TRUE(graphs->FHasTieVar && graphs->FHasLineVar);
+  for (const TCaseKeyList* list : {&graphs->FTieSets, &graphs->FLineSets}) {
+    QStringList keys;
+    std::vector<int> rows;
+    for (int i = 0; i < list->Count(); ++i) {
+      keys << list->Strings(i);
+      rows.push_back(list->Objects(i));
+    }
+    // Case is ignored; equal keys keep ascending rows; the empty cell joins nothing.
+    EXPECT_EQ(keys, (QStringList{"a", "A", "a", "b", "B", "c"}));
+    EXPECT_EQ(rows, (std::vector<int>{2, 5, 7, 1, 4, 6}));
+  }
+  graphs->LoadStyleColumn(4, 0);
+  EXPECT_FALSE(graphs->FHasTieVar);
+  EXPECT_EQ(graphs->FTieSets.Count(), 0);
+}
+
+TEST_F(GraphsTest, ConnectAssignsAndDisconnectClears) {
+  MakeSheet({"V1", "V2", "V3", "V4", "V5", "V6", "COLOR", "label", "Size", "size"},
+            {{"1", "2", "3", "4", "5", "6", "1", "x", "10", "20"}}, {1, 2, 3, 4, 5, 6});
+  graphs->Connect();
+  EXPECT_TRUE(host.linked);
+  EXPECT_EQ(graphs->windowTitle(), "DezavuGraphs [Connected to Rocks.vxp]");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->currentIndex(), i + 1);
+  EXPECT_EQ(graphs->FPlotState, 2);
+  EXPECT_EQ(settings->SCBSymbolColorVar->currentIndex(), 7);
+  EXPECT_EQ(settings->SCBoxLabelVar->currentIndex(), 8);
+  EXPECT_EQ(settings->SCBSymbolSizeVar->currentIndex(), 10);  // the last of two matches
+  EXPECT_EQ(settings->SCBSymbolShapeVar->currentIndex(), 0);
+  EXPECT_EQ((*graphs->FSymbolSizes)[1], 20);
+  EXPECT_FALSE(graphs->FUseDefColor);
+
+  // Closing keeps the choices for the next Connect; a new sheet clears them.
+  graphs->Disconnect(false);
+  EXPECT_FALSE(host.linked);
+  EXPECT_EQ(graphs->FRowCount, 0);
+  EXPECT_FALSE(graphs->FApexValues[0]);
+  graphs->Connect();
+  EXPECT_EQ(graphs->GCBoxD->currentIndex(), 4);
+  EXPECT_EQ(graphs->FPlotState, 2);
+  // The user's choice of "(No Selection)" for apex D reaches the handler.
+  graphs->GCBoxD->setCurrentIndex(0);
+  emit graphs->GCBoxD->activated(0);
+  EXPECT_EQ(graphs->FPlotState, 1);
+  graphs->Disconnect(true);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->count(), 1);
+  EXPECT_EQ(settings->SCBLinRegVar->count(), 1);
+  EXPECT_EQ(graphs->GCBoxA->itemText(0), "(No Selection)");
+}
+
+TEST_F(GraphsTest, ChoosersFollowRenameInsertAndDelete) {
+  MakeSheet({"P", "Q", "R", "S", "Symbol"}, {{"1", "2", "3", "4", "5"}, {"2", "2", "2", "2", "6"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->StyleChooser(0)->setCurrentIndex(5);
+  settings->SCBoxChange(settings->SCBSymbolShapeVar);
+  ASSERT_EQ(graphs->FPlotState, 2);
+  ASSERT_EQ((*graphs->FSymbolShapes)[1], 5);
+
+  sheet->SetColName(2, "Q2");
+  graphs->RenameVariable(2, true);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->itemText(2), "Q2");
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(graphs->StyleChooser(k)->itemText(2), "Q2");
+  EXPECT_EQ(graphs->GCBoxB->currentIndex(), 2);
+  EXPECT_EQ(graphs->GCBoxB->currentText(), "Q2");
+
+  sheet->InsertCols(1, 1, true);
+  graphs->RebuildVariableLists(false);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->currentIndex(), i + 2);
+  EXPECT_EQ(settings->SCBSymbolShapeVar->currentIndex(), 6);
+  EXPECT_EQ(graphs->FPlotState, 2);
+
+  sheet->DeleteCols(5, 5);  // apex D
+  graphs->RebuildVariableLists(false);
+  EXPECT_EQ(graphs->GCBoxD->currentIndex(), 0);
+  EXPECT_EQ(graphs->FPlotState, 1);
+
+  sheet->DeleteCols(3, 3);  // apex B
+  graphs->RebuildVariableLists(false);
+  EXPECT_EQ(graphs->GCBoxB->currentIndex(), 0);
+  EXPECT_EQ(graphs->FPlotState, 0);
+  EXPECT_EQ(graphs->GCBoxC->currentText(), "R");
+
+  sheet->DeleteCols(4, 4);  // the shape variable
+  graphs->RebuildVariableLists(false);
+  EXPECT_EQ(settings->SCBSymbolShapeVar->currentIndex(), 0);
+  EXPECT_TRUE(graphs->FUseDefShape);
+  EXPECT_FALSE(graphs->FSymbolShapes);
+}
+
+TEST_F(GraphsTest, ColumnsChangedReloadsChosenColumns) {
+  MakeSheet({"A", "B", "C"}, {{"2", "3", "5"}});
+  Link();
+  ChooseApexes({1, 2, 3});
+  sheet->SetCell(1, 1, "12");
+  graphs->ColumnsChanged(1, 1);
+  EXPECT_NEAR(graphs->FTriPoints[1].X, 0.6 + 0.5 * 0.15, 1e-15);
+  sheet->SetCell(2, 1, "");
+  graphs->ColumnsChanged(2, 3);
+  EXPECT_TRUE(graphs->FTriPoints[1].MissingB);
+  EXPECT_FALSE(graphs->FTriPoints[1].Plottable);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Projection
+
+TEST_F(GraphsTest, ProjectionOfPoints) {
+  // Default angles: the barycentre stays at the origin, apex B lies above it on the screen.
+  const T3DPoint c = graphs->ProjectPoint(T3DPoint{0, 0, 0}, 0);
+  EXPECT_EQ(c.X, 0);
+  EXPECT_EQ(c.Y, 0);
+  EXPECT_EQ(c.Z, 0);
+  const T3DPoint B = graphs->FApexPoints[1];
+  const T3DPoint b = graphs->ProjectPoint(B, 0);
+  const T3DPoint eb = Expected(B.X, B.Y, B.Z, 21 * kDeg, -54 * kDeg, 0, 6);
+  EXPECT_NEAR(b.X, eb.X, 1e-15);
+  EXPECT_NEAR(b.Y, eb.Y, 1e-14);
+  EXPECT_LT(b.Y, 0);
+  EXPECT_NEAR(b.Z, eb.Z, 1e-14);
+
+  // Without rotation: depth 1 is magnified by 6/5, depth -1 by 6/7.
+  graphs->FZRot = graphs->FXRot = 0;
+  const T3DPoint near = graphs->ProjectPoint(T3DPoint{0.5, 0.25, 1}, 0);
+  EXPECT_NEAR(near.X, 0.6, 1e-15);
+  EXPECT_NEAR(near.Y, 0.3, 1e-15);
+  EXPECT_EQ(near.Z, 1);
+  const T3DPoint far = graphs->ProjectPoint(T3DPoint{0.5, 0.25, -1}, 0);
+  EXPECT_NEAR(far.X, 0.5 * 6 / 7, 1e-15);
+  EXPECT_NEAR(far.Y, 0.25 * 6 / 7, 1e-15);
+
+  // The stereo views turn the scene by half the stereo angle each way.
+  for (int view : {1, 2}) {
+    const double s = (view == 1 ? -5 : 5) * kDeg;
+    const T3DPoint p = graphs->ProjectPoint(T3DPoint{1, 0, 0}, view);
+    const T3DPoint e = Expected(1, 0, 0, 0, 0, s, 6);
+    EXPECT_NEAR(p.X, e.X, 1e-14) << view;
+    EXPECT_NEAR(p.Z, std::sin(s / 2), 1e-15) << view;
+  }
+
+  // A point at the eye's depth or behind it has no image (and no division by zero).
+  graphs->FEyeDistance = 1;
+  for (double z : {1.0, 2.0}) {
+    const T3DPoint p = graphs->ProjectPoint(T3DPoint{0.5, 0.5, z}, 0);
+    EXPECT_FALSE(std::isfinite(p.X) || std::isfinite(p.Y)) << z;
+    EXPECT_EQ(p.Z, z);
+  }
+}
+
+TEST_F(GraphsTest, DepthOrderTiesFollowTheIndexSort) {
+  // Rows 1 and 3 at apex B (in front), rows 2 and 4 at apex A (behind); colours red, green, blue,
+  // purple.
+  MakeSheet({"A", "B", "C", "D", "Color"},
+            {{"0", "1", "0", "0", "1"},
+             {"1", "0", "0", "0", "3"},
+             {"0", "1", "0", "0", "2"},
+             {"1", "0", "0", "0", "4"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->LoadStyleColumn(1, 5);
+  graphs->ProjectAll(0);
+  // Depths (0, dB, dA, dB, dA) with dA < 0 < dB: the quicksort leaves rows 3 before 1.
+  EXPECT_EQ(graphs->FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
+  // The right stereo view draws in the left view's order.
+  graphs->FDepthOrder = {4, 3, 2, 1, 0};
+  graphs->ProjectAll(2);
+  EXPECT_EQ(graphs->FDepthOrder, (TIntegerArray{4, 3, 2, 1, 0}));
+  graphs->ProjectAll(1);
+  EXPECT_EQ(graphs->FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
+
+  graphs->FShowApexLabels = false;
+  const QImage img = Render(1000, 700);
+  int x = 0, y = 0;
+  ASSERT_TRUE(graphs->TetScreenPos(1, x, y));
+  EXPECT_EQ(PixelAt(img, x, y), Rgb(clRed));  // row 1 drawn last
+  ASSERT_TRUE(graphs->TetScreenPos(4, x, y));
+  EXPECT_EQ(PixelAt(img, x, y), Rgb(clPurple));
+  EXPECT_EQ(graphs->FCasesPlotted, 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paint pass
+
+TEST_F(GraphsTest, RenderedApexesAndPointsSitWhereTheArithmeticPutsThem) {
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"1", "1", "1", "1"}, {"-1", "-1", "-1", "1"}});
+  sheet->UntagRow(2);  // an untagged case is never drawn
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  const QImage img = Render(1000, 700);
+
+  // Apexes: unit 400 px (0.4 x page width), origin at the page centre, pen 3 px of clGray.
+  const double model[4][3] = {{0.6123678233985534, -0.3535507276822080, -0.25},
+                              {0, 0, 0.75},
+                              {0, 0.7071014553644425, -0.25},
+                              {-0.6123678233985534, -0.3535507276822080, -0.25}};
+  for (const auto& m : model) {
+    const T3DPoint e = Expected(m[0], m[1], m[2], 21 * kDeg, -54 * kDeg, 0, 6);
+    const int X = static_cast<int>(std::nearbyint(e.X * 400 + 500));
+    const int Y = static_cast<int>(std::nearbyint(e.Y * 400 + 350));
+    EXPECT_EQ(PixelAt(img, X, Y), Rgb(clGray)) << X << "," << Y;
+  }
+  // The barycentre case at the page centre in the default colour $FFCC00, a square 12 px across.
+  EXPECT_EQ(PixelAt(img, 500, 350), Rgb(0xFFCC00));
+  EXPECT_EQ(PixelAt(img, 494, 344), Rgb(0xFFCC00));
+  EXPECT_NE(PixelAt(img, 507, 357), Rgb(0xFFCC00));
+  EXPECT_EQ(graphs->FCasesPlotted, 1);  // row 3 has a negative sum
+  EXPECT_EQ(graphs->FHitCount, 1);
+  EXPECT_EQ(graphs->FHitList[0].Row, 1);
+
+  graphs->FPlotNegPoints = true;
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 2);
+
+  // Stereo page: views 200 px left and right of the centre; the count is the right view's, the
+  // hit list holds both.
+  graphs->FPlotNegPoints = false;
+  graphs->FPlotPage = 1;
+  const QImage stereo = Render(1000, 700);
+  EXPECT_EQ(PixelAt(stereo, 300, 350), Rgb(0xFFCC00));
+  EXPECT_EQ(PixelAt(stereo, 700, 350), Rgb(0xFFCC00));
+  EXPECT_EQ(graphs->FCasesPlotted, 1);
+  EXPECT_EQ(graphs->FHitCount, 2);
+  EXPECT_TRUE(graphs->FReproject);
+}
+
+TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
+  Link();
+  ChooseApexes({1, 2, 3, 0});
+  graphs->SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
+  auto paint = [&](TPageTarget Target) {
+    TRecordingCanvas canvas;
+    graphs->PaintPage(canvas, Target);
+    return canvas;
+  };
+  // Plot state 1 on a tetrahedral page: the letters and the message, no points.
+  TRecordingCanvas c1 = paint(ptScreen);
+  EXPECT_EQ(Texts(c1), (QStringList{"A", "B", "C", "D", "- Not enough plot variables selected -"}));
+  const TCanvasRecord& msg = c1.Records().back();
+  EXPECT_EQ(msg.Points[0], (TPoint{10, 10}));
+  EXPECT_EQ(graphs->FHitCount, 0);
+  EXPECT_EQ(Texts(paint(ptBitmap)).size(), 4);  // no message off the screen
+
+  // Plot state 2 with nothing tagged; scaled apexes carry their factor.
+  ChooseApexes({1, 2, 3, 4});
+  sheet->UntagRow(1);
+  graphs->UpdateTaggedFlags();
+  graphs->FCoordScaling = true;
+  graphs->FApexScale[1] = TApexScale{5, false};
+  graphs->FApexScale[2] = TApexScale{3, true};
+  EXPECT_EQ(Texts(paint(ptScreen)),
+            (QStringList{"A", "B (x5)", "C (/3)", "D", "- No cases are currently included for plotting (tagged) -"}));
+  // Triangular page: state 1 and 2 give the tagging message, state 0 the variables message.
+  graphs->FPlotPage = 2;
+  EXPECT_TRUE(Texts(paint(ptScreen)).contains("- No cases are currently included for plotting (tagged) -"));
+  ChooseApexes({0, 2, 3, 4});
+  EXPECT_TRUE(Texts(paint(ptScreen)).contains("- Not enough plot variables selected -"));
+}
+
+// A view drawn after rows were deleted, with the reproject flag cleared by something that only
+// moved the page, must not draw the rows of the old order.
+TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
+  std::vector<QStringList> rows;
+  for (int i = 0; i < 9; ++i) rows.push_back({"1", QString::number(i + 1), "1", "1"});
+  MakeSheet({"A", "B", "C", "D"}, rows);
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  Render(400, 300);
+  ASSERT_EQ(graphs->FHitCount, 9);
+
+  graphs->FPlotPage = 2;
+  sheet->DeleteRows(4, 9);
+  ASSERT_TRUE(graphs->AllocRows(sheet->RowCount(), false));
+  EXPECT_TRUE(graphs->FReproject);
+  Render(400, 300);
+  graphs->FReproject = false;
+  graphs->FPlotPage = 0;
+  Render(400, 300);
+  for (int i = 0; i < graphs->FHitCount; ++i) EXPECT_LT(graphs->FHitList[i].Row, graphs->FRowCount);
+}
+
+TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"},
+                                   {"1E308", "-1E308", "1E-300", "0"},        // coordinates overflow
+                                   {"1E300", "-1E300", "0", "-1E-300"},       // negative, overflow
+                                   {"-1000000000000", "1", "1", "1000000000001"},  // huge but finite
+                                   {"0", "1", "0", "0"}});                    // apex B, depth 0.44
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->FPlotNegPoints = true;
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 3);  // rows 1, 4 and 5
+  for (int i = 0; i < graphs->FHitCount; ++i) {
+    EXPECT_LE(std::abs(graphs->FHitList[i].X), 1 << 24);
+    EXPECT_LE(std::abs(graphs->FHitList[i].Y), 1 << 24);
+  }
+  // An eye closer than apex B's depth: B and the case at B have no image, the rest draws.
+  graphs->FEyeDistance = 0.3;
+  graphs->FReproject = true;
+  Render(1000, 700);
+  EXPECT_FALSE(std::isfinite(graphs->FApexPoints[5].X));
+  int x = 0, y = 0;
+  EXPECT_FALSE(graphs->TetScreenPos(5, x, y));
+  EXPECT_TRUE(graphs->TetScreenPos(1, x, y));
+}
