@@ -326,7 +326,7 @@ void Compiler::ParseVarSection(std::vector<Stmt*>& out) {
       if (init) {
         Expr* lhs = VarAccess(s, n.second);
         s->used = false;
-        out.push_back(MakeAssign(lhs, init, n.second));
+        out.push_back(MakeAssign(lhs, init, ipos));
       }
     }
     Expect(T::Semi);

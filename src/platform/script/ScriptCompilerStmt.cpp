@@ -3,6 +3,11 @@
 
 namespace dzs {
 
+namespace {
+// Empty statements are dropped from the tree.
+Stmt* Useful(Stmt* s) { return dynamic_cast<EmptyStmt*>(s) ? nullptr : s; }
+}  // namespace
+
 Block* Compiler::ParseStatementList(T until1, T until2, T until3) {
   Block* b = pd.Make<Block>();
   b->pos = P();
@@ -10,7 +15,7 @@ Block* Compiler::ParseStatementList(T until1, T until2, T until3) {
     if (tok.t == until1 || tok.t == until2 || tok.t == until3) break;
     if (tok.t == T::Eof) SyntaxError(P(), QString("%1 expected").arg(Lexer::Describe(until1)));
     Stmt* s = ParseStatement();
-    if (s->traced || dynamic_cast<Block*>(s)) b->list.push_back(s);
+    if (Useful(s)) b->list.push_back(s);
     if (tok.t == until1 || tok.t == until2 || tok.t == until3) break;
     Expect(T::Semi);
   }
@@ -69,10 +74,10 @@ Stmt* Compiler::ParseIf() {
   s->cond = Convert(Finish(ParseExpr()), tBool, cpos);
   Expect(T::Then);
   Stmt* t = ParseStatement();
-  s->then = (t->traced || dynamic_cast<Block*>(t)) ? t : nullptr;
+  s->then = Useful(t);
   if (Accept(T::Else)) {
     Stmt* e = ParseStatement();
-    s->els = (e->traced || dynamic_cast<Block*>(e)) ? e : nullptr;
+    s->els = Useful(e);
   }
   return s;
 }
@@ -87,7 +92,7 @@ Stmt* Compiler::ParseWhile() {
   ++loopDepth;
   Stmt* b = ParseStatement();
   --loopDepth;
-  s->body = (b->traced || dynamic_cast<Block*>(b)) ? b : nullptr;
+  s->body = Useful(b);
   return s;
 }
 
@@ -139,7 +144,7 @@ Stmt* Compiler::ParseFor() {
   ++loopDepth;
   Stmt* b = ParseStatement();
   --loopDepth;
-  s->body = (b->traced || dynamic_cast<Block*>(b)) ? b : nullptr;
+  s->body = Useful(b);
   return s;
 }
 
@@ -177,7 +182,7 @@ Stmt* Compiler::ParseCase() {
     } while (Accept(T::Comma));
     Expect(T::Colon);
     Stmt* body = ParseStatement();
-    br.body = (body->traced || dynamic_cast<Block*>(body)) ? body : nullptr;
+    br.body = Useful(body);
     s->branches.push_back(std::move(br));
     if (tok.t == T::End || tok.t == T::Else) break;
     Expect(T::Semi);
@@ -356,7 +361,7 @@ Stmt* Compiler::ParseSimpleStatement() {
     st->e = e;
     return st;
   }
-  Expr* e = ParseDesignator();
+  Expr* e = tok.t == T::LParen ? ParseFactor() : ParseDesignator();
   if (tok.t == T::Assign) {
     Advance();
     const int epos = P();
