@@ -216,7 +216,16 @@ void Compiler::CompileSource(const QString& src, bool sys) {
       Expect(T::Semi);
     }
     if (tok.t == T::Uses) ParseUses();
+    const size_t firstRoutine = pd.routines.size();
+    const size_t firstClass = pd.classes.size();
     ParseTopLevel();
+    for (size_t k = firstRoutine; k < pd.routines.size(); ++k) {
+      Routine* r = pd.routines[k].get();
+      if (!r->defined) Error(r->declPos, QString("Unsatisfied forward declaration of \"%1\"").arg(r->name));
+    }
+    for (size_t k = firstClass; k < pd.classes.size(); ++k)
+      if (!pd.classes[k]->complete)
+        Error(pd.classes[k]->declPos, QString("Class \"%1\" is declared but not defined").arg(pd.classes[k]->name));
   } catch (SyntaxAbort&) {
   }
   // Leave the scopes as they were at top level, whatever the abort left open.
@@ -490,6 +499,7 @@ Type* Compiler::ParseClassType(const QString& name, int pos) {
     pd.classes.push_back(std::make_unique<ClassInfo>());
     ci = pd.classes.back().get();
     ci->name = name;
+    ci->declPos = pos;
     ci->type = pd.NewType(TK::Class, name);
     ci->type->cls = ci;
     Sym* s = NewSym(SK::Type, name, pos);
@@ -737,6 +747,7 @@ void Compiler::ParseRoutine() {
   QString name = ExpectIdent();
   if (Accept(T::Dot)) {
     // Body of a method declared in its class.
+    if (!rstack.empty()) SyntaxError(npos, "Method bodies must stand at the top level");
     ClassInfo* mo = nullptr;
     int ml = 0;
     Sym* cs = Lookup(FoldName(name), &mo, &ml);

@@ -54,7 +54,7 @@ Stmt* Compiler::ParseStatement() {
       return s;
     }
     case T::Var:
-      SyntaxError(P(), "Variables must be declared before the statements of a routine");
+      SyntaxError(P(), "Variables cannot be declared inside a statement");
     default: return ParseSimpleStatement();
   }
 }

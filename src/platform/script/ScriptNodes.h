@@ -23,7 +23,7 @@ Value NewObject(Ctx& c, ClassInfo* cls);
 Value Invoke(Ctx& c, Routine* r, const Value& self, Value* args, int argc, int pos);
 QString FloatToText(double v);
 QString DateTimeToText(double v);
-constexpr int64_t MaxStringLength = 256LL * 1024 * 1024;
+constexpr int64_t MaxStringLength = 32LL * 1024 * 1024;
 constexpr int64_t MaxArrayLength = 64LL * 1024 * 1024;
 constexpr int MaxCallDepth = 1024;
 constexpr int64_t StackBudget = 3LL * 1024 * 1024;

@@ -74,6 +74,7 @@ struct ClassInfo {
   QHash<QString, PropertyDef*> props;  // own properties only
   std::vector<Routine*> vmt;
   bool complete = false;  // false while only declared forward
+  int declPos = 0;
 
   bool IsA(const ClassInfo* other) const {
     for (const ClassInfo* c = this; c; c = c->parent)
