@@ -37,24 +37,25 @@ QString FloatToText(double v) {
   }
   while (d.size() > 1 && d.back() == '0') d.pop_back();
   const int e = exp10 + 1;
-  std::string out;
+  QString out;
+  if (v < 0) out += '-';
+  const QString ds = QString::fromLatin1(d.c_str());
   if (e >= -3 && e <= 15) {
     if (e <= 0) {
-      out = "0." + std::string(size_t(-e), '0') + d;
-    } else if (int(d.size()) <= e) {
-      out = d + std::string(size_t(e) - d.size(), '0');
+      out += "0." + QString(-e, '0') + ds;
+    } else if (int(ds.size()) <= e) {
+      out += ds + QString(e - int(ds.size()), '0');
     } else {
-      out = d.substr(0, size_t(e)) + "." + d.substr(size_t(e));
+      out += ds.left(e) + '.' + ds.mid(e);
     }
   } else {
-    out = d.substr(0, 1);
-    if (d.size() > 1) out += "." + d.substr(1);
-    out += "E";
-    if (exp10 < 0) out += "-";
-    out += std::to_string(std::abs(exp10));
+    out += ds.left(1);
+    if (ds.size() > 1) out += '.' + ds.mid(1);
+    out += 'E';
+    if (exp10 < 0) out += '-';
+    out += QString::number(std::abs(exp10));
   }
-  if (v < 0) out = "-" + out;
-  return QString::fromLatin1(out.c_str());
+  return out;
 }
 
 QString DateTimeToText(double v) {
