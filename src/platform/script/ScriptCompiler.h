@@ -57,7 +57,7 @@ class Compiler {
 
   static constexpr int MaxNesting = 200;
   static constexpr int MaxExprDepth = 1000;
-  static constexpr int64_t MaxStaticCells = 16 * 1024 * 1024;
+  static constexpr int64_t MaxStaticCells = 1024 * 1024;
   static constexpr int MaxMessages = 500;
 
  private:

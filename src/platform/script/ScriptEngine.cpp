@@ -5,6 +5,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include "platform/script/ScriptLibrary.h"
 
 using namespace dzs;
@@ -99,6 +103,21 @@ void TScriptProgram::Execute(int TimeOutSeconds) {
     Ctx c;
     char stackProbe = 0;
     c.stackBase = &stackProbe;
+    c.stackBudget = StackBudget;
+#if defined(__linux__)
+    // On a thread with a small stack, leave a margin of it unused.
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* low = nullptr;
+      size_t size = 0;
+      if (pthread_attr_getstack(&attr, &low, &size) == 0 && low) {
+        const int64_t margin = std::min<int64_t>(256 * 1024, int64_t(size) / 8);
+        const int64_t left = int64_t(&stackProbe - static_cast<char*>(low)) - margin;
+        c.stackBudget = std::max<int64_t>(0, std::min<int64_t>(StackBudget, left));
+      }
+      pthread_attr_destroy(&attr);
+    }
+#endif
     c.stop = &FStop;
     c.prog = &pd;
     c.out = &FResult;

@@ -135,7 +135,7 @@ struct FrameGuard {
 
 void CheckDepthLimit(Ctx& c, int pos) {
   char probe = 0;
-  if (c.depth >= MaxCallDepth || (c.stackBase && c.stackBase - &probe > StackBudget))
+  if (c.depth >= MaxCallDepth || (c.stackBase && c.stackBase - &probe > c.stackBudget))
     RaiseError(c, QString("Maximal recursion depth exceeded (%1 calls)").arg(c.depth), pos);
 }
 

@@ -24,9 +24,9 @@ Value Invoke(Ctx& c, Routine* r, const Value& self, Value* args, int argc, int p
 QString FloatToText(double v);
 QString DateTimeToText(double v);
 constexpr int64_t MaxStringLength = 32LL * 1024 * 1024;
-constexpr int64_t MaxArrayLength = 64LL * 1024 * 1024;
+constexpr int64_t MaxArrayLength = 16LL * 1024 * 1024;
 constexpr int MaxCallDepth = 1024;
-constexpr int64_t StackBudget = 3LL * 1024 * 1024;
+constexpr int64_t StackBudget = 3LL * 1024 * 1024;  // at most; less on a smaller stack
 
 inline Value MakeStr(Ctx& c, QString s, int pos) {
   if (s.size() > MaxStringLength) RaiseError(c, "String too long", pos);

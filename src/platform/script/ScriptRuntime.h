@@ -160,6 +160,7 @@ struct Ctx {
   std::function<void(int)>* debug = nullptr;
   int depth = 0;
   const char* stackBase = nullptr;
+  int64_t stackBudget = 0;  // bytes of native stack the calls may use below stackBase
   ProgramData* prog = nullptr;
   QString* out = nullptr;
   std::vector<Value> handling;  // exceptions whose handlers are running, for a bare raise

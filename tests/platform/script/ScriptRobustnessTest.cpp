@@ -2,6 +2,7 @@
 // no crash or hang on any input.
 #include <gtest/gtest.h>
 
+#include <QThread>
 #include <random>
 
 #include "platform/script/ScriptEngine.h"
@@ -39,6 +40,17 @@ TEST(ScriptRobustness, RecursionLimitIsARuntimeError) {
   EXPECT_EQ(FirstMsg("function S(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := n + S(n - 1); end;\n"
                      "if S(900) <> 405450 then raise Exception.Create('bad');"),
             "");
+}
+
+TEST(ScriptRobustness, RecursionOnASmallStackStopsInTime) {
+  QString msg;
+  std::unique_ptr<QThread> t(QThread::create([&] {
+    msg = FirstMsg("procedure P(n: Integer); var a, b, c: Float; begin P(n + 1); end;\nP(0);");
+  }));
+  t->setStackSize(1024 * 1024);
+  t->start();
+  t->wait();
+  EXPECT_TRUE(msg.startsWith("Runtime Error: Maximal recursion depth exceeded")) << msg.toStdString();
 }
 
 TEST(ScriptRobustness, SizeLimits) {
