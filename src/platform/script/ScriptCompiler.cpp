@@ -505,7 +505,7 @@ Type* Compiler::ParseClassType(const QString& name, int pos) {
     Sym* s = NewSym(SK::Type, name, pos);
     s->type = ci->type;
     Declare(s);
-    pd.classByName.insert(key, ci);
+    if (system) pd.classByName.insert(key, ci);  // the classes C++ code may raise
   }
   if (tok.t == T::Semi && !hasParent) return ci->type;  // forward declaration
   ci->parent = parent;

@@ -104,7 +104,7 @@ Value NewObject(Ctx& c, ClassInfo* cls) {
 void ThrowStop(int pos) { throw ScriptStop{pos}; }
 
 void RaiseError(Ctx& c, const QString& msg, int pos, ClassInfo* cls) {
-  ClassInfo* ci = cls ? cls : c.prog->exceptionClass;
+  ClassInfo* ci = cls && cls->IsA(c.prog->exceptionClass) ? cls : c.prog->exceptionClass;
   Value obj = NewObject(c, ci);
   auto it = c.prog->exceptionClass->fieldIndex.find("fmessage");
   if (it != c.prog->exceptionClass->fieldIndex.end())

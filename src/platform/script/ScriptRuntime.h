@@ -242,7 +242,7 @@ class ProgramData {
   std::vector<Stmt*> mainCode;  // the prelude's and the script's top-level statements, in order
   ClassInfo* objectClass = nullptr;
   ClassInfo* exceptionClass = nullptr;
-  QHash<QString, ClassInfo*> classByName;  // folded name: for host exceptions and runtime errors
+  QHash<QString, ClassInfo*> classByName;  // built-in and host classes by folded name, for raising from C++
   QString source;
   std::vector<int> lineStarts;  // offsets (0-based) where each line starts
 

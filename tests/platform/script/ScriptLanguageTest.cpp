@@ -109,6 +109,9 @@ const Case kCases[] = {
      "var z := 0; try PrintLn(1 div z); except on E: Exception do PrintLn(E.Message); end;\n"
      "try StrToInt('x1'); except on E: EConvertError do PrintLn(E.Message); end;",
      "Division by zero\n'x1' is not a valid integer value\n", ""},
+    {"a script class may shadow a built-in exception class",
+     "type EConvertError = class X: Integer; end;\ntry StrToInt('q'); except on E: EConvertError do PrintLn('mine'); on E: Exception do PrintLn(E.ClassName); end;",
+     "EConvertError\n", ""},
     {"try finally runs on exit, break and exceptions",
      "procedure P; begin try exit; finally PrintLn('f1'); end; end;\nP;\n"
      "var i: Integer; for i := 1 to 3 do try if i = 2 then break; finally PrintLn('f' + IntToStr(i + 1)); end;\n"
