@@ -510,6 +510,11 @@ Type* Compiler::ParseClassType(const QString& name, int pos) {
   if (tok.t == T::Semi && !hasParent) return ci->type;  // forward declaration
   ci->parent = parent;
   if (parent) {
+    // Each class holds its ancestors' fields and virtual methods: bound what a text can ask for.
+    ci->depth = parent->depth + 1;
+    if (ci->depth > MaxClassDepth) SyntaxError(pos, "Too many ancestor classes");
+    inheritedEntries += int64_t(parent->fields.size() + parent->vmt.size());
+    if (inheritedEntries > MaxInheritedEntries) SyntaxError(pos, "Too many inherited class members");
     ci->fields = parent->fields;
     ci->fieldIndex = parent->fieldIndex;
     ci->vmt = parent->vmt;

@@ -59,6 +59,8 @@ class Compiler {
   static constexpr int MaxExprDepth = 1000;
   static constexpr int64_t MaxStaticCells = 1024 * 1024;
   static constexpr int MaxMessages = 500;
+  static constexpr int MaxClassDepth = 64;
+  static constexpr int64_t MaxInheritedEntries = 4 * 1024 * 1024;
 
  private:
   enum class SK { Var, Const, Type, Routine, Builtin };
@@ -101,6 +103,7 @@ class Compiler {
   int nest = 0;
   int loopDepth = 0;
   int exceptDepth = 0;
+  int64_t inheritedEntries = 0;  // fields and virtual methods copied into derived classes
   std::vector<std::unique_ptr<Sym>> symStore;
   std::vector<Scope> scopes;
   std::vector<RoutineState*> rstack;

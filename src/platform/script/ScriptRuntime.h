@@ -75,6 +75,7 @@ struct ClassInfo {
   std::vector<Routine*> vmt;
   bool complete = false;  // false while only declared forward
   int declPos = 0;
+  int depth = 0;  // ancestors above it
 
   bool IsA(const ClassInfo* other) const {
     for (const ClassInfo* c = this; c; c = c->parent)

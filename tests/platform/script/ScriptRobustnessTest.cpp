@@ -25,6 +25,14 @@ TEST(ScriptRobustness, NestingLimits) {
   EXPECT_TRUE(FirstMsg("var y := 1; var x := y" + QString(" + y").repeated(n) + ";").startsWith("Syntax Error: Expression too complex"));
   EXPECT_TRUE(FirstMsg("type T = " + QString("array of ").repeated(n) + "Integer;").startsWith("Syntax Error: Nesting too deep"));
   EXPECT_TRUE(FirstMsg("PrintLn(" + QString("-").repeated(n) + "1);").startsWith("Syntax Error: Nesting too deep"));
+  QString chain = "type C0 = class end;\n";
+  for (int k = 1; k < 100; ++k) chain += QString("C%1 = class(C%2) end;\n").arg(k).arg(k - 1);
+  EXPECT_TRUE(FirstMsg(chain).startsWith("Syntax Error: Too many ancestor classes [line: 65,"));
+  QString wide = "type TBase = class\n";
+  for (int k = 0; k < 5000; ++k) wide += QString("f%1: Integer;\n").arg(k + 1);
+  wide += "end;\n";
+  for (int k = 0; k < 1000; ++k) wide += QString("type T%1 = class(TBase) end;\n").arg(k);
+  EXPECT_TRUE(FirstMsg(wide).startsWith("Syntax Error: Too many inherited class members"));
   // Within the limits, long expressions and deep nesting are fine.
   EXPECT_EQ(FirstMsg("var x := 0" + QString(" + 1").repeated(500) + "; if x <> 500 then raise Exception.Create('bad');"), "");
 }
