@@ -68,8 +68,12 @@ Expr* Compiler::Fold(Expr* e) {
   if (!e->isConst || dynamic_cast<ConstExpr*>(e)) return e;
   Value v;
   if (!ConstValue(e, v, e->pos)) return ErrorExpr(e->pos);
-  Expr* c = MakeConst(v, e->type, e->pos);
-  return c;
+  if (v.k == VK::Str && StrRef(v).size() > 16384 && dynamic_cast<Concat*>(e)) {
+    // Folding ever longer strings would make a long chain of literals cost quadratic time.
+    e->isConst = false;
+    return e;
+  }
+  return MakeConst(v, e->type, e->pos);
 }
 
 int64_t Compiler::ConstInt(Expr* e, int pos) {

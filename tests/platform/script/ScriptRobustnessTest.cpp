@@ -33,6 +33,7 @@ TEST(ScriptRobustness, NestingLimits) {
   wide += "end;\n";
   for (int k = 0; k < 1000; ++k) wide += QString("type T%1 = class(TBase) end;\n").arg(k);
   EXPECT_TRUE(FirstMsg(wide).startsWith("Syntax Error: Too many inherited class members"));
+  EXPECT_TRUE(FirstMsg("var s := 'x'" + QString(" + 'x'").repeated(n) + ";").startsWith("Syntax Error: Expression too complex"));
   // Within the limits, long expressions and deep nesting are fine.
   EXPECT_EQ(FirstMsg("var x := 0" + QString(" + 1").repeated(500) + "; if x <> 500 then raise Exception.Create('bad');"), "");
 }
