@@ -24,7 +24,7 @@ QString Compiler::TypeName(const Type* t) {
 }
 
 Compiler::Compiler(ProgramData& p, ReportFn r, const NativeTable& n)
-    : pd(p), report(std::move(r)), natives(n) {
+    : pd(p), report(std::move(r)), natives(&n) {
   tError = pd.NewType(TK::Error, "?");
   tVoid = pd.NewType(TK::Void, "");
   tInt = pd.NewType(TK::Int, "Integer");
@@ -34,7 +34,10 @@ Compiler::Compiler(ProgramData& p, ReportFn r, const NativeTable& n)
   tDT = pd.NewType(TK::DateTime, "DateTime");
   tVariant = pd.NewType(TK::Variant, "Variant");
   tNil = pd.NewType(TK::Nil, "nil");
+  tVarArray = pd.NewType(TK::DynArr, "");
+  tVarArray->elem = tVariant;
   scopes.emplace_back();  // system scope
+  unitNames.insert("system");
   DeclareBuiltins();
 }
 
@@ -114,13 +117,15 @@ Token Compiler::Peek() {
 
 void Compiler::SyntaxError(int pos, const QString& msg) {
   ++errors;
-  if (messages++ < MaxMessages) report(smSyntaxError, msg, pos);
+  if (messages++ < MaxMessages)
+    report(smSyntaxError, unitName.isEmpty() ? msg : QString("Unit \"%1\": %2").arg(unitName, msg), pos);
   throw SyntaxAbort{};
 }
 
 void Compiler::Error(int pos, const QString& msg) {
   ++errors;
-  if (messages++ < MaxMessages) report(smError, msg, pos);
+  if (messages++ < MaxMessages)
+    report(smError, unitName.isEmpty() ? msg : QString("Unit \"%1\": %2").arg(unitName, msg), pos);
   else if (messages > MaxMessages * 4) throw SyntaxAbort{};
 }
 
@@ -207,7 +212,7 @@ void Compiler::CompileSource(const QString& src, bool sys) {
   Lexer lx(src);
   lex = &lx;
   mainOut = &pd.mainCode;
-  if (!sys && scopes.size() == 1) scopes.emplace_back();  // the script's own global scope
+  if (!sys && scopes.size() == topScopes) scopes.emplace_back();  // the script's own global scope
   try {
     Advance();
     if (tok.t == T::Program) {
@@ -233,9 +238,40 @@ void Compiler::CompileSource(const QString& src, bool sys) {
     delete rstack.back();
     rstack.pop_back();
   }
-  scopes.resize(sys ? 1 : 2);
+  scopes.resize(sys ? topScopes : topScopes + 1);
   nest = 0;
   lex = nullptr;
+}
+
+void Compiler::CompileUnit(const QString& name, const QString& src, const NativeTable& unitNatives,
+                           const std::vector<UnitInstance>& instances) {
+  scopes.resize(topScopes);
+  scopes.emplace_back();
+  ++topScopes;
+  unitName = name;
+  const NativeTable* saved = natives;
+  natives = &unitNatives;
+  CompileSource(src, true);
+  for (const UnitInstance& in : instances) {
+    ClassInfo* mo = nullptr;
+    int ml = 0;
+    Sym* cs = Lookup(FoldName(in.className), &mo, &ml);
+    if (!cs || cs->k != SK::Type || cs->type->k != TK::Class) {
+      Error(0, QString("Unknown class \"%1\" of \"%2\"").arg(in.className, in.name));
+      continue;
+    }
+    Sym* s = NewSym(SK::Var, in.name, 0);
+    s->type = cs->type;
+    s->level = 0;
+    s->slot = NewSlot(cs->type);
+    s->readOnly = true;
+    s->hostInstance = int(pd.hostInstances.size());
+    pd.hostInstances.push_back({cs->type->cls, in.make});
+    Declare(s);
+  }
+  natives = saved;
+  unitName.clear();
+  unitNames.insert(FoldName(name));
 }
 
 void Compiler::ParseUses() {
@@ -244,7 +280,7 @@ void Compiler::ParseUses() {
     const int pos = P();
     const QString name = ExpectIdent();
     // Every unit the engine knows is always visible; only its name is checked here.
-    if (FoldName(name) != "system") Error(pos, QString("Unknown unit \"%1\"").arg(name));
+    if (!unitNames.contains(FoldName(name))) Error(pos, QString("Unknown unit \"%1\"").arg(name));
     if (!Accept(T::Comma)) break;
   }
   Expect(T::Semi);
@@ -519,8 +555,8 @@ Type* Compiler::ParseClassType(const QString& name, int pos) {
     ci->fieldIndex = parent->fieldIndex;
     ci->vmt = parent->vmt;
   }
-  if (FoldName(name) == "tobject" && system) pd.objectClass = ci;
-  if (FoldName(name) == "exception" && system) pd.exceptionClass = ci;
+  if (FoldName(name) == "tobject" && system && !pd.objectClass) pd.objectClass = ci;
+  if (FoldName(name) == "exception" && system && !pd.exceptionClass) pd.exceptionClass = ci;
   ci->complete = true;
   if (tok.t != T::Semi) {
     ParseClassBody(ci);
@@ -708,8 +744,8 @@ void Compiler::ParseDirectives(Routine* r, bool inClass) {
       r->defined = true;
     } else if (IsDirective("external") && system) {
       Advance();
-      auto it = natives.find(FoldName(r->name));
-      if (it == natives.end()) {
+      auto it = natives->find(FoldName(r->name));
+      if (it == natives->end()) {
         Error(pos, QString("Unknown external routine \"%1\"").arg(r->name));
       } else {
         r->native = it.value();

@@ -2,6 +2,7 @@
 // The compiler: a recursive-descent parser that resolves names and checks types as it reads
 // (the language declares every name before its use), and builds the typed executable tree.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -53,6 +54,10 @@ class Compiler {
   // Compiles one source into the program: the system prelude first (system = true, its
   // positions are not reported), then the script.
   void CompileSource(const QString& src, bool system);
+  // Compiles a host unit after the system one: its names in a scope of their own, its external
+  // routines bound to Natives, its instances declared as read-only globals.
+  void CompileUnit(const QString& name, const QString& src, const NativeTable& natives,
+                   const std::vector<UnitInstance>& instances);
   int ErrorCount() const { return errors; }
 
   static constexpr int MaxNesting = 200;
@@ -78,6 +83,7 @@ class Compiler {
     Value value;  // constants
     Routine* routine = nullptr;
     int builtin = 0;
+    int hostInstance = -1;  // a host unit's global bound on first use
   };
   struct Scope {
     QHash<QString, Sym*> syms;
@@ -94,7 +100,10 @@ class Compiler {
 
   ProgramData& pd;
   ReportFn report;
-  const NativeTable& natives;
+  const NativeTable* natives;
+  QString unitName;       // of the host unit being compiled
+  size_t topScopes = 1;   // the system scope and one per host unit
+  QSet<QString> unitNames;  // folded names "uses" accepts
   Lexer* lex = nullptr;
   Token tok, prev;
   bool system = false;
@@ -110,7 +119,7 @@ class Compiler {
   std::vector<Stmt*>* mainOut = nullptr;
 
  public:
-  Type *tError, *tVoid, *tInt, *tFloat, *tBool, *tStr, *tDT, *tVariant, *tNil;
+  Type *tError, *tVoid, *tInt, *tFloat, *tBool, *tStr, *tDT, *tVariant, *tNil, *tVarArray;
 
  private:
   // tokens and messages
@@ -190,6 +199,7 @@ class Compiler {
   Expr* ParseBuiltin(int id, const Token& name);
   std::vector<Expr*> ParseArgList();
   Expr* ParseSetAndIn(Expr* left, int pos);
+  Expr* ParseArrayLiteral();
   Expr* Finish(Expr* e, bool needValue = true);
   Token Peek();
   Expr* MakeBinary(T op, Expr* a, Expr* b, int pos);

@@ -500,7 +500,7 @@ Expr* Compiler::ParseFactor() {
     }
     case T::Inherited: return ParseInherited();
     case T::Ident: return ParseDesignator();
-    case T::LBracket: SyntaxError(pos, "Sets are only allowed after \"in\"");
+    case T::LBracket: return ParseArrayLiteral();
     default: SyntaxError(pos, "Expression expected");
   }
 }
@@ -546,6 +546,26 @@ Expr* Compiler::ParseSetAndIn(Expr* left, int pos) {
   return n;
 }
 
+Expr* Compiler::ParseArrayLiteral() {
+  auto* n = pd.Make<ArrayLit>();
+  n->pos = P();
+  n->type = tVarArray;
+  Expect(T::LBracket);
+  int depth = 0;
+  if (tok.t != T::RBracket) {
+    do {
+      const int epos = P();
+      Expr* e = Convert(Finish(ParseExpr()), tVariant, epos);
+      depth = std::max(depth, e->depth);
+      n->elems.push_back(e);
+    } while (Accept(T::Comma));
+  }
+  Expect(T::RBracket);
+  n->depth = depth + 1;
+  CheckDepth(n);
+  return n;
+}
+
 ClassInfo* Compiler::ExpectClassName() {
   const int pos = P();
   const QString name = ExpectIdent();
@@ -580,7 +600,12 @@ std::vector<Expr*> Compiler::ParseArgList() {
 Expr* Compiler::VarAccess(Sym* s, int pos) {
   s->used = true;
   Expr* e;
-  if (s->level == 0) {
+  if (s->hostInstance >= 0) {
+    auto* h = pd.Make<HostInstanceVar>();
+    h->slot = s->slot;
+    h->instance = s->hostInstance;
+    e = h;
+  } else if (s->level == 0) {
     auto* g = pd.Make<GlobalVar>();
     g->slot = s->slot;
     e = g;

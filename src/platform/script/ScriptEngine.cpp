@@ -9,6 +9,7 @@
 #include <pthread.h>
 #endif
 
+#include "platform/script/ScriptHost.h"
 #include "platform/script/ScriptLibrary.h"
 
 using namespace dzs;
@@ -120,6 +121,8 @@ void TScriptProgram::Execute(int TimeOutSeconds) {
 #endif
     c.stop = &FStop;
     c.prog = &pd;
+    c.heapBase = HeapBytes();
+    c.heapLimit = pd.maxData > 0 ? pd.maxData : TScriptEngine::DefaultMaxDataSize;
     c.out = &FResult;
     std::function<void(int)> hook;
     if (FDebugger) {
@@ -145,6 +148,8 @@ void TScriptProgram::Execute(int TimeOutSeconds) {
       AddMsg(smRuntimeError, ExceptionText(pd, e.obj), e.pos);
     } catch (ScriptStop& e) {
       AddMsg(smRuntimeError, "Script was stopped.", e.pos);
+    } catch (ScriptOutOfMemory& e) {
+      AddMsg(smRuntimeError, "Out of memory", e.pos);
     } catch (std::bad_alloc&) {
       AddMsg(smRuntimeError, "Out of memory", 0);
     } catch (NativeError& e) {
@@ -167,8 +172,29 @@ void TScriptProgram::Execute(int TimeOutSeconds) {
   FRunning.store(false);
 }
 
+struct TScriptEngine::UnitImage {
+  QString name;
+  QString text;
+  NativeTable natives;
+  std::vector<UnitInstance> instances;
+};
+
 TScriptEngine::TScriptEngine() = default;
 TScriptEngine::~TScriptEngine() = default;
+
+void TScriptEngine::AddUnit(const TScriptUnit& Unit) {
+  auto img = std::make_shared<UnitImage>();
+  img->name = Unit.Name();
+  img->text = Unit.Text();
+  img->natives = Unit.Natives();
+  img->instances = Unit.Instances();
+  for (auto& u : FUnits)
+    if (u->name.compare(img->name, Qt::CaseInsensitive) == 0) {
+      u = std::move(img);
+      return;
+    }
+  FUnits.push_back(std::move(img));
+}
 
 std::unique_ptr<TScriptProgram> TScriptEngine::Compile(const QString& Source, unsigned /*Options*/) {
   std::unique_ptr<TScriptProgram> prog(new TScriptProgram);
@@ -183,7 +209,10 @@ std::unique_ptr<TScriptProgram> TScriptEngine::Compile(const QString& Source, un
   static const NativeTable natives = SystemNatives();
   TScriptProgram* p = prog.get();
   Compiler comp(pd, [p](TScriptMsgKind kind, const QString& text, int pos) { p->AddMsg(kind, text, pos); }, natives);
+  pd.rules = FRules;
+  pd.maxData = FMaxDataSize;
   comp.CompileSource(QString::fromLatin1(SystemPrelude()), true);
+  for (const auto& u : FUnits) comp.CompileUnit(u->name, u->text, u->natives, u->instances);
   comp.CompileSource(Source, false);
   prog->FCompileErrors = comp.ErrorCount() > 0;
   return prog;

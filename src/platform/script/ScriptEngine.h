@@ -8,16 +8,37 @@
 //   prog->Execute(10);                       // seconds; 0 = no limit
 //   for (const TScriptMessage& m : prog->Msgs()) ... m.DisplayText() ...
 //   prog->ResultText();                      // what Print and PrintLn wrote
+//
+// Host units (ScriptHost.h) add declarations bound to C++; TScriptTextRules lets the program put
+// its own number and date texts in place of the engine's plain ones.
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace dzs {
 class ProgramData;
 class Compiler;
 }
+class TScriptUnit;
+
+// How numbers and date-times become text and back wherever a script converts them (Print,
+// FloatToStr, DateToStr, Variant conversions, Format). An empty member keeps the engine's own
+// rule: general notation with "." and 15 significant digits, dates as yyyy-mm-dd hh:mm:ss,
+// numbers read with ".".
+struct TScriptTextRules {
+  std::function<QString(double Value)> FloatToStr;
+  std::function<QString(double Value)> DateTimeToStr;
+  std::function<QString(double Value)> DateToStr;
+  std::function<QString(double Value)> TimeToStr;
+  std::function<bool(const QString& Text, double& Value)> StrToFloat;
+  std::function<bool(const QString& Text, double& Value)> StrToDateTime;
+  // Format's %f %e %g %n: Kind is 'f', 'e', 'g' or 'n'; Precision as written, -1 when absent.
+  std::function<QString(double Value, char Kind, int Precision)> FormatFloat;
+};
 
 enum TScriptMsgKind { smHint, smWarning, smError, smSyntaxError, smRuntimeError, smInfo };
 
@@ -86,4 +107,21 @@ class TScriptEngine {
   ~TScriptEngine();
   // Always returns a program; its messages say whether it compiled.
   std::unique_ptr<TScriptProgram> Compile(const QString& Source, unsigned Options = 0);
+
+  // Units are compiled after the built-in one and before the script, in the order added. Every
+  // script sees their declarations (a later unit's names hide an earlier one's) and may name
+  // them in "uses". The engine keeps a copy; adding a unit of a name already added replaces it.
+  void AddUnit(const TScriptUnit& Unit);
+  void SetTextRules(const TScriptTextRules& Rules) { FRules = Rules; }
+  const TScriptTextRules& TextRules() const { return FRules; }
+  // Bytes the data of one run may take (strings, arrays, records, objects); beyond it the run
+  // stops with "Out of memory". 0 means DefaultMaxDataSize.
+  void SetMaxDataSize(int64_t Bytes) { FMaxDataSize = Bytes; }
+  static constexpr int64_t DefaultMaxDataSize = int64_t(1) << 30;
+
+ private:
+  struct UnitImage;  // what a unit gives every compile
+  std::vector<std::shared_ptr<const UnitImage>> FUnits;
+  TScriptTextRules FRules;
+  int64_t FMaxDataSize = 0;
 };

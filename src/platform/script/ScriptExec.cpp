@@ -2,11 +2,27 @@
 #include <optional>
 
 #include "platform/script/ScriptCompiler.h"
+#include "platform/script/ScriptHost.h"
 #include "platform/script/ScriptNodes.h"
 
 namespace dzs {
 
 // ---------------------------------------------------------------- heap
+
+int64_t& HeapBytes() {
+  static thread_local int64_t bytes = 0;
+  return bytes;
+}
+
+void CheckHeap(Ctx& c, int64_t more, int pos) {
+  if (HeapBytes() - c.heapBase + more > c.heapLimit) throw ScriptOutOfMemory{pos};
+}
+
+namespace {
+void ChargeRec(RecObj* r) { r->Recharge(int64_t(sizeof(RecObj) + r->f.capacity() * sizeof(Value))); }
+}  // namespace
+
+void ChargeArr(ArrObj* a) { a->Recharge(int64_t(sizeof(ArrObj) + a->a.capacity() * sizeof(Value))); }
 
 void DestroyHeap(HeapObj* h) {
   static thread_local std::vector<HeapObj*> pending;
@@ -36,6 +52,7 @@ Value CloneValue(const Value& v) {
     auto* r = new RecObj;
     r->f.reserve(src->f.size());
     for (const Value& x : src->f) r->f.push_back(CopyForStore(x));
+    ChargeRec(r);
     return Value::Heap(VK::Rec, r);
   }
   if (v.k == VK::Arr && v.h) {
@@ -45,6 +62,7 @@ Value CloneValue(const Value& v) {
     r->isStatic = src->isStatic;
     r->a.reserve(src->a.size());
     for (const Value& x : src->a) r->a.push_back(CopyForStore(x));
+    ChargeArr(r);
     return Value::Heap(VK::Arr, r);
   }
   return v;
@@ -69,34 +87,48 @@ Value DefaultValue(Ctx* c, Type* t) {
     case TK::DynArr: return Value::Heap(VK::Arr, nullptr);
     case TK::Class: return Value::Heap(VK::Obj, nullptr);
     case TK::StaticArr: {
+      const int64_t n = t->high - t->low + 1;
+      if (c) CheckHeap(*c, n * int64_t(sizeof(Value)), 0);
       auto* a = new ArrObj;
+      Value out = Value::Heap(VK::Arr, a);
       a->isStatic = true;
       a->low = t->low;
-      const int64_t n = t->high - t->low + 1;
       a->a.reserve(size_t(n));
+      ChargeArr(a);
       for (int64_t k = 0; k < n; ++k) a->a.push_back(DefaultValue(c, t->elem));
-      return Value::Heap(VK::Arr, a);
+      return out;
     }
     case TK::Record: {
+      if (c) CheckHeap(*c, int64_t(t->rec->fields.size() * sizeof(Value)), 0);
       auto* r = new RecObj;
+      Value out = Value::Heap(VK::Rec, r);
       r->f.reserve(t->rec->fields.size());
+      ChargeRec(r);
       for (auto& f : t->rec->fields) r->f.push_back(DefaultValue(c, f.type));
-      return Value::Heap(VK::Rec, r);
+      return out;
     }
     default: return Value();
   }
 }
 
-Value NewObject(Ctx& c, ClassInfo* cls) {
+namespace {
+Value MakeObject(Ctx& c, ClassInfo* cls) {
   auto* o = new ObjObj;
   o->cls = cls;
   o->f.reserve(cls->fields.size());
+  o->Recharge(int64_t(sizeof(ObjObj) + o->f.capacity() * sizeof(Value)));
   for (auto& f : cls->fields) o->f.push_back(DefaultValue(&c, f.type));
   o->liveHead = &c.live;
   o->nextLive = c.live;
   if (c.live) c.live->prevLive = o;
   c.live = o;
   return Value::Heap(VK::Obj, o);
+}
+}  // namespace
+
+Value NewObject(Ctx& c, ClassInfo* cls, int pos) {
+  CheckHeap(c, int64_t(sizeof(ObjObj) + cls->fields.size() * sizeof(Value)), pos);
+  return MakeObject(c, cls);
 }
 
 // ---------------------------------------------------------------- errors
@@ -105,11 +137,15 @@ void ThrowStop(int pos) { throw ScriptStop{pos}; }
 
 void RaiseError(Ctx& c, const QString& msg, int pos, ClassInfo* cls) {
   ClassInfo* ci = cls && cls->IsA(c.prog->exceptionClass) ? cls : c.prog->exceptionClass;
-  Value obj = NewObject(c, ci);
+  Value obj = MakeObject(c, ci);  // not held to the budget: an error must be reportable
   auto it = c.prog->exceptionClass->fieldIndex.find("fmessage");
   if (it != c.prog->exceptionClass->fieldIndex.end())
     static_cast<ObjObj*>(obj.h)->f[size_t(it.value())] = Value::FromStr(msg);
   throw ScriptRaise{std::move(obj), pos};
+}
+
+void RaiseNamed(Ctx& c, const QString& msg, int pos, const QString& clsName) {
+  RaiseError(c, msg, pos, clsName.isEmpty() ? nullptr : c.prog->classByName.value(FoldName(clsName), nullptr));
 }
 
 void IndexError(Ctx& c, int64_t i, int pos) { RaiseError(c, QString("Array index out of range (%1)").arg(i), pos); }
@@ -147,12 +183,22 @@ ClassInfo* ClassForNative(Ctx& c, const QString& name) {
 // Runs a routine whose frame vals are already filled (params) or default (the rest).
 Value RunFrame(Ctx& c, Routine* r, Value* vals, Frame* outer, int pos) {
   if (r->native) {
-    NativeCall nc{c, vals + r->firstParam, int(r->params.size()), r->selfSlot >= 0 ? &vals[r->selfSlot] : nullptr};
+    NativeCall nc{c, vals + r->firstParam, int(r->params.size()), r->selfSlot >= 0 ? &vals[r->selfSlot] : nullptr,
+                  pos, r};
+    Value res;
     try {
-      return r->native(nc);
+      res = r->native(nc);
     } catch (NativeError& e) {
       RaiseError(c, e.msg, pos, ClassForNative(c, e.cls));
+    } catch (EScriptHostError& e) {
+      RaiseError(c, e.Message(), pos, ClassForNative(c, e.ClassName()));
+    } catch (std::bad_alloc&) {
+      throw ScriptOutOfMemory{pos};
+    } catch (std::exception& e) {
+      RaiseError(c, QString::fromLocal8Bit(e.what()), pos);
     }
+    CheckHeap(c, 0, pos);
+    return res;
   }
   if (!r->body) RaiseError(c, QString("Abstract method \"%1\" called").arg(r->name), pos);
   CheckDepthLimit(c, pos);
@@ -201,7 +247,7 @@ Value CallExpr::eval(Ctx& c) {
   }
   if (kind == CallKind::Construct) {
     CheckDepthLimit(c, pos);
-    selfV = NewObject(c, ctorClass);
+    selfV = NewObject(c, ctorClass, pos);
   }
   if (target->selfSlot >= 0) s.p[target->selfSlot] = selfV;
   Frame* outer = nullptr;
@@ -221,6 +267,32 @@ Value Invoke(Ctx& c, Routine* r, const Value& self, Value* args, int argc, int p
   for (int k = 0; k < argc; ++k) s.p[target->firstParam + k] = args[k];
   if (target->selfSlot >= 0) s.p[target->selfSlot] = self;
   return RunFrame(c, target, s.p, nullptr, pos);
+}
+
+Value HostInstanceVar::eval(Ctx& c) {
+  Value& g = c.globals[slot];
+  if (!g.h) {
+    const ProgramData::HostInstance& hi = c.prog->hostInstances[size_t(instance)];
+    Value o = NewObject(c, hi.cls, pos);
+    try {
+      static_cast<ObjObj*>(o.h)->external = hi.make ? hi.make() : nullptr;
+    } catch (std::exception& e) {
+      RaiseError(c, QString::fromLocal8Bit(e.what()), pos);
+    }
+    g = o;
+  }
+  return g;
+}
+
+Value ArrayLit::eval(Ctx& c) {
+  if (elems.empty()) return Value::Heap(VK::Arr, nullptr);
+  CheckHeap(c, int64_t(elems.size() * sizeof(Value)), pos);
+  auto* a = new ArrObj;
+  Value out = Value::Heap(VK::Arr, a);
+  a->a.reserve(elems.size());
+  ChargeArr(a);
+  for (Expr* e : elems) a->a.push_back(e->eval(c));
+  return out;
 }
 
 Value AsExpr::eval(Ctx& c) {
@@ -293,6 +365,8 @@ Flow TryFinally::exec(Ctx& c) {
     f = Exec(c, body);
   } catch (ScriptStop&) {
     throw;
+  } catch (ScriptOutOfMemory&) {
+    throw;
   } catch (...) {
     Exec(c, fin);
     throw;
@@ -308,6 +382,7 @@ Flow SetLengthStmt::exec(Ctx& c) {
   Value* p = target->addr(c, k);
   if (!elemType) {
     if (n > MaxStringLength) RaiseError(c, "String too long", pos);
+    CheckHeap(c, std::max<int64_t>(0, n - StrRef(*p).size()) * 2, pos);
     QString s = StrRef(*p);
     s.resize(qsizetype(n), QChar(' '));
     *p = Value::FromStr(s);
@@ -321,17 +396,27 @@ Flow SetLengthStmt::exec(Ctx& c) {
   }
   if (old && old->refs == 1) {
     const size_t have = old->a.size();
-    if (size_t(n) < have) old->a.resize(size_t(n));
-    else
+    if (size_t(n) < have) {
+      old->a.resize(size_t(n));
+      if (size_t(n) < have / 2) old->a.shrink_to_fit();
+    } else {
+      CheckHeap(c, int64_t(size_t(n) - have) * int64_t(sizeof(Value)), pos);
+      old->a.reserve(size_t(n));
+      ChargeArr(old);
       for (size_t i = have; i < size_t(n); ++i) old->a.push_back(DefaultValue(&c, elemType));
+    }
+    ChargeArr(old);
     return fNormal;
   }
   // Shared or empty: the variable gets an array of its own.
+  CheckHeap(c, n * int64_t(sizeof(Value)), pos);
   auto* a = new ArrObj;
+  Value fresh = Value::Heap(VK::Arr, a);
   a->a.reserve(size_t(n));
+  ChargeArr(a);
   const size_t have = old ? old->a.size() : 0;
   for (size_t i = 0; i < size_t(n); ++i) a->a.push_back(i < have ? CopyForStore(old->a[i]) : DefaultValue(&c, elemType));
-  *p = Value::Heap(VK::Arr, a);
+  *p = std::move(fresh);
   return fNormal;
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/MathUtil.h"
+#include "platform/script/ScriptFormat.h"
 #include "platform/script/ScriptLibrary.h"
 #include "platform/script/ScriptNodes.h"
 
@@ -33,6 +34,10 @@ constructor TObject.Create; begin end;
 destructor TObject.Destroy; begin end;
 constructor Exception.Create(const Msg: String); begin FMessage := Msg; end;
 
+const
+  varEmpty = 0; varNull = 1; varDouble = 5; varDate = 7; varBoolean = 11; varInt64 = 20;
+  varUString = 258;
+
 procedure Print(const V: Variant); external;
 procedure PrintLn(const V: Variant); external;
 
@@ -44,6 +49,9 @@ function FloatToStr(F: Float): String; external;
 function StrToFloat(const S: String): Float; external;
 function StrToFloatDef(const S: String; Default: Float): Float; external;
 function BoolToStr(B: Boolean): String; external;
+function VarToStr(const V: Variant): String; external;
+function VarType(const V: Variant): Integer; external;
+function Format(const Fmt: String; const Args: array of Variant): String; external;
 
 function Copy(const S: String; Index, Count: Integer): String; external;
 function Pos(const SubStr, S: String): Integer; external;
@@ -59,18 +67,22 @@ function Chr(I: Integer): String; external;
 function SameText(const S1, S2: String): Boolean; external;
 function CompareText(const S1, S2: String): Integer; external;
 function StringReplace(const S, OldPattern, NewPattern: String): String; external;
+function QuotedStr(const S: String): String; external;
 
 function Sqrt(X: Float): Float; external;
 function Sin(X: Float): Float; external;
 function Cos(X: Float): Float; external;
 function Tan(X: Float): Float; external;
 function ArcTan(X: Float): Float; external;
+function ArcTan2(Y, X: Float): Float; external;
 function Exp(X: Float): Float; external;
 function Ln(X: Float): Float; external;
 function Log10(X: Float): Float; external;
 function Power(Base, Exponent: Float): Float; external;
 function Round(X: Float): Integer; external;
 function Trunc(X: Float): Integer; external;
+function Ceil(X: Float): Integer; external;
+function Floor(X: Float): Integer; external;
 function Frac(X: Float): Float; external;
 function Int(X: Float): Float; external;
 function Pi: Float; external;
@@ -89,6 +101,8 @@ procedure DecodeTime(DT: DateTime; var Hour, Min, Sec, MSec: Integer); external;
 function DateTimeToStr(DT: DateTime): String; external;
 function DateToStr(DT: DateTime): String; external;
 function TimeToStr(DT: DateTime): String; external;
+function DayOfWeek(DT: DateTime): Integer; external;
+function IsLeapYear(Year: Integer): Boolean; external;
 )";
 }
 
@@ -121,13 +135,23 @@ double FromQDateTime(const QDateTime& dt) {
   return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// The day and time of a value, rounded to whole milliseconds first (so 23:59:59.9999 is the next
+// day); the fraction of a value before the epoch counts forward from the start of its day.
 void SplitDate(double v, QDate& d, QTime& t) {
-  if (!std::isfinite(v) || std::fabs(v) > 3.0e6) Fail("Invalid date/time value");
-  const double days = std::trunc(v);
-  d = Epoch().addDays(int64_t(days));
-  int64_t ms = std::llround(std::fabs(v - days) * 86400000.0);
-  if (ms >= 86400000) ms = 86399999;
+  if (!std::isfinite(v) || v < -693594.0 || v > 2958466.0) Fail("Invalid date/time value", "EConvertError");
+  int64_t days = int64_t(std::trunc(v));
+  int64_t ms = std::llround(std::fabs(v - double(days)) * 86400000.0);
+  if (ms >= 86400000) {
+    ms -= 86400000;
+    days += v < 0 ? -1 : 1;
+  }
+  d = Epoch().addDays(days);
   t = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+
+void Output(NativeCall& n, const QString& text) {
+  if (int64_t(n.c.out->size()) + text.size() > MaxStringLength) Fail("Output too long");
+  n.c.out->append(text);
 }
 
 int64_t IntOrFail(const QString& s) {
@@ -138,12 +162,6 @@ int64_t IntOrFail(const QString& s) {
   return v;
 }
 
-double FloatOrFail(const QString& s) {
-  bool ok = false;
-  const double v = s.trimmed().toDouble(&ok);
-  if (!ok) Fail(QString("'%1' is not a valid floating point value").arg(s), "EConvertError");
-  return v;
-}
 
 }  // namespace
 
@@ -166,18 +184,11 @@ NativeTable SystemNatives() {
   F("TObject.ClassName", [](N& n) { return Value::FromStr(static_cast<ObjObj*>(n.self->h)->cls->name); });
 
   F("Print", [](N& n) {
-    const Value& v = n.Arg(0);
-    if (v.k == VK::Null) Fail("Could not convert variant of type (Null) into type (String)");
-    n.c.out->append(ValueToText(v));
-    if (n.c.out->size() > MaxStringLength) Fail("Output too long");
+    Output(n, VarToString(n.c, n.Arg(0), n.pos));
     return Value();
   });
   F("PrintLn", [](N& n) {
-    const Value& v = n.Arg(0);
-    if (v.k == VK::Null) Fail("Could not convert variant of type (Null) into type (String)");
-    n.c.out->append(ValueToText(v));
-    n.c.out->append("\r\n");
-    if (n.c.out->size() > MaxStringLength) Fail("Output too long");
+    Output(n, VarToString(n.c, n.Arg(0), n.pos) + "\r\n");
     return Value();
   });
 
@@ -193,14 +204,40 @@ NativeTable SystemNatives() {
     const int digits = int(std::clamp<int64_t>(n.Arg(1).i, 0, 32));
     return Value::FromStr(QString::number(uint64_t(n.Arg(0).i), 16).toUpper().rightJustified(digits, '0'));
   });
-  F("FloatToStr", [](N& n) { return Value::FromStr(FloatToText(n.Arg(0).f)); });
-  F("StrToFloat", [](N& n) { return Value::FromFloat(FloatOrFail(StrRef(n.Arg(0)))); });
+  F("FloatToStr", [](N& n) { return Value::FromStr(RuleFloatText(n.c.prog, n.Arg(0).f)); });
+  F("StrToFloat", [](N& n) {
+    double v = 0;
+    if (!RuleParseFloat(n.c.prog, StrRef(n.Arg(0)), v))
+      Fail(QString("'%1' is not a valid floating point value").arg(StrRef(n.Arg(0))), "EConvertError");
+    return Value::FromFloat(v);
+  });
   F("StrToFloatDef", [](N& n) {
-    bool ok = false;
-    const double v = StrRef(n.Arg(0)).trimmed().toDouble(&ok);
-    return Value::FromFloat(ok ? v : n.Arg(1).f);
+    double v = 0;
+    return Value::FromFloat(RuleParseFloat(n.c.prog, StrRef(n.Arg(0)), v) ? v : n.Arg(1).f);
   });
   F("BoolToStr", [](N& n) { return Value::FromStr(n.Arg(0).b ? "True" : "False"); });
+  F("VarToStr", [](N& n) {
+    const Value& v = n.Arg(0);
+    if (v.k == VK::Null || v.k == VK::Unassigned) return Value::FromStr(QString());
+    return Value::FromStr(ValueToText(n.c, v));
+  });
+  F("VarType", [](N& n) {
+    switch (n.Arg(0).k) {
+      case VK::Null: return Value::FromInt(1);
+      case VK::Int: return Value::FromInt(20);
+      case VK::Float: return Value::FromInt(5);
+      case VK::DateTime: return Value::FromInt(7);
+      case VK::Bool: return Value::FromInt(11);
+      case VK::Str: return Value::FromInt(258);
+      default: return Value::FromInt(0);
+    }
+  });
+  F("Format", [](N& n) {
+    const Value& a = n.Arg(1);
+    static const std::vector<Value> none;
+    const std::vector<Value>& args = a.h ? static_cast<ArrObj*>(a.h)->a : none;
+    return Str(FormatText(n.c, StrRef(n.Arg(0)), args));
+  });
 
   F("Copy", [](N& n) {
     const QString& s = StrRef(n.Arg(0));
@@ -235,7 +272,13 @@ NativeTable SystemNatives() {
   });
   F("UpperCase", [](N& n) { return Value::FromStr(StrRef(n.Arg(0)).toUpper()); });
   F("LowerCase", [](N& n) { return Value::FromStr(StrRef(n.Arg(0)).toLower()); });
-  F("Trim", [](N& n) { return Value::FromStr(StrRef(n.Arg(0)).trimmed()); });
+  F("Trim", [](N& n) {
+    const QString& s = StrRef(n.Arg(0));
+    qsizetype a = 0, b = s.size();
+    while (a < b && s[a] <= ' ') ++a;
+    while (b > a && s[b - 1] <= ' ') --b;
+    return Value::FromStr(s.mid(a, b - a));
+  });
   F("TrimLeft", [](N& n) {
     const QString& s = StrRef(n.Arg(0));
     qsizetype k = 0;
@@ -267,9 +310,18 @@ NativeTable SystemNatives() {
     return Value::FromInt(StrRef(n.Arg(0)).compare(StrRef(n.Arg(1)), Qt::CaseInsensitive));
   });
   F("StringReplace", [](N& n) {
+    const QString& s = StrRef(n.Arg(0));
     const QString& old = StrRef(n.Arg(1));
+    const QString& rep = StrRef(n.Arg(2));
     if (old.isEmpty()) return n.Arg(0);
-    return Str(QString(StrRef(n.Arg(0))).replace(old, StrRef(n.Arg(2))));
+    // Refuse a result beyond the string limit before building it.
+    const int64_t count = s.count(old);
+    if (int64_t(s.size()) + count * (int64_t(rep.size()) - int64_t(old.size())) > MaxStringLength)
+      Fail("String too long");
+    return Value::FromStr(QString(s).replace(old, rep));
+  });
+  F("QuotedStr", [](N& n) {
+    return Str('\'' + QString(StrRef(n.Arg(0))).replace("'", "''") + '\'');
   });
 
   auto M1 = [&](const char* name, double (*f)(double)) {
@@ -280,6 +332,7 @@ NativeTable SystemNatives() {
   M1("Cos", [](double x) { return std::cos(x); });
   M1("Tan", [](double x) { return std::tan(x); });
   M1("ArcTan", [](double x) { return std::atan(x); });
+  F("ArcTan2", [](N& n) { return Value::FromFloat(CheckedFloat(std::atan2(n.Arg(0).f, n.Arg(1).f))); });
   M1("Exp", [](double x) { return std::exp(x); });
   M1("Ln", [](double x) { return std::log(x); });
   M1("Log10", [](double x) { return std::log10(x); });
@@ -296,6 +349,15 @@ NativeTable SystemNatives() {
     if (!std::isfinite(x) || std::fabs(x) >= 9.2e18) Fail("Invalid floating point operation");
     return Value::FromInt(Trunc(x));
   });
+  auto toInt = [&](const char* name, double (*f)(double)) {
+    F(name, [f](N& n) {
+      const double x = f(n.Arg(0).f);
+      if (!std::isfinite(x) || std::fabs(x) >= 9.2e18) Fail("Invalid floating point operation");
+      return Value::FromInt(int64_t(x));
+    });
+  };
+  toInt("Ceil", [](double x) { return std::ceil(x); });
+  toInt("Floor", [](double x) { return std::floor(x); });
   F("Pi", [](N&) { return Value::FromFloat(M_PI); });
   F("Odd", [](N& n) { return Value::FromBool((n.Arg(0).i & 1) != 0); });
   F("Random", [](N&) { return Value::FromFloat(std::uniform_real_distribution<double>(0.0, 1.0)(Rng())); });
@@ -343,18 +405,30 @@ NativeTable SystemNatives() {
     n.Arg(4) = Value::FromInt(t.msec());
     return Value();
   });
-  F("DateTimeToStr", [](N& n) { return Value::FromStr(DateTimeToText(n.Arg(0).f)); });
+  F("DateTimeToStr", [](N& n) { return Value::FromStr(RuleDateTimeText(n.c.prog, n.Arg(0).f)); });
   F("DateToStr", [](N& n) {
+    if (n.c.prog->rules.DateToStr) return Value::FromStr(n.c.prog->rules.DateToStr(n.Arg(0).f));
     QDate d;
     QTime t;
     SplitDate(n.Arg(0).f, d, t);
     return Value::FromStr(d.toString("yyyy-MM-dd"));
   });
   F("TimeToStr", [](N& n) {
+    if (n.c.prog->rules.TimeToStr) return Value::FromStr(n.c.prog->rules.TimeToStr(n.Arg(0).f));
     QDate d;
     QTime t;
     SplitDate(n.Arg(0).f, d, t);
     return Value::FromStr(t.toString("HH:mm:ss"));
+  });
+  F("DayOfWeek", [](N& n) {
+    QDate d;
+    QTime t;
+    SplitDate(n.Arg(0).f, d, t);
+    return Value::FromInt(d.dayOfWeek() % 7 + 1);  // Sunday is 1
+  });
+  F("IsLeapYear", [](N& n) {
+    const int64_t y = n.Arg(0).i;
+    return Value::FromBool((y % 4 == 0 && y % 100 != 0) || y % 400 == 0);
   });
   return t;
 }

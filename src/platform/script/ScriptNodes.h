@@ -10,19 +10,25 @@
 namespace dzs {
 
 // ---- helpers shared by nodes (ScriptExec.cpp, ScriptVariant.cpp) ----
-QString ValueToText(const Value& v);           // Print, variant to string
+QString ValueToText(Ctx& c, const Value& v);   // Print, variant to string, by the program's rules
+QString RuleFloatText(const ProgramData* pd, double v);
+QString RuleDateTimeText(const ProgramData* pd, double v);
+bool RuleParseFloat(const ProgramData* pd, const QString& s, double& out);
+bool RuleParseDateTime(const ProgramData* pd, const QString& s, double& out);
 QString TypeNameOfValue(const Value& v);       // for conversion messages
 int64_t VarToInt(Ctx& c, const Value& v, int pos);
 double VarToFloat(Ctx& c, const Value& v, int pos);
+double VarToDateTime(Ctx& c, const Value& v, int pos);
 bool VarToBool(Ctx& c, const Value& v, int pos);
 QString VarToString(Ctx& c, const Value& v, int pos);
 Value VarBinary(Ctx& c, T op, const Value& a, const Value& b, int pos);
 bool VarCompare(Ctx& c, T op, const Value& a, const Value& b, int pos);
 Value VarUnary(Ctx& c, T op, const Value& a, int pos);
-Value NewObject(Ctx& c, ClassInfo* cls);
+Value NewObject(Ctx& c, ClassInfo* cls, int pos = 0);
+void ChargeArr(ArrObj* a);  // counts the array's elements in HeapBytes()
 Value Invoke(Ctx& c, Routine* r, const Value& self, Value* args, int argc, int pos);
-QString FloatToText(double v);
-QString DateTimeToText(double v);
+QString FloatToText(double v);     // the engine's own rules: "." and 15 digits
+QString DateTimeToText(double v);  // yyyy-mm-dd and hh:mm:ss when there is a time
 constexpr int64_t MaxStringLength = 32LL * 1024 * 1024;
 constexpr int64_t MaxArrayLength = 16LL * 1024 * 1024;
 constexpr int MaxCallDepth = 1024;
@@ -30,6 +36,7 @@ constexpr int64_t StackBudget = 3LL * 1024 * 1024;  // at most; less on a smalle
 
 inline Value MakeStr(Ctx& c, QString s, int pos) {
   if (s.size() > MaxStringLength) RaiseError(c, "String too long", pos);
+  CheckHeap(c, int64_t(s.size()) * 2, pos);
   return Value::FromStr(s);
 }
 
@@ -50,6 +57,19 @@ struct LocalVar : Expr {
   bool evalBool(Ctx& c) override { return c.fp->vals[slot].b; }
   Value* addr(Ctx& c, Keep&) override { return &c.fp->vals[slot]; }
   bool isLValue() const override { return true; }
+};
+
+// A global of a host unit: its object is made and bound to the C++ object on the first use.
+struct HostInstanceVar : Expr {
+  int slot = 0;
+  int instance = 0;
+  Value eval(Ctx& c) override;
+};
+
+// [a, b, c]: an array of Variant made of the values.
+struct ArrayLit : Expr {
+  std::vector<Expr*> elems;
+  Value eval(Ctx& c) override;
 };
 
 struct GlobalVar : Expr {
@@ -147,6 +167,7 @@ struct Concat : Binary {
     const QString& s1 = StrRef(x);
     const QString& s2 = StrRef(y);
     if (int64_t(s1.size()) + s2.size() > MaxStringLength) RaiseError(c, "String too long", pos);
+    CheckHeap(c, (int64_t(s1.size()) + s2.size()) * 2, pos);
     return Value::FromStr(s1 + s2);
   }
 };
@@ -293,14 +314,16 @@ struct FromVariant : Unary {
     switch (to) {
       case TK::Int: return Value::FromInt(VarToInt(c, v, pos));
       case TK::Float: return Value::FromFloat(VarToFloat(c, v, pos));
-      case TK::DateTime: return Value::FromDateTime(VarToFloat(c, v, pos));
+      case TK::DateTime: return Value::FromDateTime(VarToDateTime(c, v, pos));
       case TK::Bool: return Value::FromBool(VarToBool(c, v, pos));
       case TK::Str: return v.k == VK::Str ? v : MakeStr(c, VarToString(c, v, pos), pos);
       default: return v;
     }
   }
   int64_t evalInt(Ctx& c) override { return VarToInt(c, a->eval(c), pos); }
-  double evalFloat(Ctx& c) override { return VarToFloat(c, a->eval(c), pos); }
+  double evalFloat(Ctx& c) override {
+    return to == TK::DateTime ? VarToDateTime(c, a->eval(c), pos) : VarToFloat(c, a->eval(c), pos);
+  }
   bool evalBool(Ctx& c) override { return VarToBool(c, a->eval(c), pos); }
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/script/ScriptEngine.h"
 #include "platform/script/ScriptValue.h"
 
 namespace dzs {
@@ -112,9 +113,18 @@ struct NativeCall {
   Value* args;
   int argc;
   Value* self;
+  int pos = 0;             // of the call in the script
+  Routine* r = nullptr;    // the routine called
   Value& Arg(int n) { return args[n].k == VK::Ref ? *args[n].r : args[n]; }
 };
 using NativeFn = std::function<Value(NativeCall&)>;
+
+// A global of a host unit bound to a C++ object on its first use in a run.
+struct UnitInstance {
+  QString name;
+  QString className;
+  std::function<void*()> make;
+};
 
 // Raised by C++ code called from a script; the call site turns it into a script exception of the
 // named class (Exception when empty) at its own position.
@@ -166,6 +176,8 @@ struct Ctx {
   QString* out = nullptr;
   std::vector<Value> handling;  // exceptions whose handlers are running, for a bare raise
   ObjObj* live = nullptr;       // head of the list of live objects
+  int64_t heapBase = 0;         // HeapBytes() when the run started
+  int64_t heapLimit = INT64_MAX;  // bytes the run's data may take beyond that
 };
 
 // A script exception on its way out: the exception object and where it was raised.
@@ -175,6 +187,10 @@ struct ScriptRaise {
 };
 // The run was stopped (stop flag or time limit); no handler catches it.
 struct ScriptStop {
+  int pos;
+};
+// The run's data would exceed its budget; no handler catches it.
+struct ScriptOutOfMemory {
   int pos;
 };
 
@@ -227,6 +243,10 @@ inline void CheckStop(Ctx& c, int pos) {
 
 // Raises a script exception of class Cls (Exception when null) with the message, at pos.
 [[noreturn]] void RaiseError(Ctx& c, const QString& msg, int pos, ClassInfo* cls = nullptr);
+// The same with a class named by the units (EConvertError...), Exception when there is none.
+[[noreturn]] void RaiseNamed(Ctx& c, const QString& msg, int pos, const QString& clsName);
+// Ends the run with "Out of memory" when More bytes would take its data beyond its budget.
+void CheckHeap(Ctx& c, int64_t more, int pos);
 
 Value DefaultValue(Ctx* c, Type* t);
 
@@ -244,6 +264,13 @@ class ProgramData {
   ClassInfo* objectClass = nullptr;
   ClassInfo* exceptionClass = nullptr;
   QHash<QString, ClassInfo*> classByName;  // built-in and host classes by folded name, for raising from C++
+  TScriptTextRules rules;  // number and date texts; empty members use the engine's own
+  struct HostInstance {
+    ClassInfo* cls = nullptr;
+    std::function<void*()> make;
+  };
+  std::vector<HostInstance> hostInstances;  // globals bound to C++ objects on first use
+  int64_t maxData = 0;  // bytes a run's data may take
   QString source;
   std::vector<int> lineStarts;  // offsets (0-based) where each line starts
 

@@ -26,9 +26,19 @@ enum class VK : uint8_t {
 
 inline bool IsHeapKind(VK k) { return k >= VK::Str && k <= VK::Obj; }
 
+// Bytes held by the script heap cells of this thread: each cell records what it charged, so that
+// a run can be held to a budget (a program runs on one thread).
+int64_t& HeapBytes();
+
 struct HeapObj {
   int32_t refs = 0;
-  virtual ~HeapObj() = default;
+  int64_t charge = 0;  // bytes counted in HeapBytes() for this cell
+  virtual ~HeapObj() { HeapBytes() -= charge; }
+  // Sets what this cell counts for (its elements change size in place).
+  void Recharge(int64_t bytes) {
+    HeapBytes() += bytes - charge;
+    charge = bytes;
+  }
 };
 
 // Frees a heap cell whose count fell to zero. Children released meanwhile are queued, not freed
@@ -100,7 +110,7 @@ struct Value {
 
 struct StrObj : HeapObj {
   QString s;
-  explicit StrObj(QString v) : s(std::move(v)) {}
+  explicit StrObj(QString v) : s(std::move(v)) { Recharge(int64_t(sizeof(StrObj)) + int64_t(s.size()) * 2); }
 };
 
 struct ArrObj : HeapObj {
@@ -118,6 +128,7 @@ struct ObjObj : HeapObj {
   ClassInfo* cls = nullptr;
   std::vector<Value> f;
   bool destroyed = false;
+  void* external = nullptr;  // the C++ object a host binding put behind it; never owned
   // Every live object of a run is on a list, so that the end of the run can break cycles.
   ObjObj* prevLive = nullptr;
   ObjObj* nextLive = nullptr;

@@ -70,11 +70,50 @@ QString DateTimeToText(double v) {
   return s;
 }
 
-QString ValueToText(const Value& v) {
+namespace {
+
+bool ParseIsoDateTime(const QString& s, double& out) {
+  const QString t = s.trimmed();
+  QDateTime dt = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss");
+  if (!dt.isValid()) dt = QDateTime::fromString(t, "yyyy-MM-dd HH:mm");
+  if (!dt.isValid()) {
+    const QDate d = QDate::fromString(t, "yyyy-MM-dd");
+    if (!d.isValid()) return false;
+    dt = QDateTime(d, QTime(0, 0));
+  }
+  out = double(QDate(1899, 12, 30).daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+  return true;
+}
+
+}  // namespace
+
+QString RuleFloatText(const ProgramData* pd, double v) {
+  if (pd && pd->rules.FloatToStr) return pd->rules.FloatToStr(v);
+  return FloatToText(v);
+}
+
+QString RuleDateTimeText(const ProgramData* pd, double v) {
+  if (pd && pd->rules.DateTimeToStr) return pd->rules.DateTimeToStr(v);
+  return DateTimeToText(v);
+}
+
+bool RuleParseFloat(const ProgramData* pd, const QString& s, double& out) {
+  if (pd && pd->rules.StrToFloat) return pd->rules.StrToFloat(s, out);
+  bool ok = false;
+  out = s.trimmed().toDouble(&ok);
+  return ok;
+}
+
+bool RuleParseDateTime(const ProgramData* pd, const QString& s, double& out) {
+  if (pd && pd->rules.StrToDateTime) return pd->rules.StrToDateTime(s, out);
+  return ParseIsoDateTime(s, out);
+}
+
+QString ValueToText(Ctx& c, const Value& v) {
   switch (v.k) {
     case VK::Int: return QString::number(v.i);
-    case VK::Float: return FloatToText(v.f);
-    case VK::DateTime: return DateTimeToText(v.f);
+    case VK::Float: return RuleFloatText(c.prog, v.f);
+    case VK::DateTime: return RuleDateTimeText(c.prog, v.f);
     case VK::Bool: return v.b ? "True" : "False";
     case VK::Str: return StrRef(v);
     default: return QString();
@@ -100,7 +139,8 @@ QString TypeNameOfValue(const Value& v) {
 namespace {
 
 [[noreturn]] void ConvError(Ctx& c, const Value& v, const char* to, int pos) {
-  RaiseError(c, QString("Could not convert variant of type (%1) into type (%2)").arg(TypeNameOfValue(v), to), pos);
+  RaiseNamed(c, QString("Could not convert variant of type (%1) into type (%2)").arg(TypeNameOfValue(v), to), pos,
+             "EConvertError");
 }
 
 bool ParseInt(const QString& s, int64_t& out) {
@@ -108,12 +148,6 @@ bool ParseInt(const QString& s, int64_t& out) {
   bool ok = false;
   if (t.startsWith('$')) out = int64_t(t.mid(1).toULongLong(&ok, 16));
   else out = t.toLongLong(&ok, 10);
-  return ok;
-}
-
-bool ParseFloat(const QString& s, double& out) {
-  bool ok = false;
-  out = s.trimmed().toDouble(&ok);
   return ok;
 }
 
@@ -132,7 +166,7 @@ int64_t VarToInt(Ctx& c, const Value& v, int pos) {
       int64_t r = 0;
       if (ParseInt(StrRef(v), r)) return r;
       double d = 0;
-      if (ParseFloat(StrRef(v), d) && std::isfinite(d) && std::fabs(d) < 9.2e18) return Round(d);
+      if (RuleParseFloat(c.prog, StrRef(v), d) && std::isfinite(d) && std::fabs(d) < 9.2e18) return Round(d);
       ConvError(c, v, "Integer", pos);
     }
     default: ConvError(c, v, "Integer", pos);
@@ -148,7 +182,7 @@ double VarToFloat(Ctx& c, const Value& v, int pos) {
     case VK::Unassigned: return 0;
     case VK::Str: {
       double d = 0;
-      if (ParseFloat(StrRef(v), d)) return d;
+      if (RuleParseFloat(c.prog, StrRef(v), d)) return d;
       ConvError(c, v, "Float", pos);
     }
     default: ConvError(c, v, "Float", pos);
@@ -167,16 +201,24 @@ bool VarToBool(Ctx& c, const Value& v, int pos) {
       if (s.compare("true", Qt::CaseInsensitive) == 0) return true;
       if (s.compare("false", Qt::CaseInsensitive) == 0) return false;
       double d = 0;
-      if (ParseFloat(s, d)) return d != 0;
+      if (RuleParseFloat(c.prog, s, d)) return d != 0;
       ConvError(c, v, "Boolean", pos);
     }
     default: ConvError(c, v, "Boolean", pos);
   }
 }
 
+double VarToDateTime(Ctx& c, const Value& v, int pos) {
+  if (v.k != VK::Str) return VarToFloat(c, v, pos);
+  double d = 0;
+  if (RuleParseDateTime(c.prog, StrRef(v), d) || RuleParseFloat(c.prog, StrRef(v), d)) return d;
+  ConvError(c, v, "DateTime", pos);
+}
+
 QString VarToString(Ctx& c, const Value& v, int pos) {
   if (v.k == VK::Null) ConvError(c, v, "String", pos);
-  return ValueToText(v);
+  if (v.k == VK::Arr || v.k == VK::Rec || v.k == VK::Obj) ConvError(c, v, "String", pos);
+  return ValueToText(c, v);
 }
 
 namespace {
@@ -258,12 +300,12 @@ bool VarCompare(Ctx& c, T op, const Value& a, const Value& b, int pos) {
     // A string against a number compares as numbers when the string reads as one.
     const Value& s = a.k == VK::Str ? a : b;
     double d = 0;
-    if (IsNum(a.k == VK::Str ? b.k : a.k) && ParseFloat(StrRef(s), d)) {
+    if (IsNum(a.k == VK::Str ? b.k : a.k) && RuleParseFloat(c.prog, StrRef(s), d)) {
       const double x = a.k == VK::Str ? d : VarToFloat(c, a, pos);
       const double y = b.k == VK::Str ? d : VarToFloat(c, b, pos);
       r = x < y ? -1 : x > y ? 1 : 0;
     } else {
-      r = ValueToText(a).compare(ValueToText(b));
+      r = ValueToText(c, a).compare(ValueToText(c, b));
     }
   } else {
     if (a.k == VK::Int && b.k == VK::Int) {
