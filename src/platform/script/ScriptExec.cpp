@@ -77,7 +77,7 @@ void MakeUnique(Value* slot) {
   }
 }
 
-Value DefaultValue(Ctx* c, Type* t) {
+Value DefaultValue(Ctx* c, Type* t, int pos) {
   switch (t->k) {
     case TK::Int: return Value::FromInt(0);
     case TK::Float: return Value::FromFloat(0);
@@ -88,23 +88,23 @@ Value DefaultValue(Ctx* c, Type* t) {
     case TK::Class: return Value::Heap(VK::Obj, nullptr);
     case TK::StaticArr: {
       const int64_t n = t->high - t->low + 1;
-      if (c) CheckHeap(*c, n * int64_t(sizeof(Value)), 0);
+      if (c) CheckHeap(*c, n * int64_t(sizeof(Value)), pos);
       auto* a = new ArrObj;
       Value out = Value::Heap(VK::Arr, a);
       a->isStatic = true;
       a->low = t->low;
       a->a.reserve(size_t(n));
       ChargeArr(a);
-      for (int64_t k = 0; k < n; ++k) a->a.push_back(DefaultValue(c, t->elem));
+      for (int64_t k = 0; k < n; ++k) a->a.push_back(DefaultValue(c, t->elem, pos));
       return out;
     }
     case TK::Record: {
-      if (c) CheckHeap(*c, int64_t(t->rec->fields.size() * sizeof(Value)), 0);
+      if (c) CheckHeap(*c, int64_t(t->rec->fields.size() * sizeof(Value)), pos);
       auto* r = new RecObj;
       Value out = Value::Heap(VK::Rec, r);
       r->f.reserve(t->rec->fields.size());
       ChargeRec(r);
-      for (auto& f : t->rec->fields) r->f.push_back(DefaultValue(c, f.type));
+      for (auto& f : t->rec->fields) r->f.push_back(DefaultValue(c, f.type, pos));
       return out;
     }
     default: return Value();
@@ -112,23 +112,24 @@ Value DefaultValue(Ctx* c, Type* t) {
 }
 
 namespace {
-Value MakeObject(Ctx& c, ClassInfo* cls) {
+Value MakeObject(Ctx& c, ClassInfo* cls, int pos) {
   auto* o = new ObjObj;
+  Value out = Value::Heap(VK::Obj, o);  // owns it from here, also when a field fails
   o->cls = cls;
-  o->f.reserve(cls->fields.size());
-  o->Recharge(int64_t(sizeof(ObjObj) + o->f.capacity() * sizeof(Value)));
-  for (auto& f : cls->fields) o->f.push_back(DefaultValue(&c, f.type));
   o->liveHead = &c.live;
   o->nextLive = c.live;
   if (c.live) c.live->prevLive = o;
   c.live = o;
-  return Value::Heap(VK::Obj, o);
+  o->f.reserve(cls->fields.size());
+  o->Recharge(int64_t(sizeof(ObjObj) + o->f.capacity() * sizeof(Value)));
+  for (auto& f : cls->fields) o->f.push_back(DefaultValue(&c, f.type, pos));
+  return out;
 }
 }  // namespace
 
 Value NewObject(Ctx& c, ClassInfo* cls, int pos) {
   CheckHeap(c, int64_t(sizeof(ObjObj) + cls->fields.size() * sizeof(Value)), pos);
-  return MakeObject(c, cls);
+  return MakeObject(c, cls, pos);
 }
 
 // ---------------------------------------------------------------- errors
@@ -137,7 +138,7 @@ void ThrowStop(int pos) { throw ScriptStop{pos}; }
 
 void RaiseError(Ctx& c, const QString& msg, int pos, ClassInfo* cls) {
   ClassInfo* ci = cls && cls->IsA(c.prog->exceptionClass) ? cls : c.prog->exceptionClass;
-  Value obj = MakeObject(c, ci);  // not held to the budget: an error must be reportable
+  Value obj = MakeObject(c, ci, pos);  // not held to the budget: an error must be reportable
   auto it = c.prog->exceptionClass->fieldIndex.find("fmessage");
   if (it != c.prog->exceptionClass->fieldIndex.end())
     static_cast<ObjObj*>(obj.h)->f[size_t(it.value())] = Value::FromStr(msg);
@@ -202,7 +203,7 @@ Value RunFrame(Ctx& c, Routine* r, Value* vals, Frame* outer, int pos) {
   }
   if (!r->body) RaiseError(c, QString("Abstract method \"%1\" called").arg(r->name), pos);
   CheckDepthLimit(c, pos);
-  for (int k = r->firstParam + int(r->params.size()); k < r->frameSize; ++k) vals[k] = DefaultValue(&c, r->slotTypes[size_t(k)]);
+  for (int k = r->firstParam + int(r->params.size()); k < r->frameSize; ++k) vals[k] = DefaultValue(&c, r->slotTypes[size_t(k)], pos);
   Frame f{vals, outer};
   {
     FrameGuard g(c, &f);
@@ -403,7 +404,7 @@ Flow SetLengthStmt::exec(Ctx& c) {
       CheckHeap(c, int64_t(size_t(n) - have) * int64_t(sizeof(Value)), pos);
       old->a.reserve(size_t(n));
       ChargeArr(old);
-      for (size_t i = have; i < size_t(n); ++i) old->a.push_back(DefaultValue(&c, elemType));
+      for (size_t i = have; i < size_t(n); ++i) old->a.push_back(DefaultValue(&c, elemType, pos));
     }
     ChargeArr(old);
     return fNormal;
@@ -415,7 +416,7 @@ Flow SetLengthStmt::exec(Ctx& c) {
   a->a.reserve(size_t(n));
   ChargeArr(a);
   const size_t have = old ? old->a.size() : 0;
-  for (size_t i = 0; i < size_t(n); ++i) a->a.push_back(i < have ? CopyForStore(old->a[i]) : DefaultValue(&c, elemType));
+  for (size_t i = 0; i < size_t(n); ++i) a->a.push_back(i < have ? CopyForStore(old->a[i]) : DefaultValue(&c, elemType, pos));
   *p = std::move(fresh);
   return fNormal;
 }

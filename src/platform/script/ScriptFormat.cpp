@@ -130,7 +130,7 @@ QString FormatText(Ctx& c, const QString& fmt, const std::vector<Value>& args) {
     {
       const qsizetype save = k;
       int idx = -1;
-      if (number(idx) && k < n && fmt[k] == ':') {
+      if (k < n && fmt[k].isDigit() && number(idx) && k < n && fmt[k] == ':') {
         next = size_t(idx);
         ++k;
       } else {

@@ -248,7 +248,8 @@ inline void CheckStop(Ctx& c, int pos) {
 // Ends the run with "Out of memory" when More bytes would take its data beyond its budget.
 void CheckHeap(Ctx& c, int64_t more, int pos);
 
-Value DefaultValue(Ctx* c, Type* t);
+// A variable's value before its first assignment; pos is where a failure is reported.
+Value DefaultValue(Ctx* c, Type* t, int pos = 0);
 
 // The compiled program's shared data: arena, types, classes, routines, globals layout.
 class ProgramData {
