@@ -273,9 +273,10 @@ Expr* Compiler::MakeBinary(T op, Expr* a, Expr* b, int pos) {
       } else if (op == T::Plus && ka == TK::Str && kb == TK::Str) {
         r = Bin<Concat>(a, b, tStr, pos);
       } else if ((IsNumeric(ka) || ka == TK::DateTime) && (IsNumeric(kb) || kb == TK::DateTime)) {
-        // A date plus or minus a number stays a date; the difference of two dates is a number.
-        const bool dt = op != T::Star && ((ka == TK::DateTime) != (kb == TK::DateTime)) &&
-                        (ka == TK::DateTime || op == T::Plus);
+        // A date plus a number or a time stays a date, so does a date minus a number; the
+        // difference of two dates is a number.
+        const bool da = ka == TK::DateTime, db = kb == TK::DateTime;
+        const bool dt = (op == T::Plus && (da || db)) || (op == T::Minus && da && !db);
         a = Convert(a, tFloat, pos);
         b = Convert(b, tFloat, pos);
         if (dt) {

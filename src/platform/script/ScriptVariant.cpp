@@ -279,7 +279,7 @@ Value VarBinary(Ctx& c, T op, const Value& a, const Value& b, int pos) {
       const double x = VarToFloat(c, a, pos), y = VarToFloat(c, b, pos);
       const double r = op == T::Plus ? x + y : op == T::Minus ? x - y : x * y;
       const bool da = a.k == VK::DateTime, db = b.k == VK::DateTime;
-      if (op != T::Star && da != db && (da || op == T::Plus)) return Value::FromDateTime(r);
+      if ((op == T::Plus && (da || db)) || (op == T::Minus && da && !db)) return Value::FromDateTime(r);
       return Value::FromFloat(r);
     }
     default: RaiseError(c, "Invalid variant operation", pos);
