@@ -1,12 +1,9 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "datawindow/VxStartup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Dezavu"));
-  QMainWindow w;
-  w.setWindowTitle(QStringLiteral("DezavuData - Untitled.vxp"));
-  w.resize(800, 600);
-  w.show();
-  return app.exec();
+  auto windows = CreateDezavuWindows();
+  return RunDezavu(QApplication::arguments().mid(1), *windows);
 }

@@ -7,52 +7,7 @@
 
 namespace {
 
-// Decimal expansion: Digits holds significant digits (no leading zero unless the value is 0),
-// Exponent e means 0.d1d2... x 10^e.
-struct Decimal {
-  std::string digits;
-  int exponent = 0;
-  bool negative = false;
-  bool zero() const { return digits.empty(); }
-};
-
-Decimal Expand18(double v) {
-  Decimal d;
-  d.negative = std::signbit(v);
-  if (v == 0) return d;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17Le", static_cast<long double>(std::fabs(v)));
-  // buf: d.ddddddddddddddddde[+-]xx
-  std::string s(buf);
-  const auto epos = s.find('e');
-  d.digits = s.substr(0, 1) + s.substr(2, epos - 2);
-  d.exponent = std::atoi(s.c_str() + epos + 1) + 1;
-  return d;
-}
-
-// Cuts to Len digits, rounding half-up on the first dropped digit; Len may be 0 or negative.
-void RoundTo(Decimal& d, int len) {
-  if (d.zero()) return;
-  if (len < 0) {
-    d.digits.clear();
-    return;
-  }
-  if (len >= static_cast<int>(d.digits.size())) return;
-  const bool up = d.digits[len] >= '5';
-  d.digits.resize(len);
-  if (up) {
-    int i = len - 1;
-    while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
-    if (i < 0) {
-      d.digits.insert(d.digits.begin(), '1');
-      d.exponent += 1;
-      d.digits.resize(std::max(len, 1));
-    } else {
-      d.digits[i] += 1;
-    }
-  }
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-}
+using Decimal = TFloatDigits;
 
 QString GroupThousands(const QString& intPart, QChar sep) {
   QString out;
@@ -66,9 +21,9 @@ QString GroupThousands(const QString& intPart, QChar sep) {
 
 QString FixedText(const Decimal& d, int decimals, bool thousands, const TFormatSettings& s) {
   QString intPart, frac;
-  const int e = d.zero() ? 0 : d.exponent;
+  const int e = d.IsZero() ? 0 : d.Exponent;
   auto digitAt = [&](int i) -> QChar {  // i-th digit (0 = d1)
-    return (i >= 0 && i < static_cast<int>(d.digits.size())) ? QChar(d.digits[i]) : QLatin1Char('0');
+    return (i >= 0 && i < static_cast<int>(d.Digits.size())) ? QChar(d.Digits[i]) : QLatin1Char('0');
   };
   if (e <= 0) {
     intPart = QStringLiteral("0");
@@ -79,64 +34,102 @@ QString FixedText(const Decimal& d, int decimals, bool thousands, const TFormatS
   if (thousands) intPart = GroupThousands(intPart, s.ThousandSeparator);
   QString text = intPart;
   if (decimals > 0) text += s.DecimalSeparator + frac;
-  if (d.negative && !d.zero()) text.prepend(QLatin1Char('-'));
+  if (d.Negative && !d.IsZero()) text.prepend(QLatin1Char('-'));
   return text;
 }
 
 QString GeneralText(Decimal d, int precision, const TFormatSettings& s) {
-  RoundTo(d, precision);
-  if (d.zero()) return QStringLiteral("0");
+  RoundFloatDigits(d, precision);
+  if (d.IsZero()) return QStringLiteral("0");
   QString text;
-  const int e = d.exponent;
-  const int n = static_cast<int>(d.digits.size());
+  const int e = d.Exponent;
+  const int n = static_cast<int>(d.Digits.size());
   if (e >= -3 && e <= precision) {
     if (e <= 0) {
       text = QStringLiteral("0") + s.DecimalSeparator + QString(-e, QLatin1Char('0')) +
-             QString::fromLatin1(d.digits.c_str());
+             QString::fromLatin1(d.Digits.c_str());
     } else {
-      for (int i = 0; i < e; ++i) text += i < n ? QChar(d.digits[i]) : QLatin1Char('0');
-      if (n > e) text += s.DecimalSeparator + QString::fromLatin1(d.digits.c_str() + e);
+      for (int i = 0; i < e; ++i) text += i < n ? QChar(d.Digits[i]) : QLatin1Char('0');
+      if (n > e) text += s.DecimalSeparator + QString::fromLatin1(d.Digits.c_str() + e);
     }
   } else {
-    text = QChar(d.digits[0]);
-    if (n > 1) text += s.DecimalSeparator + QString::fromLatin1(d.digits.c_str() + 1);
+    text = QChar(d.Digits[0]);
+    if (n > 1) text += s.DecimalSeparator + QString::fromLatin1(d.Digits.c_str() + 1);
     text += QLatin1Char('E');
     if (e - 1 < 0) text += QLatin1Char('-');
     text += QString::number(std::abs(e - 1));
   }
-  if (d.negative) text.prepend(QLatin1Char('-'));
+  if (d.Negative) text.prepend(QLatin1Char('-'));
   return text;
 }
 
 }  // namespace
+
+TFloatDigits ExpandFloat(double v) {
+  TFloatDigits d;
+  d.Negative = std::signbit(v);
+  if (v == 0 || !std::isfinite(v)) return d;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17Le", static_cast<long double>(std::fabs(v)));
+  // buf: d.ddddddddddddddddde[+-]xx
+  const std::string s(buf);
+  const auto epos = s.find('e');
+  d.Digits = s.substr(0, 1) + s.substr(2, epos - 2);
+  d.Exponent = std::atoi(s.c_str() + epos + 1) + 1;
+  while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+  return d;
+}
+
+void RoundFloatDigits(TFloatDigits& d, int len) {
+  if (d.IsZero()) return;
+  if (len < 0) {
+    d.Digits.clear();
+    return;
+  }
+  if (len < static_cast<int>(d.Digits.size())) {
+    const bool up = d.Digits[len] >= '5';
+    d.Digits.resize(len);
+    if (up) {
+      int i = len - 1;
+      while (i >= 0 && d.Digits[i] == '9') d.Digits[i--] = '0';
+      if (i < 0) {
+        d.Digits.insert(d.Digits.begin(), '1');
+        d.Exponent += 1;
+      } else {
+        d.Digits[i] += 1;
+      }
+    }
+  }
+  while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+}
 
 QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& s) {
   if (std::isnan(Value)) return QStringLiteral("NAN");
   if (std::isinf(Value)) return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
   Precision = std::clamp(Precision, 1, 18);
   Digits = std::clamp(Digits, 0, 18);
-  Decimal d = Expand18(Value);
+  Decimal d = ExpandFloat(Value);
   switch (Format) {
     case ffGeneral:
       return GeneralText(d, Precision, s);
     case ffExponent: {
-      RoundTo(d, Precision);
-      QString digits = QString::fromLatin1(d.digits.c_str());
+      RoundFloatDigits(d, Precision);
+      QString digits = QString::fromLatin1(d.Digits.c_str());
       digits = digits.leftJustified(Precision, QLatin1Char('0'));
-      const int e = d.zero() ? 0 : d.exponent - 1;
+      const int e = d.IsZero() ? 0 : d.Exponent - 1;
       QString text = digits.left(1);
       if (Precision > 1) text += s.DecimalSeparator + digits.mid(1);
       text += QLatin1Char('E');
       text += e < 0 ? QLatin1Char('-') : QLatin1Char('+');
       text += QString::number(std::abs(e));
-      if (d.negative && !d.zero()) text.prepend(QLatin1Char('-'));
+      if (d.Negative && !d.IsZero()) text.prepend(QLatin1Char('-'));
       return text;
     }
     case ffFixed:
     case ffNumber: {
-      if (!d.zero() && d.exponent > 15) return GeneralText(d, 15, s);
-      RoundTo(d, std::min(d.exponent + Digits, 15));
-      if (!d.zero() && d.exponent > 15) return GeneralText(d, 15, s);
+      if (!d.IsZero() && d.Exponent > 15) return GeneralText(d, 15, s);
+      RoundFloatDigits(d, std::min(d.Exponent + Digits, 15));
+      if (!d.IsZero() && d.Exponent > 15) return GeneralText(d, 15, s);
       return FixedText(d, Digits, Format == ffNumber, s);
     }
   }

@@ -2,10 +2,25 @@
 // Number text conversions of the program, reproducing the platform's rules exactly: floats are
 // expanded to 18 significant digits and that digit string is rounded half-up to the wanted length.
 #include <QString>
+#include <string>
 
 #include "platform/Locale.h"
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
+
+// The decimal digits of a float as the platform's conversions see them: the value expanded to 18
+// significant digits, value = 0.Digits x 10^Exponent (no digits for zero).
+struct TFloatDigits {
+  std::string Digits;
+  int Exponent = 0;
+  bool Negative = false;
+  bool IsZero() const { return Digits.empty(); }
+};
+TFloatDigits ExpandFloat(double Value);
+// Cuts D to Keep digits, rounding half up on the first dropped digit (a carry can raise the
+// exponent); Keep <= 0 leaves zero unless the rounding carries into a new leading 1. Trailing
+// zeros are dropped.
+void RoundFloatDigits(TFloatDigits& D, int Keep);
 
 // ffGeneral: Precision significant digits, trailing zeros dropped, fixed when -3 <= e <= Precision
 //            (e the exponent of 0.d1d2.. x 10^e), else scientific without "+" ("1E15", "1.5E-7").

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -155,6 +156,26 @@ class TQtUiServices : public IUiServices {
     const QFont f = QFontDialog::getFont(&ok, Font, DialogParent());
     if (ok) Font = f;
     return ok;
+  }
+  bool FontDialogApply(QFont& Font, TColor& Color, const TFontApply& OnApply) override {
+    QFontDialog dlg(Font, DialogParent());
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    TColor color = Color;
+    if (auto* box = dlg.findChild<QDialogButtonBox*>()) {
+      QPushButton* colorButton = box->addButton(QStringLiteral("Color..."), QDialogButtonBox::ActionRole);
+      QObject::connect(colorButton, &QPushButton::clicked, &dlg, [&] {
+        const QColor c = QColorDialog::getColor(ToQColor(color), &dlg);
+        if (c.isValid()) color = FromQColor(c);
+      });
+      QPushButton* apply = box->addButton(QDialogButtonBox::Apply);
+      QObject::connect(apply, &QPushButton::clicked, &dlg, [&] {
+        if (OnApply) OnApply(dlg.currentFont(), color);
+      });
+    }
+    if (dlg.exec() != QDialog::Accepted) return false;
+    Font = dlg.selectedFont();
+    Color = color;
+    return true;
   }
   bool PrintDialog(int& Copies, bool& SelectionOnly, bool SelectionEnabled) override {
     QPrinter* printer = TPrinter::Instance().QtPrinter();
@@ -319,6 +340,25 @@ bool TScriptedUiServices::FontDialog(QFont& Font, TColor& Color) {
   Font = a.font;
   Color = a.color;
   return true;
+}
+
+bool TScriptedUiServices::FontDialogApply(QFont& Font, TColor& Color, const TFontApply& OnApply) {
+  TUiRequest r;
+  r.kind = TUiRequest::Font;
+  r.flags = 1;  // with Apply
+  requests.push_back(r);
+  Answer a;
+  while (TakeAnswer(a)) {
+    if (a.result == FontApply) {
+      if (OnApply) OnApply(a.font, a.color);
+      continue;
+    }
+    if (!a.result) return false;
+    Font = a.font;
+    Color = a.color;
+    return true;
+  }
+  return defaultAccept;
 }
 
 bool TScriptedUiServices::PrintDialog(int& Copies, bool& SelectionOnly, bool SelectionEnabled) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/Colors.h"
@@ -85,6 +86,13 @@ class IUiServices {
   virtual bool SelectDirectory(const QString& Caption, QString& Directory) = 0;
   virtual bool ColorDialog(TColor& Color) = 0;
   virtual bool FontDialog(QFont& Font, TColor& Color) = 0;
+  // The font dialog with effects (colour, underline, strike-out) and an Apply button: each Apply
+  // hands the dialog's current choice to OnApply and leaves the dialog open.
+  using TFontApply = std::function<void(const QFont& Font, TColor Color)>;
+  virtual bool FontDialogApply(QFont& Font, TColor& Color, const TFontApply& OnApply) {
+    (void)OnApply;
+    return FontDialog(Font, Color);
+  }
   // Print dialog: Copies and the selection choice travel both ways.
   virtual bool PrintDialog(int& Copies, bool& SelectionOnly, bool SelectionEnabled) = 0;
   virtual bool PrinterSetupDialog() = 0;
@@ -119,6 +127,12 @@ class TScriptedUiServices : public IUiServices {
   void Queue(int Result) { answers.push_back(Answer{Result, {}, 0, {}, 1, false}); }
   // Queues an accepted file, folder or input dialog giving Text.
   void QueueText(const QString& Text) { answers.push_back(Answer{1, Text, 0, {}, 1, false}); }
+  // Queues a font dialog answer: Result 1 accepts, 0 cancels, FontApply presses Apply (the dialog
+  // then takes the next answer).
+  static constexpr int FontApply = 2;
+  void QueueFont(const QFont& Font, TColor Color, int Result = 1) {
+    answers.push_back(Answer{Result, {}, Color, Font, 1, false});
+  }
   int Count(TUiRequest::Kind k) const;
   const TUiRequest* Last() const { return requests.empty() ? nullptr : &requests.back(); }
   void Clear() { requests.clear(); answers.clear(); }
@@ -134,6 +148,7 @@ class TScriptedUiServices : public IUiServices {
   bool SelectDirectory(const QString& Caption, QString& Directory) override;
   bool ColorDialog(TColor& Color) override;
   bool FontDialog(QFont& Font, TColor& Color) override;
+  bool FontDialogApply(QFont& Font, TColor& Color, const TFontApply& OnApply) override;
   bool PrintDialog(int& Copies, bool& SelectionOnly, bool SelectionEnabled) override;
   bool PrinterSetupDialog() override;
   void HelpContext(int Context) override;

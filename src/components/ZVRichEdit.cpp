@@ -1,0 +1,221 @@
+#include "components/ZVRichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "platform/Rtf.h"
+#include "platform/TextCodec.h"
+
+TZVRichEdit::TZVRichEdit(QWidget* Parent) : QTextEdit(Parent) {
+  setAcceptRichText(false);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { ScrollAction(true, a); });
+  connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { ScrollAction(false, a); });
+}
+
+void TZVRichEdit::ScrollAction(bool Vertical, int Action) {
+  const QScrollBar* bar = Vertical ? verticalScrollBar() : horizontalScrollBar();
+  // The wheel moves the slider too, but without holding it: that is not a scroll-bar scroll.
+  if (Action == QAbstractSlider::SliderMove && !bar->isSliderDown()) return;
+  // The action is reported before the bar applies it: raise the event once it has.
+  QMetaObject::invokeMethod(
+      this,
+      [this, Vertical] {
+        const auto& ev = Vertical ? OnVScroll : OnHScroll;
+        if (ev) ev(this);
+      },
+      Qt::QueuedConnection);
+}
+
+int TZVRichEdit::ScreenPixelsPerInch() {
+  const QScreen* s = QGuiApplication::primaryScreen();
+  const int dpi = s ? qRound(s->logicalDotsPerInchY()) : 96;
+  return dpi > 0 ? dpi : 96;
+}
+
+qreal TZVRichEdit::Px(int Points) const { return Points * qreal(ScreenPixelsPerInch()) / 72.0; }
+
+int TZVRichEdit::Points(qreal Px) const { return qRound(Px * 72.0 / ScreenPixelsPerInch()); }
+
+int TZVRichEdit::GetCaretLine() const {
+  const int pos = textCursor().selectionStart();
+  const QTextBlock block = document()->findBlock(pos);
+  if (!block.isValid()) return 0;
+  // Lays the text out up to this paragraph, so that the line counts before it are known.
+  document()->documentLayout()->blockBoundingRect(block);
+  const QTextLayout* layout = block.layout();
+  const QTextLine line = layout ? layout->lineForTextPosition(pos - block.position()) : QTextLine();
+  int n = line.isValid() ? line.lineNumber() : 0;
+  for (QTextBlock b = document()->begin(); b.isValid() && b != block; b = b.next())
+    n += b.layout() ? std::max(b.layout()->lineCount(), 1) : 1;
+  return n;
+}
+
+int TZVRichEdit::GetCaretColumn() const {
+  const int pos = textCursor().selectionStart();
+  const QTextBlock block = document()->findBlock(pos);
+  if (!block.isValid()) return 0;
+  document()->documentLayout()->blockBoundingRect(block);
+  const QTextLayout* layout = block.layout();
+  const QTextLine line = layout ? layout->lineForTextPosition(pos - block.position()) : QTextLine();
+  return pos - block.position() - (line.isValid() ? line.textStart() : 0);
+}
+
+QString TZVRichEdit::Text() const {
+  QString s = document()->toRawText();
+  for (QChar& c : s)
+    if (c.unicode() == 0x2029 || c.unicode() == 0x2028) c = QLatin1Char('\n');
+  return s;
+}
+
+QStringList TZVRichEdit::Lines() const { return SplitLines(Text()); }
+
+void TZVRichEdit::SetText(const QString& Text) {
+  QTextCursor c(document());
+  c.select(QTextCursor::Document);
+  // Without a character format of their own, written texts take the control's font.
+  c.insertText(Text, QTextCharFormat());
+  SetModified(true);
+}
+
+void TZVRichEdit::SetLines(const QStringList& Lines) {
+  QString s;
+  for (const QString& l : Lines) {
+    s += l;
+    s += QLatin1Char('\n');
+  }
+  SetText(s);
+}
+
+void TZVRichEdit::AddLines(const QStringList& Lines) {
+  QString s;
+  if (!document()->lastBlock().text().isEmpty()) s += QLatin1Char('\n');
+  for (const QString& l : Lines) {
+    s += l;
+    s += QLatin1Char('\n');
+  }
+  QTextCursor c(document());
+  c.movePosition(QTextCursor::End);
+  c.insertText(s, QTextCharFormat());
+  SetModified(true);
+}
+
+void TZVRichEdit::AddLine(const QString& Line) { AddLines(QStringList{Line}); }
+
+QString TZVRichEdit::SelText() const {
+  QString s = textCursor().selectedText();
+  for (QChar& c : s)
+    if (c.unicode() == 0x2029 || c.unicode() == 0x2028) c = QLatin1Char('\n');
+  return s;
+}
+
+void TZVRichEdit::Clear() {
+  const QTextBlockFormat old = document()->begin().blockFormat();
+  QTextBlockFormat first;
+  first.setTextIndent(old.textIndent());
+  first.setLeftMargin(old.leftMargin());
+  first.setRightMargin(old.rightMargin());
+  clear();
+  const bool undo = document()->isUndoRedoEnabled();
+  document()->setUndoRedoEnabled(false);
+  QTextCursor(document()).setBlockFormat(first);
+  document()->setUndoRedoEnabled(undo);
+}
+
+bool TZVRichEdit::Modified() const { return document()->isModified(); }
+
+void TZVRichEdit::SetModified(bool Value) { document()->setModified(Value); }
+
+void TZVRichEdit::SetReadOnly(bool Value) {
+  setReadOnly(Value);
+  if (Value) setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void TZVRichEdit::SetFontColor(TColor Color) {
+  m_fontColor = Color;
+  QPalette p = palette();
+  p.setColor(QPalette::Text, ToQColor(Color));
+  setPalette(p);
+}
+
+void TZVRichEdit::SetParagraphIndents(int FirstIndent, int LeftIndent) {
+  QTextBlockFormat f;
+  f.setTextIndent(Px(FirstIndent));
+  f.setLeftMargin(Px(LeftIndent));
+  textCursor().mergeBlockFormat(f);
+}
+
+void TZVRichEdit::SetParagraphTabs(const QList<int>& Positions) {
+  QList<QTextOption::Tab> tabs;
+  for (const int p : Positions) tabs.append(QTextOption::Tab(Px(p), QTextOption::LeftTab));
+  QTextBlockFormat f;
+  f.setTabPositions(tabs);
+  textCursor().mergeBlockFormat(f);
+}
+
+void TZVRichEdit::SetParagraphTabCount(int Count) {
+  const QTextCursor c = textCursor();
+  QList<QTextOption::Tab> tabs = document()->findBlock(c.selectionStart()).blockFormat().tabPositions();
+  if (Count < tabs.size()) tabs.resize(std::max(Count, 0));
+  QTextBlockFormat f;
+  f.setTabPositions(tabs);
+  textCursor().mergeBlockFormat(f);
+}
+
+int TZVRichEdit::ParagraphFirstIndent(int Block) const {
+  return Points(document()->findBlockByNumber(Block).blockFormat().textIndent());
+}
+
+int TZVRichEdit::ParagraphLeftIndent(int Block) const {
+  return Points(document()->findBlockByNumber(Block).blockFormat().leftMargin());
+}
+
+QList<int> TZVRichEdit::ParagraphTabs(int Block) const {
+  QList<int> out;
+  for (const QTextOption::Tab& t : document()->findBlockByNumber(Block).blockFormat().tabPositions())
+    out.append(Points(t.position));
+  return out;
+}
+
+bool TZVRichEdit::LoadFromFile(const QString& FileName, QString& Error) {
+  QStringList lines;
+  QByteArray rtf;
+  if (m_plainText) {
+    if (!ReadTextLines(FileName, lines, &Error)) return false;
+  } else {
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+      Error = f.errorString();
+      return false;
+    }
+    if (f.size() > RtfMaxBytes) {
+      Error = QStringLiteral("File is too large.");
+      return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+      Error = f.errorString();
+      return false;
+    }
+    if (IsRtf(bytes)) rtf = bytes;
+    else lines = SplitLines(DecodeWin1252(bytes));
+  }
+  Clear();
+  if (!rtf.isEmpty()) {
+    ReadRtf(rtf, *document(), ScreenPixelsPerInch(), &Error);
+  } else {
+    SetLines(lines);
+  }
+  document()->clearUndoRedoStacks();
+  moveCursor(QTextCursor::Start);
+  return true;
+}
+
+bool TZVRichEdit::SaveToFile(const QString& FileName, QString& Error) {
+  if (m_plainText) return WriteTextLines(FileName, Lines(), &Error);
+  return WriteFileAtomic(FileName, WriteRtf(*document(), ScreenPixelsPerInch(), ToQColor(m_fontColor)), &Error);
+}

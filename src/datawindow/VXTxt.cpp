@@ -1,0 +1,544 @@
+#include "datawindow/VXTxt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrinter>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "components/ProgramPlacements.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/MathUtil.h"
+#include "platform/Printer.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+
+TVX_Txt* VX_Txt = nullptr;
+
+namespace {
+
+const QString kUntitled = QStringLiteral("Untitled");
+const QString kSection = QStringLiteral("VX_Txt");
+// LightenColor($BAF0F8, 60): the background while the text is read-only.
+constexpr TColor kReadOnlyColor = RGB(252, 249, 227);
+constexpr int kMaxFontSize = 1638;
+constexpr qint64 kMaxTabPoints = 838860;  // the widest tab position a paragraph can hold
+
+enum { hcTextPad = 1050, hcFile = 4112, hcEdit = 4114, hcOptions = 4116 };
+
+QString g_settingsFileName;
+
+// Point size of a font set in points or in pixels.
+int FontPointSize(const QFont& Font) {
+  if (Font.pointSize() > 0) return Font.pointSize();
+  if (Font.pixelSize() > 0) return RoundInt(Font.pixelSize() * 72.0 / TZVRichEdit::ScreenPixelsPerInch());
+  return 8;
+}
+
+}  // namespace
+
+void TVX_Txt::SetSettingsFileName(const QString& FileName) { g_settingsFileName = FileName; }
+
+QString TVX_Txt::SettingsFileName() {
+  return g_settingsFileName.isEmpty() ? ::SettingsFileName() : g_settingsFileName;
+}
+
+TVX_Txt::TVX_Txt(QWidget* Parent) : QMainWindow(Parent) {
+  setObjectName(QStringLiteral("VX_Txt"));
+  CreateComponents();
+  FormCreate();
+}
+
+TVX_Txt::~TVX_Txt() {
+  FormDestroy();
+  if (VX_Txt == this) VX_Txt = nullptr;
+}
+
+void TVX_Txt::CreateComponents() {
+  TxtRichEdit = new TZVRichEdit(this);
+  TxtRichEdit->setObjectName(QStringLiteral("TxtRichEdit"));
+  TxtRichEdit->setLineWrapMode(QTextEdit::NoWrap);
+  TxtRichEdit->setTabChangesFocus(false);
+  TxtRichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  TxtRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  TxtRichEdit->setProperty("HelpContext", int(hcTextPad));
+  TxtRichEdit->installEventFilter(this);
+  setCentralWidget(TxtRichEdit);
+
+  // Menus. Their rules run when a menu opens and, through the text control's shortcut check,
+  // before a shortcut acts.
+  File1 = menuBar()->addMenu(QStringLiteral("&File"));
+  New1 = File1->addAction(QStringLiteral("New"));
+  Open1 = File1->addAction(QStringLiteral("&Open..."));
+  Save1 = File1->addAction(QStringLiteral("&Save"));
+  SaveAs1 = File1->addAction(QStringLiteral("Save &As..."));
+  File1->addSeparator();
+  Print1 = File1->addAction(QStringLiteral("&Print..."));
+  File1->addSeparator();
+  Close1 = File1->addAction(QStringLiteral("&Close"));
+
+  Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+  Undo1 = Edit1->addAction(QStringLiteral("&Undo"));
+  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Edit1->addSeparator();
+  Cut1 = Edit1->addAction(QStringLiteral("Cut"));
+  Cut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  Copy1 = Edit1->addAction(QStringLiteral("Copy"));
+  Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  Paste1 = Edit1->addAction(QStringLiteral("Paste"));
+  Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  Delete1 = Edit1->addAction(QStringLiteral("Delete"));
+  Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
+  Edit1->addSeparator();
+  SelectAll1 = Edit1->addAction(QStringLiteral("Select All"));
+
+  Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
+  Font1 = Options1->addAction(QStringLiteral("Font..."));
+  ReadOnly1 = Options1->addAction(QStringLiteral("&Read Only"));
+  WordWrap1 = Options1->addAction(QStringLiteral("Wrap Lines"));
+  Options1->addSeparator();
+  HideToolbar1 = Options1->addAction(QStringLiteral("&Hide Toolbar"));
+  for (QAction* a : {ReadOnly1, WordWrap1, HideToolbar1}) a->setCheckable(true);
+
+  File1->setProperty("HelpContext", int(hcFile));
+  Edit1->setProperty("HelpContext", int(hcEdit));
+  Options1->setProperty("HelpContext", int(hcOptions));
+  for (QMenu* m : {File1, Edit1, Options1}) {
+    connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
+    m->installEventFilter(this);
+  }
+  auto* help = new QAction(this);
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(help, &QAction::triggered, this, [] { UiServices().HelpContext(hcTextPad); });
+  addAction(help);
+
+  connect(New1, &QAction::triggered, this, [this] { New1Click(New1); });
+  connect(Open1, &QAction::triggered, this, [this] { Open1Click(Open1); });
+  connect(Save1, &QAction::triggered, this, [this] { Save1Click(Save1); });
+  connect(SaveAs1, &QAction::triggered, this, [this] { SaveAs1Click(SaveAs1); });
+  connect(Print1, &QAction::triggered, this, [this] { Print1Click(Print1); });
+  connect(Close1, &QAction::triggered, this, [this] { Close1Click(Close1); });
+  connect(Undo1, &QAction::triggered, this, [this] { Undo1Click(Undo1); });
+  connect(Cut1, &QAction::triggered, this, [this] { Cut1Click(Cut1); });
+  connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(Copy1); });
+  connect(Paste1, &QAction::triggered, this, [this] { Paste1Click(Paste1); });
+  connect(Delete1, &QAction::triggered, this, [this] { Delete1Click(Delete1); });
+  connect(SelectAll1, &QAction::triggered, this, [this] { SelectAll1Click(SelectAll1); });
+  connect(Font1, &QAction::triggered, this, [this] { Font1Click(Font1); });
+  connect(ReadOnly1, &QAction::triggered, this, [this] { ReadOnly1Click(ReadOnly1); });
+  connect(WordWrap1, &QAction::triggered, this, [this] { WordWrap1Click(WordWrap1); });
+  connect(HideToolbar1, &QAction::triggered, this, [this] { HideToolbar1Click(HideToolbar1); });
+
+  // Tool bar. The data window's tool-bar images are set on these buttons when they exist; until
+  // then the buttons show their captions.
+  TXTToolBarStandard = new QToolBar(QStringLiteral("Standard"), this);
+  TXTToolBarStandard->setObjectName(QStringLiteral("TXTToolBarStandard"));
+  TXTToolBarStandard->setMovable(false);
+  TXTToolBarStandard->setFloatable(false);
+  TXTToolBarStandard->setContextMenuPolicy(Qt::PreventContextMenu);
+  addToolBar(Qt::TopToolBarArea, TXTToolBarStandard);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  auto button = [this](const QString& caption, std::function<void(QObject*)> handler) {
+    auto* b = new QToolButton(TXTToolBarStandard);
+    b->setText(caption);
+    b->setToolTip(caption);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    TXTToolBarStandard->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [b, handler] { handler(b); });
+    return b;
+  };
+  TxEButtonNew = button(QStringLiteral("New"), [this](QObject* s) { New1Click(s); });
+  TxEButtonOpen = button(QStringLiteral("Open"), [this](QObject* s) { Open1Click(s); });
+  TxEButtonSave = button(QStringLiteral("Save"), [this](QObject* s) { Save1Click(s); });
+  TxEButtonPrint = button(QStringLiteral("Print..."), [this](QObject* s) { Print1Click(s); });
+  TXTToolBarStandard->addSeparator();
+  TxEButtonUndo = button(QStringLiteral("Undo"), [this](QObject* s) { Undo1Click(s); });
+  TXTToolBarStandard->addSeparator();
+  TxEButtonCut = button(QStringLiteral("Cut"), [this](QObject* s) { Cut1Click(s); });
+  TxEButtonCopy = button(QStringLiteral("Copy"), [this](QObject* s) { Copy1Click(s); });
+  TxEButtonPaste = button(QStringLiteral("Paste"), [this](QObject* s) { Paste1Click(s); });
+
+  // Pop-up menu of the text.
+  TxtPopupMenu1 = new QMenu(this);
+  PUndo = TxtPopupMenu1->addAction(QStringLiteral("&Undo"));
+  TxtPopupMenu1->addSeparator();
+  PCut = TxtPopupMenu1->addAction(QStringLiteral("Cut"));
+  PCopy = TxtPopupMenu1->addAction(QStringLiteral("Copy"));
+  PPaste = TxtPopupMenu1->addAction(QStringLiteral("Paste"));
+  PDelete = TxtPopupMenu1->addAction(QStringLiteral("Delete"));
+  connect(PUndo, &QAction::triggered, this, [this] { Undo1Click(PUndo); });
+  connect(PCut, &QAction::triggered, this, [this] { Cut1Click(PCut); });
+  connect(PCopy, &QAction::triggered, this, [this] { Copy1Click(PCopy); });
+  connect(PPaste, &QAction::triggered, this, [this] { Paste1Click(PPaste); });
+  connect(PDelete, &QAction::triggered, this, [this] { Delete1Click(PDelete); });
+  connect(TxtPopupMenu1, &QMenu::aboutToShow, this, [this] { TxtPopupMenu1Popup(TxtPopupMenu1); });
+  TxtRichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TxtRichEdit, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { TxtPopupMenu1->popup(TxtRichEdit->viewport()->mapToGlobal(p)); });
+
+  // Qt has no idle time: the tool-bar states follow the text, the selection and the clipboard.
+  auto refresh = [this] {
+    if (isVisible()) UpdateToolbar();
+  };
+  connect(TxtRichEdit, &QTextEdit::textChanged, this, refresh);
+  connect(TxtRichEdit, &QTextEdit::selectionChanged, this, refresh);
+  connect(TxtRichEdit, &QTextEdit::undoAvailable, this, refresh);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, refresh);
+}
+
+void TVX_Txt::FormCreate() {
+  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
+  f.setPixelSize(10);
+  setFont(f);
+  FFileName = kUntitled;
+  SetCaption();
+  ZVFormPlacementTxtPad = CreateProgramPlacement(this, ppTxtPad);
+  ZVFormPlacementTxtPad->SetSaveName(SettingsFileName());
+  ZVFormPlacementTxtPad->Loaded();
+  LoadFontSettings();
+  TxtRichEdit->SetParagraphIndents(FCharWidth * 72 / TZVRichEdit::ScreenPixelsPerInch(), 0);
+  TxtRichEdit->document()->clearUndoRedoStacks();
+  TxtRichEdit->SetModified(false);
+}
+
+void TVX_Txt::FormDestroy() {
+  SaveFontSettings();
+  // The placement writes the window's place itself as the window is destroyed.
+}
+
+void TVX_Txt::LoadFontSettings() {
+  const TIniFile ini(SettingsFileName());
+  const QFont current = TxtRichEdit->font();
+  const QString name = ini.ReadString(kSection, QStringLiteral("TextPadFontName"), current.family()).trimmed();
+  int size = ini.ReadInteger(kSection, QStringLiteral("TextPadFontSize"), FontPointSize(current));
+  if (size < 1 || size > kMaxFontSize) size = FontPointSize(current);
+  const TColor color = ini.ReadColor(kSection, QStringLiteral("TextPadFontColor"), TxtRichEdit->FontColor());
+  QFont f = current;
+  if (!name.isEmpty()) f.setFamily(name);
+  f.setPointSize(size);
+  TxtRichEdit->setFont(f);
+  TxtRichEdit->SetFontColor(color);
+  FCharWidth = MeasureCharWidth();
+}
+
+void TVX_Txt::SaveFontSettings() {
+  TIniFile ini(SettingsFileName());
+  const QFont f = TxtRichEdit->font();
+  ini.WriteString(kSection, QStringLiteral("TextPadFontName"), f.family());
+  ini.WriteInteger(kSection, QStringLiteral("TextPadFontSize"), FontPointSize(f));
+  ini.WriteColor(kSection, QStringLiteral("TextPadFontColor"), TxtRichEdit->FontColor());
+  ini.UpdateFile();
+}
+
+int TVX_Txt::MeasureCharWidth() {
+  return QFontMetrics(TxtRichEdit->font()).horizontalAdvance(QStringLiteral("0123456789")) / 10;
+}
+
+void TVX_Txt::SetTabStops(int TabCount, int ColWidthChars) {
+  // Integer arithmetic in points, truncating, as the report tables were laid out for.
+  const qint64 ppi = TZVRichEdit::ScreenPixelsPerInch();
+  FMaxColWidth = std::max(FMaxColWidth, ColWidthChars);
+  const qint64 step = qint64(FMaxColWidth) * FCharWidth * 72 / ppi;
+  const int indent = static_cast<int>(qint64(FCharWidth) * 72 / ppi);
+  // Laying out tab stops is no change of the text.
+  const bool modified = TxtRichEdit->Modified();
+  TxtRichEdit->selectAll();
+  TxtRichEdit->SetParagraphIndents(indent, 0);
+  FMaxTabCount = std::max(FMaxTabCount, TabCount);
+  if (TabCount > 0) {
+    QList<int> tabs;
+    for (int i = 0; i < FMaxTabCount; ++i)
+      tabs.append(static_cast<int>(std::min<qint64>(indent + step * (i + 1), kMaxTabPoints)));
+    TxtRichEdit->SetParagraphTabs(tabs);
+  } else {
+    TxtRichEdit->SetParagraphTabCount(FMaxTabCount);
+  }
+  TxtRichEdit->moveCursor(QTextCursor::End);
+  TxtRichEdit->SetModified(modified);
+}
+
+void TVX_Txt::SetCaption() {
+  setWindowTitle(QFileInfo(FFileName).fileName() + QStringLiteral(" - Dezavu TextPad"));
+}
+
+bool TVX_Txt::IsRichName(const QString& FileName) {
+  return QFileInfo(FileName).fileName().toLower().endsWith(QStringLiteral(".rtf"));
+}
+
+// Asks about a modified text before it is replaced; true to go on. A Yes whose save did not happen
+// (Save As cancelled, write failed) never counts as saved: with Cancel on offer it stops, without
+// it the question comes again, so the text is only dropped on an explicit No.
+bool TVX_Txt::QuerySave(QObject* Sender, bool WithCancel) {
+  while (TxtRichEdit->Modified()) {
+    const int r = UiServices().MessageDlg(
+        QStringLiteral("TextPad file \"%1\" has changed.\r\n\r\nSave modifications?").arg(FFileName),
+        mtConfirmation, WithCancel ? mbYesNoCancel : mbYesNo, 0);
+    if (r == mrYes) {
+      if (Save1Click(Sender)) return true;
+      if (WithCancel) return false;
+      continue;
+    }
+    return r == mrNo || !WithCancel;
+  }
+  return true;
+}
+
+void TVX_Txt::ShowFileError(const QString& Format, const QString& FileName, const QString& Error) {
+  UiServices().MessageDlg(Format.arg(QDir::toNativeSeparators(FileName), Error), mtError, mbOKOnly, 0);
+}
+
+void TVX_Txt::New1Click(QObject* Sender) {
+  const bool own = Sender && (Sender == New1 || Sender == TxEButtonNew);
+  if (!QuerySave(Sender, own)) return;
+  FFileName = kUntitled;
+  SetCaption();
+  FMaxTabCount = 0;
+  FMaxColWidth = 0;
+  TxtRichEdit->Clear();
+  TxtRichEdit->SetModified(false);
+}
+
+void TVX_Txt::Open1Click(QObject* Sender) {
+  if (!QuerySave(Sender, true)) return;
+  TFileDialogRequest r;
+  r.Title = QStringLiteral("Open");
+  r.Filter = QStringLiteral(
+      "All known types (*.txt, *.rtf, *.vxp, *.tsv, *.csv)|*.txt;*.rtf;*.vxp;*.tsv;*.csv|"
+      "Text, unformatted  (*.txt, *.vxp, *.tsv, *.csv)|*.txt;*.vxp;*.tsv;*.csv|"
+      "Rich text format (*.rtf)|*.rtf|All files (*.*)|*.*");
+  r.OverwritePrompt = false;
+  if (!UiServices().OpenFileDialog(r)) return;
+  // Name and mode change only with a text that was read: a failed read leaves the window on the
+  // file it had, so that a later Save cannot overwrite the file that would not open.
+  const bool oldPlain = TxtRichEdit->PlainText();
+  TxtRichEdit->SetPlainText(!IsRichName(r.FileName));
+  QString error;
+  if (!TxtRichEdit->LoadFromFile(r.FileName, error)) {
+    TxtRichEdit->SetPlainText(oldPlain);
+    ShowFileError(QStringLiteral("Cannot open file \"%1\". %2"), r.FileName, error);
+    return;
+  }
+  FFileName = r.FileName;
+  TxtRichEdit->SetModified(false);
+  SetCaption();
+}
+
+bool TVX_Txt::Save1Click(QObject* Sender) {
+  if (FFileName == kUntitled) return SaveAs1Click(Sender);
+  TxtRichEdit->SetPlainText(!IsRichName(FFileName));
+  const bool backup = Links.BackupFiles ? Links.BackupFiles() : true;
+  if (backup) {
+    // Name~.ext beside the file; whatever fails here is ignored (the file may not exist yet).
+    const qsizetype slash = FFileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = FFileName.lastIndexOf(QLatin1Char('.'));
+    const QString name = dot > slash ? FFileName.left(dot) + QLatin1Char('~') + FFileName.mid(dot).toLower()
+                                     : FFileName + QLatin1Char('~');
+    QFile::remove(name);
+    QFile::rename(FFileName, name);
+  }
+  QString error;
+  if (!TxtRichEdit->SaveToFile(FFileName, error)) {
+    ShowFileError(QStringLiteral("Cannot create file \"%1\". %2"), FFileName, error);
+    return false;
+  }
+  TxtRichEdit->SetModified(false);
+  return true;
+}
+
+bool TVX_Txt::SaveAs1Click(QObject* Sender) {
+  TFileDialogRequest r;
+  r.Title = QStringLiteral("Save As");
+  r.Filter = QStringLiteral("Text, unformatted (*.txt)|*.txt|Rich text format (*.rtf)|*.rtf");
+  r.DefaultExt = QStringLiteral("txt");
+  r.FileName = FFileName;
+  r.OverwritePrompt = true;
+  if (!UiServices().SaveFileDialog(r)) return false;
+  QString name = r.FileName;
+  if (!QFileInfo(name).fileName().contains(QLatin1Char('.'))) name += QStringLiteral(".txt");
+  FFileName = name;
+  SetCaption();
+  return Save1Click(Sender);
+}
+
+void TVX_Txt::Print1Click(QObject*) {
+  int copies = 1;
+  bool selectionOnly = false;
+  if (!UiServices().PrintDialog(copies, selectionOnly, true)) return;
+  const bool usable = Links.CheckPrinter ? Links.CheckPrinter() : TPrinter::Instance().Usable();
+  if (!usable) return;
+  if (!selectionOnly) {
+    QPrinter* printer = TPrinter::Instance().QtPrinter();
+    printer->setDocName(QStringLiteral("Dezavu TextPad document"));
+    printer->setCopyCount(copies);
+    TxtRichEdit->print(printer);
+  } else if (Links.PrintLines) {
+    Links.PrintLines(SplitLines(TxtRichEdit->SelText()), TxtRichEdit->font(), TxtRichEdit->FontColor());
+  }
+  if (Links.LayoutPage) Links.LayoutPage();
+}
+
+void TVX_Txt::Close1Click(QObject*) { hide(); }
+
+void TVX_Txt::Undo1Click(QObject*) {
+  if (!TxtRichEdit->ReadOnly()) TxtRichEdit->undo();
+}
+
+void TVX_Txt::Cut1Click(QObject*) {
+  if (!TxtRichEdit->ReadOnly()) TxtRichEdit->cut();
+}
+
+void TVX_Txt::Copy1Click(QObject*) { TxtRichEdit->copy(); }
+
+void TVX_Txt::Paste1Click(QObject*) {
+  if (!TxtRichEdit->ReadOnly()) TxtRichEdit->paste();
+}
+
+void TVX_Txt::Delete1Click(QObject*) {
+  if (TxtRichEdit->ReadOnly()) return;
+  QTextCursor c = TxtRichEdit->textCursor();
+  c.removeSelectedText();
+  TxtRichEdit->setTextCursor(c);
+}
+
+void TVX_Txt::SelectAll1Click(QObject*) { TxtRichEdit->selectAll(); }
+
+void TVX_Txt::ApplyFont(const QFont& Font, TColor Color) {
+  TxtRichEdit->setFont(Font);
+  TxtRichEdit->SetFontColor(Color);
+  FCharWidth = MeasureCharWidth();
+  SetTabStops(FMaxTabCount, FMaxColWidth);
+}
+
+void TVX_Txt::Font1Click(QObject*) {
+  TxtFontDialog.Font = TxtRichEdit->font();
+  TxtFontDialog.Color = TxtRichEdit->FontColor();
+  QFont f = TxtFontDialog.Font;
+  TColor c = TxtFontDialog.Color;
+  const bool ok = UiServices().FontDialogApply(f, c, [this](const QFont& af, TColor ac) {
+    TxtFontDialog.Font = af;
+    TxtFontDialog.Color = ac;
+    TxtFontDialogApply(nullptr);
+  });
+  if (!ok) return;
+  TxtFontDialog.Font = f;
+  TxtFontDialog.Color = c;
+  ApplyFont(f, c);
+}
+
+void TVX_Txt::TxtFontDialogApply(QObject*) { ApplyFont(TxtFontDialog.Font, TxtFontDialog.Color); }
+
+void TVX_Txt::ReadOnly1Click(QObject*) {
+  const bool readOnly = !TxtRichEdit->ReadOnly();
+  TxtRichEdit->SetReadOnly(readOnly);
+  QPalette p = TxtRichEdit->palette();
+  p.setColor(QPalette::Base, ToQColor(readOnly ? kReadOnlyColor : clWindow));
+  TxtRichEdit->setPalette(p);
+  ReadOnly1->setChecked(readOnly);
+  if (isVisible()) UpdateToolbar();
+}
+
+void TVX_Txt::WordWrap1Click(QObject*) {
+  const bool wrap = TxtRichEdit->lineWrapMode() == QTextEdit::NoWrap;
+  TxtRichEdit->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  WordWrap1->setChecked(wrap);
+}
+
+void TVX_Txt::HideToolbar1Click(QObject*) {
+  TXTToolBarStandard->setHidden(!TXTToolBarStandard->isHidden());
+  HideToolbar1->setChecked(TXTToolBarStandard->isHidden());
+}
+
+namespace {
+struct TClipState {
+  bool text = false;
+  bool bitmap = false;
+};
+TClipState ClipState() {
+  TClipState s;
+  if (const QMimeData* m = QGuiApplication::clipboard()->mimeData()) {
+    s.text = m->hasText();
+    s.bitmap = m->hasImage();
+  }
+  return s;
+}
+}  // namespace
+
+void TVX_Txt::UpdateMenus() {
+  const bool readOnly = TxtRichEdit->ReadOnly();
+  const bool hasText = !TxtRichEdit->document()->isEmpty();
+  const bool selection = TxtRichEdit->textCursor().hasSelection();
+  const TClipState clip = ClipState();
+  New1->setEnabled(!readOnly);
+  Open1->setEnabled(!readOnly);
+  Save1->setEnabled(hasText);
+  SaveAs1->setEnabled(hasText);
+  Print1->setEnabled(hasText);
+  SelectAll1->setEnabled(hasText);
+  Undo1->setEnabled(TxtRichEdit->document()->isUndoAvailable() && !readOnly);
+  Copy1->setEnabled(selection);
+  Cut1->setEnabled(selection && !readOnly);
+  Paste1->setEnabled(clip.text && !readOnly);
+  Delete1->setEnabled(selection && !readOnly);
+  WordWrap1->setChecked(TxtRichEdit->lineWrapMode() != QTextEdit::NoWrap);
+  ReadOnly1->setChecked(readOnly);
+  HideToolbar1->setChecked(TXTToolBarStandard->isHidden());
+}
+
+void TVX_Txt::UpdateToolbar() {
+  const bool readOnly = TxtRichEdit->ReadOnly();
+  const bool hasText = !TxtRichEdit->document()->isEmpty();
+  const bool selection = TxtRichEdit->textCursor().hasSelection();
+  const TClipState clip = ClipState();
+  TxEButtonNew->setEnabled(!readOnly);
+  TxEButtonOpen->setEnabled(!readOnly);
+  TxEButtonSave->setEnabled(hasText);
+  TxEButtonPrint->setEnabled(hasText);
+  TxEButtonUndo->setEnabled(TxtRichEdit->document()->isUndoAvailable() && !readOnly);
+  TxEButtonCopy->setEnabled(selection);
+  TxEButtonCut->setEnabled(selection && !readOnly);
+  TxEButtonPaste->setEnabled((clip.text || clip.bitmap) && !readOnly);
+}
+
+void TVX_Txt::TxtPopupMenu1Popup(QObject*) {
+  const bool readOnly = TxtRichEdit->ReadOnly();
+  const bool copy = !TxtRichEdit->textCursor().selectedText().isEmpty();
+  PUndo->setEnabled(TxtRichEdit->document()->isUndoAvailable() && !readOnly);
+  PCopy->setEnabled(copy);
+  PCut->setEnabled(copy && !readOnly);
+  PPaste->setEnabled(ClipState().text && !readOnly);
+  PDelete->setEnabled(copy && !readOnly);
+}
+
+bool TVX_Txt::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == TxtRichEdit && Event->type() == QEvent::ShortcutOverride) {
+    // Before one of the menus' shortcuts (Ctrl+key, Del) acts, its rule runs again, so that the
+    // shortcut of a disabled command does nothing.
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    if ((key->modifiers() & Qt::ControlModifier) || key->key() == Qt::Key_Delete) UpdateMenus();
+  } else if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1) {
+    if (auto* menu = qobject_cast<QMenu*>(Watched)) {
+      UiServices().HelpContext(menu->property("HelpContext").toInt());
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TVX_Txt::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  UpdateToolbar();
+}

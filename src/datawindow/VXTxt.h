@@ -1,0 +1,114 @@
+#pragma once
+// The TextPad: the one text document window. Every textual result of the program lands in it, and
+// it edits plain-text and RTF files of its own.
+//
+// Writer interface for the other windows:
+//   VX_Txt->New1Click(Sender)        starts a new document (asks Yes/No about unsaved text unless
+//                                    Sender is the TextPad's own New command)
+//   VX_Txt->TxtRichEdit->SetLines / AddLines / AddLine / SetText / Text / Lines
+//                                    write the text directly (counts as a modification)
+//   VX_Txt->SetTabStops(TabCount, ColWidthChars)   tab stops for a table just written
+//   VX_Txt->ReadOnly1Click(Sender)   toggles the read-only state
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+
+#include "components/ZVRichEdit.h"
+#include "platform/Colors.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+class TZVFormPlacement;
+
+class TVX_Txt : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TVX_Txt(QWidget* Parent = nullptr);
+  ~TVX_Txt() override;
+
+  // The settings file: the program's own unless a test points the window elsewhere.
+  static void SetSettingsFileName(const QString& FileName);
+  static QString SettingsFileName();
+
+  // Calls into windows built elsewhere. Unset, the TextPad does without: the backup preference
+  // counts as on, the printer port's own check stands for the printer check, and nothing is
+  // printed for a selection.
+  struct TLinks {
+    std::function<bool()> BackupFiles;   // the data window's BackupFiles preference
+    std::function<bool()> CheckPrinter;  // the graphs window's printer check (it reports failures)
+    std::function<void()> LayoutPage;    // the graphs window's page layout after printing
+    std::function<void(const QStringList& Lines, const QFont& Font, TColor FontColor)> PrintLines;
+  } Links;
+
+  QString FFileName;      // exactly "Untitled" while the text has no file
+  int FMaxColWidth = 0;   // largest ColWidthChars given to SetTabStops since the last New
+  int FMaxTabCount = 0;   // largest TabCount given to SetTabStops since the last New
+  int FCharWidth = 0;     // average digit width of the text font, in pixels
+
+  TZVRichEdit* TxtRichEdit = nullptr;
+  TZVFormPlacement* ZVFormPlacementTxtPad = nullptr;
+  QToolBar* TXTToolBarStandard = nullptr;
+  QToolButton *TxEButtonNew = nullptr, *TxEButtonOpen = nullptr, *TxEButtonSave = nullptr,
+              *TxEButtonPrint = nullptr, *TxEButtonUndo = nullptr, *TxEButtonCut = nullptr,
+              *TxEButtonCopy = nullptr, *TxEButtonPaste = nullptr;
+  QMenu *File1 = nullptr, *Edit1 = nullptr, *Options1 = nullptr;
+  QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr,
+          *Close1 = nullptr;
+  QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr, *Delete1 = nullptr,
+          *SelectAll1 = nullptr;
+  QAction *Font1 = nullptr, *ReadOnly1 = nullptr, *WordWrap1 = nullptr, *HideToolbar1 = nullptr;
+  QMenu* TxtPopupMenu1 = nullptr;
+  QAction *PUndo = nullptr, *PCut = nullptr, *PCopy = nullptr, *PPaste = nullptr, *PDelete = nullptr;
+  // The font dialog's font and colour between its Apply presses.
+  struct {
+    QFont Font;
+    TColor Color = clWindowText;
+  } TxtFontDialog;
+
+  void FormCreate();
+  void FormDestroy();
+  void LoadFontSettings();
+  void SaveFontSettings();
+  int MeasureCharWidth();
+  void SetTabStops(int TabCount, int ColWidthChars);
+  void UpdateMenus();
+  void UpdateToolbar();
+  void TxtPopupMenu1Popup(QObject* Sender);
+
+  void New1Click(QObject* Sender);
+  void Open1Click(QObject* Sender);
+  // Both return true only when the text has been written to its file.
+  bool Save1Click(QObject* Sender);
+  bool SaveAs1Click(QObject* Sender);
+  void Print1Click(QObject* Sender);
+  void Close1Click(QObject* Sender);
+  void Undo1Click(QObject* Sender);
+  void Cut1Click(QObject* Sender);
+  void Copy1Click(QObject* Sender);
+  void Paste1Click(QObject* Sender);
+  void Delete1Click(QObject* Sender);
+  void SelectAll1Click(QObject* Sender);
+  void Font1Click(QObject* Sender);
+  void TxtFontDialogApply(QObject* Sender);
+  void ReadOnly1Click(QObject* Sender);
+  void WordWrap1Click(QObject* Sender);
+  void HideToolbar1Click(QObject* Sender);
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+ private:
+  void CreateComponents();
+  void SetCaption();
+  bool QuerySave(QObject* Sender, bool WithCancel);
+  void ApplyFont(const QFont& Font, TColor Color);
+  void ShowFileError(const QString& Format, const QString& FileName, const QString& Error);
+  static bool IsRichName(const QString& FileName);
+};
+
+extern TVX_Txt* VX_Txt;

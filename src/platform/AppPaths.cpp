@@ -1,0 +1,47 @@
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace {
+QString g_settingsFileName;
+}
+
+QString UserDataFolder() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (base.isEmpty()) base = QDir::homePath();
+  return QDir(base).filePath(QStringLiteral("Dezavu"));
+}
+
+bool IsFolderWritable(const QString& Folder) {
+  QTemporaryFile probe(QDir(Folder).filePath(QStringLiteral("dezavu-probe-XXXXXX")));
+  return probe.open();
+}
+
+QString ResolveWritableFile(const QString& Folder, const QString& Name, const QString& UserFolder,
+                            bool FolderWritable) {
+  const QString local = QDir(Folder).absoluteFilePath(Name);
+  const QFileInfo info(local);
+  if (FolderWritable && (!info.exists() || info.isWritable())) return local;
+  QDir().mkpath(UserFolder);
+  const QString user = QDir(UserFolder).absoluteFilePath(Name);
+  if (!QFileInfo::exists(user) && info.isFile()) {
+    QFile::copy(local, user);
+    QFile::setPermissions(user, QFile::permissions(user) | QFileDevice::WriteOwner);
+  }
+  return user;
+}
+
+void InitSettingsFileName() {
+  const QString folder = QDir::currentPath();
+  g_settingsFileName =
+      ResolveWritableFile(folder, QStringLiteral("dezavu.ini"), UserDataFolder(), IsFolderWritable(folder));
+}
+
+QString SettingsFileName() {
+  if (g_settingsFileName.isEmpty()) InitSettingsFileName();
+  return g_settingsFileName;
+}

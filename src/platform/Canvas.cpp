@@ -1,0 +1,277 @@
+#include "platform/Canvas.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPolygon>
+#include <cmath>
+
+namespace {
+
+// a * b / c rounded half away from zero, the platform's MulDiv.
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  const long long n = static_cast<long long>(a) * b;
+  const long long q = (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c);
+  return static_cast<int>(((n < 0) != (c < 0)) ? -q : q);
+}
+
+// Dash patterns of the platform's styled one-pixel pens, in pen widths.
+QList<qreal> DashPattern(TPenStyle Style) {
+  switch (Style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle Style) {
+  switch (Style) {
+    case bsSolid: return Qt::SolidPattern;
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;  // "\"
+    case bsBDiagonal: return Qt::BDiagPattern;  // "/"
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+  }
+  return Qt::SolidPattern;
+}
+
+QPolygon ToQPolygon(std::span<const TPoint> Points) {
+  QPolygon p;
+  p.reserve(static_cast<int>(Points.size()));
+  for (const TPoint& t : Points) p << QPoint(t.X, t.Y);
+  return p;
+}
+
+}  // namespace
+
+int TFont::Size() const { return -MulDiv(Height, 72, PixelsPerInch); }
+
+void TFont::SetSize(int Points) { Height = -MulDiv(Points, PixelsPerInch, 72); }
+
+QFont ToQFont(const TFont& Font) {
+  QFont f(Font.Name);
+  f.setStyleStrategy(QFont::NoAntialias);
+  f.setBold(Font.Style & fsBold);
+  f.setItalic(Font.Style & fsItalic);
+  f.setUnderline(Font.Style & fsUnderline);
+  f.setStrikeOut(Font.Style & fsStrikeOut);
+  if (Font.Height < 0) {
+    f.setPixelSize(std::max(1, -Font.Height));
+  } else if (Font.Height > 0) {
+    // A cell height: shrink the em size until the line height fits it.
+    f.setPixelSize(Font.Height);
+    const int cell = QFontMetrics(f).height();
+    if (cell > Font.Height) f.setPixelSize(std::max(1, MulDiv(Font.Height, Font.Height, cell)));
+  } else {
+    f.setPixelSize(std::max(1, MulDiv(8, Font.PixelsPerInch, 72)));
+  }
+  return f;
+}
+
+TCanvas::TCanvas(int PixelsPerInch) : m_ppi(PixelsPerInch > 0 ? PixelsPerInch : 96) {
+  m_font.PixelsPerInch = m_ppi;
+  m_font.SetSize(8);
+}
+
+void TCanvas::CopyState(const TCanvas& From) {
+  m_pen = From.m_pen;
+  m_brush = From.m_brush;
+  m_font = From.m_font;
+  m_font.PixelsPerInch = m_ppi;
+  m_penPos = From.m_penPos;
+}
+
+void TCanvas::LineTo(int X, int Y) {
+  const TPoint to{X, Y};
+  DoLine(m_penPos, to);
+  m_penPos = to;
+}
+
+void TCanvas::Polyline(std::span<const TPoint> Points) {
+  if (!Points.empty()) DoPolyline(Points);
+}
+
+void TCanvas::Polygon(std::span<const TPoint> Points) {
+  if (!Points.empty()) DoPolygon(Points);
+}
+
+void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) { DoEllipse(TRect{X1, Y1, X2, Y2}); }
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) { DoRectangle(TRect{X1, Y1, X2, Y2}); }
+
+void TCanvas::FillRect(const TRect& R) { DoFillRect(R); }
+
+void TCanvas::TextOut(int X, int Y, const QString& Text) { DoTextOut(X, Y, Text); }
+
+// ---------------------------------------------------------------------------------------------
+
+TQtCanvas::TQtCanvas(QPainter& Painter, int PixelsPerInch)
+    : TCanvas(PixelsPerInch), m_painter(&Painter), m_owned(false) {
+  m_painter->setRenderHint(QPainter::Antialiasing, false);
+  m_painter->setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+TQtCanvas::TQtCanvas(QPaintDevice* Device)
+    : TCanvas(Device->logicalDpiY()), m_painter(new QPainter(Device)), m_owned(true) {
+  m_painter->setRenderHint(QPainter::Antialiasing, false);
+  m_painter->setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+TQtCanvas::~TQtCanvas() {
+  if (m_owned) delete m_painter;
+}
+
+void TQtCanvas::Prepare(bool UsePen, bool UseBrush) {
+  QPainter& p = *m_painter;
+  if (UsePen && Pen().Style != psClear) {
+    QPen pen(ToQColor(Pen().Color));
+    const int w = std::max(1, Pen().Width);
+    pen.setWidth(w);
+    if (w > 1) {
+      pen.setCapStyle(Qt::RoundCap);
+      pen.setJoinStyle(Qt::RoundJoin);
+    } else {
+      pen.setCapStyle(Qt::FlatCap);
+      pen.setJoinStyle(Qt::MiterJoin);
+    }
+    const QList<qreal> dashes = DashPattern(Pen().Style);
+    if (!dashes.isEmpty()) {
+      pen.setCapStyle(Qt::FlatCap);
+      pen.setDashPattern(dashes);
+    }
+    p.setPen(pen);
+  } else {
+    p.setPen(Qt::NoPen);
+  }
+  if (UseBrush && Brush().Style != bsClear)
+    p.setBrush(QBrush(ToQColor(Brush().Color), QtBrushStyle(Brush().Style)));
+  else
+    p.setBrush(Qt::NoBrush);
+}
+
+void TQtCanvas::DoLine(TPoint From, TPoint To) {
+  if (Pen().Style == psClear) return;
+  Prepare(true, false);
+  m_painter->drawLine(From.X, From.Y, To.X, To.Y);
+}
+
+void TQtCanvas::DoPolyline(std::span<const TPoint> Points) {
+  if (Pen().Style == psClear) return;
+  Prepare(true, false);
+  m_painter->drawPolyline(ToQPolygon(Points));
+}
+
+void TQtCanvas::DoPolygon(std::span<const TPoint> Points) {
+  Prepare(true, true);
+  m_painter->drawPolygon(ToQPolygon(Points), Qt::OddEvenFill);
+}
+
+// An outlined shape with a one-pixel pen covers Left..Right-1: Qt strokes one pixel beyond the
+// rectangle it is given, so the rectangle is one pixel smaller. Without a pen the fill alone covers
+// the whole box.
+void TQtCanvas::DoEllipse(const TRect& R) {
+  if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+  Prepare(true, true);
+  if (Pen().Style == psClear)
+    m_painter->drawEllipse(ToQRect(R));
+  else
+    m_painter->drawEllipse(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
+}
+
+void TQtCanvas::DoRectangle(const TRect& R) {
+  if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+  if (Pen().Style == psClear) {
+    if (Brush().Style != bsClear) DoFillRect(R);
+    return;
+  }
+  Prepare(true, true);
+  m_painter->drawRect(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
+}
+
+void TQtCanvas::DoFillRect(const TRect& R) {
+  if (R.Right <= R.Left || R.Bottom <= R.Top || Brush().Style == bsClear) return;
+  m_painter->fillRect(ToQRect(R), QBrush(ToQColor(Brush().Color), QtBrushStyle(Brush().Style)));
+}
+
+void TQtCanvas::DoTextOut(int X, int Y, const QString& Text) {
+  if (Text.isEmpty()) return;
+  const QFont f = ToQFont(Font());
+  m_painter->setFont(f);
+  const QFontMetrics fm(f, m_painter->device());
+  if (Brush().Style == bsSolid)
+    m_painter->fillRect(QRect(X, Y, fm.horizontalAdvance(Text), fm.height()), ToQColor(Brush().Color));
+  m_painter->setPen(ToQColor(Font().Color));
+  m_painter->setBrush(Qt::NoBrush);
+  m_painter->drawText(X, Y + fm.ascent(), Text);
+}
+
+TSize TQtCanvas::TextExtent(const QString& Text) const {
+  const QFontMetrics fm(ToQFont(Font()), m_painter->device());
+  return TSize{fm.horizontalAdvance(Text), fm.height()};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCanvasRecord& TRecordingCanvas::Add(TCanvasRecord::TKind Kind) {
+  TCanvasRecord& r = m_records.emplace_back();
+  r.Kind = Kind;
+  r.Pen = Pen();
+  r.Brush = Brush();
+  r.Font = Font();
+  return r;
+}
+
+void TRecordingCanvas::DoLine(TPoint From, TPoint To) { Add(TCanvasRecord::rkLine).Points = {From, To}; }
+
+void TRecordingCanvas::DoPolyline(std::span<const TPoint> Points) {
+  Add(TCanvasRecord::rkPolyline).Points.assign(Points.begin(), Points.end());
+}
+
+void TRecordingCanvas::DoPolygon(std::span<const TPoint> Points) {
+  Add(TCanvasRecord::rkPolygon).Points.assign(Points.begin(), Points.end());
+}
+
+void TRecordingCanvas::DoEllipse(const TRect& R) { Add(TCanvasRecord::rkEllipse).Rect = R; }
+
+void TRecordingCanvas::DoRectangle(const TRect& R) { Add(TCanvasRecord::rkRectangle).Rect = R; }
+
+void TRecordingCanvas::DoFillRect(const TRect& R) { Add(TCanvasRecord::rkFillRect).Rect = R; }
+
+void TRecordingCanvas::DoTextOut(int X, int Y, const QString& Text) {
+  TCanvasRecord& r = Add(TCanvasRecord::rkTextOut);
+  r.Points = {TPoint{X, Y}};
+  r.Text = Text;
+}
+
+TSize TRecordingCanvas::TextExtent(const QString& Text) const {
+  const QFontMetrics fm(ToQFont(Font()));
+  return TSize{fm.horizontalAdvance(Text), fm.height()};
+}
+
+void TRecordingCanvas::Replay(TCanvas& Target) const {
+  for (const TCanvasRecord& r : m_records) {
+    Target.Pen() = r.Pen;
+    Target.Brush() = r.Brush;
+    const int ppi = Target.Font().PixelsPerInch;
+    Target.Font() = r.Font;
+    Target.Font().PixelsPerInch = ppi;
+    switch (r.Kind) {
+      case TCanvasRecord::rkLine:
+        Target.MoveTo(r.Points[0].X, r.Points[0].Y);
+        Target.LineTo(r.Points[1].X, r.Points[1].Y);
+        break;
+      case TCanvasRecord::rkPolyline: Target.Polyline(r.Points); break;
+      case TCanvasRecord::rkPolygon: Target.Polygon(r.Points); break;
+      case TCanvasRecord::rkEllipse: Target.Ellipse(r.Rect); break;
+      case TCanvasRecord::rkRectangle: Target.Rectangle(r.Rect); break;
+      case TCanvasRecord::rkFillRect: Target.FillRect(r.Rect); break;
+      case TCanvasRecord::rkTextOut: Target.TextOut(r.Points[0].X, r.Points[0].Y, r.Text); break;
+    }
+  }
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The one drawing interface of the program: a pen, a brush and a font, and the handful of
+// operations the windows and the plot engine draw with. Coordinates are integer pixels of the
+// target; rectangles and ellipses take their bounding box with Right and Bottom exclusive.
+//
+// TQtCanvas draws through a QPainter (no antialiasing, so pixels are predictable); TRecordingCanvas
+// keeps a list of drawing records that can be replayed onto another canvas (metafile writers work
+// from it).
+#include <QFont>
+#include <QString>
+#include <span>
+#include <vector>
+
+#include "platform/Colors.h"
+#include "platform/Geometry.h"
+
+class QPainter;
+class QPaintDevice;
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+
+using TFontStyles = unsigned;
+constexpr TFontStyles fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;  // pixels; 0 draws as 1
+  TPenStyle Style = psSolid;
+  friend bool operator==(const TPen&, const TPen&) = default;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+  friend bool operator==(const TBrush&, const TBrush&) = default;
+};
+
+struct TFont {
+  QString Name = QStringLiteral("Arial");
+  // Pixels of the target. Negative: the character height (em size); positive: the cell height
+  // including internal leading.
+  int Height = -11;
+  TFontStyles Style = 0;
+  TColor Color = clWindowText;
+  int PixelsPerInch = 96;  // of the canvas; links Size and Height
+
+  int Size() const;            // points
+  void SetSize(int Points);    // sets Height
+  friend bool operator==(const TFont&, const TFont&) = default;
+};
+
+// The QFont a TFont stands for (pixel sized, no antialiasing).
+QFont ToQFont(const TFont& Font);
+
+class TCanvas {
+ public:
+  explicit TCanvas(int PixelsPerInch = 96);
+  virtual ~TCanvas() = default;
+
+  TPen& Pen() { return m_pen; }
+  const TPen& Pen() const { return m_pen; }
+  TBrush& Brush() { return m_brush; }
+  const TBrush& Brush() const { return m_brush; }
+  TFont& Font() { return m_font; }
+  const TFont& Font() const { return m_font; }
+  TPoint PenPos() const { return m_penPos; }
+  void SetPenPos(TPoint P) { m_penPos = P; }
+  int PixelsPerInch() const { return m_ppi; }
+  // Takes over pen, brush, font and pen position of another canvas.
+  void CopyState(const TCanvas& From);
+
+  void MoveTo(int X, int Y) { m_penPos = TPoint{X, Y}; }
+  // Line from the pen position to (X, Y), which becomes the pen position.
+  void LineTo(int X, int Y);
+  void Polyline(std::span<const TPoint> Points);
+  // Filled with the brush, outlined with the pen; alternate filling.
+  void Polygon(std::span<const TPoint> Points);
+  void Ellipse(int X1, int Y1, int X2, int Y2);
+  void Ellipse(const TRect& R) { Ellipse(R.Left, R.Top, R.Right, R.Bottom); }
+  void Rectangle(int X1, int Y1, int X2, int Y2);
+  void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
+  // The brush only, no outline.
+  void FillRect(const TRect& R);
+  // Text with its top-left at (X, Y); a solid brush fills the text's extent behind it.
+  void TextOut(int X, int Y, const QString& Text);
+
+  virtual TSize TextExtent(const QString& Text) const = 0;
+  int TextWidth(const QString& Text) const { return TextExtent(Text).cx; }
+  int TextHeight(const QString& Text) const { return TextExtent(Text).cy; }
+
+ protected:
+  virtual void DoLine(TPoint From, TPoint To) = 0;
+  virtual void DoPolyline(std::span<const TPoint> Points) = 0;
+  virtual void DoPolygon(std::span<const TPoint> Points) = 0;
+  virtual void DoEllipse(const TRect& R) = 0;
+  virtual void DoRectangle(const TRect& R) = 0;
+  virtual void DoFillRect(const TRect& R) = 0;
+  virtual void DoTextOut(int X, int Y, const QString& Text) = 0;
+
+ private:
+  TPen m_pen;
+  TBrush m_brush;
+  TFont m_font;
+  TPoint m_penPos;
+  int m_ppi;
+};
+
+// Draws through a painter: either one it is given (not owned) or one it opens on a paint device.
+class TQtCanvas : public TCanvas {
+ public:
+  explicit TQtCanvas(QPainter& Painter, int PixelsPerInch = 96);
+  explicit TQtCanvas(QPaintDevice* Device);
+  ~TQtCanvas() override;
+  QPainter& Painter() { return *m_painter; }
+
+  TSize TextExtent(const QString& Text) const override;
+
+ protected:
+  void DoLine(TPoint From, TPoint To) override;
+  void DoPolyline(std::span<const TPoint> Points) override;
+  void DoPolygon(std::span<const TPoint> Points) override;
+  void DoEllipse(const TRect& R) override;
+  void DoRectangle(const TRect& R) override;
+  void DoFillRect(const TRect& R) override;
+  void DoTextOut(int X, int Y, const QString& Text) override;
+
+ private:
+  void Prepare(bool UsePen, bool UseBrush);
+  QPainter* m_painter;
+  bool m_owned;
+};
+
+struct TCanvasRecord {
+  enum TKind { rkLine, rkPolyline, rkPolygon, rkEllipse, rkRectangle, rkFillRect, rkTextOut };
+  TKind Kind = rkLine;
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+  std::vector<TPoint> Points;  // rkLine: from, to; rkPolyline, rkPolygon: the points; rkTextOut: (X, Y)
+  TRect Rect;                  // rkEllipse, rkRectangle, rkFillRect
+  QString Text;                // rkTextOut
+};
+
+// Keeps what is drawn, each record with the pen, brush and font it was drawn with. Text extents are
+// measured with the font alone (no device).
+class TRecordingCanvas : public TCanvas {
+ public:
+  explicit TRecordingCanvas(int PixelsPerInch = 96) : TCanvas(PixelsPerInch) {}
+  const std::vector<TCanvasRecord>& Records() const { return m_records; }
+  void Clear() { m_records.clear(); }
+  // Draws every record onto Target in order.
+  void Replay(TCanvas& Target) const;
+
+  TSize TextExtent(const QString& Text) const override;
+
+ protected:
+  void DoLine(TPoint From, TPoint To) override;
+  void DoPolyline(std::span<const TPoint> Points) override;
+  void DoPolygon(std::span<const TPoint> Points) override;
+  void DoEllipse(const TRect& R) override;
+  void DoRectangle(const TRect& R) override;
+  void DoFillRect(const TRect& R) override;
+  void DoTextOut(int X, int Y, const QString& Text) override;
+
+ private:
+  TCanvasRecord& Add(TCanvasRecord::TKind Kind);
+  std::vector<TCanvasRecord> m_records;
+};

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "components/ZVRichEdit.h"
+
+namespace {
+void SelectFromTo(TZVRichEdit& e, int anchor, int position) {
+  QTextCursor c = e.textCursor();
+  c.setPosition(anchor);
+  c.setPosition(position, QTextCursor::KeepAnchor);
+  e.setTextCursor(c);
+}
+}  // namespace
+
+TEST(ZVRichEdit, CaretLineAndColumn) {
+  TZVRichEdit e;
+  e.setLineWrapMode(QTextEdit::NoWrap);
+  e.setPlainText(QStringLiteral("Hello world!\nsecond line"));
+  struct Case {
+    int anchor, position, line, column;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0},     // start of the text
+      {12, 12, 0, 12},  // end of a 12-character line
+      {16, 16, 1, 3},
+      {18, 14, 1, 1},   // selected right to left: the start counts, not where the user stopped
+      {3, 20, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SelectFromTo(e, c.anchor, c.position);
+    EXPECT_EQ(e.GetCaretLine(), c.line) << c.anchor << "-" << c.position;
+    EXPECT_EQ(e.GetCaretColumn(), c.column) << c.anchor << "-" << c.position;
+  }
+}
+
+TEST(ZVRichEdit, WrappedParagraphCountsDisplayedLines) {
+  TZVRichEdit e;
+  e.setLineWrapMode(QTextEdit::FixedPixelWidth);
+  e.setLineWrapColumnOrWidth(120);
+  QString words;
+  for (int i = 0; i < 40; ++i) words += QStringLiteral("word ");
+  e.setPlainText(QStringLiteral("first\n") + words + QStringLiteral("\nlast"));
+  e.moveCursor(QTextCursor::End);
+  const int lastLine = e.GetCaretLine();
+  EXPECT_GT(lastLine, 3);  // the long paragraph took several lines
+  EXPECT_EQ(e.GetCaretColumn(), 4);
+  // Inside the wrapped paragraph the column counts from the displayed line, not the paragraph.
+  SelectFromTo(e, 6 + 150, 6 + 150);
+  EXPECT_GT(e.GetCaretLine(), 1);
+  EXPECT_LT(e.GetCaretColumn(), 150);
+}
+
+TEST(ZVRichEdit, ScrollEventsOnlyForTheScrollBars) {
+  TZVRichEdit e;
+  e.setLineWrapMode(QTextEdit::NoWrap);
+  QStringList lines;
+  for (int i = 0; i < 300; ++i) lines << QStringLiteral("line %1 ").arg(i).repeated(20);
+  e.SetLines(lines);
+  e.resize(300, 200);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  int v = 0, h = 0;
+  e.OnVScroll = [&](QObject* s) {
+    EXPECT_EQ(s, &e);
+    ++v;
+  };
+  e.OnHScroll = [&](QObject*) { ++h; };
+
+  QScrollBar* bar = e.verticalScrollBar();
+  bar->setValue(10);  // program call
+  QWheelEvent wheel(QPointF(50, 50), e.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(e.viewport(), &wheel);
+  QTest::keyClick(&e, Qt::Key_PageDown);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v, 0);
+  EXPECT_GT(bar->value(), 10);  // the wheel and the key did scroll
+  bar->setValue(0);
+  const int before = bar->value();
+
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() - 25));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v, 1);
+  EXPECT_GT(bar->value(), before);  // raised after the control scrolled
+  QScrollBar* hbar = e.horizontalScrollBar();
+  QTest::mouseClick(hbar, Qt::LeftButton, Qt::NoModifier, QPoint(hbar->width() - 25, hbar->height() / 2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(h, 1);
+}
+
+// The lines of the text as the report writers see them; writing counts as a modification.
+TEST(ZVRichEdit, LinesAndModification) {
+  TZVRichEdit e;
+  e.SetModified(false);
+  e.SetLines({QStringLiteral("a"), QString(), QStringLiteral("b\u00A0c")});
+  EXPECT_TRUE(e.Modified());
+  EXPECT_EQ(e.Text(), QStringLiteral("a\n\nb\u00A0c\n"));
+  EXPECT_EQ(e.Lines(), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b\u00A0c")}));
+
+  e.SetText(QStringLiteral("typed"));
+  e.SetModified(false);
+  e.AddLine(QStringLiteral("one"));
+  e.AddLines({QStringLiteral("two"), QStringLiteral("three")});
+  EXPECT_TRUE(e.Modified());
+  EXPECT_EQ(e.Lines(), (QStringList{QStringLiteral("typed"), QStringLiteral("one"), QStringLiteral("two"),
+                                    QStringLiteral("three")}));
+  e.Clear();
+  EXPECT_TRUE(e.Lines().isEmpty());
+
+  // Read-only stops the user, not the writers.
+  e.SetReadOnly(true);
+  e.AddLine(QStringLiteral("report"));
+  EXPECT_EQ(e.Lines(), QStringList{QStringLiteral("report")});
+  QTest::keyClicks(&e, QStringLiteral("x"));
+  EXPECT_EQ(e.Lines(), QStringList{QStringLiteral("report")});
+}

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "common/TestEnv.h"
+#include "datawindow/VxSplash.h"
+#include "datawindow/VxStartup.h"
+#include "platform/AppPaths.h"
+#include "platform/Application.h"
+#include "platform/Label3D.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+TEST(Splash, ClosesOnlyOnATickAfterStartUpIsOver) {
+  QPointer<TVX_Splash> splash = new TVX_Splash(nullptr);
+  VX_Splash = splash;
+  EXPECT_EQ(splash->size(), QSize(426, 182));
+  EXPECT_EQ(splash->Image1->geometry(), QRect(4, 4, 418, 174));
+  EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(splash->Timer1->interval(), 1500);
+  EXPECT_TRUE(splash->Timer1->isActive());
+  EXPECT_FALSE(splash->FCanClose);
+  splash->show();
+
+  splash->Timer1Timer(splash->Timer1);  // start-up still running
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(splash);
+  EXPECT_TRUE(splash->isVisible());
+
+  splash->FCanClose = true;  // over, but the splash waits for its timer
+  QTest::qWait(100);
+  ASSERT_TRUE(splash);
+  EXPECT_TRUE(splash->isVisible());
+
+  splash->Timer1Timer(splash->Timer1);
+  EXPECT_FALSE(splash->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(splash);
+  EXPECT_EQ(VX_Splash, nullptr);
+}
+
+TEST(Splash, ItsTimerClosesIt) {
+  QPointer<TVX_Splash> splash = new TVX_Splash(nullptr);
+  splash->Timer1->setInterval(30);
+  splash->show();
+  QTest::qWait(100);
+  EXPECT_TRUE(splash);  // not allowed yet
+  splash->FCanClose = true;
+  QTRY_VERIFY_WITH_TIMEOUT(!splash, 500);
+}
+
+// Records what the program block asks of the windows.
+class TFakeWindows : public TProgramWindows {
+ public:
+  class TMain : public QWidget {
+   public:
+    int refusals = 0;
+    void closeEvent(QCloseEvent* e) override {
+      if (refusals > 0) {
+        --refusals;
+        e->ignore();
+      }
+    }
+  };
+
+  QStringList calls;
+  std::function<void()> onCreate;
+  std::function<void()> onDestroy;
+  bool throwOnCreate = false;
+  QPointer<TMain> main;
+  QPointer<QWidget> other;
+  bool splashUpDuringCreate = false;
+  bool splashMayCloseDuringCreate = true;
+  QString titleDuringCreate, helpDuringCreate;
+
+  void CreateWindows() override {
+    calls << "create";
+    splashUpDuringCreate = VX_Splash && VX_Splash->isVisible();
+    splashMayCloseDuringCreate = VX_Splash && VX_Splash->FCanClose;
+    titleDuringCreate = ApplicationTitle();
+    helpDuringCreate = ApplicationHelpFile();
+    if (throwOnCreate) throw std::runtime_error("No window today.");
+    main = new TMain;
+    other = new QWidget;  // another top-level window, as the graphs window is
+    other->show();
+    if (onCreate) onCreate();
+  }
+  QWidget* MainWindow() const override { return main; }
+  void OpenDataFile(const QString& FileName, bool HasNamesLine) override {
+    calls << QStringLiteral("open %1 %2").arg(QFileInfo(FileName).fileName()).arg(HasNamesLine);
+  }
+  void DestroyWindows() override {
+    calls << "destroy";
+    if (onDestroy) onDestroy();
+    delete other.data();
+    delete main.data();
+  }
+};
+
+// Closes the main window once the event loop runs.
+void CloseMainSoon(TFakeWindows& w, int ms = 0) {
+  QTimer::singleShot(ms, [&w] {
+    if (w.main) w.main->close();
+  });
+}
+
+TEST(Startup, CreatesWindowsUnderTheSplashAndEndsWithTheMainWindow) {
+  TScopedUiServices ui;
+  TFakeWindows w;
+  bool shownInLoop = false;
+  w.onCreate = [&] {
+    QTimer::singleShot(0, [&] { shownInLoop = w.main && w.main->isVisible(); });
+    CloseMainSoon(w, 10);
+  };
+  bool splashFreeAtEnd = false;
+  w.onDestroy = [&] { splashFreeAtEnd = VX_Splash && VX_Splash->FCanClose; };
+  EXPECT_EQ(RunDezavu({}, w), 0);
+  EXPECT_EQ(w.calls, QStringList({"create", "destroy"}));
+  EXPECT_TRUE(w.splashUpDuringCreate);
+  EXPECT_FALSE(w.splashMayCloseDuringCreate);
+  EXPECT_TRUE(splashFreeAtEnd);
+  EXPECT_EQ(w.titleDuringCreate, "Dezavu");
+  EXPECT_EQ(w.helpDuringCreate, "dezavu.chm");
+  EXPECT_TRUE(shownInLoop);
+  EXPECT_EQ(VX_Splash, nullptr);
+  EXPECT_EQ(SettingsFileName(), QDir::current().absoluteFilePath("dezavu.ini"));
+  EXPECT_TRUE(ui.ui.requests.empty());
+}
+
+TEST(Startup, CommandLineFileIsOpenedOnlyWhenItIsAnExistingFile) {
+  const QString tsv = QDir(testenv::WorkDir()).filePath("rocks.tsv");
+  {
+    QFile f(tsv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SiO2\tMgO\r\n1\t2\r\n");
+  }
+  struct C {
+    QStringList args;
+    QStringList calls;
+  };
+  const C cases[] = {
+      {{tsv}, {"create", "open rocks.tsv 1", "destroy"}},
+      {{tsv, "extra"}, {"create", "open rocks.tsv 1", "destroy"}},
+      {{tsv + ".missing"}, {"create", "destroy"}},
+      {{testenv::WorkDir()}, {"create", "destroy"}},  // a folder is no data file
+      {{}, {"create", "destroy"}},
+  };
+  for (const C& c : cases) {
+    TScopedUiServices ui;
+    TFakeWindows w;
+    w.onCreate = [&] { CloseMainSoon(w); };
+    EXPECT_EQ(RunDezavu(c.args, w), 0);
+    EXPECT_EQ(w.calls, c.calls) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(ui.ui.requests.empty());  // no question, no message
+  }
+}
+
+TEST(Startup, RefusedCloseKeepsTheProgramRunning) {
+  TFakeWindows w;
+  int closes = 0;
+  w.onCreate = [&] {
+    w.main->refusals = 1;
+    QTimer::singleShot(0, [&] {
+      ++closes;
+      w.main->close();  // refused
+      QTimer::singleShot(20, [&] {
+        ++closes;
+        EXPECT_TRUE(w.main->isVisible());
+        w.main->close();
+      });
+    });
+  };
+  EXPECT_EQ(RunDezavu({}, w), 0);
+  EXPECT_EQ(closes, 2);
+}
+
+TEST(Startup, FailureFreesTheSplashAndIsReported) {
+  TScopedUiServices ui;
+  TFakeWindows w;
+  w.throwOnCreate = true;
+  bool splashFree = false;
+  w.onDestroy = [&] { splashFree = VX_Splash && VX_Splash->FCanClose; };
+  EXPECT_NE(RunDezavu({}, w), 0);
+  EXPECT_TRUE(splashFree);
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 1);
+  EXPECT_EQ(ui.ui.Last()->text, "No window today.");
+  EXPECT_EQ(ui.ui.Last()->type, mtError);
+  EXPECT_EQ(VX_Splash, nullptr);
+}
+
+TEST(Startup, SplashGoesOnItsFirstTickAfterStartUp) {
+  TFakeWindows w;
+  bool goneInLoop = false;
+  w.onCreate = [&] {
+    VX_Splash->Timer1->setInterval(20);
+    QTimer::singleShot(150, [&] {
+      goneInLoop = VX_Splash == nullptr;
+      w.main->close();
+    });
+  };
+  EXPECT_EQ(RunDezavu({}, w), 0);
+  EXPECT_TRUE(goneInLoop);
+}
+
+TEST(Startup, TheProgramsOwnWindowsRunHeadless) {
+  auto windows = CreateDezavuWindows();
+  QTimer::singleShot(20, [&] {
+    QWidget* main = windows->MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    main->close();
+  });
+  EXPECT_EQ(RunDezavu({}, *windows), 0);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/TestEnv.h"
+#include "platform/AppPaths.h"
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& b) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(b);
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(AppPaths, SettingsFileIsResolvedOnceFromTheStartFolder) {
+  QTemporaryDir start, elsewhere;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(start.path());
+  InitSettingsFileName();
+  const QString name = SettingsFileName();
+  EXPECT_EQ(name, QDir(start.path()).absoluteFilePath("dezavu.ini"));
+  // A file dialog changing the current folder must not move the settings.
+  QDir::setCurrent(elsewhere.path());
+  EXPECT_EQ(SettingsFileName(), name);
+  QDir::setCurrent(before);
+}
+
+TEST(AppPaths, UnwritableFolderFallsBackToTheUserFolderKeepingEarlierSettings) {
+  QTemporaryDir program, user;
+  const QString userFolder = QDir(user.path()).filePath("Dezavu");
+  EXPECT_EQ(ResolveWritableFile(program.path(), "dezavu.ini", userFolder, true),
+            QDir(program.path()).filePath("dezavu.ini"));
+
+  // Nothing there yet: the user folder is made and used.
+  EXPECT_EQ(ResolveWritableFile(program.path(), "dezavu.ini", userFolder, false),
+            QDir(userFolder).filePath("dezavu.ini"));
+  EXPECT_TRUE(QDir(userFolder).exists());
+
+  // An existing read-only copy seeds the user's copy once; later runs keep the user's changes.
+  WriteBytes(QDir(program.path()).filePath("dezavu.ini"), "[Prefs]\r\nA=1\r\n");
+  const QString resolved = ResolveWritableFile(program.path(), "dezavu.ini", userFolder, false);
+  EXPECT_EQ(ReadBytes(resolved), QByteArray("[Prefs]\r\nA=1\r\n"));
+  WriteBytes(resolved, "[Prefs]\r\nA=2\r\n");
+  ResolveWritableFile(program.path(), "dezavu.ini", userFolder, false);
+  EXPECT_EQ(ReadBytes(resolved), QByteArray("[Prefs]\r\nA=2\r\n"));
+
+  EXPECT_TRUE(IsFolderWritable(program.path()));
+  EXPECT_FALSE(IsFolderWritable(QDir(program.path()).filePath("no/such/folder")));
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/Canvas.h"
+
+namespace {
+
+QImage White(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  return img;
+}
+
+bool IsWhite(const QImage& img, int x, int y) { return img.pixel(x, y) == qRgb(255, 255, 255); }
+
+// Bounding box of the non-white pixels, exclusive right and bottom.
+TRect InkBox(const QImage& img) {
+  TRect r{img.width(), img.height(), 0, 0};
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (!IsWhite(img, x, y)) {
+        r.Left = std::min(r.Left, x);
+        r.Top = std::min(r.Top, y);
+        r.Right = std::max(r.Right, x + 1);
+        r.Bottom = std::max(r.Bottom, y + 1);
+      }
+  return r;
+}
+
+template <typename F>
+QImage Draw(int w, int h, F f) {
+  QImage img = White(w, h);
+  {
+    TQtCanvas c(&img);
+    f(c);
+  }
+  return img;
+}
+
+TEST(Canvas, ShapesStayInsideTheirExclusiveBox) {
+  const TRect box{2, 3, 9, 11};
+  // Outlined rectangle: border on the first and last pixel of the box, brush inside.
+  QImage img = Draw(16, 16, [&](TCanvas& c) {
+    c.Brush().Color = clRed;
+    c.Rectangle(box);
+  });
+  EXPECT_EQ(InkBox(img), box);
+  EXPECT_EQ(img.pixel(2, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(8, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(5, 10), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(5, 6), qRgb(255, 0, 0));
+
+  // An outlined ellipse touches all four sides of its box; a fill alone stays inside it.
+  img = Draw(16, 16, [&](TCanvas& c) {
+    c.Brush().Color = clBlue;
+    c.Ellipse(box);
+  });
+  EXPECT_EQ(InkBox(img), box);
+  img = Draw(16, 16, [&](TCanvas& c) {
+    c.Brush().Color = clBlue;
+    c.Pen().Style = psClear;
+    c.Ellipse(box);
+  });
+  const TRect fill = InkBox(img);
+  EXPECT_TRUE(fill.Left >= box.Left && fill.Top >= box.Top && fill.Right <= box.Right &&
+              fill.Bottom <= box.Bottom);
+  EXPECT_EQ(img.pixel(5, 7), qRgb(0, 0, 255));
+
+  // FillRect and a rectangle without a pen cover the whole box with the brush, nothing else.
+  for (int kind = 0; kind < 2; ++kind) {
+    img = Draw(16, 16, [&](TCanvas& c) {
+      c.Brush().Color = clGreen;
+      c.Pen().Style = psClear;
+      if (kind == 0) c.FillRect(box);
+      else c.Rectangle(box);
+    });
+    EXPECT_EQ(InkBox(img), box);
+    EXPECT_EQ(img.pixel(2, 3), qRgb(0, 128, 0));
+    EXPECT_EQ(img.pixel(8, 10), qRgb(0, 128, 0));
+  }
+
+  // A clear brush leaves the inside alone; empty boxes draw nothing.
+  img = Draw(16, 16, [&](TCanvas& c) {
+    c.Brush().Style = bsClear;
+    c.Rectangle(box);
+    c.Brush().Style = bsSolid;
+    c.Rectangle(5, 5, 5, 9);
+    c.Ellipse(9, 9, 3, 3);
+    c.FillRect(TRect{7, 7, 6, 6});
+  });
+  EXPECT_TRUE(IsWhite(img, 5, 6));
+  EXPECT_EQ(InkBox(img), box);
+}
+
+TEST(Canvas, LinesMoveThePenAndHonourStyles) {
+  QImage img = Draw(40, 5, [](TCanvas& c) {
+    c.MoveTo(0, 2);
+    c.LineTo(39, 2);
+    EXPECT_EQ(c.PenPos(), Point(39, 2));
+  });
+  for (int x = 0; x < 39; ++x) EXPECT_FALSE(IsWhite(img, x, 2)) << x;
+
+  img = Draw(40, 5, [](TCanvas& c) {
+    c.Pen().Style = psDot;
+    c.MoveTo(0, 2);
+    c.LineTo(39, 2);
+  });
+  int gaps = 0;
+  for (int x = 0; x < 39; ++x) gaps += IsWhite(img, x, 2);
+  EXPECT_GT(gaps, 10);
+
+  img = Draw(40, 5, [](TCanvas& c) {
+    c.Pen().Style = psClear;
+    c.MoveTo(0, 2);
+    c.LineTo(39, 2);
+    const TPoint pts[] = {{0, 0}, {10, 4}};
+    c.Polyline(pts);
+  });
+  EXPECT_EQ(InkBox(img).Right, 0);
+}
+
+TEST(Canvas, HatchDirectionsFollowTheirNames) {
+  // bsFDiagonal runs down to the right ("\"), bsBDiagonal up to the right ("/").
+  auto ink = [](TBrushStyle s) {
+    return Draw(16, 16, [s](TCanvas& c) {
+      c.Brush().Style = s;
+      c.Brush().Color = clBlack;
+      c.FillRect(TRect{0, 0, 16, 16});
+    });
+  };
+  auto along = [](const QImage& img, int dx) {
+    for (int y = 0; y < 15; ++y)
+      for (int x = 1; x < 15; ++x)
+        if (!IsWhite(img, x, y) && IsWhite(img, x + dx, y + 1)) return false;
+    return true;
+  };
+  EXPECT_TRUE(along(ink(bsFDiagonal), 1));
+  EXPECT_TRUE(along(ink(bsBDiagonal), -1));
+}
+
+TEST(Canvas, TextIsPlacedByItsTopLeft) {
+  const QString text = QStringLiteral("Hg|");
+  TSize ext;
+  QImage img = Draw(80, 40, [&](TCanvas& c) {
+    c.Font().Height = -16;
+    c.Font().Color = clBlack;
+    c.Brush().Style = bsClear;
+    ext = c.TextExtent(text);
+    c.TextOut(10, 5, text);
+  });
+  ASSERT_GT(ext.cx, 0);
+  const TRect ink = InkBox(img);
+  EXPECT_GE(ink.Left, 10);
+  EXPECT_GE(ink.Top, 5);
+  EXPECT_LE(ink.Right, 10 + ext.cx + 1);
+  EXPECT_LE(ink.Bottom, 5 + ext.cy);
+  EXPECT_LT(ink.Top, 5 + ext.cy / 2);
+
+  // A solid brush paints exactly the text's extent behind it.
+  img = Draw(80, 40, [&](TCanvas& c) {
+    c.Font().Height = -16;
+    c.Font().Color = clBlack;
+    c.Brush().Color = clYellow;
+    c.TextOut(10, 5, text);
+  });
+  EXPECT_EQ(InkBox(img), Bounds(10, 5, ext.cx, ext.cy));
+
+  TRecordingCanvas rec;
+  rec.Font().Height = -16;
+  EXPECT_EQ(rec.TextExtent(text), ext);
+}
+
+TEST(Canvas, FontSizeAndHeightFollowPixelsPerInch) {
+  TFont f;
+  struct C {
+    int ppi, points, height;
+  };
+  for (const C& c : {C{96, 8, -11}, C{96, 10, -13}, C{120, 8, -13}, C{600, 12, -100}}) {
+    f.PixelsPerInch = c.ppi;
+    f.SetSize(c.points);
+    EXPECT_EQ(f.Height, c.height) << c.ppi << " " << c.points;
+    EXPECT_EQ(f.Size(), c.points);
+  }
+  // A positive height is the whole cell: the line fits in it.
+  f.Height = 20;
+  EXPECT_LE(QFontMetrics(ToQFont(f)).height(), 20);
+}
+
+TEST(Canvas, ReplayDrawsWhatWasDrawnDirectly) {
+  auto scene = [](TCanvas& c) {
+    c.Pen().Color = clNavy;
+    c.Pen().Width = 3;
+    c.Brush().Color = RGB(248, 240, 186);
+    c.Rectangle(5, 5, 60, 40);
+    c.Pen().Width = 1;
+    c.Pen().Style = psDash;
+    c.MoveTo(0, 0);
+    c.LineTo(99, 70);
+    c.Pen().Style = psSolid;
+    c.Brush().Style = bsDiagCross;
+    c.Brush().Color = clMaroon;
+    const TPoint tri[] = {{70, 10}, {95, 60}, {50, 60}};
+    c.Polygon(tri);
+    c.Brush().Style = bsSolid;
+    c.Ellipse(10, 45, 40, 75);
+    const TPoint zig[] = {{0, 79}, {20, 60}, {40, 79}, {60, 60}};
+    c.Polyline(zig);
+    c.Font().Style = fsBold | fsItalic;
+    c.Font().Color = clRed;
+    c.Font().SetSize(10);
+    c.TextOut(12, 12, QStringLiteral("Dezavu \u00BB"));
+    c.Brush().Style = bsClear;
+    c.TextOut(50, 66, QStringLiteral("clear"));
+    c.Brush().Style = bsSolid;
+    c.Brush().Color = clLime;
+    c.FillRect(TRect{80, 70, 100, 80});
+  };
+  const QImage direct = Draw(100, 80, scene);
+  TRecordingCanvas rec;
+  scene(rec);
+  EXPECT_EQ(rec.Records().size(), 8u);
+  EXPECT_EQ(rec.Records()[1].Kind, TCanvasRecord::rkLine);
+  EXPECT_EQ(rec.Records()[1].Pen.Style, psDash);
+  EXPECT_EQ(rec.Records()[5].Text, QStringLiteral("Dezavu \u00BB"));
+  QImage replayed = White(100, 80);
+  {
+    TQtCanvas c(&replayed);
+    rec.Replay(c);
+  }
+  EXPECT_TRUE(replayed == direct);
+  EXPECT_NE(InkBox(direct).Right, 0);
+}
+
+TEST(Canvas, PainterCanvasLeavesTheCallersPainterOpen) {
+  QImage img = White(10, 10);
+  QPainter p(&img);
+  {
+    TQtCanvas c(p);
+    c.Brush().Color = clBlack;
+    c.FillRect(TRect{0, 0, 2, 2});
+  }
+  EXPECT_TRUE(p.isActive());
+  p.end();
+  EXPECT_EQ(img.pixel(1, 1), qRgb(0, 0, 0));
+}
+
+}  // namespace
