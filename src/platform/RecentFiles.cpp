@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
+#include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -27,12 +27,9 @@ QString TRecentFiles::DefaultIniFileName() {
   QString exe = QCoreApplication::applicationFilePath();
   if (exe.isEmpty()) exe = QStringLiteral("dezavu");
   const QFileInfo fi(exe);
-  const QString name = fi.completeBaseName() + QStringLiteral(".INI");
-  const QFileInfo folder(fi.absolutePath());
-  if (folder.isDir() && folder.isWritable()) return QDir(fi.absolutePath()).filePath(name);
-  const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  QDir().mkpath(user);
-  return QDir(user).filePath(name);
+  const QString folder = fi.absolutePath();
+  return ResolveWritableFile(folder, fi.completeBaseName() + QStringLiteral(".INI"), UserDataFolder(),
+                             IsFolderWritable(folder));
 }
 
 void TRecentFiles::SetIniFileName(const QString& IniFileName) {
