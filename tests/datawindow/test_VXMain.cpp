@@ -255,11 +255,11 @@ TEST_F(MainTest, HeaderLinesAnywhereTopmostOfAKindWins) {
     const char* dateFormat;
     const char* timeFormat;
   };
-  // The upper ";@F" line wins; 300 keeps its low byte 44, clamped like 99 to 15; alignment 7 is
-  // no alignment and gives the default.
+  // The upper ";@F" line wins; ";@f" and ";@H" are comments (the letter is case-sensitive); only
+  // the low byte counts (258 is 2, 259 is caCenter); 99 digits are clamped to 15.
   const Col cols[] = {{80, ffNumber, 4, 1, caCenter, "yyyy", "hh:nn"},
                       {0, ffExponent, 6, 2, caAuto, "c", "tt"},
-                      {60, ffGeneral, 15, 15, caAuto, "mmm", "t"}};
+                      {60, ffGeneral, 2, 15, caCenter, "mmm", "t"}};
   for (int c = 1; c <= 3; ++c) {
     const Col& e = cols[c - 1];
     const TNumFormat nf = g()->GetColNumberFormat(c);
