@@ -1,5 +1,7 @@
 #include "datawindow/VXMain.h"
 
+#include "components/ProgramPlacements.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
@@ -86,6 +88,9 @@ TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
   WSFileHist.OnFileSelected = [this](const QString& FileName, int& SelectAction) {
     WSFileHistFileSelected(FileName, SelectAction);
   };
+
+  ZVFormPlacementMain = CreateProgramPlacement(this, ppMain);
+  ZVFormPlacementMain->Loaded();
 
   FFirstNew = true;
   New1Click(this);

@@ -19,6 +19,8 @@ extern QString VersionText;
 // a trailing TAB adds none, an empty text gives none).
 void SplitTabbedLine(QString& Text, QStringList& Items);
 
+class TZVFormPlacement;
+
 class TVX_Main : public QMainWindow {
   Q_OBJECT
  public:
@@ -44,6 +46,7 @@ class TVX_Main : public QMainWindow {
 
   // The graphs window, reached through these until it exists.
   bool FGraphsLinked = false;
+  TZVFormPlacement* ZVFormPlacementMain = nullptr;
   std::function<void()> OnGraphsConnect;                         // connect the graphs window to the sheet
   std::function<void(const QString& Caption)> OnGraphsRetitle;   // caption of the linked graphs window
 
