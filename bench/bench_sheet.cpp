@@ -1,0 +1,120 @@
+// Speed and memory of the data sheet on a 100,000-case by 20-variable numeric sheet.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <QStringList>
+#include <random>
+
+#include "components/ZVDataSheet.h"
+#include "platform/Locale.h"
+
+namespace {
+
+constexpr int kCols = 20;
+constexpr int kRows = 100000;
+
+// Numeric texts of mixed magnitudes and lengths, as a data file holds them.
+const QStringList& NumberTexts() {
+  static const QStringList texts = [] {
+    QStringList t;
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> mant(0.0, 1.0);
+    std::uniform_int_distribution<int> mag(-3, 4);
+    for (int i = 0; i < 65536; ++i) {
+      const double v = mant(rng) * std::pow(10.0, mag(rng));
+      t << QString::number(v, 'g', 4 + i % 12);
+    }
+    return t;
+  }();
+  return texts;
+}
+
+void Fill(TZVDataSheet& s) {
+  const QStringList& t = NumberTexts();
+  int k = 0;
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kCols; ++c) s.SetCell(c, r, t[k++ & 65535]);
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_FillNumeric(benchmark::State& state) {
+  double bytesPerCell = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<TZVDataSheet>();
+    s->NewSheet(kCols, kRows);
+    malloc_trim(0);
+    const size_t before = HeapInUse();
+    state.ResumeTiming();
+    Fill(*s);
+    state.PauseTiming();
+    bytesPerCell = double(HeapInUse() - before) / (double(kCols) * kRows);
+    s.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kCols) * kRows);
+  state.counters["heap_bytes_per_cell"] = bytesPerCell;
+}
+BENCHMARK(BM_FillNumeric)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Whole-sheet memory: the grid's own cell slots plus texts and value objects.
+void BM_SheetMemory(benchmark::State& state) {
+  double bytesPerCell = 0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const size_t before = HeapInUse();
+    auto s = std::make_unique<TZVDataSheet>();
+    s->NewSheet(kCols, kRows);
+    Fill(*s);
+    bytesPerCell = double(HeapInUse() - before) / (double(kCols) * kRows);
+  }
+  state.counters["total_bytes_per_numeric_cell"] = bytesPerCell;
+}
+BENCHMARK(BM_SheetMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+TZVDataSheet& FilledSheet() {
+  static TZVDataSheet* s = [] {
+    auto* sheet = new TZVDataSheet();
+    sheet->NewSheet(kCols, kRows);
+    Fill(*sheet);
+    return sheet;
+  }();
+  return *s;
+}
+
+void BM_ReformatColumn(benchmark::State& state) {
+  TZVDataSheet& s = FilledSheet();
+  bool general = false;
+  for (auto _ : state) {
+    general = !general;
+    s.SetColNumberFormat(5, general ? TNumFormat{ffGeneral, 15, 3} : TNumFormat{ffFixed, 15, 4});
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kRows));
+}
+BENCHMARK(BM_ReformatColumn)->Unit(benchmark::kMillisecond);
+
+void BM_TaggedMatrix(benchmark::State& state) {
+  TZVDataSheet& s = FilledSheet();
+  s.TagCols(1, kCols, true);
+  TDynFloatMatrix m;
+  for (auto _ : state) {
+    const bool ok = s.GetTaggedMatrix(m, 1, kRows, true);
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kCols) * kRows);
+}
+BENCHMARK(BM_TaggedMatrix)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  SetFormatSettings(FixedFormatSettings());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

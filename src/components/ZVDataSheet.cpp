@@ -1,0 +1,1260 @@
+#include "components/ZVDataSheet.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "platform/DateTimeUtil.h"
+#include "platform/MathUtil.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+const QString& MarkerText() {
+  static const QString m{QChar(TagMarker)};
+  return m;
+}
+
+bool IsMarker(const QString& s) { return s.size() == 1 && s[0].unicode() == TagMarker; }
+
+// Date-times outside the calendar's range have no text.
+bool ValidDateTime(double v) { return std::isfinite(v) && v > MinDateTime - 1 && v < MaxDateTime + 1; }
+
+// The date part of a full-precision date-time text: the locale's short date when it is purely
+// numeric (with the year forced to four digits), else the numeric form in the locale's date
+// order, so that the text reads back as the same date whatever the locale's display choices.
+QString FullDateFormat(const TFormatSettings& s) {
+  const QString& f = s.ShortDateFormat;
+  QString out;
+  int fields = 0;
+  bool plain = !f.isEmpty();
+  for (int i = 0; i < f.size() && plain;) {
+    const QChar c = f[i].toLower();
+    if (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) {
+      int k = 0;
+      while (i < f.size() && f[i].toLower() == c) ++i, ++k;
+      if (c == QLatin1Char('y'))
+        out += QStringLiteral("yyyy");
+      else if (k <= 2)
+        out += QString(k, c);
+      else
+        plain = false;
+      ++fields;
+    } else if (c == QLatin1Char('/') || c == s.DateSeparator) {
+      out += QLatin1Char('/');
+      ++i;
+    } else {
+      plain = false;
+    }
+  }
+  if (plain && fields == 3) return out;
+  for (const QChar c : f) {
+    switch (c.toUpper().unicode()) {
+      case 'E':
+      case 'Y':
+        return QStringLiteral("yyyy/m/d");
+      case 'D':
+        return QStringLiteral("d/m/yyyy");
+      case 'M':
+        return QStringLiteral("m/d/yyyy");
+      default:
+        break;
+    }
+  }
+  return QStringLiteral("m/d/yyyy");
+}
+
+// Algorithm of the cell parser: which kind a text becomes and its value.
+TCellKind ParseText(const QString& text, double& value) {
+  if (text.isEmpty()) return ckText;
+  const TFormatSettings& s = FormatSettings();
+  const QChar c = text[0];
+  const bool start = (c.unicode() >= '0' && c.unicode() <= '9') || c == QLatin1Char('+') ||
+                     c == QLatin1Char('-') || c == s.DecimalSeparator;
+  if (!start) return ckText;
+  if (TryTextToFloat(text, value, s)) return ckNumber;
+  double dt = 0;
+  if (TryStrToDateTime(text, dt, s)) {
+    if (Trunc(dt) != 0) {
+      value = dt;
+      return ckDateTime;
+    }
+    double t = 0;
+    if (TryStrToTime(text, t, s)) {
+      value = t;
+      return ckTime;
+    }
+    // A date on the epoch's own day (its whole part is 0) is still a date-time.
+    value = dt;
+    return ckDateTime;
+  }
+  return ckText;
+}
+
+void CopyFormats(TBufferStringGrid::TColFormats& f, const TColCell* cc) {
+  f.Known = cc != nullptr;
+  if (!cc) return;
+  f.NumFormat = cc->NumFormat;
+  f.DateTimeFormat = cc->DateTimeFormat;
+  f.TimeFormat = cc->TimeFormat;
+}
+
+TNumFormat ClampNumFormat(TNumFormat v) {
+  if (v.Format < ffGeneral || v.Format > ffNumber) v.Format = ffFixed;
+  v.Precision = static_cast<TPrecision>(std::clamp<int>(v.Precision, 2, 15));
+  v.Digits = static_cast<TDigits>(std::clamp<int>(v.Digits, 0, 15));
+  return v;
+}
+
+}  // namespace
+
+QString SanitizeCellText(const QString& Text) {
+  const QChar* p = Text.constData();
+  const qsizetype n = Text.size();
+  qsizetype i = 0;
+  while (i < n && p[i] != QLatin1Char('\t') && p[i] != QLatin1Char('\r') && p[i] != QLatin1Char('\n')) ++i;
+  if (i == n) return Text;
+  QString out = Text;
+  for (; i < n; ++i)
+    if (out[i] == QLatin1Char('\t') || out[i] == QLatin1Char('\r') || out[i] == QLatin1Char('\n'))
+      out[i] = QLatin1Char(' ');
+  return out;
+}
+
+// ---- cell objects ----
+
+void TDataCell::Assign(const TPersistent* Source) {
+  if (const auto* s = dynamic_cast<const TDataCell*>(Source)) {
+    Kind = s->Kind;
+    Number = s->Number;
+    DateTime = s->DateTime;
+  } else {
+    TPersistent::Assign(Source);
+  }
+}
+
+TColCell::TColCell(const QString& ADateTimeFormat, const TNumFormat& ANumFormat, const QString& ATimeFormat,
+                   TCCHAlignment AHAlignment)
+    : DateTimeFormat(ADateTimeFormat), TimeFormat(ATimeFormat), NumFormat(ANumFormat), HAlignment(AHAlignment) {}
+
+void TColCell::Assign(const TPersistent* Source) {
+  if (const auto* s = dynamic_cast<const TColCell*>(Source)) {
+    Tagged = s->Tagged;
+    SavedWidth = s->SavedWidth;
+    DateTimeFormat = s->DateTimeFormat;
+    TimeFormat = s->TimeFormat;
+    NumFormat = s->NumFormat;
+    HAlignment = s->HAlignment;
+  } else {
+    TPersistent::Assign(Source);
+  }
+}
+
+TBufferStringGrid::TBufferStringGrid(QWidget* Parent) : TStringGrid(Parent) {
+  setEnabled(false);
+  SetFixedCols(0);
+  SetFixedRows(0);
+  SetColCount(1);
+  SetRowCount(1);
+}
+
+TUndoItem::TUndoItem(TZVDataSheet* AOwner, const TGridRect& ARect, TUndoKind AKind)
+    : Rect(ARect), Kind(AKind), m_owner(AOwner) {}
+
+TUndoItem::~TUndoItem() {
+  if (Buffer) m_owner->ClearBufferGrid(Buffer.get());
+}
+
+// ---- construction ----
+
+TZVDataSheet::TZVDataSheet(QWidget* AOwner) : TStringGrid(AOwner) {}
+
+TZVDataSheet::~TZVDataSheet() {
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) FreeCellObject(c, r);
+  if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
+  FUndoItem.reset();
+}
+
+void TZVDataSheet::SetColCount(int Value) { TStringGrid::SetColCount(std::max(Value, 2)); }
+void TZVDataSheet::SetRowCount(int Value) { TStringGrid::SetRowCount(std::max(Value, 2)); }
+
+void TZVDataSheet::SetDefNumberFormat(TFloatFormat Value) {
+  if (Value >= ffGeneral && Value <= ffNumber) FDefNumberFormat = Value;
+}
+void TZVDataSheet::SetDefNumberPrecision(int Value) {
+  FDefNumberPrecision = static_cast<TPrecision>(std::clamp(Value, 2, 15));
+}
+void TZVDataSheet::SetDefNumberDigits(int Value) {
+  FDefNumberDigits = static_cast<TDigits>(std::clamp(Value, 0, 15));
+}
+
+// ---- positions and objects ----
+
+uint8_t TZVDataSheet::GetCellPosKind(int ACol, int ARow) const {
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return cpOutside;
+  if (ACol == 0) return ARow == 0 ? cpCorner : cpRowHeader;
+  if (ARow == 0) return cpColHeader;
+  return (ACol < FixedCols() || ARow < FixedRows()) ? (cpData | cpLockedPane) : cpData;
+}
+
+TDataCell* TZVDataSheet::DataCell(int ACol, int ARow) {
+  TCellStore::TCell& cell = CellStore().At(ACol, ARow);
+  if (!cell.Object) cell.Object = new TDataCell;
+  return static_cast<TDataCell*>(cell.Object);
+}
+
+TColCell* TZVDataSheet::ColCell(int ACol) {
+  TCellStore::TCell& cell = CellStore().At(ACol, 0);
+  if (!cell.Object)
+    cell.Object = new TColCell(FDefDateTimeFormat, TNumFormat{FDefNumberFormat, FDefNumberPrecision, FDefNumberDigits},
+                               FDefTimeFormat, FDefHAlignment);
+  return static_cast<TColCell*>(cell.Object);
+}
+
+TPersistent* TZVDataSheet::GetCellObject(int ACol, int ARow) {
+  const uint8_t pos = GetCellPosKind(ACol, ARow);
+  if (pos & cpData) return DataCell(ACol, ARow);
+  if (pos == cpColHeader) return ColCell(ACol);
+  return nullptr;
+}
+
+TCellKind TZVDataSheet::GetCellKind(int ACol, int ARow) {
+  if (!IsDataPos(ACol, ARow)) return ckNone;
+  return DataCell(ACol, ARow)->Kind;
+}
+
+void TZVDataSheet::FreeCellObject(int ACol, int ARow) {
+  TCellStore::TCell& cell = CellStore().At(ACol, ARow);
+  delete cell.Object;
+  cell.Object = nullptr;
+}
+
+void TZVDataSheet::SetCellText(int ACol, int ARow, const QString& Text) {
+  CellStore().At(ACol, ARow).Text = Text;
+  InvalidateCell(ACol, ARow);
+}
+
+// ---- parsing and display ----
+
+QString TZVDataSheet::NumberText(double Value, const TColCell* Fmt) const {
+  const TNumFormat& f = Fmt->NumFormat;
+  switch (f.Format) {
+    case ffGeneral:
+      return FloatToStrF(Value, ffGeneral, 15, 0);
+    case ffExponent:
+      return FloatToStrF(Value, ffExponent, f.Precision, f.Digits);
+    case ffFixed:
+    case ffNumber: {
+      QString t = FloatToStrF(Value, f.Format, 15, f.Digits);
+      // a negative value that rounds to zero keeps its sign (-0.000)
+      if (Value < 0 && !t.startsWith(QLatin1Char('-'))) t.prepend(QLatin1Char('-'));
+      return t;
+    }
+  }
+  return FloatToStrF(Value, ffGeneral, 15, 0);
+}
+
+void TZVDataSheet::StoreCellText(const QString& Text, int ACol, int ARow) {
+  if (!IsDataPos(ACol, ARow)) return;
+  const QString text = SanitizeCellText(Text);
+  double v = 0;
+  switch (ParseText(text, v)) {
+    case ckNumber:
+      StoreNumber(ACol, ARow, v);
+      return;
+    case ckDateTime:
+      StoreDateTime(ACol, ARow, v);
+      return;
+    case ckTime:
+      StoreTime(ACol, ARow, v);
+      return;
+    default:
+      DataCell(ACol, ARow)->Kind = ckText;
+      SetCellText(ACol, ARow, text);
+      return;
+  }
+}
+
+void TZVDataSheet::SetCell(int ACol, int ARow, const QString& Text) {
+  if (!IsDataPos(ACol, ARow)) return;
+  const QString text = SanitizeCellText(Text);
+  double v = 0;
+  const TCellKind kind = ParseText(text, v);
+  const TCellStore::TCell& cell = CellStore().At(ACol, ARow);
+  const auto* dc = static_cast<const TDataCell*>(cell.Object);
+  const TCellKind cur = dc ? dc->Kind : ckText;
+  // The datum decides, not the display text: typing the rounded display of a value is a change.
+  if (kind == cur) {
+    if (kind == ckText && cell.Text == text) return;
+    if (kind == ckNumber && dc->Number == v) return;
+    if ((kind == ckDateTime || kind == ckTime) && dc->DateTime == v) return;
+  }
+  switch (kind) {
+    case ckNumber:
+      StoreNumber(ACol, ARow, v);
+      break;
+    case ckDateTime:
+      StoreDateTime(ACol, ARow, v);
+      break;
+    case ckTime:
+      StoreTime(ACol, ARow, v);
+      break;
+    default:
+      DataCell(ACol, ARow)->Kind = ckText;
+      SetCellText(ACol, ARow, text);
+      break;
+  }
+  Saved = false;
+}
+
+void TZVDataSheet::StoreNumber(int ACol, int ARow, double Value) {
+  if (!IsDataPos(ACol, ARow) || !std::isfinite(Value)) return;
+  TDataCell* dc = DataCell(ACol, ARow);
+  dc->Kind = ckNumber;
+  dc->Number = Value;
+  SetCellText(ACol, ARow, NumberText(Value, ColCell(ACol)));
+}
+
+void TZVDataSheet::StoreDateTime(int ACol, int ARow, double Value) {
+  if (!IsDataPos(ACol, ARow) || !ValidDateTime(Value)) return;
+  TDataCell* dc = DataCell(ACol, ARow);
+  dc->Kind = ckDateTime;
+  dc->DateTime = Value;
+  SetCellText(ACol, ARow, FormatDateTime(ColCell(ACol)->DateTimeFormat, Value));
+}
+
+void TZVDataSheet::StoreTime(int ACol, int ARow, double Value) {
+  if (!IsDataPos(ACol, ARow) || !ValidDateTime(Value)) return;
+  TDataCell* dc = DataCell(ACol, ARow);
+  dc->Kind = ckTime;
+  dc->DateTime = Value;
+  SetCellText(ACol, ARow, FormatDateTime(ColCell(ACol)->TimeFormat, Value));
+}
+
+bool TZVDataSheet::GetNumber(int ACol, int ARow, double& Value) {
+  if (!IsDataPos(ACol, ARow)) return false;
+  const TDataCell* dc = DataCell(ACol, ARow);
+  if (dc->Kind != ckNumber) return false;
+  Value = dc->Number;
+  return true;
+}
+
+void TZVDataSheet::PutNumber(int ACol, int ARow, double Value) {
+  if (!IsDataPos(ACol, ARow) || !std::isfinite(Value)) return;
+  const TDataCell* dc = DataCell(ACol, ARow);
+  if (dc->Kind == ckNumber && dc->Number == Value) return;
+  StoreNumber(ACol, ARow, Value);
+  Saved = false;
+}
+
+bool TZVDataSheet::GetDateTime(int ACol, int ARow, double& Value) {
+  if (!IsDataPos(ACol, ARow)) return false;
+  const TDataCell* dc = DataCell(ACol, ARow);
+  if (dc->Kind != ckDateTime) return false;
+  Value = dc->DateTime;
+  return true;
+}
+
+void TZVDataSheet::PutDateTime(int ACol, int ARow, double Value) {
+  if (!IsDataPos(ACol, ARow) || !ValidDateTime(Value)) return;
+  const TDataCell* dc = DataCell(ACol, ARow);
+  if (dc->Kind == ckDateTime && dc->DateTime == Value) return;
+  StoreDateTime(ACol, ARow, Value);
+  Saved = false;
+}
+
+bool TZVDataSheet::GetTime(int ACol, int ARow, double& Value) {
+  if (!IsDataPos(ACol, ARow)) return false;
+  const TDataCell* dc = DataCell(ACol, ARow);
+  if (dc->Kind != ckTime) return false;
+  Value = dc->DateTime;
+  return true;
+}
+
+void TZVDataSheet::PutTime(int ACol, int ARow, double Value) {
+  if (!IsDataPos(ACol, ARow) || !ValidDateTime(Value)) return;
+  const TDataCell* dc = DataCell(ACol, ARow);
+  if (dc->Kind == ckTime && dc->DateTime == Value) return;
+  StoreTime(ACol, ARow, Value);
+  Saved = false;
+}
+
+QString TZVDataSheet::GetValueText(int ACol, int ARow) {
+  if (!IsDataPos(ACol, ARow)) return Cells(ACol, ARow);
+  const TDataCell* dc = DataCell(ACol, ARow);
+  switch (dc->Kind) {
+    case ckNumber:
+      return FloatToStrF(dc->Number, ffGeneral, 15, 0);
+    case ckDateTime: {
+      const TFormatSettings& s = FormatSettings();
+      int h = 0, n = 0, sec = 0, ms = 0;
+      DecodeTime(dc->DateTime, h, n, sec, ms);
+      QString fmt = FullDateFormat(s);
+      if (h != 0 || n != 0 || sec != 0) fmt += QStringLiteral(" tt");
+      return FormatDateTime(fmt, dc->DateTime, s);
+    }
+    case ckTime:
+      return FormatDateTime(QStringLiteral("tt"), dc->DateTime);
+    default:
+      return CellStore().At(ACol, ARow).Text;
+  }
+}
+
+// ---- names and column formats ----
+
+QString TZVDataSheet::GetColName(int ACol) {
+  if (!IsDataCol(ACol)) return QString();
+  QString& text = CellStore().At(ACol, 0).Text;
+  if (text.isEmpty()) text = FDefColNamePrefix + QLatin1Char(' ') + QString::number(ACol);
+  return text;
+}
+
+void TZVDataSheet::SetColName(int ACol, const QString& Name) {
+  if (!IsDataCol(ACol)) return;
+  // Blanks and control characters around the name go; a leading tag marker would read back as
+  // a system-set mark, and TAB or line breaks inside would split a saved line.
+  QString name = Name.trimmed();
+  auto trimControls = [](QString& s) {
+    int a = 0, b = s.size();
+    while (a < b && s[a].unicode() <= 32) ++a;
+    while (b > a && s[b - 1].unicode() <= 32) --b;
+    s = s.mid(a, b - a);
+  };
+  trimControls(name);
+  while (name.startsWith(QChar(TagMarker))) {
+    name.remove(0, 1);
+    trimControls(name);
+  }
+  name = SanitizeCellText(name);
+  if (name == CellStore().At(ACol, 0).Text) return;
+  SetCellText(ACol, 0, name);
+  Saved = false;
+}
+
+TCCHAlignment TZVDataSheet::GetColHAlignment(int ACol) {
+  return IsDataCol(ACol) ? ColCell(ACol)->HAlignment : FDefHAlignment;
+}
+
+void TZVDataSheet::SetColHAlignment(int ACol, TCCHAlignment Value) {
+  if (!IsDataCol(ACol) || Value > caCenter) return;
+  TColCell* cc = ColCell(ACol);
+  if (cc->HAlignment == Value) return;
+  cc->HAlignment = Value;
+  InvalidateCol(ACol);
+}
+
+TNumFormat TZVDataSheet::GetColNumberFormat(int ACol) {
+  if (!IsDataCol(ACol)) return TNumFormat{FDefNumberFormat, FDefNumberPrecision, FDefNumberDigits};
+  return ColCell(ACol)->NumFormat;
+}
+
+void TZVDataSheet::SetColNumberFormat(int ACol, TNumFormat Value) {
+  if (!IsDataCol(ACol)) return;
+  Value = ClampNumFormat(Value);
+  TColCell* cc = ColCell(ACol);
+  if (cc->NumFormat == Value) return;
+  cc->NumFormat = Value;
+  ReformatColumn(ACol, ckNumber);
+}
+
+QString TZVDataSheet::GetColDateTimeFormat(int ACol) {
+  return IsDataCol(ACol) ? ColCell(ACol)->DateTimeFormat : FDefDateTimeFormat;
+}
+
+void TZVDataSheet::SetColDateTimeFormat(int ACol, const QString& Value) {
+  if (!IsDataCol(ACol)) return;
+  TColCell* cc = ColCell(ACol);
+  if (cc->DateTimeFormat == Value) return;
+  cc->DateTimeFormat = Value;
+  ReformatColumn(ACol, ckDateTime);
+}
+
+QString TZVDataSheet::GetColTimeFormat(int ACol) {
+  return IsDataCol(ACol) ? ColCell(ACol)->TimeFormat : FDefTimeFormat;
+}
+
+void TZVDataSheet::SetColTimeFormat(int ACol, const QString& Value) {
+  if (!IsDataCol(ACol)) return;
+  TColCell* cc = ColCell(ACol);
+  if (cc->TimeFormat == Value) return;
+  cc->TimeFormat = Value;
+  ReformatColumn(ACol, ckTime);
+}
+
+void TZVDataSheet::ReformatCell(int ACol, int ARow, const TColCell* Fmt) {
+  const TDataCell* dc = DataCell(ACol, ARow);
+  switch (dc->Kind) {
+    case ckNumber:
+      SetCellText(ACol, ARow, NumberText(dc->Number, Fmt));
+      break;
+    case ckDateTime:
+      SetCellText(ACol, ARow, FormatDateTime(Fmt->DateTimeFormat, dc->DateTime));
+      break;
+    case ckTime:
+      SetCellText(ACol, ARow, FormatDateTime(Fmt->TimeFormat, dc->DateTime));
+      break;
+    default:
+      break;
+  }
+}
+
+void TZVDataSheet::ReformatColumn(int ACol, TCellKind Kind) {
+  const TColCell* fmt = ColCell(ACol);
+  for (int r = 1; r < RowCount(); ++r)
+    if (DataCell(ACol, r)->Kind == Kind) ReformatCell(ACol, r, fmt);
+}
+
+// ---- tags ----
+
+bool TZVDataSheet::IsRowTagged(int ARow) const {
+  return IsDataRow(ARow) && IsMarker(CellStore().At(0, ARow).Text);
+}
+
+bool TZVDataSheet::IsColTagged(int ACol) const {
+  if (!IsDataCol(ACol)) return false;
+  const auto* cc = static_cast<const TColCell*>(CellStore().At(ACol, 0).Object);
+  return cc && cc->Tagged;
+}
+
+bool TZVDataSheet::IsRowHidden(int ARow) const { return IsDataRow(ARow) && RowHeights(ARow) == 0; }
+bool TZVDataSheet::IsColHidden(int ACol) const { return IsDataCol(ACol) && ColWidths(ACol) == 0; }
+
+void TZVDataSheet::TagRow(int ARow) {
+  if (!IsDataRow(ARow) || IsRowTagged(ARow)) return;
+  if ((FEditOptions & eoUntagHidden) && IsRowHidden(ARow)) return;
+  CellStore().At(0, ARow).Text = MarkerText();
+  ++FTaggedRowCount;
+  InvalidateRow(ARow);
+}
+
+void TZVDataSheet::UntagRow(int ARow) {
+  if (!IsRowTagged(ARow)) return;
+  CellStore().At(0, ARow).Text.clear();
+  --FTaggedRowCount;
+  InvalidateRow(ARow);
+}
+
+void TZVDataSheet::ToggleRowTag(int ARow) {
+  if (IsRowTagged(ARow))
+    UntagRow(ARow);
+  else
+    TagRow(ARow);
+}
+
+void TZVDataSheet::TagCol(int ACol) {
+  if (!IsDataCol(ACol) || IsColTagged(ACol)) return;
+  if ((FEditOptions & eoUntagHidden) && IsColHidden(ACol)) return;
+  ColCell(ACol)->Tagged = true;
+  ++FTaggedColCount;
+  InvalidateCol(ACol);
+}
+
+void TZVDataSheet::UntagCol(int ACol) {
+  if (!IsColTagged(ACol)) return;
+  ColCell(ACol)->Tagged = false;
+  --FTaggedColCount;
+  InvalidateCol(ACol);
+}
+
+void TZVDataSheet::TagRows(int FromRow, int ToRow, bool Tag) {
+  if (ToRow < FromRow) std::swap(FromRow, ToRow);
+  if (FromRow < 1 || FromRow > RowCount() - 1) return;
+  ToRow = std::min(ToRow, RowCount() - 1);
+  const int old = FTaggedRowCount;
+  for (int r = FromRow; r <= ToRow; ++r) Tag ? TagRow(r) : UntagRow(r);
+  if (FTaggedRowCount != old) DoColRowTagsChanged(FTaggedColCount, old, false);
+}
+
+void TZVDataSheet::TagCols(int FromCol, int ToCol, bool Tag) {
+  if (ToCol < FromCol) std::swap(FromCol, ToCol);
+  if (FromCol < 1 || FromCol > ColCount() - 1) return;
+  ToCol = std::min(ToCol, ColCount() - 1);
+  const int old = FTaggedColCount;
+  for (int c = FromCol; c <= ToCol; ++c) Tag ? TagCol(c) : UntagCol(c);
+  if (FTaggedColCount != old) DoColRowTagsChanged(old, FTaggedRowCount, false);
+}
+
+void TZVDataSheet::ToggleRowTags(int FromRow, int ToRow) {
+  if (ToRow < FromRow) std::swap(FromRow, ToRow);
+  if (FromRow < 1 || FromRow > RowCount() - 1) return;
+  ToRow = std::min(ToRow, RowCount() - 1);
+  const int old = FTaggedRowCount;
+  for (int r = FromRow; r <= ToRow; ++r) ToggleRowTag(r);
+  if (FTaggedRowCount != old) DoColRowTagsChanged(FTaggedColCount, old, false);
+}
+
+namespace {
+// What the flag-vector table asks for one line: 1 tag, -1 untag, 0 leave.
+int FlagAction(bool f, int Mode, int Action) {
+  if (Mode == 0) {
+    if (Action == 0) return f ? 1 : 0;
+    if (Action == 1) return f ? -1 : 0;
+    return 0;
+  }
+  if (Mode == 1) {
+    if (Action == 0) return f ? 1 : -1;
+    if (Action == 1) return f ? -1 : 0;
+    if (Action == 2) return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+void TZVDataSheet::SetColTags(const std::vector<bool>& Flags, int Mode, int Action) {
+  if (static_cast<qsizetype>(Flags.size()) < ColCount()) return;
+  for (int c = 1; c < ColCount(); ++c) {
+    const int a = FlagAction(Flags[c], Mode, Action);
+    if (a > 0) TagCol(c);
+    if (a < 0) UntagCol(c);
+  }
+  DoColRowTagsChanged(-1, FTaggedRowCount, false);
+}
+
+void TZVDataSheet::SetRowTags(const std::vector<bool>& Flags, int Mode, int Action, bool ShowHide) {
+  if (static_cast<qsizetype>(Flags.size()) < RowCount()) return;
+  for (int r = 1; r < RowCount(); ++r) {
+    const int a = FlagAction(Flags[r], Mode, Action);
+    if (a > 0) {
+      if (ShowHide) ShowRow(r);
+      TagRow(r);
+    } else if (a < 0) {
+      if (ShowHide) HideRow(r);
+      UntagRow(r);
+    }
+  }
+  DoColRowTagsChanged(FTaggedColCount, -1, false);
+}
+
+int TZVDataSheet::CountTaggedRows() {
+  const int old = FTaggedRowCount;
+  int n = 0;
+  for (int r = 1; r < RowCount(); ++r)
+    if (IsMarker(CellStore().At(0, r).Text)) ++n;
+  FTaggedRowCount = n;
+  return old;
+}
+
+int TZVDataSheet::CountTaggedCols() {
+  const int old = FTaggedColCount;
+  int n = 0;
+  for (int c = 1; c < ColCount(); ++c)
+    if (IsColTagged(c)) ++n;
+  FTaggedColCount = n;
+  return old;
+}
+
+// ---- hidden lines ----
+
+void TZVDataSheet::HideRow(int ARow) {
+  if (!IsDataRow(ARow)) return;
+  if (FEditOptions & eoUntagHidden) UntagRow(ARow);
+  SetRowHeights(ARow, 0);
+}
+
+void TZVDataSheet::ShowRow(int ARow) {
+  if (IsDataRow(ARow) && RowHeights(ARow) == 0) SetRowHeights(ARow, DefaultRowHeight());
+}
+
+void TZVDataSheet::HideCol(int ACol) {
+  if (!IsDataCol(ACol)) return;
+  TColCell* cc = ColCell(ACol);
+  if (ColWidths(ACol) > 0) cc->SavedWidth = ColWidths(ACol);
+  if (FEditOptions & eoUntagHidden) UntagCol(ACol);
+  SetColWidths(ACol, 0);
+}
+
+void TZVDataSheet::ShowCol(int ACol) {
+  if (IsDataCol(ACol) && ColWidths(ACol) == 0) SetColWidths(ACol, ColCell(ACol)->SavedWidth);
+}
+
+void TZVDataSheet::HideRows(int FromRow, int ToRow, bool Hide) {
+  FromRow = std::abs(FromRow);
+  ToRow = std::abs(ToRow);
+  if (ToRow < FromRow) std::swap(FromRow, ToRow);
+  if (FromRow < 1 || FromRow > RowCount() - 1) return;
+  ToRow = std::min(ToRow, RowCount() - 1);
+  const int old = FTaggedRowCount;
+  for (int r = FromRow; r <= ToRow; ++r) Hide ? HideRow(r) : ShowRow(r);
+  if (FTaggedRowCount != old) DoColRowTagsChanged(FTaggedColCount, old, false);
+}
+
+void TZVDataSheet::HideCols(int FromCol, int ToCol, bool Hide) {
+  FromCol = std::abs(FromCol);
+  ToCol = std::abs(ToCol);
+  if (ToCol < FromCol) std::swap(FromCol, ToCol);
+  if (FromCol < 1 || FromCol > ColCount() - 1) return;
+  ToCol = std::min(ToCol, ColCount() - 1);
+  const int old = FTaggedColCount;
+  for (int c = FromCol; c <= ToCol; ++c) Hide ? HideCol(c) : ShowCol(c);
+  if (FTaggedColCount != old) DoColRowTagsChanged(old, FTaggedRowCount, false);
+}
+
+// ---- selection and panes ----
+
+bool TZVDataSheet::NormalizeRect(TGridRect& Rect, int Mode) const {
+  if (Rect.Right < Rect.Left) std::swap(Rect.Left, Rect.Right);
+  if (Rect.Bottom < Rect.Top) std::swap(Rect.Top, Rect.Bottom);
+  if (Mode == 0)
+    return GetCellPosKind(Rect.Left, Rect.Top) != cpOutside && GetCellPosKind(Rect.Right, Rect.Bottom) != cpOutside;
+  if (Mode == 1)
+    return (GetCellPosKind(Rect.Left, Rect.Top) & cpData) && (GetCellPosKind(Rect.Right, Rect.Bottom) & cpData);
+  return true;
+}
+
+void TZVDataSheet::SetSelection(const TGridRect& Rect) {
+  if (Rect == Selection()) return;
+  TGridRect r = Rect;
+  if (!NormalizeRect(r, 0)) return;
+  if (r.Top == 0 && !(r.Left > 0 && r.Bottom == RowCount() - 1)) return;
+  if (r.Left == 0 && r.Right != ColCount() - 1) return;
+  if (r.Left > 0 && r.Left < FixedCols()) return;
+  if (r.Top > 0 && r.Top < FixedRows()) return;
+  TStringGrid::SetSelection(r);
+  UpdateSelStatus();
+}
+
+void TZVDataSheet::UpdateSelStatus() {
+  const TGridRect s = Selection();
+  TSelStatus st = ssCells;
+  if (s.Top > 0 && s.Left == 0)
+    st = ssRows;
+  else if (s.Top == 0 && s.Left <= 1 && s.Right == ColCount() - 1)
+    st = ssAllColumns;
+  else if (s.Top == 0 && s.Bottom == RowCount() - 1)
+    st = ssColumns;
+  if (st == FSelStatus) return;
+  FSelStatus = st;
+  InvalidateCell(0, 0);
+}
+
+void TZVDataSheet::LockPanes() {
+  if (FSelStatus != ssCells) return;
+  const TGridRect s = Selection();
+  if (s.Left > 1) SetFixedCols(s.Left);
+  if (s.Top > 1) SetFixedRows(s.Top);
+}
+
+void TZVDataSheet::UnlockPanes() {
+  SetFixedCols(1);
+  SetFixedRows(1);
+  UpdateSelStatus();
+}
+
+void TZVDataSheet::SetFixedCols(int Value) {
+  if (Value < 1 || Value > ColCount() - 1 || Value == FixedCols()) return;
+  TStringGrid::SetFixedCols(Value);
+}
+
+void TZVDataSheet::SetFixedRows(int Value) {
+  if (Value < 1 || Value > RowCount() - 1 || Value == FixedRows()) return;
+  TStringGrid::SetFixedRows(Value);
+}
+
+// ---- extraction ----
+
+int TZVDataSheet::GetTaggedCols(TDynIntegerArray& Cols) {
+  CountTaggedCols();
+  const int n = FTaggedColCount;
+  if (n > 0) {
+    Cols.resize(n);
+    int k = 0;
+    for (int c = 1; c < ColCount() && k < n; ++c)
+      if (IsColTagged(c)) Cols[k++] = c;
+  }
+  return n;
+}
+
+bool TZVDataSheet::GetTaggedMatrix(TDynFloatMatrix& M, int FromRow, int ToRow, bool ByVariables) {
+  if (ToRow < FromRow) std::swap(FromRow, ToRow);
+  if (FromRow < 1 || ToRow >= RowCount()) return false;
+  TDynIntegerArray cols;
+  const int k = GetTaggedCols(cols);
+  if (k < 1) return false;
+  const int m = ToRow - FromRow + 1;
+  try {
+    if (ByVariables)
+      M.assign(k, std::vector<double>(m));
+    else
+      M.assign(m, std::vector<double>(k));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int i = 0; i < k; ++i) {
+    const int c = cols[i];
+    for (int j = FromRow; j <= ToRow; ++j) {
+      double v = 0;
+      if (!GetNumber(c, j, v)) return false;
+      if (ByVariables)
+        M[i][j - FromRow] = v;
+      else
+        M[j - FromRow][i] = v;
+    }
+  }
+  return true;
+}
+
+// ---- structure ----
+
+void TZVDataSheet::ClearSheet() {
+  HideEditor();
+  UnlockPanes();
+  TStringGrid::SetSelection(TGridRect{1, 1, 1, 1});
+  UpdateSelStatus();
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      TCellStore::TCell& cell = CellStore().At(c, r);
+      delete cell.Object;
+      cell.Object = nullptr;
+      cell.Text.clear();
+    }
+  // The tags lived in the cells just emptied.
+  FTaggedRowCount = 0;
+  FTaggedColCount = 0;
+  InvalidateGrid();
+}
+
+void TZVDataSheet::NewSheet(int ACols, int ARows) {
+  ClearSheet();
+  SetColCount(std::max(ACols, 1) + 1);
+  SetRowCount(std::max(ARows, 1) + 1);
+  for (int c = 1; c < ColCount(); ++c)
+    CellStore().At(c, 0).Text = FDefColNamePrefix + QLatin1Char(' ') + QString::number(c);
+  Saved = true;
+  FTaggedRowCount = 0;
+  FTaggedColCount = 0;
+  // Rows hidden in the old sheet must not hide cases of the new one.
+  if (!FAutoSizeRows) SetDefaultRowHeight(DefaultRowHeight());
+  UpdateRowHeights(true);
+  DoSheetSizeChanged(-1, -1, sctNewSheet);
+  DoColRowTagsChanged(-1, -1, true);
+}
+
+void TZVDataSheet::AddRows(int Count) {
+  if (Count <= 0) return;
+  const TGridRect sel = Selection();
+  const int old = RowCount();
+  SetRowCount(old + Count);
+  TStringGrid::SetSelection(sel);
+  DoSheetSizeChanged(ColCount(), old, sctRowsAdded);
+}
+
+void TZVDataSheet::AddCols(int Count) {
+  if (Count <= 0) return;
+  const TGridRect sel = Selection();
+  const int old = ColCount();
+  SetColCount(old + Count);
+  TStringGrid::SetSelection(sel);
+  DoSheetSizeChanged(old, RowCount(), sctColsAdded);
+}
+
+void TZVDataSheet::AppendOrInsertRows(int Count, int AtRow) {
+  const int old = RowCount();
+  SetRowCount(old + Count);
+  if (AtRow < old) {
+    FSheetStates |= stInternalMove;
+    MoveRowBlock(old, Count, AtRow);
+    RowMoved(old, AtRow);
+    FSheetStates &= ~stInternalMove;
+  }
+}
+
+void TZVDataSheet::AppendOrInsertCols(int Count, int AtCol) {
+  const int old = ColCount();
+  SetColCount(old + Count);
+  if (AtCol < old) {
+    FSheetStates |= stInternalMove;
+    MoveColBlock(old, Count, AtCol);
+    ColumnMoved(old, AtCol);
+    FSheetStates &= ~stInternalMove;
+  }
+}
+
+void TZVDataSheet::InsertRows(int Count, int AtRow, bool Notify) {
+  if (Count <= 0 || AtRow < 1 || AtRow >= RowCount()) return;
+  const TGridRect sel = Selection();
+  const int old = RowCount();
+  AppendOrInsertRows(Count, AtRow);
+  TStringGrid::SetSelection(sel);
+  if (Notify) DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
+}
+
+void TZVDataSheet::InsertCols(int Count, int AtCol, bool Notify) {
+  if (Count <= 0 || AtCol < 1 || AtCol >= ColCount()) return;
+  const TGridRect sel = Selection();
+  const int old = ColCount();
+  AppendOrInsertCols(Count, AtCol);
+  TStringGrid::SetSelection(sel);
+  if (Notify) DoSheetSizeChanged(old, RowCount(), sctColsInserted);
+}
+
+void TZVDataSheet::DeleteRows(int FromRow, int ToRow) {
+  FromRow = std::abs(FromRow);
+  ToRow = std::abs(ToRow);
+  if (ToRow < FromRow) std::swap(FromRow, ToRow);
+  if (FromRow < 1 || FromRow > RowCount() - 1) return;
+  ToRow = std::min(ToRow, RowCount() - 1);
+  const int top = TopRow(), left = LeftCol();
+  SaveUndo(ukDeleteRows, TGridRect{0, FromRow, ColCount() - 1, ToRow});
+  const int n = ToRow - FromRow + 1;
+  const int oldRows = RowCount();
+  if (ToRow < RowCount() - 1) {
+    FSheetStates |= stInternalMove;
+    MoveRowBlock(FromRow, n, RowCount() - n);
+    RowMoved(FromRow, RowCount() - 1);
+    FSheetStates &= ~stInternalMove;
+  }
+  for (int r = RowCount() - n; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      FreeCellObject(c, r);
+      CellStore().At(c, r).Text.clear();
+    }
+  SetRowCount(RowCount() - n);
+  if (oldRows - n < 2) ShowRow(1);  // the one empty case left is a fresh, visible one
+  // Removing the content of cases is a change even when the row count stays (a one-case sheet).
+  Saved = false;
+  const int oldTagged = CountTaggedRows();
+  SetTopRow(top);
+  SetLeftCol(left);
+  SetSelection(TGridRect{FixedCols(), std::max(FixedRows(), FromRow - 1), FixedCols(),
+                         std::max(FixedRows(), FromRow - 1)});
+  if (RowCount() != oldRows) DoSheetSizeChanged(ColCount(), oldRows, sctRowsDeleted);
+  if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
+}
+
+void TZVDataSheet::DeleteCols(int FromCol, int ToCol) {
+  FromCol = std::abs(FromCol);
+  ToCol = std::abs(ToCol);
+  if (ToCol < FromCol) std::swap(FromCol, ToCol);
+  if (FromCol < 1 || FromCol > ColCount() - 1) return;
+  ToCol = std::min(ToCol, ColCount() - 1);
+  const int top = TopRow(), left = LeftCol();
+  SaveUndo(ukDeleteCols, TGridRect{FromCol, 0, ToCol, RowCount() - 1});
+  const int n = ToCol - FromCol + 1;
+  const int oldCols = ColCount();
+  if (ToCol < ColCount() - 1) {
+    FSheetStates |= stInternalMove;
+    MoveColBlock(FromCol, n, ColCount() - n);
+    ColumnMoved(FromCol, ColCount() - 1);
+    FSheetStates &= ~stInternalMove;
+  }
+  for (int c = ColCount() - n; c < ColCount(); ++c)
+    for (int r = 0; r < RowCount(); ++r) {
+      FreeCellObject(c, r);
+      CellStore().At(c, r).Text.clear();
+    }
+  SetColCount(ColCount() - n);
+  if (oldCols - n < 2 && ColWidths(1) == 0) SetColWidths(1, DefaultColWidth());
+  Saved = false;
+  const int oldTagged = CountTaggedCols();
+  SetTopRow(top);
+  SetLeftCol(left);
+  const int c = std::max(FixedCols(), FromCol - 1);
+  SetSelection(TGridRect{c, FixedRows(), c, FixedRows()});
+  if (ColCount() != oldCols) DoSheetSizeChanged(oldCols, RowCount(), sctColsDeleted);
+  if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+}
+
+void TZVDataSheet::PasteInsertRows(int AtRow) {
+  if (FClipKind != cbRows || !FClipBuffer || AtRow < 1 || AtRow >= RowCount()) return;
+  const int n = FClipBuffer->RowCount();
+  const int old = RowCount();
+  InsertRows(n, AtRow, false);
+  CopyCellsFromBuffer(FClipBuffer.get(), TGridRect{0, AtRow, ColCount() - 1, AtRow + n - 1});
+  const int oldTagged = CountTaggedRows();
+  DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
+  if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
+}
+
+void TZVDataSheet::PasteInsertCols(int AtCol) {
+  if (FClipKind != cbColumns || !FClipBuffer || AtCol < 1 || AtCol >= ColCount()) return;
+  const int n = FClipBuffer->ColCount();
+  const int old = ColCount();
+  InsertCols(n, AtCol, false);
+  CopyCellsFromBuffer(FClipBuffer.get(), TGridRect{AtCol, 0, AtCol + n - 1, RowCount() - 1});
+  const int oldTagged = CountTaggedCols();
+  DoSheetSizeChanged(old, RowCount(), sctColsInserted);
+  if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+}
+
+// ---- buffers ----
+
+void TZVDataSheet::ClearBufferGrid(TBufferStringGrid* Grid) {
+  if (!Grid) return;
+  for (int r = 0; r < Grid->RowCount(); ++r)
+    for (int c = 0; c < Grid->ColCount(); ++c) {
+      delete Grid->Objects(c, r);
+      Grid->SetObjects(c, r, nullptr);
+    }
+  Grid->SetColCount(1);
+  Grid->SetRowCount(1);
+  Grid->SetCells(0, 0, QString());
+  Grid->CapturedFormats.clear();
+}
+
+void TZVDataSheet::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
+  const int w = Rect.Right - Rect.Left + 1, h = Rect.Bottom - Rect.Top + 1;
+  if (w < 1 || h < 1) return;
+  Buffer->SetColCount(w);
+  Buffer->SetRowCount(h);
+  Buffer->CapturedFormats.assign(w, {});
+  for (int i = 0; i < w; ++i) {
+    const int c = Rect.Left + i;
+    if (IsDataCol(c)) CopyFormats(Buffer->CapturedFormats[i], static_cast<TColCell*>(Objects(c, 0)));
+    for (int j = 0; j < h; ++j) {
+      const int r = Rect.Top + j;
+      if (!CellStore().Contains(c, r)) continue;
+      const TCellStore::TCell& cell = CellStore().At(c, r);
+      Buffer->SetCells(i, j, cell.Text);
+      if (!cell.Object) continue;
+      if (r == 0) {
+        auto* copy = new TColCell(*static_cast<const TColCell*>(cell.Object));
+        copy->SavedWidth = ColWidths(c);
+        Buffer->SetObjects(i, j, copy);
+      } else {
+        Buffer->SetObjects(i, j, new TDataCell(*static_cast<const TDataCell*>(cell.Object)));
+      }
+    }
+  }
+}
+
+void TZVDataSheet::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
+  const int w = Buffer->ColCount(), h = Buffer->RowCount();
+  for (int i = 0; i < w; ++i) {
+    const int c = Rect.Left + i;
+    if (c < 0 || c >= ColCount()) continue;
+    // Formats of the column before the restore, to see whether a restored name cell changed them.
+    TBufferStringGrid::TColFormats before;
+    if (IsDataCol(c)) CopyFormats(before, static_cast<TColCell*>(Objects(c, 0)));
+    bool nameRestored = false;
+    for (int j = 0; j < h; ++j) {
+      const int r = Rect.Top + j;
+      if (r < 0 || r >= RowCount()) continue;
+      TPersistent* src = Buffer->Objects(i, j);
+      if (const auto* dc = dynamic_cast<const TDataCell*>(src); dc && IsDataPos(c, r)) {
+        DataCell(c, r)->Assign(dc);
+      } else if (const auto* cc = dynamic_cast<const TColCell*>(src); cc && r == 0 && IsDataCol(c)) {
+        TColCell* target = ColCell(c);
+        target->Assign(cc);
+        SetColWidths(c, target->SavedWidth);
+        if (target->SavedWidth == 0) target->SavedWidth = DefaultColWidth();
+        nameRestored = true;
+      } else {
+        FreeCellObject(c, r);
+      }
+      SetCellText(c, r, Buffer->Cells(i, j));
+    }
+    if (!IsDataCol(c)) continue;
+    // Texts of typed cells follow the column's format as it is now: rebuild what a format
+    // change since the copy (or a format brought back with the name cell) left stale.
+    const TColCell* now = static_cast<TColCell*>(Objects(c, 0));
+    if (!now) continue;
+    const bool colNum = nameRestored && before.Known && before.NumFormat != now->NumFormat;
+    const bool colDt = nameRestored && before.Known && before.DateTimeFormat != now->DateTimeFormat;
+    const bool colTm = nameRestored && before.Known && before.TimeFormat != now->TimeFormat;
+    if (colNum) ReformatColumn(c, ckNumber);
+    if (colDt) ReformatColumn(c, ckDateTime);
+    if (colTm) ReformatColumn(c, ckTime);
+    const TBufferStringGrid::TColFormats captured =
+        i < static_cast<int>(Buffer->CapturedFormats.size()) ? Buffer->CapturedFormats[i] : TBufferStringGrid::TColFormats{};
+    const bool num = !colNum && (!captured.Known || captured.NumFormat != now->NumFormat);
+    const bool dt = !colDt && (!captured.Known || captured.DateTimeFormat != now->DateTimeFormat);
+    const bool tm = !colTm && (!captured.Known || captured.TimeFormat != now->TimeFormat);
+    if (!num && !dt && !tm) continue;
+    for (int j = 0; j < h; ++j) {
+      const int r = Rect.Top + j;
+      if (!IsDataRow(r) || !Objects(c, r)) continue;
+      const TCellKind k = static_cast<TDataCell*>(Objects(c, r))->Kind;
+      if ((k == ckNumber && num) || (k == ckDateTime && dt) || (k == ckTime && tm)) ReformatCell(c, r, now);
+    }
+  }
+}
+
+void TZVDataSheet::ClearClipBuffer() {
+  if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
+  FClipKind = cbNone;
+}
+
+void TZVDataSheet::RowsReordered() {
+  if (FClipKind == cbColumns) ClearClipBuffer();
+}
+
+void TZVDataSheet::BufferSelection(TClipKind Kind) {
+  if (Kind != cbNone && !FClipBuffer) FClipBuffer = std::make_unique<TBufferStringGrid>();
+  if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
+  if (Kind != cbNone) {
+    try {
+      CopyCellsToBuffer(FClipBuffer.get(), Selection());
+    } catch (const std::bad_alloc&) {
+      ClearClipBuffer();
+      return;
+    }
+  }
+  FClipKind = Kind;
+}
+
+// ---- undo ----
+
+void TZVDataSheet::FreeUndo() { FUndoItem.reset(); }
+
+void TZVDataSheet::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
+  if (Kind == ukNone) {
+    FreeUndo();
+    return;
+  }
+  if (Kind > ukDeleteRows) return;
+  TGridRect r = Rect;
+  NormalizeRect(r, 2);
+  if (!FUndoItem)
+    FUndoItem = std::make_unique<TUndoItem>(this, r, Kind);
+  else {
+    FUndoItem->Kind = Kind;
+    FUndoItem->Rect = r;
+  }
+  if (!FUndoItem->Buffer)
+    FUndoItem->Buffer = std::make_unique<TBufferStringGrid>();
+  else
+    ClearBufferGrid(FUndoItem->Buffer.get());
+  try {
+    CopyCellsToBuffer(FUndoItem->Buffer.get(), r);
+  } catch (const std::bad_alloc&) {
+    ClearBufferGrid(FUndoItem->Buffer.get());
+    FUndoItem->Kind = ukNone;
+  }
+}
+
+TUndoKind TZVDataSheet::GetUndoKind() const { return FUndoItem ? FUndoItem->Kind : ukNone; }
+
+void TZVDataSheet::Undo() {
+  if (EditorMode()) {
+    InplaceEditor()->undo();
+    return;
+  }
+  if (!FUndoItem) return;
+  FSheetStates |= stUndoing;
+  TBufferStringGrid* buf = FUndoItem->Buffer.get();
+  const TGridRect rect = FUndoItem->Rect;
+  switch (buf ? FUndoItem->Kind : ukNone) {
+    case ukNone:
+      break;
+    case ukDeleteCols: {
+      const int old = ColCount();
+      AppendOrInsertCols(buf->ColCount(), rect.Left);
+      CopyCellsFromBuffer(buf, rect);
+      SetSelection(rect);
+      const int oldTagged = CountTaggedCols();
+      DoSheetSizeChanged(old, RowCount(), sctColsInserted);
+      if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+      break;
+    }
+    case ukDeleteRows: {
+      const int old = RowCount();
+      AppendOrInsertRows(buf->RowCount(), rect.Top);
+      CopyCellsFromBuffer(buf, rect);
+      SetSelection(rect);
+      const int oldTagged = CountTaggedRows();
+      DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
+      if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
+      break;
+    }
+    default: {
+      const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
+      CopyCellsFromBuffer(buf, rect);
+      SetSelection(rect);
+      if (FUndoItem->Kind == ukSort) RowsReordered();
+      CountTaggedCols();
+      CountTaggedRows();
+      // The restored state differs from the one the user may have saved.
+      Saved = false;
+      if (FTaggedColCount != oldCols || FTaggedRowCount != oldRows) DoColRowTagsChanged(oldCols, oldRows, false);
+      break;
+    }
+  }
+  FUndoItem.reset();
+  FSheetStates &= ~stUndoing;
+}
+
+// ---- line moves and events ----
+
+void TZVDataSheet::ColumnMoved(int FromIndex, int ToIndex) {
+  Saved = false;
+  if (FSheetStates & stInternalMove) return;
+  if (FClipKind == cbRows) ClearClipBuffer();
+  FreeUndo();
+  TStringGrid::ColumnMoved(FromIndex, ToIndex);
+}
+
+void TZVDataSheet::RowMoved(int FromIndex, int ToIndex) {
+  Saved = false;
+  if (FSheetStates & stInternalMove) return;
+  RowsReordered();
+  FreeUndo();
+  TStringGrid::RowMoved(FromIndex, ToIndex);
+}
+
+void TZVDataSheet::DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
+  if (ChangeType != sctNewSheet) Saved = false;
+  FSearchRange.Area = TGridRect{FixedCols(), FixedRows(), ColCount() - 1, RowCount() - 1};
+  FSearchRange.StartCell = TGridCoord{FixedCols(), FixedRows()};
+  FSearchRange.EndCell = TGridCoord{ColCount() - 1, RowCount() - 1};
+  if (ChangeType != sctColsDeleted && ChangeType != sctRowsDeleted && !(FSheetStates & stUndoing)) FreeUndo();
+  if ((FClipKind == cbColumns && OldRowCount != RowCount()) || (FClipKind == cbRows && OldColCount != ColCount()))
+    ClearClipBuffer();
+  if (OnSheetSizeChanged) OnSheetSizeChanged(this, OldColCount, OldRowCount, ChangeType);
+}
+
+void TZVDataSheet::DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
+  if (OldTaggedColCount >= 0 || OldTaggedRowCount >= 0) Saved = false;
+  if (OnColRowTagsChanged) OnColRowTagsChanged(this, OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+}
+
+// ---- header sizes ----
+
+void TZVDataSheet::SetAutoSizeRows(bool Value) {
+  if (FAutoSizeRows == Value) return;
+  FAutoSizeRows = Value;
+  UpdateRowHeights(false);
+}
+
+void TZVDataSheet::SetRowHeaderXOffset(int Value) {
+  if (FRowHeaderXOffset == Value) return;
+  FRowHeaderXOffset = Value;
+  UpdateRowHeaderWidth();
+}
+
+void TZVDataSheet::UpdateRowHeights(bool RefitWidths) {
+  const int h = QFontMetrics(font()).height() + 2;
+  if (FAutoSizeRows) SetDefaultRowHeight(h);
+  SetRowHeights(0, h);
+  if (RefitWidths) {
+    SetDefaultColWidth(DefaultColWidth());
+    UpdateRowHeaderWidth();
+  }
+}
+
+void TZVDataSheet::UpdateRowHeaderWidth() {
+  const int r = VisibleRowCount() + TopRow();
+  FLastVisibleRow = r;
+  int n = 12;
+  if (r >= 1 && r <= 999999999) n = static_cast<int>(QString::number(r).size()) + 1;
+  QFont f = font();
+  f.setBold(true);
+  f.setItalic(false);
+  f.setUnderline(false);
+  f.setStrikeOut(false);
+  int w = QFontMetrics(f).horizontalAdvance(QString(n, QLatin1Char('0')));
+  const int pt = RoundInt(font().pointSizeF());
+  if (pt < 8)
+    w += 5;
+  else if (pt <= 11)
+    w += 3;
+  else if (pt <= 15)
+    w += 0;
+  else if (pt <= 18)
+    w -= 4;
+  else
+    w -= 6;
+  if (ColWidths(0) != w + FRowHeaderXOffset) SetColWidths(0, w + FRowHeaderXOffset);
+}

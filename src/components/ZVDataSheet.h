@@ -1,0 +1,350 @@
+#pragma once
+// The data sheet: the program's only data store. Row 0 holds the variable names, column 0 the
+// case headers (the tag marker of a tagged case), every other cell one datum of a case. A data
+// cell carries a typed value (TDataCell), a variable's name cell the column's attributes
+// (TColCell); the cell text of a number, date-time or time is its display text under the
+// column's format, while the value itself is what is saved, copied and edited.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Classes.h"
+#include "platform/StringGrid.h"
+#include "platform/SysUtils.h"
+
+// ---- cells ----
+
+enum TCellKind : uint8_t { ckText, ckNumber, ckDateTime, ckTime, ckNone };
+
+// Position classes of GetCellPosKind (bits).
+constexpr uint8_t cpOutside = 1;
+constexpr uint8_t cpData = 2;
+constexpr uint8_t cpLockedPane = 4;
+constexpr uint8_t cpColHeader = 8;
+constexpr uint8_t cpRowHeader = 16;
+constexpr uint8_t cpCorner = 32;
+
+using TPrecision = uint8_t;  // 2..15
+using TDigits = uint8_t;     // 0..15
+
+struct TNumFormat {
+  TFloatFormat Format = ffFixed;
+  TPrecision Precision = 15;
+  TDigits Digits = 3;
+  friend bool operator==(const TNumFormat&, const TNumFormat&) = default;
+};
+
+enum TCCHAlignment : uint8_t { caAuto, caLeftJustify, caRightJustify, caCenter };
+
+class TDataCell : public TPersistent {
+ public:
+  TCellKind Kind = ckText;
+  double Number = 0;
+  double DateTime = 0;
+
+  void Assign(const TPersistent* Source) override;
+};
+
+class TColCell : public TPersistent {
+ public:
+  TColCell(const QString& ADateTimeFormat, const TNumFormat& ANumFormat, const QString& ATimeFormat,
+           TCCHAlignment AHAlignment);
+
+  bool Tagged = false;
+  int SavedWidth = 75;
+  QString DateTimeFormat;
+  QString TimeFormat;
+  TNumFormat NumFormat;
+  TCCHAlignment HAlignment = caAuto;
+
+  void Assign(const TPersistent* Source) override;
+};
+
+// ---- selection, tags, structure ----
+
+enum TSelStatus : uint8_t { ssCells, ssRows, ssColumns, ssAllColumns };
+
+using TEditOptions = uint8_t;
+constexpr TEditOptions eoUntagHidden = 1;
+constexpr TEditOptions eoCopyHidden = 2;
+constexpr TEditOptions eoKeybShortCuts = 4;
+constexpr TEditOptions eoCtlColRowDrag = 8;
+
+using TSheetStates = uint8_t;
+constexpr TSheetStates stHeaderSizing = 1;
+constexpr TSheetStates stInternalMove = 2;
+constexpr TSheetStates stUndoing = 4;
+
+enum TUndoKind : uint8_t {
+  ukNone = 0,
+  ukEdit = 1,
+  ukClear = 2,
+  ukPaste = 4,
+  ukSort = 5,
+  ukDeleteCols = 6,
+  ukDeleteRows = 7
+};
+
+enum TClipKind : uint8_t { cbNone, cbColumns, cbRows };
+
+enum TSizeChangeType : uint8_t {
+  sctNewSheet,
+  sctColsAdded,
+  sctColsInserted,
+  sctColsDeleted,
+  sctRowsAdded,
+  sctRowsInserted,
+  sctRowsDeleted
+};
+
+using TDynIntegerArray = std::vector<int32_t>;
+using TDynFloatMatrix = std::vector<std::vector<double>>;
+
+struct TSearchRange {
+  TGridRect Area;
+  TGridCoord StartCell;
+  TGridCoord EndCell;
+};
+
+// A string grid that is never shown: a store of cell texts and objects for the undo, the clip
+// buffer and row reordering.
+class TBufferStringGrid : public TStringGrid {
+  Q_OBJECT
+
+ public:
+  explicit TBufferStringGrid(QWidget* Parent = nullptr);
+
+  // The number, date-time and time formats of each buffered column when its cells were copied,
+  // so that restored texts can be rebuilt when the column's format has changed meanwhile.
+  struct TColFormats {
+    bool Known = false;
+    TNumFormat NumFormat;
+    QString DateTimeFormat;
+    QString TimeFormat;
+  };
+  std::vector<TColFormats> CapturedFormats;
+};
+
+class TZVDataSheet;
+
+class TUndoItem {
+ public:
+  TUndoItem(TZVDataSheet* AOwner, const TGridRect& ARect, TUndoKind AKind);
+  ~TUndoItem();
+
+  std::unique_ptr<TBufferStringGrid> Buffer;
+  TGridRect Rect;
+  TUndoKind Kind;
+
+ private:
+  TZVDataSheet* m_owner;
+};
+
+class TZVDataSheet : public TStringGrid {
+  Q_OBJECT
+
+ public:
+  using TSheetSizeChangedEvent =
+      std::function<void(QObject* Sender, int OldColCount, int OldRowCount, TSizeChangeType ChangeType)>;
+  using TColRowTagsChangedEvent =
+      std::function<void(QObject* Sender, int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged)>;
+  using TEditTextChangedEvent = std::function<void(QObject* Sender, int ACol, int ARow, const QString& OldValue,
+                                                   const QString& NewValue)>;
+  using TExitInplaceEditEvent =
+      std::function<void(QObject* Sender, int ACol, int ARow, QString& EditValue, bool& Accept)>;
+  using TReplaceConfirmEvent = std::function<void(QObject* Sender, const QString& SearchStr, bool& Replace,
+                                                  bool& CancelSearch, bool& YesToAll)>;
+
+  explicit TZVDataSheet(QWidget* AOwner = nullptr);
+  ~TZVDataSheet() override;
+
+  // ---- cells, values and formats ----
+  uint8_t GetCellPosKind(int ACol, int ARow) const;
+  TPersistent* GetCellObject(int ACol, int ARow);
+  TCellKind GetCellKind(int ACol, int ARow);
+  void SetCell(int ACol, int ARow, const QString& Text);
+  void StoreCellText(const QString& Text, int ACol, int ARow);
+  void StoreNumber(int ACol, int ARow, double Value);
+  void StoreDateTime(int ACol, int ARow, double Value);
+  void StoreTime(int ACol, int ARow, double Value);
+  bool GetNumber(int ACol, int ARow, double& Value);
+  void PutNumber(int ACol, int ARow, double Value);
+  bool GetDateTime(int ACol, int ARow, double& Value);
+  void PutDateTime(int ACol, int ARow, double Value);
+  bool GetTime(int ACol, int ARow, double& Value);
+  void PutTime(int ACol, int ARow, double Value);
+  // The full-precision text of a cell, as it leaves the sheet (saving, copying, editing): a
+  // number in general notation with 15 digits, a date-time as date (four-digit year) and time,
+  // a time as the long time, a text as it is.
+  QString GetValueText(int ACol, int ARow);
+
+  QString GetColName(int ACol);
+  void SetColName(int ACol, const QString& Name);
+  TCCHAlignment GetColHAlignment(int ACol);
+  void SetColHAlignment(int ACol, TCCHAlignment Value);
+  TNumFormat GetColNumberFormat(int ACol);
+  void SetColNumberFormat(int ACol, TNumFormat Value);
+  QString GetColDateTimeFormat(int ACol);
+  void SetColDateTimeFormat(int ACol, const QString& Value);
+  QString GetColTimeFormat(int ACol);
+  void SetColTimeFormat(int ACol, const QString& Value);
+
+  // Defaults seeding each new TColCell.
+  TFloatFormat DefNumberFormat() const { return FDefNumberFormat; }
+  void SetDefNumberFormat(TFloatFormat Value);
+  TPrecision DefNumberPrecision() const { return FDefNumberPrecision; }
+  void SetDefNumberPrecision(int Value);
+  TDigits DefNumberDigits() const { return FDefNumberDigits; }
+  void SetDefNumberDigits(int Value);
+  QString DefDateTimeFormat() const { return FDefDateTimeFormat; }
+  void SetDefDateTimeFormat(const QString& Value) { FDefDateTimeFormat = Value; }
+  QString DefTimeFormat() const { return FDefTimeFormat; }
+  void SetDefTimeFormat(const QString& Value) { FDefTimeFormat = Value; }
+  TCCHAlignment DefHAlignment() const { return FDefHAlignment; }
+  void SetDefHAlignment(TCCHAlignment Value) { FDefHAlignment = Value; }
+  QString DefColNamePrefix() const { return FDefColNamePrefix; }
+  void SetDefColNamePrefix(const QString& Value) { FDefColNamePrefix = Value; }
+
+  bool Saved = true;
+
+  // ---- tags, hidden lines, selection ----
+  TEditOptions EditOptions() const { return FEditOptions; }
+  void SetEditOptions(TEditOptions Value) { FEditOptions = Value; }
+  int TaggedRowCount() const { return FTaggedRowCount; }
+  int TaggedColCount() const { return FTaggedColCount; }
+  TSelStatus SelStatus() const { return FSelStatus; }
+
+  bool IsRowTagged(int ARow) const;
+  bool IsColTagged(int ACol) const;
+  bool IsRowHidden(int ARow) const;
+  bool IsColHidden(int ACol) const;
+  void TagRow(int ARow);
+  void UntagRow(int ARow);
+  void ToggleRowTag(int ARow);
+  void TagCol(int ACol);
+  void UntagCol(int ACol);
+  void TagRows(int FromRow, int ToRow, bool Tag);
+  void TagCols(int FromCol, int ToCol, bool Tag);
+  void ToggleRowTags(int FromRow, int ToRow);
+  void SetColTags(const std::vector<bool>& Flags, int Mode, int Action);
+  void SetRowTags(const std::vector<bool>& Flags, int Mode, int Action, bool ShowHide);
+  int CountTaggedRows();
+  int CountTaggedCols();
+  void HideRows(int FromRow, int ToRow, bool Hide);
+  void HideCols(int FromCol, int ToCol, bool Hide);
+  void HideRow(int ARow);
+  void ShowRow(int ARow);
+  void HideCol(int ACol);
+  void ShowCol(int ACol);
+
+  // Accepts only the shapes the sheet allows (cells outside the locked panes, whole rows, whole
+  // columns); hides the platform grid's unrestricted setter.
+  void SetSelection(const TGridRect& Rect);
+  void UpdateSelStatus();
+  bool NormalizeRect(TGridRect& Rect, int Mode) const;
+  int GetTaggedCols(TDynIntegerArray& Cols);
+  bool GetTaggedMatrix(TDynFloatMatrix& M, int FromRow, int ToRow, bool ByVariables);
+  void LockPanes();
+  void UnlockPanes();
+  // Locked panes: accepted from 1 to ColCount - 1 (RowCount - 1) only.
+  void SetFixedCols(int Value) override;
+  void SetFixedRows(int Value) override;
+  // The sheet keeps at least one variable and one case besides the header lines.
+  void SetColCount(int Value) override;
+  void SetRowCount(int Value) override;
+
+  // ---- structure, undo, buffers ----
+  void NewSheet(int ACols, int ARows);
+  void ClearSheet();
+  void AddRows(int Count);
+  void AddCols(int Count);
+  void InsertRows(int Count, int AtRow, bool Notify);
+  void InsertCols(int Count, int AtCol, bool Notify);
+  void DeleteRows(int FromRow, int ToRow);
+  void DeleteCols(int FromCol, int ToCol);
+  void PasteInsertRows(int AtRow);
+  void PasteInsertCols(int AtCol);
+  void BufferSelection(TClipKind Kind);
+  TClipKind ClipKind() const { return FClipKind; }
+  void SaveUndo(TUndoKind Kind, const TGridRect& Rect);
+  TUndoKind GetUndoKind() const;
+  void Undo();
+
+  // Row heights follow the font while set.
+  bool AutoSizeRows() const { return FAutoSizeRows; }
+  void SetAutoSizeRows(bool Value);
+  int RowHeaderXOffset() const { return FRowHeaderXOffset; }
+  void SetRowHeaderXOffset(int Value);
+  void UpdateRowHeights(bool RefitWidths);
+  void UpdateRowHeaderWidth();
+
+  TSheetSizeChangedEvent OnSheetSizeChanged;
+  TColRowTagsChangedEvent OnColRowTagsChanged;
+  TEditTextChangedEvent OnEditTextChanged;
+  TExitInplaceEditEvent OnExitInPlaceEdit;
+  TReplaceConfirmEvent OnReplaceConfirm;
+
+  virtual void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
+  virtual void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType);
+
+ protected:
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  void RowMoved(int FromIndex, int ToIndex) override;
+
+  // Buffer grids.
+  void ClearBufferGrid(TBufferStringGrid* Grid);
+  void CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect);
+  void CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect);
+  // Every reordering of rows calls this: a clip buffer of whole columns no longer lines up with
+  // the cases and is emptied.
+  void RowsReordered();
+
+  TSheetStates FSheetStates = 0;
+  TSearchRange FSearchRange;
+
+ private:
+  friend class TUndoItem;
+
+  TDataCell* DataCell(int ACol, int ARow);
+  TColCell* ColCell(int ACol);
+  bool IsDataCol(int ACol) const { return ACol >= 1 && ACol < ColCount(); }
+  bool IsDataRow(int ARow) const { return ARow >= 1 && ARow < RowCount(); }
+  bool IsDataPos(int ACol, int ARow) const { return IsDataCol(ACol) && IsDataRow(ARow); }
+  QString NumberText(double Value, const TColCell* Fmt) const;
+  void SetCellText(int ACol, int ARow, const QString& Text);
+  void ReformatCell(int ACol, int ARow, const TColCell* Fmt);
+  void ReformatColumn(int ACol, TCellKind Kind);
+  void FreeCellObject(int ACol, int ARow);
+  void ClearClipBuffer();
+  void FreeUndo();
+  void AppendOrInsertRows(int Count, int AtRow);
+  void AppendOrInsertCols(int Count, int AtCol);
+
+  TFloatFormat FDefNumberFormat = ffFixed;
+  TPrecision FDefNumberPrecision = 15;
+  TDigits FDefNumberDigits = 3;
+  QString FDefDateTimeFormat = QStringLiteral("c");
+  QString FDefTimeFormat = QStringLiteral("tt");
+  TCCHAlignment FDefHAlignment = caAuto;
+  QString FDefColNamePrefix;
+
+  TEditOptions FEditOptions = eoCtlColRowDrag;
+  int FTaggedRowCount = 0;
+  int FTaggedColCount = 0;
+  TSelStatus FSelStatus = ssCells;
+
+  std::unique_ptr<TUndoItem> FUndoItem;
+  std::unique_ptr<TBufferStringGrid> FClipBuffer;
+  TClipKind FClipKind = cbNone;
+
+  bool FAutoSizeRows = true;
+  int FRowHeaderXOffset = 0;
+  int FLastVisibleRow = -1;
+};
+
+// Replaces TAB, CR and LF by blanks: a cell text or name holding them would split a line or a
+// field of every text layout the sheet writes.
+QString SanitizeCellText(const QString& Text);

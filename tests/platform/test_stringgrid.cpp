@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "platform/StringGrid.h"
+
+namespace {
+
+QString RowTexts(const TCellStore& s) {
+  QString out;
+  for (int r = 0; r < s.RowCount(); ++r) out += s.At(0, r).Text;
+  return out;
+}
+
+TEST(CellStore, BlockMovesKeepCellsTogether) {
+  TCellStore s;
+  s.Resize(2, 6);
+  for (int r = 0; r < 6; ++r) {
+    s.At(0, r).Text = QString::number(r);
+    s.At(1, r).Text = QStringLiteral("x%1").arg(r);
+  }
+  s.MoveRows(1, 2, 3);  // rows 1-2 end at 3-4
+  EXPECT_EQ(RowTexts(s), QStringLiteral("034125"));
+  s.MoveRows(3, 2, 1);  // and back
+  EXPECT_EQ(RowTexts(s), QStringLiteral("012345"));
+  s.MoveRows(4, 2, 5);  // past the end: refused
+  EXPECT_EQ(RowTexts(s), QStringLiteral("012345"));
+  s.MoveCols(0, 1, 1);
+  EXPECT_EQ(s.At(0, 2).Text, QStringLiteral("x2"));
+  EXPECT_EQ(s.At(1, 2).Text, QStringLiteral("2"));
+  s.Resize(3, 2);
+  EXPECT_EQ(s.ColCount(), 3);
+  EXPECT_TRUE(s.At(2, 1).Text.isEmpty());
+  EXPECT_EQ(s.At(1, 1).Text, QStringLiteral("1"));
+}
+
+struct Grid : TStringGrid {
+  using TStringGrid::MoveRowBlock;
+};
+
+TEST(StringGrid, SizesFixedLinesAndMoves) {
+  Grid g;
+  EXPECT_EQ(g.ColCount(), 5);
+  EXPECT_EQ(g.RowCount(), 5);
+  EXPECT_EQ(g.FixedCols(), 1);
+  EXPECT_EQ(g.DefaultColWidth(), 64);
+  // shrinking to the fixed lines reduces them
+  g.SetFixedRows(3);
+  g.SetRowCount(3);
+  EXPECT_EQ(g.FixedRows(), 2);
+  g.SetRowCount(6);
+  for (int r = 0; r < 6; ++r) g.SetCells(1, r, QString::number(r));
+  g.SetRowHeights(2, 0);
+  std::vector<std::pair<int, int>> moves;
+  g.OnRowMoved = [&](QObject*, int from, int to) { moves.emplace_back(from, to); };
+  g.MoveRow(2, 4);  // the row travels with its cells and its (hidden) height
+  EXPECT_EQ(g.Cells(1, 4), QStringLiteral("2"));
+  EXPECT_EQ(g.RowHeights(4), 0);
+  EXPECT_EQ(g.Cells(1, 2), QStringLiteral("3"));
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0], std::make_pair(2, 4));
+  g.MoveRowBlock(4, 1, 2);  // block moves notify nobody
+  EXPECT_EQ(moves.size(), 1u);
+  EXPECT_EQ(g.Cells(1, 2), QStringLiteral("2"));
+  // a new default size shows hidden lines again
+  g.SetDefaultRowHeight(20);
+  EXPECT_EQ(g.RowHeights(2), 20);
+  // outside positions read empty and ignore writes
+  g.SetCells(9, 9, QStringLiteral("x"));
+  EXPECT_TRUE(g.Cells(9, 9).isEmpty());
+  EXPECT_EQ(g.Objects(-1, 0), nullptr);
+}
+
+TEST(StringGrid, SelectionAndFocus) {
+  TStringGrid g;
+  g.SetSelection(TGridRect{3, 4, 1, 2});
+  EXPECT_EQ(g.Selection(), (TGridRect{1, 2, 3, 4}));
+  g.FocusCell(2, 2, true);
+  EXPECT_EQ(g.Selection(), (TGridRect{2, 2, 2, 2}));
+  g.FocusCell(4, 3, false);  // extends from the anchor
+  EXPECT_EQ(g.Selection(), (TGridRect{2, 2, 4, 3}));
+  g.OnSelectCell = [](QObject*, int c, int, bool& can) { can = c != 1; };
+  g.FocusCell(1, 1, true);
+  EXPECT_EQ(g.Col(), 4);
+  g.SetColCount(3);  // shrinking pulls the selection inside
+  EXPECT_EQ(g.Selection().Right, 2);
+}
+
+}  // namespace
