@@ -241,7 +241,8 @@ TEST_F(SvdCommand, ReportOfADiagonalMatrix) {
   const QStringList lines = txt->TxtRichEdit->Lines();
   ASSERT_EQ(lines.size(), expected.size());
   for (int i = 0; i < lines.size(); ++i) {
-    if (i != 1) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    if (i == 1) continue;
+    EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
   }
   EXPECT_TRUE(lines[1].startsWith("Data from: Rocks.vxp - ")) << lines[1].toStdString();
   EXPECT_GT(lines[1].size(), QString("Data from: Rocks.vxp - ").size());
