@@ -62,8 +62,10 @@ TEST(VxSvdDialog, ControlsAndDefaults) {
 
   TScopedUiServices ui;
   QTest::mouseClick(dlg.ButtonHelp, Qt::LeftButton);
-  ASSERT_EQ(ui.ui.Count(TUiRequest::Help), 1);
-  EXPECT_EQ(ui.ui.Last()->helpCtx, 4200);
+  QTest::keyClick(&dlg, Qt::Key_F1);
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Help), 2);
+  EXPECT_EQ(ui.ui.requests[0].helpCtx, 4200);
+  EXPECT_EQ(ui.ui.requests[1].helpCtx, 4200);
 
   // Without a "Label" header (the earlier "label" wins over a later "Label") and without any.
   TZVDataSheet lower;
