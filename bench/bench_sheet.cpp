@@ -23,7 +23,7 @@ const QStringList& NumberTexts() {
     std::uniform_int_distribution<int> mag(-3, 4);
     for (int i = 0; i < 65536; ++i) {
       const double v = mant(rng) * std::pow(10.0, mag(rng));
-      t << QString::number(v, 'g', 4 + i % 12);
+      t << QString::number(v, 'g', 3 + i % 6);
     }
     return t;
   }();
@@ -106,6 +106,47 @@ void BM_TaggedMatrix(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(kCols) * kRows);
 }
 BENCHMARK(BM_TaggedMatrix)->Unit(benchmark::kMillisecond);
+
+// The whole sheet as tab text, the layout of a plain data file (about 15 MB).
+const QStringList& SheetLines() {
+  static const QStringList lines = [] {
+    QStringList l;
+    FilledSheet().SaveToStrings(l);
+    return l;
+  }();
+  return lines;
+}
+
+void BM_LoadFromStrings(benchmark::State& state) {
+  const QStringList& lines = SheetLines();
+  qint64 bytes = 0;
+  for (const QString& l : lines) bytes += l.size() + 2;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<TZVDataSheet>();
+    state.ResumeTiming();
+    const TPasteResult r = s->LoadFromStrings(lines, true);
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["text_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_LoadFromStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveToStrings(benchmark::State& state) {
+  TZVDataSheet& s = FilledSheet();
+  s.SetSaveFormat(ffTSVTextOnly);
+  for (auto _ : state) {
+    QStringList lines;
+    s.SaveToStrings(lines);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kCols) * kRows);
+}
+BENCHMARK(BM_SaveToStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,8 +1,12 @@
 #include "components/ZVDataSheet.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -384,7 +388,10 @@ void TZVDataSheet::PutTime(int ACol, int ARow, double Value) {
 
 QString TZVDataSheet::GetValueText(int ACol, int ARow) {
   if (!IsDataPos(ACol, ARow)) return Cells(ACol, ARow);
-  const TDataCell* dc = DataCell(ACol, ARow);
+  // A cell without value object is a text cell; reading it must not create one (saving a
+  // sparse sheet would otherwise fill it with objects).
+  const auto* dc = static_cast<const TDataCell*>(Objects(ACol, ARow));
+  if (!dc) return CellStore().At(ACol, ARow).Text;
   switch (dc->Kind) {
     case ckNumber:
       return FloatToStrF(dc->Number, ffGeneral, 15, 0);
@@ -1257,4 +1264,455 @@ void TZVDataSheet::UpdateRowHeaderWidth() {
   else
     w -= 6;
   if (ColWidths(0) != w + FRowHeaderXOffset) SetColWidths(0, w + FRowHeaderXOffset);
+}
+
+// ---- comma text ----
+
+namespace {
+
+// Walks the fields of one comma-text line, handing each to Emit (which may be a counter only).
+template <class F>
+void ScanCommaText(QStringView line, F&& Emit) {
+  const qsizetype n = line.size();
+  auto blank = [&](qsizetype k) { return line[k].unicode() <= 32; };
+  qsizetype i = 0;
+  while (i < n && blank(i)) ++i;
+  while (i < n) {
+    if (line[i] == QLatin1Char('"')) {
+      QString field;
+      ++i;
+      while (i < n) {
+        if (line[i] == QLatin1Char('"')) {
+          if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
+            field += QLatin1Char('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += line[i++];
+      }
+      Emit(QStringView(field), true);
+    } else {
+      // An unquoted field runs to the next comma; blanks inside belong to it.
+      const qsizetype a = i;
+      while (i < n && line[i] != QLatin1Char(',')) ++i;
+      qsizetype b = i;
+      while (b > a && line[b - 1].unicode() <= 32) --b;
+      Emit(line.mid(a, b - a), false);
+    }
+    while (i < n && blank(i)) ++i;
+    if (i < n && line[i] == QLatin1Char(',')) {
+      ++i;
+      while (i < n && blank(i)) ++i;
+    }
+  }
+}
+
+qsizetype CountCommaFields(QStringView line) {
+  qsizetype k = 0;
+  ScanCommaText(line, [&](QStringView, bool) { ++k; });
+  return k;
+}
+
+bool NeedsQuotes(const QString& f) {
+  for (const QChar c : f) {
+    const char16_t u = c.unicode();
+    if ((u >= 1 && u <= 32) || u == '"' || u == ',') return true;
+  }
+  return false;
+}
+
+QString Quoted(const QString& f) {
+  QString out;
+  out.reserve(f.size() + 2);
+  out += QLatin1Char('"');
+  for (const QChar c : f) {
+    if (c == QLatin1Char('"')) out += QLatin1Char('"');
+    out += c;
+  }
+  out += QLatin1Char('"');
+  return out;
+}
+
+}  // namespace
+
+QStringList ReadCommaText(QStringView Line) {
+  QStringList out;
+  ScanCommaText(Line, [&](QStringView f, bool) { out << f.toString(); });
+  return out;
+}
+
+QString WriteCommaText(const QStringList& Fields) {
+  if (Fields.size() == 1 && Fields[0].isEmpty()) return QStringLiteral("\"\"");
+  QString out;
+  for (qsizetype i = 0; i < Fields.size(); ++i) {
+    if (i) out += QLatin1Char(',');
+    out += NeedsQuotes(Fields[i]) ? Quoted(Fields[i]) : Fields[i];
+  }
+  return out;
+}
+
+// ---- text layouts ----
+
+int TZVDataSheet::CountFields(const QString& Line, QChar Separator) const {
+  return static_cast<int>(std::min<qsizetype>(Line.count(Separator) + 1, INT_MAX));
+}
+
+void TZVDataSheet::SetSaveFormat(TFileFormat Value) {
+  if (Value > ffCSVTextTag) return;
+  FSaveFormat = Value;
+  SetCellText(0, 0, (Value == ffTSVTextTag || Value == ffCSVTextTag) ? MarkerText() : QString());
+}
+
+void TZVDataSheet::StoreField(int ACol, int ARow, const QString& Field, bool UntagName) {
+  if (ARow == 0 && ACol >= 1) {
+    QString name = Field;
+    if (name.startsWith(QChar(TagMarker))) {
+      name.remove(0, 1);
+      TagCol(ACol);
+    } else if (UntagName) {
+      UntagCol(ACol);
+    }
+    // A further marker would read back as a system-set mark.
+    while (name.startsWith(QChar(TagMarker))) name.remove(0, 1);
+    name = SanitizeCellText(name);
+    QString& text = CellStore().At(ACol, 0).Text;
+    if (name != text) {
+      SetCellText(ACol, 0, name);
+      Saved = false;
+    }
+  } else if (ACol == 0) {
+    const QString t = SanitizeCellText(Field);
+    if (t != CellStore().At(0, ARow).Text) {
+      SetCellText(0, ARow, t);
+      Saved = false;
+    }
+  } else {
+    SetCell(ACol, ARow, Field);
+  }
+}
+
+TPasteResult TZVDataSheet::WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width) {
+  TPasteResult res = 0;
+  for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
+    const qsizetype k = FirstLine + (r - Rect.Top);
+    if (k >= List.size()) break;
+    const QString& line = List[k];
+    const qsizetype e = line.count(QLatin1Char('\t')) + 1;
+    if (e > Width) res |= prExcessFields;
+    if (e < Width) res |= prMissingFields;
+    qsizetype pos = 0;
+    for (int c = Rect.Left; c <= Rect.Right && pos <= line.size(); ++c) {
+      qsizetype t = line.indexOf(QLatin1Char('\t'), pos);
+      if (t < 0) t = line.size();
+      StoreField(c, r, line.mid(pos, t - pos), true);
+      pos = t + 1;
+    }
+  }
+  return res;
+}
+
+TPasteResult TZVDataSheet::LoadFromStrings(const QStringList& List, bool HasHeader) {
+  if (List.isEmpty()) return prNoData;
+  if (!HasHeader && List.size() < 2) return prTooFewLines;
+  const QString& L = List[0];
+  const bool startsMarked = L.startsWith(QChar(TagMarker));
+  TFileFormat fmt = ffTSVTextOnly;
+  if (L.contains(QLatin1Char('\t')))
+    fmt = startsMarked ? ffTSVTextTag : ffTSVTextOnly;
+  else if (L.contains(QLatin1Char(',')))
+    fmt = startsMarked ? ffCSVTextTag : ffCSVTextOnly;
+  else if (L.contains(QLatin1Char('"')))
+    fmt = ffCSVTextOnly;
+  const bool tagged = fmt == ffTSVTextTag || fmt == ffCSVTextTag;
+  const bool csv = fmt == ffCSVTextOnly || fmt == ffCSVTextTag;
+  qint64 n = csv ? CountCommaFields(L) + (L.endsWith(QLatin1Char(',')) ? 1 : 0) : L.count(QLatin1Char('\t')) + 1;
+  if (tagged) --n;
+  if (n < 1) return prNoColumns;
+  const qint64 cases = std::max<qint64>(HasHeader ? List.size() - 1 : List.size(), 1);
+  // Foreign or broken text can ask for any size: refuse what no data file of the program holds.
+  if (n > MaxSheetCols || (n + 1) * (cases + 1) > MaxSheetCells) return prNoColumns;
+  NewSheet(static_cast<int>(n), static_cast<int>(cases));
+  // Let the emptied sheet show, without handling user input in the middle of the load.
+  if (isVisible()) viewport()->repaint();
+  TPasteResult res = 0;
+  const int firstRow = HasHeader ? 0 : 1;
+  const int firstCol = tagged ? 0 : 1;
+  if (!csv) {
+    res = WriteTabLines(List, 0, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
+                        static_cast<int>(n) + (tagged ? 1 : 0));
+  } else {
+    const int avail = ColCount() - firstCol;
+    for (qsizetype k = 0; k < List.size() && firstRow + k < RowCount(); ++k) {
+      const int r = static_cast<int>(firstRow + k);
+      int c = firstCol;
+      qsizetype count = 0;
+      ScanCommaText(List[k], [&](QStringView f, bool) {
+        if (count++ < avail) StoreField(c++, r, f.toString(), false);
+      });
+      if (count > avail) res |= prExcessFields;
+      if (count < avail) res |= prMissingFields;
+    }
+  }
+  Saved = true;
+  CountTaggedRows();
+  CountTaggedCols();
+  DoColRowTagsChanged(-1, -1, false);
+  return res;
+}
+
+void TZVDataSheet::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {
+  if (!NormalizeRect(Rect, 0)) return;
+  const bool all = Options & rtoIncludeHidden;
+  std::vector<int> cols;
+  for (int c = Rect.Left; c <= Rect.Right; ++c)
+    if (all || !IsColHidden(c)) cols.push_back(c);
+  if (cols.empty()) return;
+  for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
+    if (!all && IsRowHidden(r)) continue;
+    QString line;
+    line.reserve(static_cast<qsizetype>(cols.size()) * 12);
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const int c = cols[i];
+      if (i) line += QLatin1Char('\t');
+      if (c == 0) {
+        line += CellStore().At(0, r).Text;
+      } else if (r == 0) {
+        if ((Options & rtoTagMarks) && IsColTagged(c)) line += QChar(TagMarker);
+        line += GetColName(c);
+      } else if (Options & rtoDisplayText) {
+        line += CellStore().At(c, r).Text;
+      } else {
+        line += GetValueText(c, r);
+      }
+    }
+    List << line;
+  }
+}
+
+void TZVDataSheet::SaveToStrings(QStringList& List) {
+  List.reserve(List.size() + RowCount());
+  switch (FSaveFormat) {
+    case ffTSVTextOnly: {
+      // Without quoting, some sheets cannot be written untagged: a one-column file loses its
+      // empty cases (empty lines are dropped on reading) and reads as comma text when its name
+      // holds a comma or quote, and a line starting with ";" reads as a header line. Those are
+      // written in the tagged layout, which reads back to the same cases.
+      bool unsafe = false;
+      if (ColCount() == 2) {
+        const QString name = GetColName(1);
+        unsafe = name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"'));
+        for (int r = 1; r < RowCount() && !unsafe; ++r) unsafe = GetValueText(1, r).isEmpty();
+      }
+      for (int r = 0; r < RowCount() && !unsafe; ++r)
+        unsafe = (r == 0 ? GetColName(1) : GetValueText(1, r)).startsWith(QLatin1Char(';'));
+      if (unsafe) {
+        const qsizetype first = List.size();
+        TGridRect rect{0, 0, ColCount() - 1, RowCount() - 1};
+        RangeToStrings(List, rect, rtoIncludeHidden | rtoTagMarks);
+        QString& names = List[first];
+        names = MarkerText() + names.mid(names.indexOf(QLatin1Char('\t')));
+      } else {
+        TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
+        RangeToStrings(List, rect, rtoIncludeHidden);
+      }
+      break;
+    }
+    case ffTSVTextTag: {
+      TGridRect rect{0, 0, ColCount() - 1, RowCount() - 1};
+      RangeToStrings(List, rect, rtoIncludeHidden | rtoTagMarks);
+      break;
+    }
+    case ffCSVTextOnly:
+    case ffCSVTextTag: {
+      const bool tagged = FSaveFormat == ffCSVTextTag;
+      const int firstCol = tagged ? 0 : 1;
+      QStringList fields;
+      for (int r = 0; r < RowCount(); ++r) {
+        fields.clear();
+        for (int c = firstCol; c < ColCount(); ++c) {
+          if (c == 0)
+            fields << CellStore().At(0, r).Text;
+          else if (r == 0)
+            fields << ((tagged && IsColTagged(c)) ? MarkerText() + GetColName(c) : GetColName(c));
+          else
+            fields << GetValueText(c, r);
+        }
+        QString line = WriteCommaText(fields);
+        // A first field starting with ";" would read as a header line, and the one name of a
+        // single-column file would make the file read as tab text: quote them.
+        const QString& f0 = fields[0];
+        if (!line.startsWith(QLatin1Char('"')) &&
+            (f0.startsWith(QLatin1Char(';')) || (r == 0 && fields.size() == 1)))
+          line = Quoted(f0) + line.mid(f0.size());
+        List << line;
+      }
+      break;
+    }
+  }
+  Saved = true;
+}
+
+TPasteResult TZVDataSheet::PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo) {
+  if (!NormalizeRect(Rect, 0)) return prBadRange;
+  if (List.isEmpty()) return prNoData;
+  const int a = CountFields(List[0], QLatin1Char('\t'));
+  const qsizetype c = List.size();
+  if (c == 1 && a == 1) {
+    if (Rect.Top == 0) Rect.Top = 1;
+    if (Rect.Left == 0) Rect.Left = 1;
+    if (Rect.Bottom < Rect.Top || Rect.Right < Rect.Left) return 0;
+    if (WithUndo) SaveUndo(ukPaste, Rect);
+    for (int r = Rect.Top; r <= Rect.Bottom; ++r)
+      for (int col = Rect.Left; col <= Rect.Right; ++col) SetCell(col, r, List[0]);
+    return 0;
+  }
+  if (Rect.Left == Rect.Right && Rect.Top == Rect.Bottom) {
+    if (ColCount() - Rect.Left < a || RowCount() - Rect.Top < c) return prNoRoomInSheet;
+  } else if (Rect.Right - Rect.Left + 1 < a || Rect.Bottom - Rect.Top + 1 < c) {
+    return prNoRoomInSelection;
+  }
+  Rect.Right = Rect.Left + a - 1;
+  Rect.Bottom = static_cast<int>(Rect.Top + c - 1);
+  if (WithUndo) SaveUndo(ukPaste, Rect);
+  const TPasteResult res = WriteTabLines(List, 0, Rect, a);
+  if (Rect.Left == 0) CountTaggedRows();
+  return res;
+}
+
+// ---- clipboard ----
+
+void TZVDataSheet::CopyToClipboard() {
+  if (EditorMode()) {
+    InplaceEditor()->copy();
+    return;
+  }
+  UpdateSelStatus();
+  const TRangeTextOptions h = (FEditOptions & eoCopyHidden) ? rtoIncludeHidden : 0;
+  QStringList lines;
+  TGridRect r = Selection();
+  TClipKind kind = cbNone;
+  switch (FSelStatus) {
+    case ssCells:
+      RangeToStrings(lines, r, h);
+      break;
+    case ssRows:
+      r.Left = 1;  // the tag marks are not copied as text
+      RangeToStrings(lines, r, h);
+      kind = cbRows;
+      break;
+    default:
+      RangeToStrings(lines, r, h | rtoTagMarks);
+      kind = cbColumns;
+      break;
+  }
+  QGuiApplication::clipboard()->setText(JoinLines(lines));
+  BufferSelection(kind);
+}
+
+int TZVDataSheet::GatherVisibleRows(int Top, int Bottom) {
+  std::vector<int> order;
+  for (int r = Top; r <= Bottom; ++r)
+    if (!IsRowHidden(r)) order.push_back(r);
+  const int visible = static_cast<int>(order.size());
+  if (visible == 0 || order.back() == Top + visible - 1) return visible;  // already together
+  for (int r = Top; r <= Bottom; ++r)
+    if (IsRowHidden(r)) order.push_back(r);
+  FSheetStates |= stInternalMove;
+  PermuteRowBlock(Top, order);
+  FSheetStates &= ~stInternalMove;
+  RowsReordered();
+  Saved = false;
+  return visible;
+}
+
+int TZVDataSheet::GatherVisibleCols(int Left, int Right) {
+  std::vector<int> order;
+  for (int c = Left; c <= Right; ++c)
+    if (!IsColHidden(c)) order.push_back(c);
+  const int visible = static_cast<int>(order.size());
+  if (visible == 0 || order.back() == Left + visible - 1) return visible;
+  for (int c = Left; c <= Right; ++c)
+    if (IsColHidden(c)) order.push_back(c);
+  FSheetStates |= stInternalMove;
+  PermuteColBlock(Left, order);
+  FSheetStates &= ~stInternalMove;
+  if (FClipKind == cbRows) ClearClipBuffer();
+  Saved = false;
+  return visible;
+}
+
+void TZVDataSheet::CutToClipboard() {
+  if (EditorMode()) {
+    InplaceEditor()->cut();
+    return;
+  }
+  UpdateSelStatus();
+  // Without eoCopyHidden hidden lines are not copied, so they must not be cut either: only the
+  // visible lines go (gathered first, so that one deletion and one undo step cover them).
+  const bool all = FEditOptions & eoCopyHidden;
+  const TGridRect sel = Selection();
+  switch (FSelStatus) {
+    case ssCells:
+      CopyToClipboard();
+      ClearRect(sel, !all);
+      break;
+    case ssRows: {
+      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom);
+      if (n > 0) TStringGrid::SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
+      CopyToClipboard();
+      if (n > 0) DeleteRows(sel.Top, sel.Top + n - 1);
+      break;
+    }
+    default: {
+      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right);
+      if (n > 0) TStringGrid::SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
+      CopyToClipboard();
+      if (n > 0) DeleteCols(sel.Left, sel.Left + n - 1);
+      break;
+    }
+  }
+}
+
+TPasteResult TZVDataSheet::PasteFromClipboard(TGridRect& Rect) {
+  const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+  if (!md || !md->hasText()) return prNoData;
+  if (EditorMode()) {
+    InplaceEditor()->paste();
+    return 0;
+  }
+  // Cell texts are 8-bit text: what the code page cannot hold becomes "?" now, as it would on
+  // saving, so that the sheet shows what a file will keep.
+  QString text = md->text();
+  if (!IsWin1252(text)) text = DecodeWin1252(EncodeWin1252(text));
+  const QStringList lines = SplitLines(text);
+  Rect = Selection();
+  if (Rect.Left == 0) Rect.Left = 1;  // the tag column is never pasted into
+  const int before = FTaggedColCount;
+  const TPasteResult res = PasteStrings(lines, Rect, true);
+  if (Rect.Top == 0 && FTaggedColCount != before) DoColRowTagsChanged(before, FTaggedRowCount, false);
+  return res;
+}
+
+void TZVDataSheet::ClearRect(const TGridRect& Rect, bool VisibleOnly) {
+  TGridRect r = Rect;
+  if (r.Top == 0) r.Top = 1;  // names and tag marks are never cleared
+  if (r.Left == 0) r.Left = 1;
+  if (r.Bottom < r.Top || r.Right < r.Left) return;
+  SaveUndo(ukClear, r);
+  for (int row = r.Top; row <= r.Bottom; ++row) {
+    if (VisibleOnly && IsRowHidden(row)) continue;
+    for (int c = r.Left; c <= r.Right; ++c)
+      if (!VisibleOnly || !IsColHidden(c)) SetCell(c, row, QString());
+  }
+}
+
+void TZVDataSheet::ClearSelection() {
+  if (EditorMode()) {
+    if (InplaceEditor()->hasSelectedText()) InplaceEditor()->del();
+    return;
+  }
+  ClearRect(Selection(), false);
 }

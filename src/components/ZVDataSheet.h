@@ -103,6 +103,38 @@ enum TSizeChangeType : uint8_t {
 using TDynIntegerArray = std::vector<int32_t>;
 using TDynFloatMatrix = std::vector<std::vector<double>>;
 
+// ---- text layouts and clipboard ----
+
+enum TFileFormat : uint8_t { ffTSVTextOnly, ffTSVTextTag, ffCSVTextOnly, ffCSVTextTag };
+
+using TRangeTextOptions = uint8_t;
+constexpr TRangeTextOptions rtoTagMarks = 1;
+constexpr TRangeTextOptions rtoDisplayText = 2;
+constexpr TRangeTextOptions rtoIncludeHidden = 4;
+
+using TPasteResult = uint8_t;
+constexpr TPasteResult prNoData = 1;
+constexpr TPasteResult prTooFewLines = 2;
+constexpr TPasteResult prNoColumns = 4;
+constexpr TPasteResult prNoRoomInSheet = 8;
+constexpr TPasteResult prNoRoomInSelection = 16;
+constexpr TPasteResult prBadRange = 32;
+constexpr TPasteResult prExcessFields = 64;
+constexpr TPasteResult prMissingFields = 128;
+
+// The largest sheet LoadFromStrings builds; text asking for more (a malformed or foreign file) is
+// refused with prNoColumns, the sheet unchanged.
+constexpr int MaxSheetCols = 65536;
+constexpr qint64 MaxSheetCells = 25000000;
+
+// Comma text. Reading: blanks and control characters around a field are skipped; a field that
+// begins with a double quote runs to the next single double quote (a doubled one stands for
+// one), else to the next comma; one comma separates fields, and a trailing comma adds none.
+// Writing: fields joined by commas, a field holding a character up to 32, a double quote or a
+// comma enclosed in double quotes with inner ones doubled; a lone empty field is written "".
+QStringList ReadCommaText(QStringView Line);
+QString WriteCommaText(const QStringList& Fields);
+
 struct TSearchRange {
   TGridRect Area;
   TGridCoord StartCell;
@@ -273,6 +305,19 @@ class TZVDataSheet : public TStringGrid {
   TUndoKind GetUndoKind() const;
   void Undo();
 
+  // ---- text layouts and clipboard ----
+  TFileFormat SaveFormat() const { return FSaveFormat; }
+  void SetSaveFormat(TFileFormat Value);
+  TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader);
+  void SaveToStrings(QStringList& List);
+  void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
+  TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo);
+  void CopyToClipboard();
+  void CutToClipboard();
+  TPasteResult PasteFromClipboard(TGridRect& Rect);
+  void ClearSelection();
+  int CountFields(const QString& Line, QChar Separator) const;
+
   // Row heights follow the font while set.
   bool AutoSizeRows() const { return FAutoSizeRows; }
   void SetAutoSizeRows(bool Value);
@@ -322,6 +367,11 @@ class TZVDataSheet : public TStringGrid {
   void FreeUndo();
   void AppendOrInsertRows(int Count, int AtRow);
   void AppendOrInsertCols(int Count, int AtCol);
+  void StoreField(int ACol, int ARow, const QString& Field, bool UntagName);
+  TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
+  void ClearRect(const TGridRect& Rect, bool VisibleOnly);
+  int GatherVisibleRows(int Top, int Bottom);
+  int GatherVisibleCols(int Left, int Right);
 
   TFloatFormat FDefNumberFormat = ffFixed;
   TPrecision FDefNumberPrecision = 15;
@@ -340,6 +390,7 @@ class TZVDataSheet : public TStringGrid {
   std::unique_ptr<TBufferStringGrid> FClipBuffer;
   TClipKind FClipKind = cbNone;
 
+  TFileFormat FSaveFormat = ffTSVTextOnly;
   bool FAutoSizeRows = true;
   int FRowHeaderXOffset = 0;
   int FLastVisibleRow = -1;

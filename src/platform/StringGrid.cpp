@@ -38,6 +38,32 @@ void TCellStore::MoveCols(int From, int Count, int To) {
   for (auto& row : m_rows) MoveBlock(row, From, Count, To);
 }
 
+namespace {
+template <class V>
+bool Permute(V& v, int from, const std::vector<int>& order) {
+  const int n = static_cast<int>(order.size());
+  if (from < 0 || from + n > static_cast<int>(v.size())) return false;
+  std::vector<bool> seen(n);
+  for (int o : order) {
+    if (o < from || o >= from + n || seen[o - from]) return false;
+    seen[o - from] = true;
+  }
+  V moved;
+  moved.reserve(n);
+  for (int o : order) moved.push_back(std::move(v[o]));
+  std::move(moved.begin(), moved.end(), v.begin() + from);
+  return true;
+}
+}  // namespace
+
+void TCellStore::PermuteRows(int From, const std::vector<int>& Order) { Permute(m_rows, From, Order); }
+
+void TCellStore::PermuteCols(int From, const std::vector<int>& Order) {
+  if (From < 0 || From + static_cast<int>(Order.size()) > m_cols) return;
+  for (auto& row : m_rows)
+    if (!Permute(row, From, Order)) return;
+}
+
 // ---- TStringGrid ----
 
 TStringGrid::TStringGrid(QWidget* Parent) : QAbstractScrollArea(Parent) {
@@ -335,6 +361,18 @@ void TStringGrid::MoveRowBlock(int From, int Count, int To) {
 void TStringGrid::MoveColBlock(int From, int Count, int To) {
   if (!MoveBlock(m_colWidths, From, Count, To)) return;
   m_cells.MoveCols(From, Count, To);
+  viewport()->update();
+}
+
+void TStringGrid::PermuteRowBlock(int From, const std::vector<int>& Order) {
+  if (!Permute(m_rowHeights, From, Order)) return;
+  m_cells.PermuteRows(From, Order);
+  viewport()->update();
+}
+
+void TStringGrid::PermuteColBlock(int From, const std::vector<int>& Order) {
+  if (!Permute(m_colWidths, From, Order)) return;
+  m_cells.PermuteCols(From, Order);
   viewport()->update();
 }
 

@@ -52,6 +52,10 @@ class TCellStore {
   // the final order). Out-of-range requests do nothing.
   void MoveRows(int From, int Count, int To);
   void MoveCols(int From, int Count, int To);
+  // Rearranges the lines from From on: the line at From + k becomes the one that was at
+  // Order[k]; Order must be a permutation of From .. From + Order.size() - 1.
+  void PermuteRows(int From, const std::vector<int>& Order);
+  void PermuteCols(int From, const std::vector<int>& Order);
 
  private:
   std::vector<std::vector<TCell>> m_rows;
@@ -153,6 +157,8 @@ class TStringGrid : public QAbstractScrollArea {
   // rearrange lines as part of a larger operation.
   void MoveRowBlock(int From, int Count, int To);
   void MoveColBlock(int From, int Count, int To);
+  void PermuteRowBlock(int From, const std::vector<int>& Order);
+  void PermuteColBlock(int From, const std::vector<int>& Order);
 
   TCellStore& CellStore() { return m_cells; }
   const TCellStore& CellStore() const { return m_cells; }

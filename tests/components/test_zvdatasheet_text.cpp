@@ -1,0 +1,481 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <array>
+
+#include "components/ZVDataSheet.h"
+#include "platform/DateTimeUtil.h"
+#include "platform/Locale.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+const QString M{QChar(TagMarker)};
+using A3 = std::array<int, 3>;
+
+QStringList L(std::initializer_list<const char*> lines) {
+  QStringList out;
+  for (const char* l : lines) out << QString::fromUtf8(l);
+  return out;
+}
+
+// What the data window hands back to the sheet after reading a file: it drops empty lines and
+// takes lines starting with ";" as its own header lines.
+QStringList AsReadByDataWindow(const QStringList& lines) {
+  QStringList out;
+  for (const QString& l : lines)
+    if (!l.isEmpty() && !l.startsWith(QLatin1Char(';'))) out << l;
+  return out;
+}
+
+QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
+
+class SheetText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.SetDefColNamePrefix(QStringLiteral("Var"));
+    s.NewSheet(3, 4);
+    s.OnSheetSizeChanged = [this](QObject*, int c, int r, TSizeChangeType t) { size.push_back({c, r, int(t)}); };
+    s.OnColRowTagsChanged = [this](QObject*, int c, int r, bool b) { tags.push_back({c, r, int(b)}); };
+  }
+  // A sheet holding every kind of value, tags and hidden lines.
+  void FillMixed() {
+    s.SetColName(1, QStringLiteral("Sample name"));
+    s.SetColName(2, QStringLiteral("SiO2"));
+    s.SetColName(3, QStringLiteral("Date"));
+    const char* texts[4][3] = {{"A 1", "52.1", "3/4/2001 14:30"},
+                               {"", "1e-5", "12:15"},
+                               {"say \"hi\"", "-0.0001", "x,y"},
+                               {"B", "123456789.123456789", ""}};
+    for (int r = 1; r <= 4; ++r)
+      for (int c = 1; c <= 3; ++c) s.SetCell(c, r, QString::fromUtf8(texts[r - 1][c - 1]));
+    s.TagRow(2);
+    s.TagCol(2);
+    s.HideRow(3);
+    s.HideCol(3);
+  }
+  QStringList Save(TFileFormat f) {
+    s.SetSaveFormat(f);
+    QStringList out;
+    s.SaveToStrings(out);
+    return out;
+  }
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  TZVDataSheet s;
+  std::vector<A3> size, tags;
+};
+
+TEST(CommaText, ReadAndWrite) {
+  struct R {
+    const char* line;
+    std::vector<const char*> fields;
+  };
+  const R reads[] = {
+      {"Sample name,SiO2", {"Sample name", "SiO2"}},  // an unquoted blank does not split a field
+      {"a b,c", {"a b", "c"}},
+      {"\"a b\",c", {"a b", "c"}},
+      {"  a , b  ", {"a", "b"}},
+      {"a,,b", {"a", "", "b"}},
+      {",a", {"", "a"}},
+      {"a,", {"a"}},
+      {"\"x\"\"y\",z", {"x\"y", "z"}},
+      {"\"open,end", {"open,end"}},
+      {"\"\"", {""}},
+      {"", {}},
+      {"\"a\"b,c", {"a", "b", "c"}},
+  };
+  for (const auto& r : reads) {
+    QStringList want;
+    for (const char* f : r.fields) want << QString::fromUtf8(f);
+    EXPECT_EQ(ReadCommaText(QString::fromUtf8(r.line)), want) << r.line;
+  }
+  EXPECT_EQ(WriteCommaText(L({"a", "b c", "\"q\"", "x,y", "tab\there", ""})),
+            QStringLiteral("a,\"b c\",\"\"\"q\"\"\",\"x,y\",\"tab\there\","));
+  EXPECT_EQ(WriteCommaText(L({""})), QStringLiteral("\"\""));
+  EXPECT_EQ(WriteCommaText(L({"", ""})), QStringLiteral(","));
+  EXPECT_EQ(WriteCommaText({}), QString());
+  const QStringList fields = L({" lead", "trail ", "mid dle", "q\"", ",", "plain"});
+  EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields);
+}
+
+TEST_F(SheetText, CountFields) {
+  EXPECT_EQ(s.CountFields(QString(), QLatin1Char('\t')), 1);
+  EXPECT_EQ(s.CountFields(QStringLiteral("a\tb"), QLatin1Char('\t')), 2);
+  EXPECT_EQ(s.CountFields(QStringLiteral("\t"), QLatin1Char('\t')), 2);
+  EXPECT_EQ(s.CountFields(QStringLiteral("a,b,c"), QLatin1Char(',')), 3);
+}
+
+TEST_F(SheetText, TabLayoutsRoundTripByteForByte) {
+  FillMixed();
+  const QStringList plain = Save(ffTSVTextOnly);
+  EXPECT_EQ(plain, L({"Sample name\tSiO2\tDate", "A 1\t52.1\t3/4/2001 2:30:00 PM", "\t1E-5\t12:15:00 PM",
+                      "say \"hi\"\t-0.0001\tx,y", "B\t123456789.123457\t"}));
+  EXPECT_TRUE(s.Saved);
+  const QStringList tagged = Save(ffTSVTextTag);
+  EXPECT_EQ(tagged[0], M + "\tSample name\t" + M + "SiO2\tDate");
+  EXPECT_EQ(tagged[2], M + "\t\t1E-5\t12:15:00 PM");
+  EXPECT_EQ(tagged[1], QStringLiteral("\tA 1\t52.1\t3/4/2001 2:30:00 PM"));
+  for (const QStringList& lines : {plain, tagged}) {
+    TZVDataSheet t;
+    tags.clear();
+    t.OnColRowTagsChanged = [this](QObject*, int c, int r, bool b) { tags.push_back({c, r, int(b)}); };
+    t.Saved = false;
+    EXPECT_EQ(t.LoadFromStrings(lines, true), 0);
+    EXPECT_TRUE(t.Saved);
+    EXPECT_EQ(tags, (std::vector<A3>{{-1, -1, 1}, {-1, -1, 0}}));
+    EXPECT_EQ(t.GetCellKind(3, 1), ckDateTime);
+    EXPECT_EQ(t.GetCellKind(3, 2), ckTime);
+    t.SetSaveFormat(lines == tagged ? ffTSVTextTag : ffTSVTextOnly);
+    QStringList again;
+    t.SaveToStrings(again);
+    EXPECT_EQ(again, lines);
+    if (lines == tagged) {
+      EXPECT_TRUE(t.IsRowTagged(2));
+      EXPECT_TRUE(t.IsColTagged(2));
+      EXPECT_EQ(t.GetColName(2), QStringLiteral("SiO2"));
+      EXPECT_EQ(t.TaggedRowCount(), 1);
+      EXPECT_EQ(t.TaggedColCount(), 1);
+      EXPECT_EQ(t.Cells(0, 0), M);
+    }
+  }
+}
+
+TEST_F(SheetText, CommaLayoutsRoundTripByteForByte) {
+  FillMixed();
+  const QStringList plain = Save(ffCSVTextOnly);
+  EXPECT_EQ(plain, L({"\"Sample name\",SiO2,Date", "\"A 1\",52.1,\"3/4/2001 2:30:00 PM\"",
+                      ",1E-5,\"12:15:00 PM\"", "\"say \"\"hi\"\"\",-0.0001,\"x,y\"", "B,123456789.123457,"}));
+  const QStringList tagged = Save(ffCSVTextTag);
+  EXPECT_EQ(tagged[0], M + ",\"Sample name\"," + M + "SiO2,Date");
+  EXPECT_EQ(tagged[2], M + ",,1E-5,\"12:15:00 PM\"");
+  for (const QStringList& lines : {plain, tagged}) {
+    TZVDataSheet t;
+    // the last line lost its trailing empty field: reported, the cell stays empty
+    EXPECT_EQ(t.LoadFromStrings(lines, true), prMissingFields);
+    t.SetSaveFormat(lines == tagged ? ffCSVTextTag : ffCSVTextOnly);
+    QStringList again;
+    t.SaveToStrings(again);
+    EXPECT_EQ(again, lines);
+    EXPECT_EQ(t.Cells(1, 3), QStringLiteral("say \"hi\""));
+    EXPECT_EQ(t.GetColName(1), QStringLiteral("Sample name"));
+  }
+  // one column: an empty cell is written as two double quotes
+  s.NewSheet(1, 2);
+  s.SetColName(1, QStringLiteral("a b"));
+  s.SetCell(1, 2, QStringLiteral("5"));
+  EXPECT_EQ(Save(ffCSVTextOnly), L({"\"a b\"", "\"\"", "5"}));
+}
+
+TEST_F(SheetText, LayoutDetectionAndRefusals) {
+  struct C {
+    QStringList lines;
+    bool header;
+    TPasteResult result;
+    int cols, rows;
+  };
+  const C cases[] = {
+      {L({"a"}), true, 0, 1, 1},
+      {L({"a\tb\tc"}), true, 0, 3, 1},
+      {L({"\"a b\"", "\"x y\""}), true, 0, 1, 1},     // a quote without comma: comma text
+      {L({"a,b,", "1,2,", "3,4,5"}), true, prMissingFields, 3, 2},
+      {L({"»,a,b", "»,1,2"}), true, 0, 2, 1},
+      {L({"»\ta", "»\t1", "x\t2"}), true, 0, 1, 2},
+      {L({"1\t2", "3\t4\t5"}), false, prExcessFields, 2, 2},
+  };
+  for (const auto& c : cases) {
+    TZVDataSheet t;
+    EXPECT_EQ(t.LoadFromStrings(c.lines, c.header), c.result) << c.lines.join('|').toStdString();
+    EXPECT_EQ(t.ColCount() - 1, c.cols) << c.lines.join('|').toStdString();
+    EXPECT_EQ(t.RowCount() - 1, c.rows) << c.lines.join('|').toStdString();
+  }
+  TZVDataSheet t;
+  t.LoadFromStrings(L({"»\ta", "»\t1", "x\t2"}), true);
+  EXPECT_EQ(t.Cells(0, 2), QStringLiteral("x"));  // kept, but counts as untagged
+  EXPECT_EQ(t.TaggedRowCount(), 1);
+  EXPECT_EQ(t.Cells(1, 2), QStringLiteral("2.000"));
+  t.LoadFromStrings(L({"a,b,", "1,2,"}), true);
+  EXPECT_EQ(t.GetColName(3), QStringLiteral(" 3"));  // no prefix set on this grid
+  EXPECT_EQ(t.Cells(3, 1), QString());
+  // refusals leave the sheet as it was
+  FillMixed();
+  size.clear();
+  EXPECT_EQ(s.LoadFromStrings({}, true), prNoData);
+  EXPECT_EQ(s.LoadFromStrings(L({"1\t2"}), false), prTooFewLines);
+  EXPECT_TRUE(size.empty());
+  EXPECT_EQ(s.GetColName(1), QStringLiteral("Sample name"));
+  // HasHeader False: the first line is the first case
+  EXPECT_EQ(s.LoadFromStrings(L({"1\t2", "3\t4"}), false), 0);
+  EXPECT_EQ(s.GetColName(2), QStringLiteral("Var 2"));
+  EXPECT_EQ(s.Cells(2, 1), QStringLiteral("2.000"));
+}
+
+// Mended: text of any size is handed to the loader; a size no data file of the program has is
+// refused with a result the data window reports, the sheet unchanged.
+TEST_F(SheetText, OversizedTextIsRefused) {
+  FillMixed();
+  const QStringList wide{QString(MaxSheetCols + 10, QLatin1Char('\t'))};
+  EXPECT_EQ(s.LoadFromStrings(wide, true), prNoColumns);
+  const QStringList wideCsv{QString(MaxSheetCols + 10, QLatin1Char(','))};
+  EXPECT_EQ(s.LoadFromStrings(wideCsv, true), prNoColumns);
+  QStringList tall{QString(999, QLatin1Char('\t'))};
+  for (int i = 0; i < 30000; ++i) tall << QString();
+  EXPECT_EQ(s.LoadFromStrings(tall, true), prNoColumns);
+  EXPECT_EQ(s.ColCount(), 4);
+  EXPECT_EQ(s.GetColName(1), QStringLiteral("Sample name"));
+  // lines with more fields than the names line are cut to it
+  QStringList excess = L({"a\tb"});
+  excess << QString(200000, QLatin1Char('\t'));
+  EXPECT_EQ(s.LoadFromStrings(excess, true), prExcessFields);
+  EXPECT_EQ(s.ColCount(), 3);
+}
+
+// Mended: loading lets the emptied sheet repaint but runs no other pending event (user input).
+TEST_F(SheetText, LoadingRunsNoPendingEvents) {
+  s.show();
+  bool ran = false;
+  QTimer::singleShot(0, &s, [&] { ran = true; });
+  s.LoadFromStrings(L({"a\tb", "1\t2"}), true);
+  EXPECT_FALSE(ran);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(SheetText, SaveFormatSetsTheCorner) {
+  s.SetSaveFormat(ffCSVTextTag);
+  EXPECT_EQ(s.Cells(0, 0), M);
+  s.SetSaveFormat(ffTSVTextOnly);
+  EXPECT_EQ(s.Cells(0, 0), QString());
+  s.SetSaveFormat(ffTSVTextTag);
+  s.NewSheet(1, 1);
+  EXPECT_EQ(s.Cells(0, 0), QString());
+  QStringList out;
+  s.SaveToStrings(out);  // the data window sets SaveFormat right before saving
+  EXPECT_EQ(out, L({"\tVar 1", "\t"}));
+}
+
+// Mended: a plain layout that would lose a case when read back is written so that it survives.
+TEST_F(SheetText, PlainLayoutsKeepEveryCase) {
+  auto roundTrip = [&](TFileFormat f) {
+    const QStringList lines = AsReadByDataWindow(Save(f));
+    TZVDataSheet t;
+    t.LoadFromStrings(lines, true);
+    QStringList values;
+    for (int r = 1; r < t.RowCount(); ++r) values << t.GetValueText(1, r);
+    return std::make_pair(t.GetColName(1), values);
+  };
+  // one column with an empty case, and a first value starting with ";"
+  s.NewSheet(1, 3);
+  s.SetColName(1, QStringLiteral("Fe,Mg"));
+  s.SetCell(1, 1, QStringLiteral("1"));
+  s.SetCell(1, 3, QStringLiteral(";note"));
+  const auto want = std::make_pair(QStringLiteral("Fe,Mg"), L({"1", "", ";note"}));
+  for (TFileFormat f : {ffTSVTextOnly, ffCSVTextOnly, ffTSVTextTag, ffCSVTextTag}) EXPECT_EQ(roundTrip(f), want) << f;
+  EXPECT_EQ(Save(ffTSVTextOnly)[0], M + "\tFe,Mg");  // written in the tagged layout
+  // several columns: only a leading ";" is at risk
+  s.NewSheet(2, 2);
+  s.SetCell(1, 2, QStringLiteral(";x"));
+  s.SetCell(2, 2, QStringLiteral("7"));
+  EXPECT_EQ(Save(ffCSVTextOnly), L({"\"Var 1\",\"Var 2\"", ",", "\";x\",7"}));
+  EXPECT_EQ(roundTrip(ffTSVTextOnly).second, L({"", ";x"}));
+  EXPECT_EQ(roundTrip(ffCSVTextOnly).second, L({"", ";x"}));
+  // a sheet without such values keeps the plain layout
+  s.SetCell(1, 2, QStringLiteral("x"));
+  EXPECT_EQ(Save(ffTSVTextOnly), L({"Var 1\tVar 2", "\t", "x\t7"}));
+}
+
+TEST_F(SheetText, RangeToStringsOptions) {
+  FillMixed();
+  QStringList out;
+  TGridRect r{3, 4, 0, 0};
+  s.RangeToStrings(out, r, 0);
+  EXPECT_EQ(r, (TGridRect{0, 0, 3, 4}));
+  EXPECT_EQ(out, L({"\tSample name\tSiO2", "\tA 1\t52.1", "»\t\t1E-5", "\tB\t123456789.123457"}));
+  out.clear();
+  r = TGridRect{1, 0, 2, 2};
+  s.RangeToStrings(out, r, rtoTagMarks | rtoDisplayText);
+  EXPECT_EQ(out, L({"Sample name\t»SiO2", "A 1\t52.100", "\t0.000"}));
+  out.clear();
+  r = TGridRect{3, 1, 3, 4};  // only a hidden column: no line at all
+  s.RangeToStrings(out, r, 0);
+  EXPECT_TRUE(out.isEmpty());
+  r = TGridRect{3, 1, 3, 9};
+  s.RangeToStrings(out, r, rtoIncludeHidden);
+  EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(SheetText, PasteResults) {
+  s.NewSheet(4, 5);
+  // one value fills the whole block under one undo step
+  TGridRect r{1, 1, 3, 4};
+  EXPECT_EQ(s.PasteStrings(L({"9"}), r, true), 0);
+  for (int row = 1; row <= 4; ++row)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(s.Cells(c, row), QStringLiteral("9.000"));
+  EXPECT_EQ(s.GetUndoKind(), ukPaste);
+  s.Undo();
+  EXPECT_EQ(s.Cells(2, 3), QString());
+  // no room
+  r = TGridRect{4, 1, 4, 1};
+  EXPECT_EQ(s.PasteStrings(L({"1\t2", "3\t4"}), r, true), prNoRoomInSheet);
+  r = TGridRect{1, 1, 1, 2};
+  EXPECT_EQ(s.PasteStrings(L({"1\t2", "3\t4"}), r, true), prNoRoomInSelection);
+  EXPECT_EQ(s.Cells(1, 1), QString());
+  EXPECT_EQ(s.GetUndoKind(), ukNone);
+  r = TGridRect{1, 1, 9, 1};
+  EXPECT_EQ(s.PasteStrings(L({"1"}), r, true), prBadRange);
+  r = TGridRect{1, 1, 1, 1};
+  EXPECT_EQ(s.PasteStrings({}, r, true), prNoData);
+  // ragged lines: the width comes from the first line
+  s.SetCell(3, 3, QStringLiteral("keep"));
+  r = TGridRect{1, 1, 1, 1};
+  EXPECT_EQ(s.PasteStrings(L({"1\t2\t3", "4\t5\t6\t7", "8\t9"}), r, false), prExcessFields | prMissingFields);
+  EXPECT_EQ(r, (TGridRect{1, 1, 3, 3}));
+  EXPECT_EQ(s.Cells(3, 2), QStringLiteral("6.000"));
+  EXPECT_EQ(s.Cells(4, 2), QString());
+  EXPECT_EQ(s.Cells(3, 3), QStringLiteral("keep"));
+  EXPECT_EQ(s.Cells(2, 3), QStringLiteral("9.000"));
+  // names: a marked name joins the system set, an unmarked one leaves it
+  s.TagCol(2);
+  r = TGridRect{1, 0, 2, 0};
+  EXPECT_EQ(s.PasteStrings(L({"»Mass\tOther"}), r, false), 0);
+  EXPECT_EQ(s.GetColName(1), QStringLiteral("Mass"));
+  EXPECT_TRUE(s.IsColTagged(1));
+  EXPECT_FALSE(s.IsColTagged(2));
+  EXPECT_EQ(s.TaggedColCount(), 1);
+}
+
+TEST_F(SheetText, ClipboardTextForCellsRowsAndColumns) {
+  FillMixed();
+  s.SetSelection(TGridRect{1, 1, 2, 2});
+  s.CopyToClipboard();
+  EXPECT_EQ(ClipboardText(), QStringLiteral("A 1\t52.1\r\n\t1E-5\r\n"));
+  EXPECT_EQ(s.ClipKind(), cbNone);
+  // whole rows: no tag marks, no names; the hidden row and column are left out
+  s.SetSelection(TGridRect{0, 1, 3, 4});
+  s.CopyToClipboard();
+  EXPECT_EQ(ClipboardText(), QStringLiteral("A 1\t52.1\r\n\t1E-5\r\nB\t123456789.123457\r\n"));
+  EXPECT_EQ(s.ClipKind(), cbRows);
+  // whole columns: the names line first, system-set names marked
+  s.SetSelection(TGridRect{1, 0, 3, 4});
+  s.SetEditOptions(eoCopyHidden);
+  s.CopyToClipboard();
+  EXPECT_EQ(ClipboardText(), QStringLiteral("Sample name\t»SiO2\tDate\r\nA 1\t52.1\t3/4/2001 2:30:00 PM\r\n"
+                                            "\t1E-5\t12:15:00 PM\r\nsay \"hi\"\t-0.0001\tx,y\r\n"
+                                            "B\t123456789.123457\t\r\n"));
+  EXPECT_EQ(s.ClipKind(), cbColumns);
+}
+
+TEST_F(SheetText, PasteFromClipboardIntoNamesRaisesTheTagEvent) {
+  QGuiApplication::clipboard()->setMimeData(new QMimeData);
+  TGridRect r;
+  EXPECT_EQ(s.PasteFromClipboard(r), prNoData);
+  // copy two whole columns, then paste them over two others
+  s.SetColName(1, QStringLiteral("CaO"));
+  s.TagCol(1);
+  s.SetCell(1, 1, QStringLiteral("3"));
+  s.SetSelection(TGridRect{1, 0, 2, s.RowCount() - 1});
+  s.CopyToClipboard();
+  s.SetSelection(TGridRect{2, 0, 3, s.RowCount() - 1});
+  tags.clear();
+  EXPECT_EQ(s.PasteFromClipboard(r), 0);
+  EXPECT_EQ(r, (TGridRect{2, 0, 3, 4}));
+  EXPECT_EQ(s.GetColName(2), QStringLiteral("CaO"));
+  EXPECT_EQ(s.GetColName(3), QStringLiteral("Var 2"));
+  EXPECT_TRUE(s.IsColTagged(2));
+  EXPECT_EQ(tags, (std::vector<A3>{{1, 0, 0}}));
+  EXPECT_EQ(s.GetUndoKind(), ukPaste);
+  tags.clear();
+  s.Undo();  // brings the names and flags back, and says so
+  EXPECT_EQ(s.GetColName(2), QStringLiteral("Var 2"));
+  EXPECT_EQ(s.TaggedColCount(), 1);
+  EXPECT_EQ(tags, (std::vector<A3>{{2, 0, 0}}));
+  // a paste into whole rows never writes the tag column
+  QGuiApplication::clipboard()->setText(QStringLiteral("7\r\n"));
+  s.SetSelection(TGridRect{0, 2, s.ColCount() - 1, 2});
+  EXPECT_EQ(s.PasteFromClipboard(r), 0);
+  EXPECT_EQ(r, (TGridRect{1, 2, 3, 2}));
+  EXPECT_EQ(s.Cells(0, 2), QString());
+  EXPECT_EQ(s.Cells(3, 2), QStringLiteral("7.000"));
+  // text the code page cannot hold arrives as it would be saved
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("\u03b1-Quartz \u00e9"));
+  s.SetSelection(TGridRect{1, 1, 1, 1});
+  s.PasteFromClipboard(r);
+  EXPECT_EQ(s.Cells(1, 1), QString::fromUtf8("?-Quartz \u00e9"));
+}
+
+TEST_F(SheetText, CutAndClear) {
+  FillMixed();
+  s.SetEditOptions(eoCopyHidden);
+  s.SetSelection(TGridRect{1, 1, 2, 1});
+  s.Saved = true;
+  s.CutToClipboard();
+  EXPECT_EQ(ClipboardText(), QStringLiteral("A 1\t52.1\r\n"));
+  EXPECT_EQ(s.Cells(1, 1), QString());
+  EXPECT_EQ(s.GetUndoKind(), ukClear);
+  EXPECT_FALSE(s.Saved);
+  s.Undo();
+  EXPECT_EQ(s.Cells(2, 1), QStringLiteral("52.100"));
+  // whole rows go to the undo, and the clip buffer survives the deletion
+  s.SetSelection(TGridRect{0, 1, 3, 2});
+  size.clear();
+  s.CutToClipboard();
+  EXPECT_EQ(s.RowCount(), 3);
+  EXPECT_EQ(s.ClipKind(), cbRows);
+  EXPECT_EQ(size, (std::vector<A3>{{4, 5, sctRowsDeleted}}));
+  s.PasteInsertRows(2);
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("A 1"));
+  EXPECT_TRUE(s.IsRowTagged(3));
+  // whole columns
+  s.SetSelection(TGridRect{2, 0, 2, s.RowCount() - 1});
+  s.CutToClipboard();
+  EXPECT_EQ(s.ColCount(), 3);
+  EXPECT_EQ(s.ClipKind(), cbColumns);
+  // ClearSelection never touches names or tag marks, and clears hidden cells too
+  s.SetSelection(TGridRect{0, 1, s.ColCount() - 1, s.RowCount() - 1});
+  s.Saved = true;
+  s.ClearSelection();
+  EXPECT_FALSE(s.Saved);
+  for (int r = 1; r < s.RowCount(); ++r)
+    for (int c = 1; c < s.ColCount(); ++c) EXPECT_EQ(s.Cells(c, r), QString());
+  EXPECT_TRUE(s.IsRowTagged(3));
+  EXPECT_EQ(s.GetColName(1), QStringLiteral("Sample name"));
+  s.Saved = true;
+  s.ClearSelection();  // nothing left to change
+  EXPECT_TRUE(s.Saved);
+}
+
+// Mended: without eoCopyHidden hidden lines are not copied, so a cut leaves them in place.
+TEST_F(SheetText, CutSparesHiddenLinesThatWereNotCopied) {
+  FillMixed();  // row 3 and column 3 hidden
+  s.SetSelection(TGridRect{1, 1, 3, 4});
+  s.CutToClipboard();
+  EXPECT_EQ(s.Cells(1, 3), QStringLiteral("say \"hi\""));
+  EXPECT_EQ(s.Cells(3, 1), QStringLiteral("3/4/2001 2:30:00 PM"));
+  EXPECT_EQ(s.Cells(1, 4), QString());
+  s.Undo();
+  EXPECT_EQ(s.Cells(1, 4), QStringLiteral("B"));
+  // whole rows: the visible ones are deleted in one step, the hidden one stays
+  s.SetSelection(TGridRect{0, 2, 3, 4});
+  s.CutToClipboard();
+  EXPECT_EQ(ClipboardText(), QStringLiteral("\t1E-5\r\nB\t123456789.123457\r\n"));
+  ASSERT_EQ(s.RowCount(), 3);
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("say \"hi\""));
+  EXPECT_TRUE(s.IsRowHidden(2));
+  s.PasteInsertRows(1);  // the clip buffer holds exactly what was cut
+  EXPECT_EQ(s.RowCount(), 5);
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("B"));
+  s.Undo();  // the paste-insert discarded the undo
+  EXPECT_EQ(s.RowCount(), 5);
+  // whole columns
+  s.SetSelection(TGridRect{2, 0, 3, s.RowCount() - 1});
+  s.CutToClipboard();
+  ASSERT_EQ(s.ColCount(), 3);
+  EXPECT_EQ(s.GetColName(2), QStringLiteral("Date"));
+  s.Undo();
+  EXPECT_EQ(s.GetColName(2), QStringLiteral("SiO2"));
+  EXPECT_TRUE(s.IsColTagged(2));
+}
+
+}  // namespace
