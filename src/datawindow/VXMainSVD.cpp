@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "components/ZVDataSheet.h"
+#include "datawindow/VXMain.h"
 #include "datawindow/VXTxt.h"
 #include "matrix/VXMatrix.h"
 #include "matrix/VXSVD.h"
@@ -79,3 +80,5 @@ void RunSvdCommand(TZVDataSheet* Sheet, QWidget* Owner, QObject* Sender, const Q
     VX_Txt->activateWindow();
   }
 }
+
+void TVX_Main::SVD1Click(QObject* Sender) { RunSvdCommand(ZVDataSheet1, this, Sender, FFileName, VersionText); }

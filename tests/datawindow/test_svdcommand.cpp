@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "components/ZVDataSheet.h"
+#include "datawindow/VXMain.h"
 #include "datawindow/VXMainSVD.h"
 #include "datawindow/VXTxt.h"
 #include "matrix/VXSVD.h"
@@ -48,6 +49,38 @@ void Poll(std::shared_ptr<TDialogWatch> W) {
   if (d->isVisible()) d->reject();
 }
 
+// Runs Command while Act works the SVD dialog; true when the dialog was shown.
+bool WithDialog(std::function<void(TVx_SVD*)> Act, const std::function<void()>& Command) {
+  auto watch = std::make_shared<TDialogWatch>();
+  watch->Act = std::move(Act);
+  QTimer::singleShot(0, [watch] { Poll(watch); });
+  Command();
+  watch->Done = true;
+  return watch->Shown;
+}
+
+// Three variables (tagged), a label column, five cases: rows 2 to 4 (selected) hold
+// diag(3, 0.01, 2).
+void FillDiagonal(TZVDataSheet& s) {
+  s.NewSheet(4, 5);
+  s.SetColName(1, QStringLiteral("SiO2"));
+  s.SetColName(2, QStringLiteral("Name"));
+  s.SetColName(3, QStringLiteral("MgO"));
+  s.SetColName(4, QStringLiteral("FeO"));
+  const int varCols[] = {1, 3, 4};
+  for (int r = 1; r <= 5; ++r) {
+    for (int k = 0; k < 3; ++k) s.SetCell(varCols[k], r, QStringLiteral("0"));
+    s.SetCell(2, r, QStringLiteral("R%1").arg(r));
+  }
+  s.SetCell(1, 2, QStringLiteral("3"));
+  s.SetCell(3, 3, QStringLiteral("0.01"));
+  s.SetCell(4, 4, QStringLiteral("2"));
+  s.TagCol(1);
+  s.TagCol(3);
+  s.TagCol(4);
+  s.SetSelection(TGridRect{0, 2, s.ColCount() - 1, 4});
+}
+
 class SvdCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,42 +88,18 @@ class SvdCommand : public ::testing::Test {
     TVX_Txt::SetSettingsFileName(dir.filePath(QStringLiteral("dezavu.ini")));
     txt = std::make_unique<TVX_Txt>();
     VX_Txt = txt.get();
-    // Three variables (tagged), a label column, five cases: rows 2 to 4 hold diag(3, 0.01, 2).
-    sheet.NewSheet(4, 5);
-    sheet.SetColName(1, QStringLiteral("SiO2"));
-    sheet.SetColName(2, QStringLiteral("Name"));
-    sheet.SetColName(3, QStringLiteral("MgO"));
-    sheet.SetColName(4, QStringLiteral("FeO"));
-    const int varCols[] = {1, 3, 4};
-    for (int r = 1; r <= 5; ++r) {
-      for (int k = 0; k < 3; ++k) sheet.SetCell(varCols[k], r, QStringLiteral("0"));
-      sheet.SetCell(2, r, QStringLiteral("R%1").arg(r));
-    }
-    sheet.SetCell(1, 2, QStringLiteral("3"));
-    sheet.SetCell(3, 3, QStringLiteral("0.01"));
-    sheet.SetCell(4, 4, QStringLiteral("2"));
-    sheet.TagCol(1);
-    sheet.TagCol(3);
-    sheet.TagCol(4);
-    SelectRows(2, 4);
+    FillDiagonal(sheet);
     txt->TxtRichEdit->SetLines({QStringLiteral("earlier text")});
   }
   void TearDown() override {
     VX_Txt = nullptr;
     txt.reset();
   }
-  void SelectRows(int Top, int Bottom) {
-    sheet.SetSelection(TGridRect{0, Top, sheet.ColCount() - 1, Bottom});
-    ASSERT_EQ(sheet.SelStatus(), ssRows);
-  }
   // Runs the command; Act (if any) works the dialog.
   bool Run(std::function<void(TVx_SVD*)> Act) {
-    auto watch = std::make_shared<TDialogWatch>();
-    watch->Act = std::move(Act);
-    QTimer::singleShot(0, [watch] { Poll(watch); });
-    RunSvdCommand(&sheet, nullptr, nullptr, QStringLiteral("/home/u/Rocks.vxp"), QStringLiteral("2.0.1.7"));
-    watch->Done = true;
-    return watch->Shown;
+    return WithDialog(std::move(Act), [this] {
+      RunSvdCommand(&sheet, nullptr, nullptr, QStringLiteral("/home/u/Rocks.vxp"), QStringLiteral("2.0.1.7"));
+    });
   }
   // Every cell text and the saved state: the command leaves the sheet as it was.
   QStringList Snapshot() {
@@ -271,6 +280,24 @@ TEST_F(SvdCommand, FailedDecompositionLeavesTheErrorLine) {
             "problem.");
   EXPECT_EQ(txt->TxtRichEdit->Lines(), (QStringList{"", kError}));
   EXPECT_FALSE(txt->isVisible());
+}
+
+// The data window's command: its sheet, its file name and the program's version.
+TEST_F(SvdCommand, FromTheDataWindow) {
+  TVX_Main main;
+  FillDiagonal(*main.ZVDataSheet1);
+  main.FFileName = dir.filePath(QStringLiteral("Basalts.vxp"));
+  ui.ui.Queue(mrNo);
+  ASSERT_TRUE(WithDialog([](TVx_SVD* d) { QTest::mouseClick(d->ButtonOK, Qt::LeftButton); },
+                         [&] { main.SVD1Click(nullptr); }));
+  const QStringList lines = txt->TxtRichEdit->Lines();
+  ASSERT_GT(lines.size(), 4);
+  EXPECT_EQ(lines[0], "Singular Value Decomposition (SVD) results. (Dezavu " + VersionText + ")");
+  EXPECT_TRUE(lines[1].startsWith("Data from: Basalts.vxp - ")) << lines[1].toStdString();
+  EXPECT_EQ(lines[3], "2\t3\t4\t(case number)");
+  EXPECT_EQ(lines[5], "INPUT MATRIX:");
+  EXPECT_EQ(lines.last(), " Guess Rank: 2");
+  EXPECT_EQ(txt->FMaxColWidth, 14);
 }
 
 }  // namespace
