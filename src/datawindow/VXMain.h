@@ -62,6 +62,8 @@ class TVX_Main : public QMainWindow {
   int QuerySaveChanges();
   void FormCloseQuery(QObject* Sender, bool& CanClose);
   void Exit1Click(QObject* Sender);
+  // Matrix > SVD (VXMainSVD.cpp).
+  void SVD1Click(QObject* Sender);
 
   // Stores an edited description; a changed description makes the sheet modified, so that it is
   // not lost without the save question.
