@@ -2,6 +2,8 @@
 // questions and dialogs, and the bytes of the files written.
 #include <gtest/gtest.h>
 
+#include "common/TestEnv.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -25,21 +27,12 @@
 
 namespace {
 
+using testenv::ReadBytes;
+using testenv::WriteBytes;
+
 // The shared fixture helper is built without the fixtures folder; this test program has it.
 QString FixturePath(const char* name) {
   return QDir(QStringLiteral(DEZAVU_FIXTURES)).absoluteFilePath(QString::fromLatin1(name));
-}
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& b) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(b);
 }
 
 // Answers the paste dialog once it is up: sets the check box and presses Ok or Cancel. Found
@@ -90,7 +83,7 @@ class MainTest : public ::testing::Test {
   }
   QString WriteFile(const QString& name, const QByteArray& bytes) {
     const QString p = Path(name);
-    WriteBytes(p, bytes);
+    EXPECT_TRUE(WriteBytes(p, bytes));
     return p;
   }
   std::vector<const TUiRequest*> Requests(TUiRequest::Kind kind) const {
@@ -413,7 +406,7 @@ TEST_F(MainTest, ParseWarningsExcessFirstThenMissing) {
 
 TEST_F(MainTest, BackupKeepsThePreviousContents) {
   const QString path = Path("Rocks.VXP");
-  WriteBytes(path, "first");
+  EXPECT_TRUE(WriteBytes(path, "first"));
   Blank(2, 1);
   g()->SetCell(1, 1, "second");
   ui().QueueText(path);

@@ -8,16 +8,13 @@
 
 namespace {
 
+using testenv::ReadBytes;
+using testenv::WriteBytes;
+
 QString IniPath(const char* name) {
   const QString p = QDir(testenv::WorkDir()).filePath(QString::fromLatin1(name));
   QFile::remove(p);
   return p;
-}
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
 }
 
 TEST(RecentFiles, NineMostRecentFirstWrittenOnEveryChange) {
