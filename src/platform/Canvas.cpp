@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -175,10 +176,26 @@ void TQtCanvas::DoPolygon(std::span<const TPoint> Points) {
 // An outlined shape with a one-pixel pen covers Left..Right-1: Qt strokes one pixel beyond the
 // rectangle it is given, so the rectangle is one pixel smaller. Without a pen the fill alone covers
 // the whole box.
+// An inside-frame pen wider than one pixel keeps the whole stroke within the box: the outline runs
+// half a pen width inside it.
+static bool InsideFrameBox(const TPen& Pen, const TRect& R, QRectF& Box) {
+  if (Pen.Style != psInsideFrame || Pen.Width <= 1) return false;
+  const int w = std::min({Pen.Width, R.Width() / 2, R.Height() / 2});
+  if (w <= 1) return false;
+  Box = QRectF(R.Left + w / 2.0, R.Top + w / 2.0, R.Width() - w, R.Height() - w);
+  return true;
+}
+
 void TQtCanvas::DoEllipse(const TRect& R) {
   if (R.Right <= R.Left || R.Bottom <= R.Top) return;
   Prepare(true, true);
-  if (Pen().Style == psClear)
+  QRectF inside;
+  if (InsideFrameBox(Pen(), R, inside)) {
+    QPen pen = m_painter->pen();
+    pen.setWidth(std::min({Pen().Width, R.Width() / 2, R.Height() / 2}));
+    m_painter->setPen(pen);
+    m_painter->drawEllipse(inside);
+  } else if (Pen().Style == psClear)
     m_painter->drawEllipse(ToQRect(R));
   else
     m_painter->drawEllipse(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
@@ -191,6 +208,15 @@ void TQtCanvas::DoRectangle(const TRect& R) {
     return;
   }
   Prepare(true, true);
+  QRectF inside;
+  if (InsideFrameBox(Pen(), R, inside)) {
+    QPen pen = m_painter->pen();
+    pen.setWidth(std::min({Pen().Width, R.Width() / 2, R.Height() / 2}));
+    pen.setJoinStyle(Qt::MiterJoin);
+    m_painter->setPen(pen);
+    m_painter->drawRect(inside);
+    return;
+  }
   m_painter->drawRect(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
 }
 

@@ -94,6 +94,30 @@ TEST(Canvas, ShapesStayInsideTheirExclusiveBox) {
   EXPECT_EQ(InkBox(img), box);
 }
 
+TEST(Canvas, InsideFramePenKeepsWideOutlinesInTheBox) {
+  const TRect box{10, 10, 46, 46};
+  for (int kind = 0; kind < 2; ++kind) {
+    QImage img = Draw(56, 56, [&](TCanvas& c) {
+      c.Pen().Style = psInsideFrame;
+      c.Pen().Width = 4;
+      c.Brush().Color = clRed;
+      if (kind == 0) c.Rectangle(box);
+      else c.Ellipse(box);
+    });
+    EXPECT_EQ(InkBox(img), box) << kind;
+    // Four pixels of pen at the left middle, then the brush.
+    for (int x = 10; x < 14; ++x) EXPECT_EQ(img.pixel(x, 28), qRgb(0, 0, 0)) << kind << " " << x;
+    EXPECT_EQ(img.pixel(14, 28), qRgb(255, 0, 0)) << kind;
+    EXPECT_EQ(img.pixel(45, 28), qRgb(0, 0, 0)) << kind;
+  }
+  // A solid wide pen is centred on the outline and spills out of the box.
+  QImage img = Draw(56, 56, [&](TCanvas& c) {
+    c.Pen().Width = 4;
+    c.Ellipse(box);
+  });
+  EXPECT_LT(InkBox(img).Left, box.Left);
+}
+
 TEST(Canvas, LinesMoveThePenAndHonourStyles) {
   QImage img = Draw(40, 5, [](TCanvas& c) {
     c.MoveTo(0, 2);
