@@ -326,7 +326,7 @@ void TVX_Graphs::DrawLineSets2D(TCanvas& Canvas) {
     int x = 0;
     int y = 0;
     return r >= 1 && r < FRowCount && static_cast<size_t>(r) < FCaseTagged.size() && FCaseTagged[r] &&
-           FTriPoints[r].Plottable && TriScreenPos(r, x, y);
+           TriScreenPos(r, x, y) && FTriPoints[r].Plottable;
   };
   for (const TCaseSet& set : BuildCaseSets(FLineSets, eligible, 0)) {
     TPlotRegion region;
