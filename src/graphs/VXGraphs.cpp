@@ -1,5 +1,7 @@
 #include "graphs/VXGraphs.h"
 
+#include "components/ProgramPlacements.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -161,6 +163,9 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   // An actual-size A4 landscape page on a 96 ppi screen until the page layout sets the target.
   SetPageMetrics(1123, 794, 96.0 / 254.0, (1123.0 / 96.0) / (3508.0 / 300.0));
   GPaintBox->resize(FPageWidth, FPageHeight);
+
+  ZVFormPlacementGraphs = CreateProgramPlacement(this, ppGraphs);
+  ZVFormPlacementGraphs->Loaded();
 }
 
 TVX_Graphs::~TVX_Graphs() {

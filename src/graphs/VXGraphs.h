@@ -151,6 +151,8 @@ struct TCaseSet {
 std::vector<TCaseSet> BuildCaseSets(const TCaseKeyList& List, const std::function<bool(int Row)>& Eligible,
                                     int MaxMembers);
 
+class TZVFormPlacement;
+
 class TVX_Graphs : public QMainWindow {
   Q_OBJECT
 
@@ -170,6 +172,7 @@ class TVX_Graphs : public QMainWindow {
   QComboBox* GCBoxD = nullptr;
   QScrollArea* GScrollBox = nullptr;
   TZVGLPaintBox* GPaintBox = nullptr;
+  TZVFormPlacement* ZVFormPlacementGraphs = nullptr;
 
   // ---- linking and plot data ----
   void Connect();
