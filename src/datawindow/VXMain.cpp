@@ -218,7 +218,9 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
                                mtError, mbOKOnly, 0, x() + 4, y() + 10);
     return false;
   }
-  QCoreApplication::processEvents();
+  // Show the window without the sheet once, but run no pending input: a command reaching the
+  // window now would act on the new sheet under the old file name (Save would overwrite it).
+  if (isVisible()) repaint();
 
   SetDocumentName(path);
   FDescription = headerSlots[0];

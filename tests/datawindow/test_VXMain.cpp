@@ -722,6 +722,28 @@ TEST_F(MainTest, EditingTheDescriptionMarksTheSheetModified) {
   EXPECT_EQ(ui().requests.at(0).text, "DataSheet \"" + p + "\" has changed.\r\rSave changes ?");
 }
 
+// A command still pending when a file has been read must not run before the document has taken
+// the new name: a Save then would write the new sheet over the previous file.
+TEST_F(MainTest, OpeningRunsNoPendingCommandUnderTheOldName) {
+  const QByteArray oldBytes = "\xBB\tOld\r\n\t1\r\n";
+  const QString a = WriteFile("a.vxp", oldBytes);
+  const QString b = WriteFile("b.vxp", "\xBB\tNew\r\n\t2\r\n");
+  ASSERT_TRUE(w->OpenDataFile(a, true));
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  w->FBackupFiles = false;
+  bool saved = false;
+  QTimer::singleShot(0, w.get(), [&] {
+    saved = true;
+    w->Save1Click(nullptr);
+  });
+  ASSERT_TRUE(w->OpenDataFile(b, true));
+  EXPECT_FALSE(saved);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(a), oldBytes);
+}
+
 TEST_F(MainTest, AutoConnectAfterLoadAndPaste) {
   int connects = 0;
   w->OnGraphsConnect = [&] { ++connects; };
