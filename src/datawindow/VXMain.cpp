@@ -108,8 +108,11 @@ void TVX_Main::SetDocumentName(const QString& FileName) {
 }
 
 void TVX_Main::ChangeDescription(const QString& Description) {
-  if (Description == FDescription) return;
-  FDescription = Description;
+  // The description is one header line: a line break would turn its tail into a case.
+  QString line = Description;
+  line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (line == FDescription) return;
+  FDescription = line;
   ZVDataSheet1->Saved = false;
 }
 

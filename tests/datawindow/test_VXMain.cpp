@@ -722,6 +722,15 @@ TEST_F(MainTest, EditingTheDescriptionMarksTheSheetModified) {
   EXPECT_EQ(ui().requests.at(0).text, "DataSheet \"" + p + "\" has changed.\r\rSave changes ?");
 }
 
+TEST_F(MainTest, DescriptionWithLineBreaksStaysOneHeaderLine) {
+  w->ChangeDescription("first\r\nsecond\nthird");
+  EXPECT_EQ(w->FDescription, "first  second third");
+  const QString p = Path("desc.vxp");
+  ui().QueueText(p);
+  w->SaveAs1Click(nullptr);
+  EXPECT_TRUE(ReadBytes(p).contains("\r\n;;first  second third\r\n"));
+}
+
 // A command still pending when a file has been read must not run before the document has taken
 // the new name: a Save then would write the new sheet over the previous file.
 TEST_F(MainTest, OpeningRunsNoPendingCommandUnderTheOldName) {
