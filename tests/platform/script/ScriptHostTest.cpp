@@ -7,7 +7,7 @@
 
 #include "platform/script/ScriptEngine.h"
 #include "platform/script/ScriptHost.h"
-#include "platform/script/ScriptTestPrint.h"
+#include "common/QtPrinters.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/script/ScriptEngine.h"
-#include "platform/script/ScriptTestPrint.h"
+#include "common/QtPrinters.h"
 
 namespace {
 

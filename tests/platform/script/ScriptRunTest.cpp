@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/script/ScriptEngine.h"
-#include "platform/script/ScriptTestPrint.h"
+#include "common/QtPrinters.h"
 
 namespace {
 
