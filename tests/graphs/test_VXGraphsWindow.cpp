@@ -377,6 +377,14 @@ TEST_F(GraphsWindowTest, ClickingAPointSelectsItsCaseOnEitherStereoImage) {
   EXPECT_EQ(graphs->LocShape1->geometry(), QRect(images[0].X - size / 2, images[0].Y - size / 2, size, size));
   EXPECT_EQ(graphs->LocShape2->geometry(), QRect(images[1].X - size / 2, images[1].Y - size / 2, size, size));
 
+  // The marks pass the mouse on to the page: a drag that starts on one rotates.
+  const double z = graphs->FZRot;
+  Press(graphs->LocShape2, {1, 1}, Qt::LeftButton);
+  Move(graphs->LocShape2, {6, 1}, Qt::LeftButton);
+  Release(graphs->LocShape2, {6, 1}, Qt::LeftButton);
+  EXPECT_NEAR(graphs->FZRot, z + 2 * kDeg, 1e-12);
+  EXPECT_TRUE(graphs->FPointSelected);
+
   // The triangular page drops the D line from the hint and disables the D chooser.
   graphs->TriangularPlot1Click(nullptr);
   EXPECT_EQ(graphs->FPlotPage, 2);
