@@ -272,7 +272,6 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
 
   FPlotPage = static_cast<uint8_t>(std::max(0, GTabSet->currentIndex()));
   CreateCommands();
-  SetSelectionZoomMode(false);
 
   // Until the scroll box first reports its size, the page is laid out for the current style.
   LayoutPage();

@@ -195,13 +195,12 @@ void TVX_Graphs::LayoutPage() {
 // Zoom
 
 void TVX_Graphs::SetSelectionZoomMode(bool On) {
+  // The page's hint goes to the status bar only; it shows no tool tip of its own.
   if (On) {
     GPaintBox->setCursor(Qt::CrossCursor);
-    GPaintBox->setToolTip(kSelZoomHint);
     GPaintBox->setStatusTip(kSelZoomHint);
   } else {
     GPaintBox->unsetCursor();
-    GPaintBox->setToolTip(QString());
     GPaintBox->setStatusTip(kPlotAreaHint);
     SelZShape->hide();
   }
@@ -278,12 +277,6 @@ bool TVX_Graphs::eventFilter(QObject* Watched, QEvent* Event) {
 // Commands
 
 void TVX_Graphs::CreateCommands() {
-  struct TItem {
-    QAction*& Action;
-    QString Caption;
-    QString Status;
-    int Help;
-  };
   auto make = [this](QMenu* Menu, QAction*& Action, const QString& Caption, const QString& Status, int Help,
                      const char* Name, std::function<void()> Run) {
     Action = new QAction(Caption, this);

@@ -156,8 +156,11 @@ TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
   graphs->SelectionZoom1Click(nullptr);
   graphs->FitToWindow1Click(nullptr);
   EXPECT_TRUE(graphs->FSelectionZoomMode);
+  EXPECT_EQ(graphs->GPaintBox->statusTip(), QStringLiteral("Drag mouse to define zoom area (right-click cancels)."));
   graphs->ActualSize1Click(nullptr);
   EXPECT_FALSE(graphs->FSelectionZoomMode);
+  EXPECT_EQ(graphs->GPaintBox->statusTip(),
+            QStringLiteral("Plot area: Drag mouse or press arrow keys to rotate 3D graphs."));
   EXPECT_EQ(graphs->FPageWidth, 1123);
   EXPECT_DOUBLE_EQ(graphs->FZoom, 1.0);
   EXPECT_TRUE(graphs->GPaintBox->BufferedPaintCanvas());
