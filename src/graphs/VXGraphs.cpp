@@ -7,6 +7,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QVBoxLayout>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -26,6 +35,7 @@
 #include "matrix/VXMatrix.h"
 #include "platform/AppPaths.h"
 #include "platform/MathUtil.h"
+#include "platform/Shape.h"
 #include "platform/SysUtils.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
@@ -110,8 +120,17 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   setWindowTitle(QStringLiteral("DezavuGraphs [Disconnected]"));
   resize(587, 434);
 
+  // Form font: Tahoma where the system has it.
+  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                                               : QStringLiteral("Arial"));
+  formFont.setPixelSize(10);
+  setFont(formFont);
+
+  GToolBarCommands = addToolBar(QStringLiteral("GToolBarCommands"));
+  GToolBarCommands->setObjectName(QStringLiteral("GToolBarCommands"));
   GToolBarCombos = addToolBar(QStringLiteral("GToolBarCombos"));
   GToolBarCombos->setObjectName(QStringLiteral("GToolBarCombos"));
+  for (QToolBar* bar : {GToolBarCommands, GToolBarCombos}) bar->setMovable(true);
   QComboBox** boxes[4] = {&GCBoxA, &GCBoxB, &GCBoxC, &GCBoxD};
   for (int i = 0; i < 4; ++i) {
     auto* box = new QComboBox(GToolBarCombos);
@@ -129,20 +148,106 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
     *boxes[i] = box;
   }
 
-  GScrollBox = new QScrollArea(this);
+  GMainPanel = new QWidget(this);
+  GMainPanel->setObjectName(QStringLiteral("GMainPanel"));
+  auto* outer = new QHBoxLayout(GMainPanel);
+  outer->setContentsMargins(1, 1, 1, 1);
+  outer->setSpacing(0);
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  outer->addLayout(column, 1);
+
+  GScrollBox = new QScrollArea(GMainPanel);
   GScrollBox->setObjectName(QStringLiteral("GScrollBox"));
-  GPaintBox = new TZVGLPaintBox(GScrollBox);
+  GScrollBox->setWidgetResizable(false);
+  GScrollBox->setMinimumSize(100, 50);
+  GScrollBox->setBackgroundRole(QPalette::Dark);  // the application work space
+  GScrollContent = new QWidget;
+  GScrollContent->setObjectName(QStringLiteral("GScrollContent"));
+  GShapePageborder = new TShape(GScrollContent);
+  GShapePageborder->Pen.Color = clGray;
+  GShapePageborder->Brush.Style = bsClear;
+  GShapeBottomShadow = new TShape(GScrollContent);
+  GShapeRightShadow = new TShape(GScrollContent);
+  for (TShape* shadow : {GShapeBottomShadow, GShapeRightShadow}) {
+    shadow->Pen.Style = psClear;
+    shadow->Brush.Color = cl3DDkShadow;
+  }
+  GPaintBox = new TZVGLPaintBox(GScrollContent);
   GPaintBox->setObjectName(QStringLiteral("GPaintBox"));
   GPaintBox->SetColor(clWindow);
   GPaintBox->SetWantDefaultBkgrnd(true);
   GPaintBox->SetBufferedPaintCanvas(true);
+  GPaintBox->SetWantArrowKeys(false);
   GPaintBox->OnPaint = [this](QObject* Sender) { GPaintGraph(Sender); };
-  GScrollBox->setWidget(GPaintBox);
-  setCentralWidget(GScrollBox);
+  GScrollBox->setWidget(GScrollContent);
+  GScrollBox->installEventFilter(this);
+  column->addWidget(GScrollBox, 1);
+
+  GTabSet = new QTabBar(GMainPanel);
+  GTabSet->setObjectName(QStringLiteral("GTabSet"));
+  GTabSet->setShape(QTabBar::RoundedSouth);
+  GTabSet->setFont(formFont);
+  GTabSet->addTab(QStringLiteral(" Tetrahedral "));
+  GTabSet->addTab(QStringLiteral(" Stereo Tetrahedral "));
+  GTabSet->addTab(QStringLiteral(" Triangular "));
+  column->addWidget(GTabSet, 0, Qt::AlignLeft);
+
+  GPanelDock = new QWidget(GMainPanel);
+  GPanelDock->setObjectName(QStringLiteral("GPanelDock"));
+  auto* dockLayout = new QVBoxLayout(GPanelDock);
+  dockLayout->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(GPanelDock, 0);
+  setCentralWidget(GMainPanel);
+
+  GStatusBar = new QStatusBar(this);
+  GStatusBar->setObjectName(QStringLiteral("GStatusBar"));
+  for (int i = 0; i < 3; ++i) {
+    GStatusPanels[i] = new QLabel(GStatusBar);
+    if (i < 2) {
+      GStatusPanels[i]->setFixedWidth(70);
+      GStatusPanels[i]->setAlignment(Qt::AlignCenter);
+    } else {
+      GStatusPanels[i]->setMinimumWidth(50);
+    }
+    GStatusBar->addWidget(GStatusPanels[i], i == 2 ? 1 : 0);
+  }
+  setStatusBar(GStatusBar);
+
+  // The selection marks invert what lies beneath them; the rubber band is dotted.
+  LocShape1 = new TShape(GPaintBox);
+  LocShape2 = new TShape(GPaintBox);
+  for (TShape* mark : {LocShape1, LocShape2}) {
+    mark->Brush.Style = bsClear;
+    mark->Pen.Width = 3;
+    mark->Pen.Color = 0xFF7F7F;
+    mark->PenMode = pmNotMask;
+    mark->hide();
+  }
+  SelZShape = new TShape(GPaintBox);
+  SelZShape->Brush.Style = bsClear;
+  SelZShape->Pen.Style = psDot;
+  SelZShape->Pen.Color = 0xFF7F7F;
+  SelZShape->hide();
+
+  GPaintBox->move(4, 4);
+  FPageCentre[0] = FPageCentre[1] = 0.5;
+  FZoom = 1.0;
+  FScrollFraction[0] = FScrollFraction[1] = 0;
 
   FZRot = DegToRad(21);
   FXRot = DegToRad(-54);
+  FZRotStep = DegToRad(2);
+  FXRotStep = DegToRad(2);
   FStereoRot = DegToRad(5);
+
+  FVScrollWidth = GScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    FScreenPPI = std::max(1, RoundInt(screen->logicalDotsPerInchX()));
+  FScaleStep = 0.05;
+  FStereoSFactorStep = 0.05;
+  FTriSideFactor = 1.5;
 
   FApexFont.Name = QStringLiteral("Arial");
   FApexFont.SetSize(14);
@@ -150,6 +255,11 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   FLabelFont.Name = QStringLiteral("Times New Roman");
   FLabelFont.SetSize(10);
   FLabelFont.Color = clGray;
+
+  // A stored zoom style of 2 starts as fitting: the zoom factor and history are not kept.
+  if (FZoomStyle > 1) FZoomStyle = 0;
+
+  ReadPrinterMetrics();
 
   FApexPoints[0] = BaryToTet(1, 0, 0);
   FApexPoints[1] = BaryToTet(0, 1, 0);
@@ -160,9 +270,11 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   FTriVertex[2] = BaryToTri(0, 0);
   BuildTickTables();
 
-  // An actual-size A4 landscape page on a 96 ppi screen until the page layout sets the target.
-  SetPageMetrics(1123, 794, 96.0 / 254.0, (1123.0 / 96.0) / (3508.0 / 300.0));
-  GPaintBox->resize(FPageWidth, FPageHeight);
+  FPlotPage = static_cast<uint8_t>(std::max(0, GTabSet->currentIndex()));
+  CreateCommands();
+
+  // Until the scroll box first reports its size, the page is laid out for the current style.
+  LayoutPage();
 
   ZVFormPlacementGraphs = CreateProgramPlacement(this, ppGraphs);
   ZVFormPlacementGraphs->Loaded();
@@ -224,10 +336,6 @@ void TVX_Graphs::GCBoxChange(QObject* Sender) {
 }
 
 void TVX_Graphs::NotEnoughMemory() { UiServices().MessageDlg(kNotEnoughMemory, mtError, mbOKOnly, 0); }
-
-void TVX_Graphs::SetPointSelected(bool Value) { FPointSelected = Value; }
-
-void TVX_Graphs::PlaceSelectionMarks() {}
 
 void TVX_Graphs::RepaintPlot() {
   if (GPaintBox) GPaintBox->repaint();
@@ -837,15 +945,6 @@ void TVX_Graphs::ProjectAll(int View) {
 
 // ---------------------------------------------------------------------------------------------
 // Paint pass
-
-void TVX_Graphs::SetPageMetrics(int PageWidth, int PageHeight, double PagePxPerTenthMM, double PageScale) {
-  FPageWidth = PageWidth;
-  FPageHeight = PageHeight;
-  FPagePxPerTenthMM = PagePxPerTenthMM;
-  FPageScale = PageScale;
-  FBaseSize = 0.4 * FPageWidth;
-  FSeparationBase = FBaseSize;
-}
 
 bool TVX_Graphs::TetScreenPos(int Row, int& X, int& Y) const {
   if (Row < 1 || Row >= FRowCount || static_cast<size_t>(Row) >= FTetPoints.size() ||

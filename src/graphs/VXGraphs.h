@@ -14,10 +14,18 @@
 
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/ControlEvents.h"
 
+class QAction;
 class QComboBox;
+class QLabel;
+class QMenu;
 class QScrollArea;
+class QStatusBar;
+class QTabBar;
 class QToolBar;
+class QToolButton;
+class TShape;
 class TZVDataSheet;
 class TZVGLPaintBox;
 
@@ -76,6 +84,15 @@ struct TApexScale {
 };
 
 enum TPageTarget { ptPrinter, ptScreen, ptMetafile, ptBitmap };
+
+// One step of the zoom-back history.
+struct TZoomInf {
+  TZoomInf(uint8_t AZoomStyle, double AZoom, double AScrollFractionX, double AScrollFractionY)
+      : ZoomStyle(AZoomStyle), Zoom(AZoom), ScrollFraction{AScrollFractionX, AScrollFractionY} {}
+  uint8_t ZoomStyle;
+  double Zoom;
+  double ScrollFraction[2];
+};
 
 // What the graphs window needs of the data window; the data window installs itself.
 class IGraphsHost {
@@ -170,9 +187,141 @@ class TVX_Graphs : public QMainWindow {
   QComboBox* GCBoxB = nullptr;
   QComboBox* GCBoxC = nullptr;
   QComboBox* GCBoxD = nullptr;
+  QToolBar* GToolBarCommands = nullptr;
+  QWidget* GMainPanel = nullptr;
+  QTabBar* GTabSet = nullptr;
   QScrollArea* GScrollBox = nullptr;
+  QWidget* GScrollContent = nullptr;  // what the scroll box scrolls: the page with its frame
+  TShape* GShapePageborder = nullptr;
+  TShape* GShapeBottomShadow = nullptr;
+  TShape* GShapeRightShadow = nullptr;
   TZVGLPaintBox* GPaintBox = nullptr;
+  TShape* LocShape1 = nullptr;
+  TShape* LocShape2 = nullptr;
+  TShape* SelZShape = nullptr;
+  QWidget* GPanelDock = nullptr;
+  QStatusBar* GStatusBar = nullptr;
+  QLabel* GStatusPanels[3] = {};
   TZVFormPlacement* ZVFormPlacementGraphs = nullptr;
+
+  // ---- menus and tool buttons ----
+  QMenu* GMGraph = nullptr;
+  QMenu* GMEdit = nullptr;
+  QMenu* GMView = nullptr;
+  QMenu* GMDiagram = nullptr;
+  QMenu* GMWindow = nullptr;
+  QAction* Export1 = nullptr;
+  QAction* SaveCurrentPlotSettings1 = nullptr;
+  QAction* LoadPlotSettings1 = nullptr;
+  QAction* PrinterSetup1 = nullptr;
+  QAction* Print1 = nullptr;
+  QAction* CloseWindow1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* FitToWindow1 = nullptr;
+  QAction* ActualSize1 = nullptr;
+  QAction* SelectionZoom1 = nullptr;
+  QAction* ZoomBack1 = nullptr;
+  QAction* ResetLocation1 = nullptr;
+  QAction* VDiagram1 = nullptr;
+  QAction* VPoints1 = nullptr;
+  QAction* VLabels1 = nullptr;
+  QAction* Vtielines1 = nullptr;
+  QAction* VLinesRegions1 = nullptr;
+  QAction* PlotInfo1 = nullptr;
+  QAction* GToolbar1 = nullptr;
+  QAction* RotateLeft1 = nullptr;
+  QAction* RotateRight1 = nullptr;
+  QAction* RotateUp1 = nullptr;
+  QAction* RotateDown1 = nullptr;
+  QAction* SizeUp1 = nullptr;
+  QAction* SizeDown1 = nullptr;
+  QAction* IncreaseSeparation1 = nullptr;
+  QAction* DecreaseSeparation1 = nullptr;
+  QAction* Settings1 = nullptr;
+  QAction* SingleTetrahedron1 = nullptr;
+  QAction* StereoPair1 = nullptr;
+  QAction* TriangularPlot1 = nullptr;
+  QMenu* GPopupMenu = nullptr;
+  QAction* PUGotoSelected = nullptr;
+  QAction* PUCopy = nullptr;
+  QAction* PUSettings = nullptr;
+  QMenu* PUView = nullptr;
+  QAction* PUViewDiagram = nullptr;
+  QAction* PUViewPoints = nullptr;
+  QAction* PUViewLabels = nullptr;
+  QAction* PUViewTieLines = nullptr;
+  QAction* PUResetLocation1 = nullptr;
+  QAction* GTBExport = nullptr;
+  QAction* GTBPrint = nullptr;
+  QAction* GTBCopy = nullptr;
+  QAction* GTBActualSize = nullptr;
+  QAction* GTBFitToWindow = nullptr;
+  QAction* GTBSelZoom = nullptr;
+  QAction* GTBZoomBack = nullptr;
+  QAction* GTBResetLocation = nullptr;
+  QAction* GTBButtonDiagram = nullptr;
+  QAction* GTBButtonPoints = nullptr;
+  QAction* GTBButtonLabels = nullptr;
+  QAction* GTBButtonTies = nullptr;
+  QAction* GTButtonRegions = nullptr;
+  QAction* GTButtonRotateLeft = nullptr;
+  QAction* GTButtonRotateRight = nullptr;
+  QAction* GTButtonRotateUp = nullptr;
+  QAction* GTButtonRotateDown = nullptr;
+  QAction* GTBButtonEnlarge = nullptr;
+  QAction* GTBButtonReduce = nullptr;
+  QAction* GTButtonPlotInfo = nullptr;
+  QAction* GTBButtonSettings = nullptr;
+
+  // ---- page geometry and zoom ----
+  // 0 printer usable, 1 printer access failure, 2 no printer installed; the last two leave an A4
+  // landscape page at 300 dpi.
+  uint8_t ReadPrinterMetrics();
+  void SetTargetSize(TPageTarget Target);
+  void UpdatePageMetrics(TPageTarget Target);
+  void LayoutPage();
+  void SetSelectionZoomMode(bool On);
+  void FitToWindow1Click(QObject* Sender);
+  void ActualSize1Click(QObject* Sender);
+  void SelectionZoom1Click(QObject* Sender);
+  void ZoomBack1Click(QObject* Sender);
+  void ZoomToRect(const TRect& R);
+  void ResetLocation1Click(QObject* Sender);
+  void GScrollBoxResize(QObject* Sender);
+
+  // ---- commands ----
+  void UpdateMenuStates(QMenu* Menu);
+  void UpdateToolbar();
+  void GPopupMenuPopup(QObject* Sender);
+  void VDiagram1Click(QObject* Sender);
+  void VPoints1Click(QObject* Sender);
+  void VLabels1Click(QObject* Sender);
+  void VTielines1Click(QObject* Sender);
+  void VLinesRegions1Click(QObject* Sender);
+  void SingleTetrahedron1Click(QObject* Sender);
+  void StereoPair1Click(QObject* Sender);
+  void TriangularPlot1Click(QObject* Sender);
+  void SettingsClick(QObject* Sender);
+  void ViewMenuSizeItemsClick(QObject* Sender);
+  void GTBButtonEnlargeClick(QObject* Sender);
+  void GTBButtonReduceClick(QObject* Sender);
+  void RotatePlotClick(QObject* Sender);
+  void CloseWindow1Click(QObject* Sender);
+  void GToolbar1Click(QObject* Sender);
+  void PUGotoSelectedClick(QObject* Sender);
+  void GTabSetChange(QObject* Sender, int NewTab, bool& AllowChange);
+  void SetPlotPage(uint8_t Page);
+
+  // ---- mouse and point selection ----
+  void GPaintBoxMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void GPaintBoxMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+  void GPaintBoxMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void GPaintBoxContextPopup(QObject* Sender, TPoint MousePos, bool& Handled);
+  bool HitTest(const TPoint& P);
+  static double PointDistance(const TPoint& P, const TPoint& Q);
+  bool IsCasePlotted(int Row) const;
+  void SelectCase(int Row);
+  void HideSelectionMarks();
 
   // ---- linking and plot data ----
   void Connect();
@@ -338,6 +487,35 @@ class TVX_Graphs : public QMainWindow {
   TTickMarkArray FTicksBC;
   TTickMarkArray FTicksCA;
 
+  // ---- page geometry and zoom ----
+  int FPrinterPageWidth = 3508;
+  int FPrinterPageHeight = 2480;
+  int FPrinterDPI = 300;
+  double FPrinterPxPerTenthMM = 300.0 / 254.0;
+  double FPageAspect = 3508.0 / 2480.0;
+  int FPagePPI = 96;
+  int FScreenPPI = 96;  // the screen's pixels per inch
+  uint8_t FZoomStyle = 0;  // 0 fit to window, 1 actual size, 2 zoomed
+  double FZoom = 1.0;
+  double FScrollFraction[2] = {0, 0};
+  std::vector<TZoomInf> FZoomHistory;
+  bool FSelectionZoomMode = false;
+  int FVScrollWidth = 0;
+  int FDefaultBMPWidth = 800;
+  int FDefaultBMPHeight = 566;
+  bool FUseDisplayBMPSize = true;
+
+  // ---- commands and mouse ----
+  double FZRotStep = 0;
+  double FXRotStep = 0;
+  double FScaleStep = 0.05;
+  double FStereoSFactorStep = 0.05;
+  TPoint FMousePos;
+  bool FMouseDragged = false;
+  bool FPanning = false;
+  bool FSettingsCreated = false;
+  bool FSettingsWasVisible = false;
+
   // ---- point selection ----
   bool FPointSelected = false;
   THitEntry FSelPoint;
@@ -347,6 +525,9 @@ class TVX_Graphs : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   struct TViewTrig;
@@ -368,6 +549,16 @@ class TVX_Graphs : public QMainWindow {
   void SaveWarningsLog();
   long double ScaledValue(int Apex, double Value) const;
 
+  void CreateCommands();
+  void FormHide(QObject* Sender);
+  void FormShow(QObject* Sender);
+  int ActualPageWidth() const;
+  void StoreScrollFractions();
+  void SetScreenCursor(Qt::CursorShape Shape, bool Default);
+  bool PlotDrawable() const;
+  bool ResetLocationEnabled() const;
+
+  bool FScreenCursorSet = false;
   bool FLogCollecting = false;
   QStringList FWarningsLog;
   QStringList FLastWarningsLog;

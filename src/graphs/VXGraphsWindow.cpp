@@ -1,0 +1,919 @@
+// The graphs window around the paint pass: the page laid out for each output target, the zoom with
+// its history, the commands with their enable rules, the mouse on the page and the point selection.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTabBar>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+
+#include "components/ZVDataSheet.h"
+#include "components/ZVGLPaintBox.h"
+#include "graphs/VXGraphs.h"
+#include "graphs/Vxsett.h"
+#include "platform/MathUtil.h"
+#include "platform/Printer.h"
+#include "platform/Shape.h"
+
+namespace {
+
+const QString kPlotAreaHint = QStringLiteral("Plot area: Drag mouse or press arrow keys to rotate 3D graphs.");
+const QString kSelZoomHint = QStringLiteral("Drag mouse to define zoom area (right-click cancels).");
+
+// Pages larger than this paint directly rather than through an off-screen image.
+constexpr int64_t kMaxBufferedPixels = 1280 * 1024;
+
+// A * B / C rounded to the nearest integer, halves to even.
+int MulDivRound(int A, int B, int C) {
+  if (C == 0) return 0;
+  return RoundInt(static_cast<double>(static_cast<int64_t>(A) * B) / C);
+}
+
+// A hint "short|long": the short part is the tool tip, the long part the status text.
+void SetHint(QAction* Action, const QString& Hint) {
+  const qsizetype bar = Hint.indexOf(QLatin1Char('|'));
+  Action->setToolTip(bar < 0 ? Hint : Hint.left(bar));
+  Action->setStatusTip(bar < 0 ? Hint : Hint.mid(bar + 1));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Page geometry
+
+uint8_t TVX_Graphs::ReadPrinterMetrics() {
+  uint8_t result = 0;
+  TPrinter& printer = TPrinter::Instance();
+  QPrinter* p = printer.QtPrinter();
+  const bool toFile = p && p->outputFormat() == QPrinter::PdfFormat && !p->outputFileName().isEmpty();
+  if (!toFile && QPrinterInfo::availablePrinters().isEmpty()) {
+    result = 2;
+  } else if (!p || !printer.Usable()) {
+    result = 1;
+  } else {
+    const int dpi = p->resolution();
+    const QRect page = p->pageRect(QPrinter::DevicePixel).toRect();
+    if (dpi <= 0 || page.width() <= 0 || page.height() <= 0) {
+      result = 1;
+    } else {
+      FPrinterDPI = dpi;
+      FPrinterPxPerTenthMM = FPrinterDPI / 254.0;
+      FPrinterPageWidth = page.width();
+      FPrinterPageHeight = page.height();
+    }
+  }
+  if (result != 0) {
+    // A4 landscape at 300 dpi.
+    FPrinterDPI = 300;
+    FPrinterPxPerTenthMM = 300.0 / 254.0;
+    FPrinterPageWidth = RoundInt(2970.0 * 300 / 254);
+    FPrinterPageHeight = RoundInt(2100.0 * 300 / 254);
+  }
+  FPageAspect = static_cast<double>(FPrinterPageWidth) / FPrinterPageHeight;
+  FDefaultBMPHeight = std::max(1, RoundInt(FDefaultBMPWidth / FPageAspect));
+  return result;
+}
+
+int TVX_Graphs::ActualPageWidth() const { return MulDivRound(FPrinterPageWidth, FScreenPPI, FPrinterDPI); }
+
+void TVX_Graphs::SetTargetSize(TPageTarget Target) {
+  switch (Target) {
+    case ptPrinter:
+      FPagePPI = FPrinterDPI;
+      FPageWidth = FPrinterPageWidth;
+      FPageHeight = FPrinterPageHeight;
+      break;
+    case ptScreen:
+      FPagePPI = FScreenPPI;
+      if (FZoomStyle == 0)
+        FPageWidth = GScrollBox->width() - FVScrollWidth - 14;
+      else if (FZoomStyle == 1)
+        FPageWidth = ActualPageWidth();
+      else
+        FPageWidth = RoundInt(ActualPageWidth() * FZoom);
+      FPageWidth = std::max(FPageWidth, 1);
+      FPageHeight = std::max(1, RoundInt(FPageWidth / FPageAspect));
+      break;
+    case ptMetafile:
+      FPagePPI = FScreenPPI;
+      FPageWidth = ActualPageWidth();
+      FPageHeight = std::max(1, RoundInt(FPageWidth / FPageAspect));
+      break;
+    case ptBitmap:
+      FPagePPI = FScreenPPI;
+      if (FUseDisplayBMPSize && FZoomStyle != 2) {
+        FPageWidth = GPaintBox->width();
+        FPageHeight = GPaintBox->height();
+      } else {
+        FPageWidth = FDefaultBMPWidth;
+        FPageHeight = FDefaultBMPHeight;
+      }
+      break;
+  }
+  FPagePxPerTenthMM = FPagePPI / 254.0;
+  FPageScale = (static_cast<double>(FPageWidth) / FPagePPI) / (static_cast<double>(FPrinterPageWidth) / FPrinterDPI);
+}
+
+// The scroll range is the whole extent of what the scroll box scrolls.
+void TVX_Graphs::StoreScrollFractions() {
+  const int w = GScrollContent->width();
+  const int h = GScrollContent->height();
+  FScrollFraction[0] = w > 0 ? static_cast<double>(GScrollBox->horizontalScrollBar()->value()) / w : 0;
+  FScrollFraction[1] = h > 0 ? static_cast<double>(GScrollBox->verticalScrollBar()->value()) / h : 0;
+}
+
+void TVX_Graphs::UpdatePageMetrics(TPageTarget Target) {
+  if (Target != ptScreen && FZoomStyle == 2) StoreScrollFractions();
+  SetTargetSize(Target);
+  FBaseSize = 0.4 * FPageWidth;
+  FSeparationBase = FBaseSize;
+}
+
+void TVX_Graphs::SetPageMetrics(int PageWidth, int PageHeight, double PagePxPerTenthMM, double PageScale) {
+  FPageWidth = PageWidth;
+  FPageHeight = PageHeight;
+  FPagePxPerTenthMM = PagePxPerTenthMM;
+  FPageScale = PageScale;
+  FBaseSize = 0.4 * FPageWidth;
+  FSeparationBase = FBaseSize;
+}
+
+void TVX_Graphs::LayoutPage() {
+  UpdatePageMetrics(ptScreen);
+  QScrollBar* hbar = GScrollBox->horizontalScrollBar();
+  QScrollBar* vbar = GScrollBox->verticalScrollBar();
+  hbar->setValue(0);
+  vbar->setValue(0);
+  // The bottom edge stands at the page height, not 4 below it.
+  GPaintBox->setGeometry(4, 4, FPageWidth, std::max(FPageHeight - 4, 1));
+  const QRect box = GPaintBox->geometry();
+  const QRect frame(box.left() - 1, box.top() - 1, box.width() + 2, box.height() + 2);
+  GShapePageborder->SetBounds(frame.left(), frame.top(), frame.width(), frame.height());
+  GShapeBottomShadow->SetBounds(frame.left() + 6, frame.top() + frame.height(), frame.width() - 1, 6);
+  GShapeRightShadow->SetBounds(frame.left() + frame.width(), frame.top() + 6, 5, frame.height());
+  const QSize extent(GShapeRightShadow->geometry().right() + 1, GShapeBottomShadow->geometry().bottom() + 1);
+  const QSize old = GScrollContent->size();
+  GScrollContent->resize(extent);
+  // A hidden widget keeps its resize event until shown; the scroll bars need their ranges now.
+  QResizeEvent resized(extent, old);
+  QCoreApplication::sendEvent(GScrollContent, &resized);
+  switch (FZoomStyle) {
+    case 2:
+      hbar->setValue(RoundInt(GScrollContent->width() * FScrollFraction[0]));
+      vbar->setValue(RoundInt(GScrollContent->height() * FScrollFraction[1]));
+      break;
+    case 0:
+      FZoom = static_cast<double>(GPaintBox->width()) / MulDivRound(FPrinterPageWidth, FPagePPI, FPrinterDPI);
+      FScrollFraction[0] = FScrollFraction[1] = 0;
+      FZoomHistory.clear();
+      break;
+    default:
+      FZoom = 1.0;
+      FScrollFraction[0] = FScrollFraction[1] = 0;
+      FZoomHistory.clear();
+      break;
+  }
+  GPaintBox->SetBufferedPaintCanvas(static_cast<int64_t>(GPaintBox->width()) * GPaintBox->height() <=
+                                    kMaxBufferedPixels);
+  GPaintBox->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zoom
+
+void TVX_Graphs::SetSelectionZoomMode(bool On) {
+  // The page's hint goes to the status bar only; it shows no tool tip of its own.
+  if (On) {
+    GPaintBox->setCursor(Qt::CrossCursor);
+    GPaintBox->setStatusTip(kSelZoomHint);
+  } else {
+    GPaintBox->unsetCursor();
+    GPaintBox->setStatusTip(kPlotAreaHint);
+    SelZShape->hide();
+  }
+  FSelectionZoomMode = On;
+}
+
+void TVX_Graphs::FitToWindow1Click(QObject*) {
+  if (FZoomStyle == 0) return;
+  FZoomStyle = 0;
+  SetSelectionZoomMode(false);
+  LayoutPage();
+}
+
+void TVX_Graphs::ActualSize1Click(QObject*) {
+  if (FZoomStyle == 1) return;
+  FZoomStyle = 1;
+  SetSelectionZoomMode(false);
+  LayoutPage();
+}
+
+void TVX_Graphs::SelectionZoom1Click(QObject*) { SetSelectionZoomMode(!FSelectionZoomMode); }
+
+void TVX_Graphs::ZoomToRect(const TRect& R) {
+  StoreScrollFractions();
+  FZoomHistory.emplace_back(FZoomStyle, FZoom, FScrollFraction[0], FScrollFraction[1]);
+  FZoomStyle = 2;
+  const double rx = std::min(10.0, static_cast<double>(GScrollBox->width() - FVScrollWidth) / (R.Right - R.Left + 1));
+  const double ry = std::min(10.0, static_cast<double>(GScrollBox->height() - FVScrollWidth) / (R.Bottom - R.Top + 1));
+  FZoom *= rx <= ry ? rx : ry;
+  if (!(FZoom > 0)) FZoom = 0.01;
+  if (FZoom > 30) FZoom = 30;
+  FScrollFraction[0] = FPageWidth > 0 ? static_cast<double>(R.Left) / FPageWidth : 0;
+  FScrollFraction[1] = FPageHeight > 0 ? static_cast<double>(R.Top) / FPageHeight : 0;
+  LayoutPage();
+}
+
+void TVX_Graphs::ZoomBack1Click(QObject*) {
+  if (FZoomHistory.empty()) return;
+  const TZoomInf last = FZoomHistory.back();
+  FZoomHistory.pop_back();
+  FZoomStyle = last.ZoomStyle;
+  FZoom = last.Zoom;
+  FScrollFraction[0] = last.ScrollFraction[0];
+  FScrollFraction[1] = last.ScrollFraction[1];
+  LayoutPage();
+}
+
+void TVX_Graphs::ResetLocation1Click(QObject*) {
+  FPageCentre[0] = FPageCentre[1] = 0.5;
+  RepaintPlot();
+}
+
+void TVX_Graphs::GScrollBoxResize(QObject*) {
+  if (FZoomStyle == 0) LayoutPage();
+}
+
+bool TVX_Graphs::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == GScrollBox && Event->type() == QEvent::Resize) {
+    GScrollBoxResize(GScrollBox);
+  } else if (Watched == GPaintBox && Event->type() == QEvent::ContextMenu) {
+    // A mouse request waits for the right button's release, when a pan can be told from a click.
+    auto* e = static_cast<QContextMenuEvent*>(Event);
+    if (e->reason() != QContextMenuEvent::Mouse) {
+      bool handled = false;
+      GPaintBoxContextPopup(GPaintBox, TPoint{e->pos().x(), e->pos().y()}, handled);
+      if (!handled) GPopupMenu->popup(e->globalPos());
+    }
+    return true;
+  }
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TVX_Graphs::CreateCommands() {
+  auto make = [this](QMenu* Menu, QAction*& Action, const QString& Caption, const QString& Status, int Help,
+                     const char* Name, std::function<void()> Run) {
+    Action = new QAction(Caption, this);
+    Action->setObjectName(QLatin1String(Name));
+    if (!Status.isEmpty()) Action->setStatusTip(Status);
+    if (Help) Action->setData(Help);
+    if (Run) connect(Action, &QAction::triggered, this, [Run] { Run(); });
+    if (Menu) Menu->addAction(Action);
+    return Action;
+  };
+  // A shortcut asks its menu's rules first, so a disabled item's shortcut does nothing. The key
+  // is shown in the item's caption after a tab.
+  auto shortcut = [this](QAction* Action, QMenu* Menu, const QKeySequence& Key) {
+    Action->setText(Action->text() + QLatin1Char('\t') + Key.toString(QKeySequence::NativeText));
+    auto* sc = new QShortcut(Key, this);
+    sc->setContext(Qt::WindowShortcut);
+    connect(sc, &QShortcut::activated, this, [this, Action, Menu] {
+      UpdateMenuStates(Menu);
+      if (Action->isEnabled()) Action->trigger();
+    });
+  };
+
+  QMenuBar* bar = menuBar();
+  GMGraph = bar->addMenu(QStringLiteral("&Graph"));
+  GMEdit = bar->addMenu(QStringLiteral("&Edit"));
+  GMView = bar->addMenu(QStringLiteral("&View"));
+  GMDiagram = bar->addMenu(QStringLiteral("&Diagram"));
+  GMWindow = bar->addMenu(QStringLiteral("&Window"));
+  for (QMenu* m : {GMGraph, GMEdit, GMView, GMDiagram, GMWindow})
+    connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateMenuStates(m); });
+
+  make(GMGraph, Export1, QStringLiteral("&Export..."),
+       QStringLiteral("Export current graph to a disk-based metafile or bitmap."), 4060, "Export1", nullptr);
+  GMGraph->addSeparator();
+  make(GMGraph, SaveCurrentPlotSettings1, QStringLiteral("&Save Plot Settings..."),
+       QStringLiteral("Save current graph settings to a configuration (*.vxg) file."), 4060,
+       "SaveCurrentPlotSettings1", nullptr);
+  make(GMGraph, LoadPlotSettings1, QStringLiteral("&Load Plot Settings..."),
+       QStringLiteral("Load graph settings from an existing configuration (*.vxg) file."), 4060, "LoadPlotSettings1",
+       nullptr);
+  GMGraph->addSeparator();
+  make(GMGraph, PrinterSetup1, QStringLiteral("Printer Se&tup..."), QStringLiteral("Choose or setup printer."), 4060,
+       "PrinterSetup1", nullptr);
+  make(GMGraph, Print1, QStringLiteral("&Print"), QStringLiteral("Print the current graph."), 4060, "Print1", nullptr);
+  GMGraph->addSeparator();
+  make(GMGraph, CloseWindow1, QStringLiteral("&Close"), QStringLiteral("Close the Graphs window."), 4060,
+       "CloseWindow1", [this] { CloseWindow1Click(CloseWindow1); });
+
+  make(GMEdit, Copy1, QStringLiteral("&Copy"), QStringLiteral("Copy current graph to the Clipboard."), 4070, "Copy1",
+       nullptr);
+  shortcut(Copy1, GMEdit, QKeySequence(Qt::CTRL | Qt::Key_C));
+
+  make(GMView, FitToWindow1, QStringLiteral("&Fit to Window"),
+       QStringLiteral("Scale the plot page area to fit the window width."), 4080, "FitToWindow1",
+       [this] { FitToWindow1Click(FitToWindow1); });
+  shortcut(FitToWindow1, GMView, QKeySequence(Qt::Key_F));
+  make(GMView, ActualSize1, QStringLiteral("&Actual Size"), QString(), 0, "ActualSize1",
+       [this] { ActualSize1Click(ActualSize1); });
+  shortcut(ActualSize1, GMView, QKeySequence(Qt::Key_A));
+  make(GMView, SelectionZoom1, QStringLiteral("Selection &Zoom"), QStringLiteral("Click to select an area to zoom into."),
+       0, "SelectionZoom1", [this] { SelectionZoom1Click(SelectionZoom1); });
+  shortcut(SelectionZoom1, GMView, QKeySequence(Qt::Key_Z));
+  make(GMView, ZoomBack1, QStringLiteral("Zoom &Back"), QStringLiteral("Undo last selection zoom."), 0, "ZoomBack1",
+       [this] { ZoomBack1Click(ZoomBack1); });
+  GMView->addSeparator();
+  const QString resetStatus =
+      QStringLiteral("Restores the default location of the plots (centered within the plot page area).");
+  make(GMView, ResetLocation1, QStringLiteral("&Restore Default Location"), resetStatus, 0, "ResetLocation1",
+       [this] { ResetLocation1Click(ResetLocation1); });
+  GMView->addSeparator();
+  make(GMView, VDiagram1, QStringLiteral("&Diagram"), QStringLiteral("Show or hide the diagram outline (toggle)."),
+       4080, "VDiagram1", [this] { VDiagram1Click(VDiagram1); });
+  make(GMView, VPoints1, QStringLiteral("&Points"), QStringLiteral("Show or hide data points (toggle)."), 4080,
+       "VPoints1", [this] { VPoints1Click(VPoints1); });
+  make(GMView, VLabels1, QStringLiteral("Point &Labels"), QStringLiteral("Show or hide point labels (toggle)."), 4080,
+       "VLabels1", [this] { VLabels1Click(VLabels1); });
+  make(GMView, Vtielines1, QStringLiteral("&Tie lines"), QStringLiteral("Show or hide tie-lines (toggle)."), 4080,
+       "Vtielines1", [this] { VTielines1Click(Vtielines1); });
+  make(GMView, VLinesRegions1, QStringLiteral("Lines/Regions"), QString(), 0, "VLinesRegions1",
+       [this] { VLinesRegions1Click(VLinesRegions1); });
+  GMView->addSeparator();
+  make(GMView, PlotInfo1, QStringLiteral("Plot Info..."),
+       QStringLiteral("Display general and troubleshooting information about current plot."), 4080, "PlotInfo1",
+       nullptr);
+  GMView->addSeparator();
+  make(GMView, GToolbar1, QStringLiteral("Toolbar"), QStringLiteral("Hide or display the DezavuGraphs button toolbar."),
+       4080, "GToolbar1", [this] { GToolbar1Click(GToolbar1); });
+  GToolbar1->setCheckable(true);
+  GToolbar1->setChecked(true);
+  for (QAction* a : {FitToWindow1, ActualSize1, SelectionZoom1, VDiagram1, VPoints1, VLabels1, Vtielines1,
+                     VLinesRegions1})
+    a->setCheckable(true);
+
+  make(GMDiagram, RotateLeft1, QStringLiteral("Rotate Left"), QString(), 0, "RotateLeft1",
+       [this] { RotatePlotClick(RotateLeft1); });
+  make(GMDiagram, RotateRight1, QStringLiteral("Rotate Right"), QString(), 0, "RotateRight1",
+       [this] { RotatePlotClick(RotateRight1); });
+  make(GMDiagram, RotateUp1, QStringLiteral("Rotate Up"), QString(), 0, "RotateUp1",
+       [this] { RotatePlotClick(RotateUp1); });
+  make(GMDiagram, RotateDown1, QStringLiteral("Rotate Down"), QString(), 0, "RotateDown1",
+       [this] { RotatePlotClick(RotateDown1); });
+  shortcut(RotateLeft1, GMDiagram, QKeySequence(Qt::Key_Left));
+  shortcut(RotateRight1, GMDiagram, QKeySequence(Qt::Key_Right));
+  shortcut(RotateUp1, GMDiagram, QKeySequence(Qt::Key_Up));
+  shortcut(RotateDown1, GMDiagram, QKeySequence(Qt::Key_Down));
+  GMDiagram->addSeparator();
+  make(GMDiagram, SizeUp1, QStringLiteral("&Enlarge"), QStringLiteral("Increase plot size."), 4080, "SizeUp1",
+       [this] { ViewMenuSizeItemsClick(SizeUp1); });
+  make(GMDiagram, SizeDown1, QStringLiteral("&Reduce"), QStringLiteral("Reduce plot size."), 4080, "SizeDown1",
+       [this] { ViewMenuSizeItemsClick(SizeDown1); });
+  shortcut(SizeUp1, GMDiagram, QKeySequence(Qt::CTRL | Qt::Key_Up));
+  shortcut(SizeDown1, GMDiagram, QKeySequence(Qt::CTRL | Qt::Key_Down));
+  GMDiagram->addSeparator();
+  make(GMDiagram, IncreaseSeparation1, QStringLiteral("&Increase Separation"),
+       QStringLiteral("Increase separation between right and left stereo views."), 4080, "IncreaseSeparation1",
+       [this] { ViewMenuSizeItemsClick(IncreaseSeparation1); });
+  make(GMDiagram, DecreaseSeparation1, QStringLiteral("De&crease Separation"),
+       QStringLiteral("Decrease separation between right and left stereo views."), 4080, "DecreaseSeparation1",
+       [this] { ViewMenuSizeItemsClick(DecreaseSeparation1); });
+  shortcut(IncreaseSeparation1, GMDiagram, QKeySequence(Qt::CTRL | Qt::Key_Right));
+  shortcut(DecreaseSeparation1, GMDiagram, QKeySequence(Qt::CTRL | Qt::Key_Left));
+
+  make(GMWindow, Settings1, QStringLiteral("Graph &Settings..."), QString(), 4090, "Settings1",
+       [this] { SettingsClick(Settings1); });
+  Settings1->setCheckable(true);
+  GMWindow->addSeparator();
+  make(GMWindow, SingleTetrahedron1, QStringLiteral("&Tetrahedral"),
+       QStringLiteral("Bring the single tetrahedral page up front (same as clicking the Single Tetrahedral Tab)."),
+       4110, "SingleTetrahedron1", [this] { SingleTetrahedron1Click(SingleTetrahedron1); });
+  make(GMWindow, StereoPair1, QStringLiteral("&Stereo Tetrahedral"),
+       QStringLiteral("Bring the stereo tetrahedral page up front (same as clicking the Stereo Tetrahedral Tab)."),
+       4110, "StereoPair1", [this] { StereoPair1Click(StereoPair1); });
+  make(GMWindow, TriangularPlot1, QStringLiteral("T&riangular"),
+       QStringLiteral("Bring the triangular plot page up front (same as clicking the Triangular Tab)."), 4110,
+       "TriangularPlot1", [this] { TriangularPlot1Click(TriangularPlot1); });
+  for (QAction* a : {SingleTetrahedron1, StereoPair1, TriangularPlot1}) a->setCheckable(true);
+
+  // Pop-up menu of the page.
+  GPopupMenu = new QMenu(this);
+  GPopupMenu->setObjectName(QStringLiteral("GPopupMenu"));
+  connect(GPopupMenu, &QMenu::aboutToShow, this, [this] { GPopupMenuPopup(GPopupMenu); });
+  make(GPopupMenu, PUGotoSelected, QStringLiteral("Go to Selected"),
+       QStringLiteral("Bring about the case that corresponds to the currently selected plot point."), 0,
+       "PUGotoSelected", [this] { PUGotoSelectedClick(PUGotoSelected); });
+  GPopupMenu->addSeparator();
+  make(GPopupMenu, PUCopy, QStringLiteral("Copy"), QStringLiteral("Copy current graph to the Clipboard."), 0, "PUCopy",
+       nullptr);
+  GPopupMenu->addSeparator();
+  make(GPopupMenu, PUSettings, QStringLiteral("Graph Settings..."), QStringLiteral("Open the Graph Settings dialog."), 0,
+       "PUSettings", [this] { SettingsClick(PUSettings); });
+  PUSettings->setCheckable(true);
+  GPopupMenu->addSeparator();
+  PUView = GPopupMenu->addMenu(QStringLiteral("View"));
+  PUView->setObjectName(QStringLiteral("PUView"));
+  make(PUView, PUViewDiagram, QStringLiteral("Diagram"), QStringLiteral("View or hide the diagram outline."), 0,
+       "PUViewDiagram", [this] { VDiagram1Click(PUViewDiagram); });
+  make(PUView, PUViewPoints, QStringLiteral("Points"), QStringLiteral("View or hide point symbols."), 0,
+       "PUViewPoints", [this] { VPoints1Click(PUViewPoints); });
+  make(PUView, PUViewLabels, QStringLiteral("Point Labels"), QStringLiteral("View or hide point labels."), 0,
+       "PUViewLabels", [this] { VLabels1Click(PUViewLabels); });
+  make(PUView, PUViewTieLines, QStringLiteral("Tie-Lines"), QStringLiteral("View or hide tie-lines."), 0,
+       "PUViewTieLines", [this] { VTielines1Click(PUViewTieLines); });
+  for (QAction* a : {PUViewDiagram, PUViewPoints, PUViewLabels, PUViewTieLines}) a->setCheckable(true);
+  make(GPopupMenu, PUResetLocation1, QStringLiteral("Restore Default Location"), resetStatus, 0, "PUResetLocation1",
+       [this] { ResetLocation1Click(PUResetLocation1); });
+
+  // Tool bars: each button runs its menu twin's handler.
+  auto button = [this](QToolBar* Bar, QAction*& Action, const char* Name, const QString& Hint, bool Check,
+                       std::function<void()> Run) {
+    Action = new QAction(QString::fromLatin1(Name), this);
+    Action->setObjectName(QLatin1String(Name));
+    SetHint(Action, Hint);
+    Action->setCheckable(Check);
+    if (Run) connect(Action, &QAction::triggered, this, [Run] { Run(); });
+    Bar->addAction(Action);
+  };
+  QToolBar* tb = GToolBarCommands;
+  button(tb, GTBExport, "GTBExport", QStringLiteral("Export...|Export current graph to a disk-based metafile or bitmap."),
+         false, nullptr);
+  button(tb, GTBPrint, "GTBPrint", QStringLiteral("Print"), false, nullptr);
+  tb->addSeparator();
+  button(tb, GTBCopy, "GTBCopy", QStringLiteral("Copy"), false, nullptr);
+  tb->addSeparator();
+  button(tb, GTBActualSize, "GTBActualSize",
+         QStringLiteral("Actual size|Display using the actual size of current plot page area (unscaled)."), true,
+         [this] { ActualSize1Click(GTBActualSize); });
+  button(tb, GTBFitToWindow, "GTBFitToWindow", QStringLiteral("Fit to window|Scale plot page area to fit the window width."),
+         true, [this] { FitToWindow1Click(GTBFitToWindow); });
+  button(tb, GTBSelZoom, "GTBSelZoom", QStringLiteral("Selection zoom|Click to select an area to zoom into."), true,
+         [this] { SelectionZoom1Click(GTBSelZoom); });
+  button(tb, GTBZoomBack, "GTBZoomBack", QStringLiteral("Zoom back|Undo last selection zoom."), false,
+         [this] { ZoomBack1Click(GTBZoomBack); });
+  tb->addSeparator();
+  button(tb, GTBResetLocation, "GTBResetLocation",
+         QStringLiteral("Restore default location (centered)|") + resetStatus, false,
+         [this] { ResetLocation1Click(GTBResetLocation); });
+  tb->addSeparator();
+  button(tb, GTBButtonDiagram, "GTBButtonDiagram", QStringLiteral("View diagram outline (toggle)"), true,
+         [this] { VDiagram1Click(GTBButtonDiagram); });
+  button(tb, GTBButtonPoints, "GTBButtonPoints", QStringLiteral("View points (toggle)"), true,
+         [this] { VPoints1Click(GTBButtonPoints); });
+  button(tb, GTBButtonLabels, "GTBButtonLabels", QStringLiteral("View labels (toggle)"), true,
+         [this] { VLabels1Click(GTBButtonLabels); });
+  button(tb, GTBButtonTies, "GTBButtonTies", QStringLiteral("View tie lines (toggle)"), true,
+         [this] { VTielines1Click(GTBButtonTies); });
+  button(tb, GTButtonRegions, "GTButtonRegions", QStringLiteral("View lines/regions (toggle)"), true,
+         [this] { VLinesRegions1Click(GTButtonRegions); });
+  tb->addSeparator();
+  button(tb, GTButtonRotateLeft, "GTButtonRotateLeft", QStringLiteral("Rotate left"), false,
+         [this] { RotatePlotClick(RotateLeft1); });
+  button(tb, GTButtonRotateRight, "GTButtonRotateRight", QStringLiteral("Rotate right"), false,
+         [this] { RotatePlotClick(RotateRight1); });
+  button(tb, GTButtonRotateUp, "GTButtonRotateUp", QStringLiteral("Rotate up"), false,
+         [this] { RotatePlotClick(RotateUp1); });
+  button(tb, GTButtonRotateDown, "GTButtonRotateDown", QStringLiteral("Rotate down"), false,
+         [this] { RotatePlotClick(RotateDown1); });
+  tb->addSeparator();
+  button(tb, GTBButtonEnlarge, "GTBButtonEnlarge", QStringLiteral("Enlarge|Click to increase plot size."), false,
+         [this] { GTBButtonEnlargeClick(GTBButtonEnlarge); });
+  button(tb, GTBButtonReduce, "GTBButtonReduce", QStringLiteral("Reduce|Click to decrease plot size."), false,
+         [this] { GTBButtonReduceClick(GTBButtonReduce); });
+  button(GToolBarCombos, GTButtonPlotInfo, "GTButtonPlotInfo",
+         QStringLiteral("Plot info...|Display general and troubleshooting information about current plot."), false,
+         nullptr);
+  button(GToolBarCombos, GTBButtonSettings, "GTBButtonSettings",
+         QStringLiteral("Graph Settings...|Display/hide the graph settings panel."), true,
+         [this] { SettingsClick(GTBButtonSettings); });
+
+  // Tabs, mouse.
+  connect(GTabSet, &QTabBar::currentChanged, this, [this](int Index) {
+    bool allow = true;
+    GTabSetChange(GTabSet, Index, allow);
+  });
+  GPaintBox->setStatusTip(kPlotAreaHint);
+  GPaintBox->installEventFilter(this);
+  GPaintBox->OnMouseDown = [this](QObject* S, TMouseButton B, TShiftState Sh, int X, int Y) {
+    GPaintBoxMouseDown(S, B, Sh, X, Y);
+  };
+  GPaintBox->OnMouseMove = [this](QObject* S, TShiftState Sh, int X, int Y) { GPaintBoxMouseMove(S, Sh, X, Y); };
+  GPaintBox->OnMouseUp = [this](QObject* S, TMouseButton B, TShiftState Sh, int X, int Y) {
+    GPaintBoxMouseUp(S, B, Sh, X, Y);
+  };
+}
+
+bool TVX_Graphs::PlotDrawable() const { return FPlotState != 0 || FViewDiagram; }
+
+bool TVX_Graphs::ResetLocationEnabled() const { return FPageCentre[0] != 0.5 || FPageCentre[1] != 0.5; }
+
+void TVX_Graphs::UpdateMenuStates(QMenu* Menu) {
+  const bool settingsVisible = VX_Settings && VX_Settings->isVisible();
+  if (Menu == GMGraph) {
+    Export1->setEnabled(PlotDrawable());
+    Print1->setEnabled(PlotDrawable());
+  } else if (Menu == GMEdit) {
+    Copy1->setEnabled(PlotDrawable());
+  } else if (Menu == GMView) {
+    FitToWindow1->setChecked(FZoomStyle == 0);
+    ActualSize1->setChecked(FZoomStyle == 1);
+    SelectionZoom1->setChecked(FSelectionZoomMode);
+    ZoomBack1->setEnabled(!FZoomHistory.empty());
+    ResetLocation1->setEnabled(ResetLocationEnabled());
+    VDiagram1->setChecked(FViewDiagram);
+    VPoints1->setEnabled(FPlotState != 0);
+    VPoints1->setChecked(FViewPoints);
+    VLabels1->setEnabled(FPlotState != 0 && FViewPoints);
+    VLabels1->setChecked(FViewLabels);
+    Vtielines1->setEnabled(FPlotState != 0 && FHasTieVar);
+    Vtielines1->setChecked(FViewTieLines);
+    VLinesRegions1->setEnabled(FPlotState != 0 && FHasLineVar);
+    VLinesRegions1->setChecked(FViewRegions);
+  } else if (Menu == GMDiagram) {
+    for (QAction* a : {RotateLeft1, RotateRight1, RotateUp1, RotateDown1}) a->setEnabled(FPlotPage != 2);
+    IncreaseSeparation1->setEnabled(FPlotPage == 1);
+    DecreaseSeparation1->setEnabled(FPlotPage == 1);
+  } else if (Menu == GMWindow) {
+    Settings1->setChecked(settingsVisible);
+    SingleTetrahedron1->setChecked(FPlotPage == 0);
+    StereoPair1->setChecked(FPlotPage == 1);
+    TriangularPlot1->setChecked(FPlotPage == 2);
+  }
+}
+
+void TVX_Graphs::GPopupMenuPopup(QObject*) {
+  PUGotoSelected->setEnabled(FPointSelected);
+  PUCopy->setEnabled(PlotDrawable());
+  PUSettings->setChecked(VX_Settings && VX_Settings->isVisible());
+  PUResetLocation1->setEnabled(ResetLocationEnabled());
+  PUViewDiagram->setChecked(FViewDiagram);
+  PUViewPoints->setEnabled(FPlotState != 0);
+  PUViewPoints->setChecked(FViewPoints);
+  PUViewLabels->setEnabled(FPlotState != 0 && FViewPoints);
+  PUViewLabels->setChecked(FViewLabels);
+  PUViewTieLines->setEnabled(FPlotState != 0 && FHasTieVar);
+  PUViewTieLines->setChecked(FViewTieLines);
+}
+
+void TVX_Graphs::UpdateToolbar() {
+  GTBPrint->setEnabled(PlotDrawable());
+  GTBCopy->setEnabled(PlotDrawable());
+  GTBFitToWindow->setChecked(FZoomStyle == 0);
+  GTBActualSize->setChecked(FZoomStyle == 1);
+  GTBSelZoom->setChecked(FSelectionZoomMode);
+  GTBZoomBack->setEnabled(!FZoomHistory.empty());
+  GTBResetLocation->setEnabled(ResetLocationEnabled());
+  GTBButtonDiagram->setChecked(FViewDiagram);
+  GTBButtonPoints->setEnabled(FPlotState != 0);
+  GTBButtonPoints->setChecked(FViewPoints);
+  GTBButtonLabels->setEnabled(FPlotState != 0 && FViewPoints);
+  GTBButtonLabels->setChecked(FViewLabels);
+  GTBButtonTies->setEnabled(FPlotState != 0 && FHasTieVar);
+  GTBButtonTies->setChecked(FViewTieLines);
+  GTButtonRegions->setEnabled(FPlotState != 0 && FHasLineVar);
+  GTButtonRegions->setChecked(FViewRegions);
+  for (QAction* a : {GTButtonRotateLeft, GTButtonRotateRight, GTButtonRotateUp, GTButtonRotateDown})
+    a->setEnabled(FPlotPage != 2);
+  GTBButtonSettings->setChecked(VX_Settings && VX_Settings->isVisible());
+  GStatusPanels[0]->setText(FPlotNegPoints ? QStringLiteral("np: ON") : QStringLiteral("np: OFF"));
+  GStatusPanels[1]->setText(FCoordScaling ? QStringLiteral("sc: ON") : QStringLiteral("sc: OFF"));
+}
+
+void TVX_Graphs::VDiagram1Click(QObject*) {
+  FViewDiagram = !FViewDiagram;
+  RepaintPlot();
+}
+
+void TVX_Graphs::VPoints1Click(QObject*) {
+  FViewPoints = !FViewPoints;
+  RepaintPlot();
+}
+
+void TVX_Graphs::VLabels1Click(QObject*) {
+  FViewLabels = !FViewLabels;
+  RepaintPlot();
+}
+
+void TVX_Graphs::VTielines1Click(QObject*) {
+  FViewTieLines = !FViewTieLines;
+  RepaintPlot();
+}
+
+void TVX_Graphs::VLinesRegions1Click(QObject*) {
+  FViewRegions = !FViewRegions;
+  RepaintPlot();
+}
+
+void TVX_Graphs::SingleTetrahedron1Click(QObject*) { GTabSet->setCurrentIndex(0); }
+void TVX_Graphs::StereoPair1Click(QObject*) { GTabSet->setCurrentIndex(1); }
+void TVX_Graphs::TriangularPlot1Click(QObject*) { GTabSet->setCurrentIndex(2); }
+
+void TVX_Graphs::SettingsClick(QObject*) {
+  if (!VX_Settings) return;
+  if (VX_Settings->isVisible()) {
+    VX_Settings->hide();
+    return;
+  }
+  VX_Settings->show();
+  if (VX_Settings->parentWidget() == GPanelDock) VX_Settings->setFixedWidth(237);
+}
+
+void TVX_Graphs::FormHide(QObject*) {
+  if (VX_Settings && VX_Settings->isWindow()) {
+    FSettingsWasVisible = VX_Settings->isVisible();
+    VX_Settings->hide();
+  }
+}
+
+void TVX_Graphs::FormShow(QObject*) {
+  if (VX_Settings && VX_Settings->isWindow() && FSettingsWasVisible) VX_Settings->show();
+}
+
+void TVX_Graphs::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (!Event->spontaneous()) FormShow(this);
+}
+
+void TVX_Graphs::hideEvent(QHideEvent* Event) {
+  QMainWindow::hideEvent(Event);
+  if (!Event->spontaneous()) FormHide(this);
+}
+
+void TVX_Graphs::ViewMenuSizeItemsClick(QObject* Sender) {
+  if (Sender == SizeUp1) {
+    FScale += FScaleStep;
+  } else if (Sender == SizeDown1) {
+    if (FScale - FScaleStep > 0.05) FScale -= FScaleStep;
+  } else if (Sender == IncreaseSeparation1) {
+    FStereoSFactor += FStereoSFactorStep;
+  } else if (Sender == DecreaseSeparation1) {
+    if (FStereoSFactor - FStereoSFactorStep > 0.05) FStereoSFactor -= FStereoSFactorStep;
+  } else {
+    return;
+  }
+  RepaintPlot();
+}
+
+void TVX_Graphs::GTBButtonEnlargeClick(QObject*) { ViewMenuSizeItemsClick(SizeUp1); }
+void TVX_Graphs::GTBButtonReduceClick(QObject*) { ViewMenuSizeItemsClick(SizeDown1); }
+
+void TVX_Graphs::RotatePlotClick(QObject* Sender) {
+  if (Sender == RotateRight1)
+    FZRot += FZRotStep;
+  else if (Sender == RotateLeft1)
+    FZRot -= FZRotStep;
+  else if (Sender == RotateUp1)
+    FXRot -= FXRotStep;
+  else if (Sender == RotateDown1)
+    FXRot += FXRotStep;
+  else
+    return;
+  FReproject = true;
+  RepaintPlot();
+}
+
+void TVX_Graphs::CloseWindow1Click(QObject*) { close(); }
+
+void TVX_Graphs::GToolbar1Click(QObject*) { GToolBarCommands->setVisible(GToolbar1->isChecked()); }
+
+void TVX_Graphs::GTabSetChange(QObject*, int NewTab, bool& AllowChange) {
+  AllowChange = true;
+  if (NewTab >= 0 && NewTab <= 2) SetPlotPage(static_cast<uint8_t>(NewTab));
+}
+
+void TVX_Graphs::SetPlotPage(uint8_t Page) {
+  FPlotPage = Page;
+  RepaintPlot();
+  GCBoxD->setEnabled(Page != 2);
+  if (Host && Host->RowMarkers() && ZVDataSheet1) ZVDataSheet1->InvalidateCol(0);
+  if (FPointSelected) SetPointSelected(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void TVX_Graphs::SetScreenCursor(Qt::CursorShape Shape, bool Default) {
+  if (Default) {
+    if (FScreenCursorSet) QApplication::restoreOverrideCursor();
+    FScreenCursorSet = false;
+  } else if (FScreenCursorSet) {
+    QApplication::changeOverrideCursor(QCursor(Shape));
+  } else {
+    QApplication::setOverrideCursor(QCursor(Shape));
+    FScreenCursorSet = true;
+  }
+}
+
+void TVX_Graphs::GPaintBoxMouseDown(QObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  FMousePos = TPoint{X, Y};
+  if (Button == mbLeft && Shift == ssLeft && FSelectionZoomMode) {
+    SelZShape->SetBounds(X, Y, 0, 0);
+    SelZShape->show();
+  } else {
+    SetSelectionZoomMode(false);
+  }
+}
+
+void TVX_Graphs::GPaintBoxMouseMove(QObject*, TShiftState Shift, int X, int Y) {
+  const int dx = X - FMousePos.X;
+  const int dy = Y - FMousePos.Y;
+  if (Shift == ssLeft) {
+    FMouseDragged = true;
+    if (FSelectionZoomMode) {
+      int left = std::min(FMousePos.X, X);
+      int top = std::min(FMousePos.Y, Y);
+      int right = std::max(FMousePos.X, X);
+      int bottom = std::max(FMousePos.Y, Y);
+      left = std::max(left, 0);
+      top = std::max(top, 0);
+      if (right >= GPaintBox->width()) right = GPaintBox->width() - 1;
+      if (bottom >= GPaintBox->height()) bottom = GPaintBox->height() - 1;
+      SelZShape->SetBounds(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+      SelZShape->show();
+    } else if (FPlotPage < 2) {
+      SetScreenCursor(Qt::SizeAllCursor, false);
+      bool moved = false;
+      if (std::abs(dx) >= 2) {
+        FZRot += dx < 0 ? -FZRotStep : FZRotStep;
+        moved = true;
+      }
+      if (std::abs(dy) >= 2) {
+        FXRot += dy < 0 ? -FXRotStep : FXRotStep;
+        moved = true;
+      }
+      if (moved) {
+        FReproject = true;
+        RepaintPlot();
+      }
+      FMousePos = TPoint{X, Y};
+    }
+  } else if (Shift == ssRight) {
+    FMouseDragged = true;
+    SetScreenCursor(Qt::ClosedHandCursor, false);
+    FPanning = true;
+    if (std::abs(dx) >= 2 && FPageWidth > 0) FPageCentre[0] += static_cast<double>(dx) / FPageWidth;
+    if (std::abs(dy) >= 2 && FPageHeight > 0) FPageCentre[1] += static_cast<double>(dy) / FPageHeight;
+    // The projection is left as it is: after a pan on the stereo page it belongs to the right view,
+    // and the single page must not take it for its own.
+    FMousePos = TPoint{X, Y};
+    RepaintPlot();
+  }
+}
+
+void TVX_Graphs::GPaintBoxMouseUp(QObject*, TMouseButton Button, TShiftState, int, int) {
+  struct TRestore {
+    TVX_Graphs* Self;
+    ~TRestore() {
+      Self->SetScreenCursor(Qt::ArrowCursor, true);
+      Self->FMouseDragged = false;
+    }
+  } restore{this};
+  // The pop-up menu answers a right click here, once it is known whether the button panned.
+  if (Button == mbRight) {
+    bool handled = false;
+    GPaintBoxContextPopup(GPaintBox, FMousePos, handled);
+    if (!handled) {
+      const QPoint at = GPaintBox->mapToGlobal(QPoint(FMousePos.X, FMousePos.Y));
+      QMetaObject::invokeMethod(this, [this, at] { GPopupMenu->popup(at); }, Qt::QueuedConnection);
+    }
+  }
+  if (FMouseDragged) {
+    FPanning = false;
+    if (FSelectionZoomMode) {
+      SetSelectionZoomMode(false);
+      if (Button == mbLeft) {
+        const QRect g = SelZShape->geometry();
+        ZoomToRect(TRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+      }
+    }
+  } else if (Button == mbLeft && FViewPoints && FPlotState != 0) {
+    if (HitTest(FMousePos)) {
+      SetPointSelected(true);
+      PlaceSelectionMarks();
+    } else {
+      SetPointSelected(false);
+    }
+  }
+}
+
+void TVX_Graphs::GPaintBoxContextPopup(QObject*, TPoint, bool& Handled) {
+  Handled = FSelectionZoomMode || FPanning;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Point selection
+
+double TVX_Graphs::PointDistance(const TPoint& P, const TPoint& Q) {
+  const double dx = static_cast<double>(P.X) - Q.X;
+  const double dy = static_cast<double>(P.Y) - Q.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+bool TVX_Graphs::HitTest(const TPoint& P) {
+  double best = 11.0;
+  int found = -1;
+  const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
+  for (int i = 0; i < n; ++i) {
+    const double d = PointDistance(P, TPoint{FHitList[i].X, FHitList[i].Y});
+    if (d < best) {
+      best = d;
+      found = i;
+    }
+  }
+  if (found < 0 || best > 10.0) return false;
+  FSelPoint = FHitList[found];
+  return true;
+}
+
+bool TVX_Graphs::IsCasePlotted(int Row) const {
+  if (FPlotState == 0 || !FViewPoints) return false;
+  const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
+  for (int i = 0; i < n; ++i)
+    if (FHitList[i].Row == Row) return true;
+  return false;
+}
+
+void TVX_Graphs::SelectCase(int Row) {
+  if (FPlotState == 0 || !FViewPoints) return;
+  const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
+  for (int i = 0; i < n; ++i) {
+    if (FHitList[i].Row != Row) continue;
+    FSelPoint = FHitList[i];
+    SetPointSelected(true);
+    PlaceSelectionMarks();
+    return;
+  }
+}
+
+void TVX_Graphs::SetPointSelected(bool Value) {
+  FPointSelected = Value;
+  if (!Value) {
+    HideSelectionMarks();
+    return;
+  }
+  const int row = FSelPoint.Row;
+  QString hint = QLatin1Char('[') + QString::number(row) + QStringLiteral("] ");
+  if (ZVDataSheet1) {
+    QComboBox* labelVar = StyleChooser(3);
+    if (FHasLabelVar && labelVar) hint += ZVDataSheet1->Cells(labelVar->currentIndex(), row);
+    const int apexes = FPlotPage == 2 ? 3 : 4;
+    for (int i = 0; i < apexes; ++i) {
+      QComboBox* box = ApexChooser(i);
+      hint += QStringLiteral("\r\n") + box->currentText() + QStringLiteral(": ") +
+              ZVDataSheet1->Cells(box->currentIndex(), row);
+    }
+  }
+  LocShape1->setToolTip(hint);
+  LocShape2->setToolTip(hint);
+}
+
+void TVX_Graphs::PlaceSelectionMarks() {
+  const int size = 2 * FSelSymbolHalf + 6;
+  LocShape1->SetBounds(FSelPoint.X - size / 2, FSelPoint.Y - size / 2, size, size);
+  LocShape1->show();
+  if (FPlotPage == 1) {
+    LocShape2->SetBounds(FSelPoint2.X - size / 2, FSelPoint2.Y - size / 2, size, size);
+    LocShape2->show();
+  } else {
+    LocShape2->hide();
+  }
+}
+
+void TVX_Graphs::HideSelectionMarks() {
+  if (LocShape1) LocShape1->hide();
+  if (LocShape2) LocShape2->hide();
+}
+
+void TVX_Graphs::PUGotoSelectedClick(QObject*) {
+  if (!ZVDataSheet1) return;
+  const int row = FSelPoint.Row;
+  ZVDataSheet1->SetSelection(TGridRect{0, row, ZVDataSheet1->ColCount() - 1, row});
+  while (row < ZVDataSheet1->TopRow()) {
+    const int top = ZVDataSheet1->TopRow();
+    ZVDataSheet1->SetTopRow(top - 1);
+    if (ZVDataSheet1->TopRow() == top) break;
+  }
+  while (row > ZVDataSheet1->TopRow() + ZVDataSheet1->VisibleRowCount() - 1) {
+    const int top = ZVDataSheet1->TopRow();
+    ZVDataSheet1->SetTopRow(top + 1);
+    if (ZVDataSheet1->TopRow() == top) break;
+  }
+}
