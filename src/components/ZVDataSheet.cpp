@@ -1839,26 +1839,20 @@ void TZVDataSheet::changeEvent(QEvent* event) {
 }
 
 void TZVDataSheet::UpdateFontCache() {
-  FPaint.Font = font();
-  FPaint.BoldFont = font();
-  FPaint.BoldFont.setBold(true);
-  FFontMetrics = std::make_unique<QFontMetrics>(FPaint.Font);
-  FBoldMetrics = std::make_unique<QFontMetrics>(FPaint.BoldFont);
-  FPaint.Ascent = FFontMetrics->ascent();
-  FPaint.BoldAscent = FBoldMetrics->ascent();
-  FPaint.TextHeight = FFontMetrics->height();
-  FPaint.MaxCharWidth = std::max(FFontMetrics->maxWidth(), FFontMetrics->horizontalAdvance(QLatin1Char('#')));
+  FCachedFont = font();
+  FText.SetFont(FCachedFont);
+  QFont bold = FCachedFont;
+  bold.setBold(true);
+  FBoldText.SetFont(bold);
 }
 
 void TZVDataSheet::AutoSizeColWidth(int ACol) {
   if (!IsDataCol(ACol)) return;
-  QFont f = font();
-  f.setBold(true);
-  const QFontMetrics fm(f);
-  int w = fm.horizontalAdvance(GetColName(ACol)) + FColHeaderXOffset;
+  if (FCachedFont != font()) UpdateFontCache();
+  int w = FBoldText.Width(GetColName(ACol)) + FColHeaderXOffset;
   for (int r = 1; r < RowCount(); ++r) {
     const QString& t = CellStore().At(ACol, r).Text;
-    if (!t.isEmpty()) w = std::max(w, fm.horizontalAdvance(t));
+    if (!t.isEmpty()) w = std::max(w, FBoldText.Width(t));
   }
   SetColWidths(ACol, w + 20);
 }
@@ -1897,10 +1891,7 @@ void TZVDataSheet::PaintStarting(const QRect& Clip) {
   pc.BtnShadow = ToQColor(clBtnShadow);
   pc.BtnHighlight = ToQColor(clBtnHighlight);
   pc.DkShadow = ToQColor(cl3DDkShadow);
-  if (pc.Font != font()) UpdateFontCache();
-  QPainter* p = Painter();
-  p->setFont(pc.Font);
-  pc.CurBold = false;
+  if (FCachedFont != font()) UpdateFontCache();
 }
 
 void TZVDataSheet::Frame3D(const TRect& R, const QColor& TopLeft, const QColor& BottomRight) {
@@ -1915,19 +1906,15 @@ void TZVDataSheet::Frame3D(const TRect& R, const QColor& TopLeft, const QColor& 
 
 void TZVDataSheet::DrawHeaderText(const TRect& R, const QString& Text, int X, bool Bold, TColor TextColor) {
   QPainter& p = *Painter();
-  if (Bold != FPaint.CurBold) {
-    p.setFont(Bold ? FPaint.BoldFont : FPaint.Font);
-    FPaint.CurBold = Bold;
-  }
+  TTextCache& tc = Bold ? FBoldText : FText;
   p.setPen(ToQColor(TextColor));
-  const QFontMetrics& fm = Bold ? *FBoldMetrics : *FFontMetrics;
-  const int w = fm.horizontalAdvance(Text);
-  const bool clip = X < R.Left || X + w > R.Right || 1 + fm.height() > R.Height();
+  const int w = tc.Width(Text);
+  const bool clip = X < R.Left || X + w > R.Right || 1 + tc.Height() > R.Height();
   if (clip) {
     p.save();
     p.setClipRect(ToQRect(R));
   }
-  p.drawText(X, R.Top + 1 + (Bold ? FPaint.BoldAscent : FPaint.Ascent), Text);
+  tc.Draw(p, X, R.Top + 1 + tc.Ascent(), Text);
   if (clip) p.restore();
 }
 
@@ -1978,48 +1965,32 @@ void TZVDataSheet::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSta
     p.fillRect(qr, fill);
     const auto* dc = static_cast<const TDataCell*>(cell.Object);
     if (dc && !cell.Text.isEmpty()) {
-      const QFontMetrics& fm = *FFontMetrics;
-      if (FPaint.CurBold) {
-        p.setFont(pc.Font);
-        FPaint.CurBold = false;
-      }
       const int cw = ARect.Width();
       const QString* shown = &cell.Text;
       QString marks;
-      int tw = -1;
-      const auto len = cell.Text.size();
-      if (dc->Kind == ckNumber) {
-        // A number too wide for its cell shows as "#" marks, one per character.
-        tw = len * pc.MaxCharWidth <= cw - 6 ? -1 : fm.horizontalAdvance(cell.Text);
-        if (tw > cw - 6) {
-          marks = QString(len, QLatin1Char('#'));
-          shown = &marks;
-          tw = -1;
-        }
+      int tw = FText.Width(cell.Text);
+      // A number too wide for its cell shows as "#" marks, one per character.
+      if (dc->Kind == ckNumber && tw > cw - 6) {
+        marks = QString(cell.Text.size(), QLatin1Char('#'));
+        shown = &marks;
+        tw = FText.Width(marks);
       }
-      TCCHAlignment align = caLeftJustify;
+      TCCHAlignment align = FDefHAlignment;
       if (const auto* cc = static_cast<const TColCell*>(CellStore().At(ACol, 0).Object)) align = cc->HAlignment;
-      else align = FDefHAlignment;
       if (align == caAuto)
         align = dc->Kind == ckText ? caLeftJustify : dc->Kind == ckNumber ? caRightJustify : caCenter;
       int x = ARect.Left + 3;
-      if (align != caLeftJustify) {
-        if (tw < 0) tw = fm.horizontalAdvance(*shown);
-        x = align == caRightJustify ? ARect.Right - 3 - tw : (ARect.Left + ARect.Right) / 2 - tw / 2;
-      }
-      bool clip = 1 + pc.TextHeight > ARect.Height() || x < ARect.Left;
-      if (!clip) {
-        if (tw >= 0)
-          clip = x + tw > ARect.Right;
-        else if (shown->size() * pc.MaxCharWidth > ARect.Right - x)
-          clip = x + fm.horizontalAdvance(*shown) > ARect.Right;
-      }
+      if (align == caRightJustify)
+        x = ARect.Right - 3 - tw;
+      else if (align == caCenter)
+        x = (ARect.Left + ARect.Right) / 2 - tw / 2;
+      const bool clip = 1 + FText.Height() > ARect.Height() || x < ARect.Left || x + tw > ARect.Right;
       p.setPen(text);
       if (clip) {
         p.save();
         p.setClipRect(qr);
       }
-      p.drawText(x, ARect.Top + 1 + pc.Ascent, *shown);
+      FText.Draw(p, x, ARect.Top + 1 + FText.Ascent(), *shown);
       if (clip) p.restore();
     }
     if (focusFrame) {
@@ -2050,7 +2021,7 @@ void TZVDataSheet::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSta
     const bool inRows = ARow >= sel.Top && ARow <= sel.Bottom;
     p.fillRect(qr, selected ? pc.BtnShadow : pc.BtnFace);
     const QString number = QString::number(ARow);
-    const int w = (inRows ? *FBoldMetrics : *FFontMetrics).horizontalAdvance(number);
+    const int w = (inRows ? FBoldText : FText).Width(number);
     const int x = (ARect.Left + ARect.Right + FRowHeaderXOffset) / 2 - w / 2;
     DrawHeaderText(ARect, number, x, inRows, IsRowTagged(ARow) ? FTaggedHeaderFontColor : clWindowText);
     if (OnDrawCell) OnDrawCell(this, ACol, ARow, ARect, AState);
@@ -2382,7 +2353,8 @@ void TZVDataSheet::DoExitInPlaceEdit(int ACol, int ARow, const QString& Value) {
     if (ARow > 0) {
       SetCell(ACol, ARow, editValue);
       if (GetCellKind(ACol, ARow) != ckText && ColWidths(ACol) > 0) {
-        const int w = QFontMetrics(font()).horizontalAdvance(Cells(ACol, ARow)) + 10;
+        if (FCachedFont != font()) UpdateFontCache();
+        const int w = FText.Width(Cells(ACol, ARow)) + 10;
         if (w > ColWidths(ACol)) SetColWidths(ACol, w);
       }
     } else {

@@ -509,13 +509,11 @@ class TZVDataSheet : public TStringGrid {
     bool Focused = false;
     QColor Color, Pane, Focus, TagBoth, TagRow, TagCol, Highlight, HighlightText, Text, BtnFace, BtnShadow,
         BtnHighlight, DkShadow;
-    QFont Font, BoldFont;
-    int Ascent = 0, BoldAscent = 0, TextHeight = 0, MaxCharWidth = 0;
-    bool CurBold = false;
   };
   TPaintCache FPaint;
-  std::unique_ptr<QFontMetrics> FFontMetrics;
-  std::unique_ptr<QFontMetrics> FBoldMetrics;
+  QFont FCachedFont;
+  TTextCache FText;      // the font of the cells
+  TTextCache FBoldText;  // the same in bold, for highlighted headers and column widths
   void UpdateFontCache();
 };
 

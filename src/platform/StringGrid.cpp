@@ -1,5 +1,6 @@
 #include "platform/StringGrid.h"
 
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 // ---- TCellStore ----
 
@@ -66,6 +68,96 @@ void TCellStore::PermuteCols(int From, const std::vector<int>& Order) {
   if (From < 0 || From + static_cast<int>(Order.size()) > m_cols) return;
   for (auto& row : m_rows)
     if (!Permute(row, From, Order)) return;
+}
+
+// ---- TTextCache ----
+
+void TTextCache::SetFont(const QFont& Font) {
+  m_font = Font;
+  m_font.setKerning(false);
+  m_metrics = std::make_unique<QFontMetrics>(m_font);
+  m_ascent = m_metrics->ascent();
+  m_height = m_metrics->height();
+  m_raw = QRawFont::fromFont(m_font);
+  std::fill(m_latin.begin(), m_latin.end(), TGlyph{});
+  m_other.clear();
+  m_fast = m_raw.isValid();
+  if (!m_fast) return;
+  // How the layout adds advances (whole pixels or not) is found by comparing with it once; when
+  // neither way gives its width, every text takes the full layout.
+  QString probe;
+  for (char16_t c = 0x20; c < 0x7F; ++c)
+    if (GlyphOf(c).State > 0) probe += QChar(c);
+  const qreal want = QFontMetricsF(m_font).horizontalAdvance(probe);
+  qreal exact = 0, rounded = 0;
+  for (const QChar c : probe) {
+    exact += m_latin[c.unicode()].Advance;
+    rounded += std::round(m_latin[c.unicode()].Advance);
+  }
+  if (std::abs(rounded - want) < 1e-6 && std::abs(exact - want) >= 1e-6)
+    m_roundAdvances = true;
+  else if (std::abs(exact - want) < 1e-6)
+    m_roundAdvances = false;
+  else
+    m_fast = false;
+}
+
+const TTextCache::TGlyph& TTextCache::GlyphOf(char16_t c) {
+  TGlyph& g = c < 256 ? m_latin[c] : m_other[c];
+  if (g.State != 0) return g;
+  g.State = -1;
+  const QChar ch(c);
+  // Ligatures ("fi") and marks change a text's layout; controls and other scripts are left to it.
+  const bool plain = c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != u'f' && !ch.isSurrogate() &&
+                     !ch.isMark() && (ch.script() == QChar::Script_Latin || ch.script() == QChar::Script_Common);
+  if (!plain) return g;
+  const QList<quint32> idx = m_raw.glyphIndexesForString(QString(ch));
+  if (idx.size() != 1 || idx[0] == 0) return g;
+  g.Index = idx[0];
+  g.Advance = QFontMetricsF(m_font).horizontalAdvance(ch);
+  g.State = 1;
+  return g;
+}
+
+bool TTextCache::Layout(const QString& Text, bool Positions) {
+  if (!m_fast) return false;
+  const qsizetype n = Text.size();
+  if (Positions) {
+    m_glyphs.resize(n);
+    m_positions.resize(n);
+  }
+  const QChar* p = Text.constData();
+  qreal x = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const TGlyph& g = GlyphOf(p[i].unicode());
+    if (g.State < 0) return false;
+    if (Positions) {
+      m_glyphs[i] = g.Index;
+      m_positions[i] = QPointF(x, 0);
+    }
+    x += m_roundAdvances ? std::round(g.Advance) : g.Advance;
+  }
+  m_width = x;
+  return true;
+}
+
+int TTextCache::Width(const QString& Text) {
+  if (Text.isEmpty()) return 0;
+  if (Layout(Text, false)) return qRound(m_width);
+  return m_metrics->horizontalAdvance(Text);
+}
+
+void TTextCache::Draw(QPainter& P, int X, int Y, const QString& Text) {
+  if (Text.isEmpty()) return;
+  if (!Layout(Text, true)) {
+    P.setFont(m_font);
+    P.drawText(X, Y, Text);
+    return;
+  }
+  QGlyphRun run;
+  run.setRawFont(m_raw);
+  run.setRawData(m_glyphs.data(), m_positions.data(), static_cast<int>(m_glyphs.size()));
+  P.drawGlyphRun(QPointF(X, Y), run);
 }
 
 // ---- TInplaceEdit ----
@@ -807,8 +899,10 @@ void TStringGrid::MouseMove(TShiftState, int X, int Y) {
   switch (m_gridState) {
     case gsSelecting: {
       if (!(m_options & goRangeSelect)) break;
+      // Cells off screen are reached by the drag scrolling, a line at a time.
       const TGridCoord cell = MouseCoord(X, Y);
-      if (cell.X >= m_fixedCols && cell.Y >= m_fixedRows && (cell.X != m_current.X || cell.Y != m_current.Y))
+      if (cell.X >= m_fixedCols && cell.Y >= m_fixedRows && (cell.X != m_current.X || cell.Y != m_current.Y) &&
+          !CellRect(cell.X, cell.Y).isEmpty())
         FocusCell(cell.X, cell.Y, false);
       break;
     }

@@ -8,7 +8,10 @@
 // lets the user select, size and move lines with the mouse and keys, and edits one cell at a
 // time in an in-place line editor.
 #include <QAbstractScrollArea>
+#include <QFontMetrics>
+#include <QHash>
 #include <QLineEdit>
+#include <QRawFont>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -78,6 +81,46 @@ class TCellStore {
  private:
   std::vector<std::vector<TCell>> m_rows;
   int m_cols = 0;
+};
+
+// Measures and draws single-line cell texts in one font. Plain Western text (the characters of
+// the sheet's code page) is laid out from a per-character table of glyphs and advances, which
+// gives the same widths and positions as the platform's text layout without shaping each text
+// again; any other text goes through the full layout. The font is used without kerning, so that
+// a width is the sum of its characters' advances.
+class TTextCache {
+ public:
+  void SetFont(const QFont& Font);
+  const QFont& Font() const { return m_font; }
+  const QFontMetrics& Metrics() const { return *m_metrics; }
+  int Ascent() const { return m_ascent; }
+  int Height() const { return m_height; }
+  // As QFontMetrics::horizontalAdvance of the font.
+  int Width(const QString& Text);
+  // Text with its baseline starting at (X, Y), in the painter's pen colour.
+  void Draw(QPainter& P, int X, int Y, const QString& Text);
+
+ private:
+  struct TGlyph {
+    quint32 Index = 0;
+    qreal Advance = 0;
+    int8_t State = 0;  // 0 not looked up, 1 plain, -1 needs the full layout
+  };
+  const TGlyph& GlyphOf(char16_t c);
+  bool Layout(const QString& Text, bool Positions);
+
+  QFont m_font;
+  std::unique_ptr<QFontMetrics> m_metrics;
+  QRawFont m_raw;
+  bool m_fast = false;
+  bool m_roundAdvances = false;
+  int m_ascent = 0;
+  int m_height = 0;
+  std::vector<TGlyph> m_latin = std::vector<TGlyph>(256);
+  QHash<char16_t, TGlyph> m_other;
+  qreal m_width = 0;
+  std::vector<quint32> m_glyphs;
+  std::vector<QPointF> m_positions;
 };
 
 class TStringGrid;
