@@ -1,5 +1,6 @@
 // Painting speed of the data sheet: a full repaint of a 100,000-case by 20-variable numeric sheet
-// shown at 1280 x 800, and the repaint after scrolling one row or one page.
+// shown at 1280 x 800, the repaint after scrolling one row or one page, hiding and showing nearly
+// every case, and fitting a column to its widest text.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -67,6 +68,26 @@ void BM_PageDown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond);
+
+// A case filter hides and shows rows one by one; the grid must not measure the screen each time.
+void BM_HideAndShowAllRows(benchmark::State& state) {
+  TZVDataSheet& s = ShownSheet();
+  s.SetTopRow(1);
+  for (auto _ : state) {
+    s.HideRows(1, kRows - 10, true);
+    s.viewport()->repaint();
+    s.HideRows(1, kRows - 10, false);
+    s.viewport()->repaint();
+  }
+}
+BENCHMARK(BM_HideAndShowAllRows)->Unit(benchmark::kMillisecond);
+
+void BM_AutoSizeColWidth(benchmark::State& state) {
+  TZVDataSheet& s = ShownSheet();
+  for (auto _ : state) s.AutoSizeColWidth(3);
+  state.SetItemsProcessed(state.iterations() * int64_t(kRows));
+}
+BENCHMARK(BM_AutoSizeColWidth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

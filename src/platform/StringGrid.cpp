@@ -70,6 +70,109 @@ void TCellStore::PermuteCols(int From, const std::vector<int>& Order) {
     if (!Permute(row, From, Order)) return;
 }
 
+// ---- TLineSizes ----
+
+void TLineSizes::SetLineWidth(int Width) {
+  m_line = std::max(Width, 0);
+  Rebuild();
+}
+
+void TLineSizes::Resize(int Count, int Size) {
+  m_sizes.resize(std::max(Count, 0), std::max(Size, 0));
+  Rebuild();
+}
+
+void TLineSizes::Fill(int Size) {
+  std::fill(m_sizes.begin(), m_sizes.end(), std::max(Size, 0));
+  Rebuild();
+}
+
+void TLineSizes::Set(int i, int Size) {
+  const int before = Extent(i);
+  m_sizes[i] = std::max(Size, 0);
+  const qint64 delta = Extent(i) - before;
+  if (delta == 0) return;
+  for (int k = i + 1; k <= Count(); k += k & -k) m_tree[k] += delta;
+}
+
+bool TLineSizes::Move(int From, int Count, int To) {
+  if (!MoveBlock(m_sizes, From, Count, To)) return false;
+  Rebuild();
+  return true;
+}
+
+bool TLineSizes::Permute(int From, const std::vector<int>& Order) {
+  if (!::Permute(m_sizes, From, Order)) return false;
+  Rebuild();
+  return true;
+}
+
+void TLineSizes::Rebuild() {
+  const int n = Count();
+  m_tree.assign(n + 1, 0);
+  for (int k = 1; k <= n; ++k) {
+    m_tree[k] += Extent(k - 1);
+    const int parent = k + (k & -k);
+    if (parent <= n) m_tree[parent] += m_tree[k];
+  }
+}
+
+qint64 TLineSizes::Prefix(int i) const {
+  qint64 sum = 0;
+  for (int k = std::clamp(i, 0, Count()); k > 0; k -= k & -k) sum += m_tree[k];
+  return sum;
+}
+
+namespace {
+int HighBit(int n) {
+  int b = 1;
+  while (b * 2 <= n) b *= 2;
+  return n > 0 ? b : 0;
+}
+}  // namespace
+
+int TLineSizes::IndexAt(qint64 Offset) const {
+  if (Offset < 0) return 0;
+  // the most lines whose extents add up to at most Offset
+  int pos = 0;
+  qint64 rest = Offset;
+  for (int step = HighBit(Count()); step > 0; step /= 2)
+    if (pos + step <= Count() && m_tree[pos + step] <= rest) {
+      pos += step;
+      rest -= m_tree[pos];
+    }
+  return pos;
+}
+
+int TLineSizes::FirstFrom(qint64 Offset) const {
+  if (Offset <= 0) return 0;
+  int pos = 0;
+  qint64 rest = Offset;
+  for (int step = HighBit(Count()); step > 0; step /= 2)
+    if (pos + step <= Count() && m_tree[pos + step] < rest) {
+      pos += step;
+      rest -= m_tree[pos];
+    }
+  return std::min(pos + 1, Count());
+}
+
+int TLineSizes::NextShown(int i) const {
+  if (i < 0) i = 0;
+  if (i >= Count()) return -1;
+  if (m_sizes[i] > 0) return i;
+  const int j = IndexAt(Prefix(i));
+  return j < Count() ? j : -1;
+}
+
+int TLineSizes::PrevShown(int i) const {
+  if (i >= Count()) i = Count() - 1;
+  if (i < 0) return -1;
+  if (m_sizes[i] > 0) return i;
+  const qint64 p = Prefix(i);
+  if (p == 0) return -1;
+  return IndexAt(p - 1);
+}
+
 // ---- TTextCache ----
 
 void TTextCache::SetFont(const QFont& Font) {
@@ -251,8 +354,8 @@ void TStringGrid::SetRowCount(int Value) {
 void TStringGrid::ChangeSize(int NewColCount, int NewRowCount) {
   const int oldCols = ColCount(), oldRows = RowCount();
   m_cells.Resize(NewColCount, NewRowCount);
-  m_colWidths.resize(NewColCount, m_defaultColWidth);
-  m_rowHeights.resize(NewRowCount, m_defaultRowHeight);
+  m_colSizes.Resize(NewColCount, m_defaultColWidth);
+  m_rowSizes.Resize(NewRowCount, m_defaultRowHeight);
   ClampSelection();
   m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, RowCount() - 1));
   m_leftCol = std::clamp(m_leftCol, m_fixedCols, std::max(m_fixedCols, ColCount() - 1));
@@ -272,9 +375,18 @@ void TStringGrid::ClampSelection() {
 void TStringGrid::LinesChanged(bool Rows, bool Cols) {
   if (Rows) m_maxTopRow = -1;
   if (Cols) m_maxLeftCol = -1;
-  UpdateScrollBars();
+  // The scroll bars follow once the current operation is done: a loop that hides or sizes many
+  // lines one by one must not measure the screen after each of them.
+  if (!m_scrollBarsPending) {
+    m_scrollBarsPending = true;
+    QMetaObject::invokeMethod(this, [this] { FlushScrollBars(); }, Qt::QueuedConnection);
+  }
   if (m_editorOpen) UpdateEditorGeometry();
   viewport()->update();
+}
+
+void TStringGrid::FlushScrollBars() {
+  if (m_scrollBarsPending) UpdateScrollBars();
 }
 
 void TStringGrid::SetFixedCols(int Value) {
@@ -336,43 +448,45 @@ void TStringGrid::SetObjects(int ACol, int ARow, TPersistent* Value) {
 }
 
 int TStringGrid::ColWidths(int ACol) const {
-  return ACol >= 0 && ACol < ColCount() ? m_colWidths[ACol] : 0;
+  return ACol >= 0 && ACol < ColCount() ? m_colSizes.Size(ACol) : 0;
 }
 
 void TStringGrid::SetColWidths(int ACol, int Value) {
   if (ACol < 0 || ACol >= ColCount()) return;
   Value = std::max(Value, 0);
-  if (m_colWidths[ACol] == Value) return;
-  m_colWidths[ACol] = Value;
+  if (m_colSizes.Size(ACol) == Value) return;
+  m_colSizes.Set(ACol, Value);
   LinesChanged(false, true);
 }
 
 int TStringGrid::RowHeights(int ARow) const {
-  return ARow >= 0 && ARow < RowCount() ? m_rowHeights[ARow] : 0;
+  return ARow >= 0 && ARow < RowCount() ? m_rowSizes.Size(ARow) : 0;
 }
 
 void TStringGrid::SetRowHeights(int ARow, int Value) {
   if (ARow < 0 || ARow >= RowCount()) return;
   Value = std::max(Value, 0);
-  if (m_rowHeights[ARow] == Value) return;
-  m_rowHeights[ARow] = Value;
+  if (m_rowSizes.Size(ARow) == Value) return;
+  m_rowSizes.Set(ARow, Value);
   LinesChanged(true, false);
 }
 
 void TStringGrid::SetDefaultColWidth(int Value) {
   m_defaultColWidth = std::max(Value, 0);
-  std::fill(m_colWidths.begin(), m_colWidths.end(), m_defaultColWidth);
+  m_colSizes.Fill(m_defaultColWidth);
   LinesChanged(false, true);
 }
 
 void TStringGrid::SetDefaultRowHeight(int Value) {
   m_defaultRowHeight = std::max(Value, 0);
-  std::fill(m_rowHeights.begin(), m_rowHeights.end(), m_defaultRowHeight);
+  m_rowSizes.Fill(m_defaultRowHeight);
   LinesChanged(true, false);
 }
 
 void TStringGrid::SetGridLineWidth(int Value) {
   m_gridLineWidth = std::max(Value, 0);
+  m_colSizes.SetLineWidth(m_gridLineWidth);
+  m_rowSizes.SetLineWidth(m_gridLineWidth);
   LinesChanged(true, true);
 }
 
@@ -406,33 +520,18 @@ bool TStringGrid::SelectCell(int ACol, int ARow) {
 
 // ---- geometry ----
 
-int TStringGrid::Extent(bool Rows, int Index) const {
-  const int s = Rows ? m_rowHeights[Index] : m_colWidths[Index];
-  return s > 0 ? s + m_gridLineWidth : 0;
-}
+int TStringGrid::FixedWidth() const { return static_cast<int>(m_colSizes.Prefix(m_fixedCols)); }
 
-int TStringGrid::FixedWidth() const {
-  int x = 0;
-  for (int c = 0; c < m_fixedCols; ++c) x += Extent(false, c);
-  return x;
-}
-
-int TStringGrid::FixedHeight() const {
-  int y = 0;
-  for (int r = 0; r < m_fixedRows; ++r) y += Extent(true, r);
-  return y;
-}
+int TStringGrid::FixedHeight() const { return static_cast<int>(m_rowSizes.Prefix(m_fixedRows)); }
 
 int TStringGrid::CalcMaxStart(bool Rows) const {
-  const int count = Rows ? RowCount() : ColCount();
+  const TLineSizes& sizes = Rows ? m_rowSizes : m_colSizes;
+  const int count = sizes.Count();
   const int fixed = Rows ? m_fixedRows : m_fixedCols;
   const int room = (Rows ? viewport()->height() - FixedHeight() : viewport()->width() - FixedWidth());
-  int used = 0;
-  for (int i = count - 1; i >= fixed; --i) {
-    used += Extent(Rows, i);
-    if (used > room) return std::min(i + 1, count - 1);
-  }
-  return std::max(fixed, 0);
+  // the first line from which all the rest fits
+  const int first = sizes.FirstFrom(sizes.Prefix(count) - std::max(room, 0));
+  return std::clamp(first, std::max(fixed, 0), std::max(count - 1, fixed));
 }
 
 int TStringGrid::MaxTopRow() const {
@@ -471,112 +570,94 @@ void TStringGrid::TopLeftChanged() {
 
 void TStringGrid::SizeChanged(int, int) {}
 
+namespace {
+// How many lines from Start fit whole into Room pixels (hidden lines count, taking no room).
+int FittingLines(const TLineSizes& sizes, int Start, int Room) {
+  if (Start >= sizes.Count() || Room < 0) return 0;
+  const int end = sizes.IndexAt(sizes.Prefix(Start) + Room);  // the first line not fitting
+  return std::max(0, end - Start);
+}
+}  // namespace
+
 int TStringGrid::VisibleColCount() const {
-  int x = FixedWidth();
-  const int w = viewport()->width();
-  int n = 0;
-  for (int c = m_leftCol; c < ColCount(); ++c) {
-    x += Extent(false, c);
-    if (x > w) break;
-    ++n;
-  }
-  return n;
+  return FittingLines(m_colSizes, m_leftCol, viewport()->width() - FixedWidth());
 }
 
 int TStringGrid::VisibleRowCount() const {
-  int y = FixedHeight();
-  const int h = viewport()->height();
-  int n = 0;
-  for (int r = m_topRow; r < RowCount(); ++r) {
-    y += Extent(true, r);
-    if (y > h) break;
-    ++n;
-  }
-  return n;
+  return FittingLines(m_rowSizes, m_topRow, viewport()->height() - FixedHeight());
 }
 
 void TStringGrid::MakeVisible(int ACol, int ARow) {
   auto firstToShow = [&](bool rows, int index) {
+    const TLineSizes& sizes = rows ? m_rowSizes : m_colSizes;
     const int start = rows ? m_topRow : m_leftCol;
     const int fixed = rows ? m_fixedRows : m_fixedCols;
     if (index < fixed) return start;
     if (index < start) return index;
     const int room = rows ? viewport()->height() - FixedHeight() : viewport()->width() - FixedWidth();
-    int used = 0;
-    for (int i = start; i <= index; ++i) used += Extent(rows, i);
-    if (used <= room) return start;
+    const qint64 end = sizes.Prefix(index + 1);
+    if (end - sizes.Prefix(start) <= room) return start;
     // the first line from which the target still fits whole
-    used = 0;
-    int first = index;
-    for (int i = index; i >= fixed; --i) {
-      used += Extent(rows, i);
-      if (used > room) break;
-      first = i;
-    }
-    return first;
+    return std::clamp(sizes.FirstFrom(end - std::max(room, 0)), fixed, index);
   };
   if (ARow >= 0 && ARow < RowCount()) SetTopRow(firstToShow(true, ARow));
   if (ACol >= 0 && ACol < ColCount()) SetLeftCol(firstToShow(false, ACol));
 }
 
 int TStringGrid::ColX(int ACol) const {
-  int x = 0;
-  if (ACol < m_fixedCols) {
-    for (int c = 0; c < ACol; ++c) x += Extent(false, c);
-    return x;
-  }
+  if (ACol < m_fixedCols) return static_cast<int>(m_colSizes.Prefix(ACol));
   if (ACol < m_leftCol) return -1;
-  x = FixedWidth();
-  const int w = viewport()->width();
-  for (int c = m_leftCol; c < ACol; ++c) {
-    x += Extent(false, c);
-    if (x >= w) return -1;
-  }
-  return x;
+  const qint64 x = FixedWidth() + m_colSizes.Prefix(ACol) - m_colSizes.Prefix(m_leftCol);
+  return x < viewport()->width() ? static_cast<int>(x) : -1;
 }
 
 int TStringGrid::RowY(int ARow) const {
-  int y = 0;
-  if (ARow < m_fixedRows) {
-    for (int r = 0; r < ARow; ++r) y += Extent(true, r);
-    return y;
-  }
+  if (ARow < m_fixedRows) return static_cast<int>(m_rowSizes.Prefix(ARow));
   if (ARow < m_topRow) return -1;
-  y = FixedHeight();
-  const int h = viewport()->height();
-  for (int r = m_topRow; r < ARow; ++r) {
-    y += Extent(true, r);
-    if (y >= h) return -1;
-  }
-  return y;
+  const qint64 y = FixedHeight() + m_rowSizes.Prefix(ARow) - m_rowSizes.Prefix(m_topRow);
+  return y < viewport()->height() ? static_cast<int>(y) : -1;
 }
 
 QRect TStringGrid::CellRect(int ACol, int ARow) const {
   if (!m_cells.Contains(ACol, ARow)) return QRect();
-  if (m_colWidths[ACol] == 0 || m_rowHeights[ARow] == 0) return QRect();
+  if (m_colSizes.Size(ACol) == 0 || m_rowSizes.Size(ARow) == 0) return QRect();
   const int x = ColX(ACol), y = RowY(ARow);
   if (x < 0 || y < 0) return QRect();
-  return QRect(x, y, m_colWidths[ACol], m_rowHeights[ARow]);
+  return QRect(x, y, m_colSizes.Size(ACol), m_rowSizes.Size(ARow));
 }
 
 TGridCoord TStringGrid::MouseCoord(int X, int Y) const {
   auto coord = [&](bool rows, int pos) {
+    const TLineSizes& sizes = rows ? m_rowSizes : m_colSizes;
     const int fixed = rows ? m_fixedRows : m_fixedCols;
-    const int count = rows ? RowCount() : ColCount();
     const int boundary = rows ? FixedHeight() : FixedWidth();
-    int line = 0, from = 0, to = fixed;
-    if (pos >= boundary) {
-      line = boundary;
-      from = rows ? m_topRow : m_leftCol;
-      to = count;
+    if (pos < boundary) {
+      const int i = sizes.IndexAt(std::max(pos, 0));
+      return i < fixed ? i : -1;
     }
-    for (int i = from; i < to; ++i) {
-      line += Extent(rows, i);
-      if (pos < line) return i;
-    }
-    return -1;
+    const int start = rows ? m_topRow : m_leftCol;
+    const int i = sizes.IndexAt(sizes.Prefix(start) + (pos - boundary));
+    return i < sizes.Count() ? i : -1;
   };
   return TGridCoord{coord(false, X), coord(true, Y)};
+}
+
+std::vector<std::pair<int, int>> TStringGrid::LinesOnScreen(bool Rows) const {
+  const TLineSizes& sizes = Rows ? m_rowSizes : m_colSizes;
+  const int fixed = Rows ? m_fixedRows : m_fixedCols;
+  const int limit = Rows ? viewport()->height() : viewport()->width();
+  std::vector<std::pair<int, int>> lines;
+  int pos = 0;
+  for (int i = sizes.NextShown(0); i >= 0 && i < fixed && pos < limit; i = sizes.NextShown(i + 1)) {
+    lines.emplace_back(i, pos);
+    pos += sizes.Extent(i);
+  }
+  pos = Rows ? FixedHeight() : FixedWidth();
+  for (int i = sizes.NextShown(Rows ? m_topRow : m_leftCol); i >= 0 && pos < limit; i = sizes.NextShown(i + 1)) {
+    lines.emplace_back(i, pos);
+    pos += sizes.Extent(i);
+  }
+  return lines;
 }
 
 // ---- repainting ----
@@ -588,15 +669,15 @@ void TStringGrid::InvalidateCell(int ACol, int ARow) {
 }
 
 void TStringGrid::InvalidateCol(int ACol) {
-  if (!isVisible() || ACol < 0 || ACol >= ColCount() || m_colWidths[ACol] == 0) return;
+  if (!isVisible() || ACol < 0 || ACol >= ColCount() || m_colSizes.Size(ACol) == 0) return;
   const int x = ColX(ACol);
-  if (x >= 0) viewport()->update(QRect(x, 0, m_colWidths[ACol] + m_gridLineWidth, viewport()->height()));
+  if (x >= 0) viewport()->update(QRect(x, 0, m_colSizes.Size(ACol) + m_gridLineWidth, viewport()->height()));
 }
 
 void TStringGrid::InvalidateRow(int ARow) {
-  if (!isVisible() || ARow < 0 || ARow >= RowCount() || m_rowHeights[ARow] == 0) return;
+  if (!isVisible() || ARow < 0 || ARow >= RowCount() || m_rowSizes.Size(ARow) == 0) return;
   const int y = RowY(ARow);
-  if (y >= 0) viewport()->update(QRect(0, y, viewport()->width(), m_rowHeights[ARow] + m_gridLineWidth));
+  if (y >= 0) viewport()->update(QRect(0, y, viewport()->width(), m_rowSizes.Size(ARow) + m_gridLineWidth));
 }
 
 void TStringGrid::InvalidateGrid() { viewport()->update(); }
@@ -640,25 +721,25 @@ void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
 }
 
 void TStringGrid::MoveRowBlock(int From, int Count, int To) {
-  if (!MoveBlock(m_rowHeights, From, Count, To)) return;
+  if (!m_rowSizes.Move(From, Count, To)) return;
   m_cells.MoveRows(From, Count, To);
   LinesChanged(true, false);
 }
 
 void TStringGrid::MoveColBlock(int From, int Count, int To) {
-  if (!MoveBlock(m_colWidths, From, Count, To)) return;
+  if (!m_colSizes.Move(From, Count, To)) return;
   m_cells.MoveCols(From, Count, To);
   LinesChanged(false, true);
 }
 
 void TStringGrid::PermuteRowBlock(int From, const std::vector<int>& Order) {
-  if (!Permute(m_rowHeights, From, Order)) return;
+  if (!m_rowSizes.Permute(From, Order)) return;
   m_cells.PermuteRows(From, Order);
   LinesChanged(true, false);
 }
 
 void TStringGrid::PermuteColBlock(int From, const std::vector<int>& Order) {
-  if (!Permute(m_colWidths, From, Order)) return;
+  if (!m_colSizes.Permute(From, Order)) return;
   m_cells.PermuteCols(From, Order);
   LinesChanged(false, true);
 }
@@ -667,6 +748,7 @@ void TStringGrid::PermuteColBlock(int From, const std::vector<int>& Order) {
 
 void TStringGrid::UpdateScrollBars() {
   if (m_updatingScrollBars) return;
+  m_scrollBarsPending = false;
   m_updatingScrollBars = true;
   const int maxTop = MaxTopRow(), maxLeft = MaxLeftCol();
   const bool clampTop = m_topRow > maxTop, clampLeft = m_leftCol > maxLeft;
@@ -709,30 +791,16 @@ TQtCanvas* TStringGrid::Canvas() {
 }
 
 void TStringGrid::paintEvent(QPaintEvent* e) {
+  FlushScrollBars();
   QPainter p(viewport());
   m_painter = &p;
   const QRect clip = e->rect();
   const int w = viewport()->width(), h = viewport()->height();
 
   // The lines on screen with their start pixel; hidden lines take no room.
-  std::vector<std::pair<int, int>> cols, rows;
-  int right = 0, bottom = 0;
-  for (int c = 0; c < m_fixedCols && right < w; ++c) {
-    if (m_colWidths[c] > 0) cols.emplace_back(c, right);
-    right += Extent(false, c);
-  }
-  for (int c = m_leftCol; c < ColCount() && right < w; ++c) {
-    if (m_colWidths[c] > 0) cols.emplace_back(c, right);
-    right += Extent(false, c);
-  }
-  for (int r = 0; r < m_fixedRows && bottom < h; ++r) {
-    if (m_rowHeights[r] > 0) rows.emplace_back(r, bottom);
-    bottom += Extent(true, r);
-  }
-  for (int r = m_topRow; r < RowCount() && bottom < h; ++r) {
-    if (m_rowHeights[r] > 0) rows.emplace_back(r, bottom);
-    bottom += Extent(true, r);
-  }
+  const std::vector<std::pair<int, int>> cols = LinesOnScreen(false), rows = LinesOnScreen(true);
+  const int right = cols.empty() ? 0 : cols.back().second + Extent(false, cols.back().first);
+  const int bottom = rows.empty() ? 0 : rows.back().second + Extent(true, rows.back().first);
 
   PaintStarting(clip);
   const TGridRect sel = Selection();
@@ -740,10 +808,10 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
   const QColor fill = ToQColor(m_color), fixedFill = ToQColor(m_fixedColor);
   const QColor highlight = ToQColor(clHighlight);
   for (const auto& [r, y] : rows) {
-    const int rh = m_rowHeights[r];
+    const int rh = m_rowSizes.Size(r);
     if (y >= clip.bottom() + 1 || y + rh + m_gridLineWidth <= clip.top()) continue;
     for (const auto& [c, x] : cols) {
-      const int cw = m_colWidths[c];
+      const int cw = m_colSizes.Size(c);
       if (x >= clip.right() + 1 || x + cw + m_gridLineWidth <= clip.left()) continue;
       TGridDrawState state = 0;
       const bool fixed = c < m_fixedCols || r < m_fixedRows;
@@ -795,14 +863,14 @@ void TStringGrid::PaintLines(QPainter& p, const std::vector<std::pair<int, int>>
   const bool fv = m_options & goFixedVertLine, fh = m_options & goFixedHorzLine;
   const bool cv = m_options & goVertLine, ch = m_options & goHorzLine;
   for (const auto& [c, x] : cols) {
-    const int lx = x + m_colWidths[c];
+    const int lx = x + m_colSizes.Size(c);
     const bool fixedCol = c < m_fixedCols;
     if (fv) p.fillRect(QRect(lx, 0, lw, std::min(fixedBottom, bottom)), fixedLine);
     if (bottom > fixedBottom && (fixedCol ? fv : cv))
       p.fillRect(QRect(lx, fixedBottom, lw, bottom - fixedBottom), fixedCol ? fixedLine : cellLine);
   }
   for (const auto& [r, y] : rows) {
-    const int ly = y + m_rowHeights[r];
+    const int ly = y + m_rowSizes.Size(r);
     const bool fixedRow = r < m_fixedRows;
     if (fh) p.fillRect(QRect(0, ly, std::min(fixedRight, right), lw), fixedLine);
     if (right > fixedRight && (fixedRow ? fh : ch))
@@ -826,23 +894,16 @@ void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
 
 int TStringGrid::SizingLine(bool Rows, int Pos, int& Origin) const {
   constexpr int kZone = 2;
-  const int fixed = Rows ? m_fixedRows : m_fixedCols;
-  const int count = Rows ? RowCount() : ColCount();
-  const int limit = Rows ? viewport()->height() : viewport()->width();
-  int edge = 0, found = -1;
-  auto scan = [&](int i) {
-    const int e = Extent(Rows, i);
-    if (e == 0) return;
-    const int start = edge;
-    edge += e;
+  const TLineSizes& sizes = Rows ? m_rowSizes : m_colSizes;
+  int found = -1;
+  for (const auto& [i, start] : LinesOnScreen(Rows)) {
     // the line's far border, grid line included
+    const int edge = start + sizes.Extent(i);
     if (Pos >= edge - m_gridLineWidth - kZone && Pos <= edge + kZone - 1) {
       found = i;
       Origin = start;
     }
-  };
-  for (int i = 0; i < fixed; ++i) scan(i);
-  for (int i = Rows ? m_topRow : m_leftCol; i < count && edge <= limit; ++i) scan(i);
+  }
   return found;
 }
 
@@ -1016,12 +1077,11 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* e) {
 // ---- keys ----
 
 int TStringGrid::NextVisible(bool Rows, int From, int Step) const {
-  const int count = Rows ? RowCount() : ColCount();
+  const TLineSizes& sizes = Rows ? m_rowSizes : m_colSizes;
   const int fixed = Rows ? m_fixedRows : m_fixedCols;
-  const std::vector<int>& sizes = Rows ? m_rowHeights : m_colWidths;
-  for (int i = From; i >= fixed && i < count; i += Step)
-    if (sizes[i] > 0) return i;
-  return -1;
+  if (From < fixed || From >= sizes.Count()) return -1;
+  const int i = Step > 0 ? sizes.NextShown(From) : sizes.PrevShown(From);
+  return i >= fixed ? i : -1;
 }
 
 void TStringGrid::MoveFocusTo(int ACol, int ARow, bool Extend) {

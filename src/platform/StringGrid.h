@@ -83,6 +83,38 @@ class TCellStore {
   int m_cols = 0;
 };
 
+// The sizes of the lines of one axis (columns or rows) with their running pixel offsets, so that
+// the line at a pixel, the pixel of a line and the next shown line are found in logarithmic time
+// however many lines are hidden (size 0). A shown line takes its size plus the grid line; a
+// hidden one takes nothing.
+class TLineSizes {
+ public:
+  int Count() const { return static_cast<int>(m_sizes.size()); }
+  int Size(int i) const { return m_sizes[i]; }
+  int Extent(int i) const { return m_sizes[i] > 0 ? m_sizes[i] + m_line : 0; }
+  void SetLineWidth(int Width);
+  void Resize(int Count, int Size);
+  void Set(int i, int Size);
+  void Fill(int Size);
+  bool Move(int From, int Count, int To);
+  bool Permute(int From, const std::vector<int>& Order);
+  // Pixels taken by the lines before line i.
+  qint64 Prefix(int i) const;
+  // The line covering pixel Offset (counted from line 0); Count() beyond the last line.
+  int IndexAt(qint64 Offset) const;
+  // The first line whose start lies at or beyond Offset; Count() when none.
+  int FirstFrom(qint64 Offset) const;
+  // The first shown line at or after i / at or before i; -1 when none.
+  int NextShown(int i) const;
+  int PrevShown(int i) const;
+
+ private:
+  void Rebuild();
+  std::vector<int> m_sizes;
+  std::vector<qint64> m_tree;  // Fenwick tree of the extents, 1-based
+  int m_line = 1;
+};
+
 // Measures and draws single-line cell texts in one font. Plain Western text (the characters of
 // the sheet's code page) is laid out from a per-character table of glyphs and advances, which
 // gives the same widths and positions as the platform's text layout without shaping each text
@@ -333,6 +365,8 @@ class TStringGrid : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
   void resizeEvent(QResizeEvent* event) override;
   void UpdateScrollBars();
+  // Brings the scroll bars up to date now when line changes left them behind.
+  void FlushScrollBars();
   // Keys the grid uses itself and that window shortcuts must not take from it.
   virtual bool WantsShortcutKey(const QKeyEvent* e) const;
 
@@ -344,17 +378,19 @@ class TStringGrid : public QAbstractScrollArea {
   int RowY(int ARow) const;
   int FixedWidth() const;
   int FixedHeight() const;
-  int Extent(bool Rows, int Index) const;
+  int Extent(bool Rows, int Index) const { return (Rows ? m_rowSizes : m_colSizes).Extent(Index); }
   int NextVisible(bool Rows, int From, int Step) const;
   int CalcMaxStart(bool Rows) const;
+  // The lines of one axis on screen, with the pixel each starts at; the fixed lines first.
+  std::vector<std::pair<int, int>> LinesOnScreen(bool Rows) const;
   void MoveFocusTo(int ACol, int ARow, bool Extend);
   void PaintLines(QPainter& p, const std::vector<std::pair<int, int>>& cols,
                   const std::vector<std::pair<int, int>>& rows, int right, int bottom);
   void UpdateMovePos(int X, int Y);
 
   TCellStore m_cells;
-  std::vector<int> m_colWidths;
-  std::vector<int> m_rowHeights;
+  TLineSizes m_colSizes;
+  TLineSizes m_rowSizes;
   int m_fixedCols = 1;
   int m_fixedRows = 1;
   int m_defaultColWidth = 64;
@@ -369,6 +405,7 @@ class TStringGrid : public QAbstractScrollArea {
   int m_topRow = 1;
   int m_leftCol = 1;
   bool m_updatingScrollBars = false;
+  bool m_scrollBarsPending = false;
   mutable int m_maxTopRow = -1;   // -1: to be computed
   mutable int m_maxLeftCol = -1;
 

@@ -209,6 +209,7 @@ TEST_F(GridUi, RowHeaderWidthFollowsTheLastFullyVisibleRow) {
   const int three = fm.horizontalAdvance(QStringLiteral("000")) + 3;  // 9 points: + 3
   const int four = fm.horizontalAdvance(QStringLiteral("0000")) + 3;
   s.SetDefaultColWidth(150);  // room to scroll sideways
+  QApplication::processEvents();
   const int n = s.VisibleRowCount();
   s.verticalScrollBar()->setValue(99 - n);  // last fully visible row 98: r = 99
   EXPECT_EQ(s.TopRow() + n, 99);
@@ -293,6 +294,14 @@ TEST_F(GridUi, HeaderDragsAndShiftPresses) {
   Key(Qt::Key_Up, Qt::ShiftModifier);
   EXPECT_EQ(s.SelStatus(), ssColumns);
   EXPECT_EQ(s.Selection(), (TGridRect{2, 0, 4, s.RowCount() - 1}));
+  // a press on a name's border sizes the column and selects nothing
+  const TGridRect before = s.Selection();
+  const int border = s.CellRect(3, 0).right() + 1, w3 = s.ColWidths(3);
+  Press(QPoint(border, Center(3, 0).y()));
+  Move(QPoint(border + 30, Center(3, 0).y()));
+  Release(QPoint(border + 30, Center(3, 0).y()));
+  EXPECT_EQ(s.ColWidths(3), w3 + 30);
+  EXPECT_EQ(s.Selection(), before);
   // focus moves are refused into the locked panes
   s.SetSelection(TGridRect{3, 4, 3, 4});
   s.LockPanes();
@@ -601,6 +610,29 @@ TEST_F(GridUi, EditingKeysAreNotTakenByWindowShortcuts) {
   QTest::keyClick(window.windowHandle(), Qt::Key_Delete);
   EXPECT_EQ(deletes, 1);
   EXPECT_EQ(sheet.Cells(1, 1), QString());
+}
+
+TEST_F(GridUi, DecorationsAreDrawnThroughTheCellHook) {
+  s.SetSelection(TGridRect{5, 100, 5, 100});
+  std::vector<TGridDrawState> states;
+  s.OnDrawCell = [&](QObject* sender, int c, int r, const TRect& rect, TGridDrawState st) {
+    if (r != 2 || c > 2) return;
+    states.push_back(st);
+    TCanvas* cv = static_cast<TStringGrid*>(sender)->Canvas();
+    cv->Brush().Color = clFuchsia;
+    cv->FillRect(Rect(rect.Right - 7, rect.Top + 1, rect.Right - 2, rect.Bottom - 1));
+  };
+  QApplication::processEvents();
+  states.clear();
+  const QImage img = s.viewport()->grab().toImage();
+  const QRect rc = s.CellRect(2, 2);
+  EXPECT_EQ(Pixel(img, QPoint(rc.right() - 3, rc.center().y())), QColor(Qt::magenta));
+  EXPECT_EQ(Pixel(img, Inside(2, 3)), ToQColor(s.Color()));
+  EXPECT_EQ(states.size(), 3u);  // case header, then cells 1 and 2
+  EXPECT_EQ(s.Canvas(), nullptr);  // only while painting
+  // the editor can be had before any edit, without opening it
+  EXPECT_NE(s.GetInplaceEditor(), nullptr);
+  EXPECT_FALSE(s.EditorMode());
 }
 
 // ---- painting stays on screen ----
