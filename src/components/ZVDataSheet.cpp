@@ -198,8 +198,8 @@ TZVDataSheet::~TZVDataSheet() {
   FUndoItem.reset();
 }
 
-void TZVDataSheet::SetColCount(int Value) { TStringGrid::SetColCount(std::max(Value, 2)); }
-void TZVDataSheet::SetRowCount(int Value) { TStringGrid::SetRowCount(std::max(Value, 2)); }
+void TZVDataSheet::SetColCount(int Value) { TStringGrid::SetColCount(std::max({Value, 2, FixedCols() + 1})); }
+void TZVDataSheet::SetRowCount(int Value) { TStringGrid::SetRowCount(std::max({Value, 2, FixedRows() + 1})); }
 
 void TZVDataSheet::SetDefNumberFormat(TFloatFormat Value) {
   if (Value >= ffGeneral && Value <= ffNumber) FDefNumberFormat = Value;
@@ -934,6 +934,8 @@ void TZVDataSheet::DeleteRows(int FromRow, int ToRow) {
       FreeCellObject(c, r);
       CellStore().At(c, r).Text.clear();
     }
+  // a deletion reaching into the locked panes shrinks them with the sheet
+  if (RowCount() - n <= FixedRows()) SetFixedRows(std::max(1, RowCount() - n - 1));
   SetRowCount(RowCount() - n);
   if (oldRows - n < 2) ShowRow(1);  // the one empty case left is a fresh, visible one
   // Removing the content of cases is a change even when the row count stays (a one-case sheet).
@@ -968,6 +970,7 @@ void TZVDataSheet::DeleteCols(int FromCol, int ToCol) {
       FreeCellObject(c, r);
       CellStore().At(c, r).Text.clear();
     }
+  if (ColCount() - n <= FixedCols()) SetFixedCols(std::max(1, ColCount() - n - 1));
   SetColCount(ColCount() - n);
   if (oldCols - n < 2 && ColWidths(1) == 0) SetColWidths(1, DefaultColWidth());
   Saved = false;

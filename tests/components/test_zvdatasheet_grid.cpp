@@ -700,6 +700,12 @@ TEST(GridCreation, GridAndDataWindowSheetValues) {
   EXPECT_EQ(g.EditOptions(), eoCtlColRowDrag);
   EXPECT_FALSE(g.Read_Only());
 
+  // the counts stay above the locked panes
+  g.SetFixedCols(3);
+  g.SetColCount(2);
+  EXPECT_EQ(g.ColCount(), 4);
+  EXPECT_EQ(g.FixedCols(), 3);
+
   TZVDataSheet d;
   SetupDataWindowSheet(&d);
   EXPECT_EQ(d.ColCount(), 11);
