@@ -1827,8 +1827,8 @@ void TZVDataSheet::TopLeftChanged() {
   TStringGrid::TopLeftChanged();
 }
 
-void TZVDataSheet::resizeEvent(QResizeEvent* event) {
-  TStringGrid::resizeEvent(event);
+void TZVDataSheet::ViewportResized() {
+  TStringGrid::ViewportResized();
   CheckLastVisibleRow();
 }
 

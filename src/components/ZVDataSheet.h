@@ -401,7 +401,7 @@ class TZVDataSheet : public TStringGrid {
   int GetEditLimit() const override { return FEditLimit; }
   void EditorClosed(int ACol, int ARow, const QString& Value) override;
   bool WantsShortcutKey(const QKeyEvent* e) const override;
-  void resizeEvent(QResizeEvent* event) override;
+  void ViewportResized() override;
   void changeEvent(QEvent* event) override;
   void RowMoved(int FromIndex, int ToIndex) override;
 

@@ -773,8 +773,14 @@ void TStringGrid::scrollContentsBy(int, int) {
   SetLeftCol(horizontalScrollBar()->value());
 }
 
-void TStringGrid::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
+bool TStringGrid::viewportEvent(QEvent* e) {
+  const bool done = QAbstractScrollArea::viewportEvent(e);
+  // The viewport changes size with the window and when a scroll bar comes or goes.
+  if (e->type() == QEvent::Resize) ViewportResized();
+  return done;
+}
+
+void TStringGrid::ViewportResized() {
   m_maxTopRow = m_maxLeftCol = -1;
   UpdateScrollBars();
   if (m_editorOpen) UpdateEditorGeometry();

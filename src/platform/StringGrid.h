@@ -363,7 +363,9 @@ class TStringGrid : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool viewportEvent(QEvent* e) override;
+  // After the viewport changed its size.
+  virtual void ViewportResized();
   void UpdateScrollBars();
   // Brings the scroll bars up to date now when line changes left them behind.
   void FlushScrollBars();

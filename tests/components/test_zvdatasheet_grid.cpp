@@ -209,6 +209,7 @@ TEST_F(GridUi, RowHeaderWidthFollowsTheLastFullyVisibleRow) {
   const int three = fm.horizontalAdvance(QStringLiteral("000")) + 3;  // 9 points: + 3
   const int four = fm.horizontalAdvance(QStringLiteral("0000")) + 3;
   s.SetDefaultColWidth(150);  // room to scroll sideways
+  s.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the height stays the rows' own
   QApplication::processEvents();
   const int n = s.VisibleRowCount();
   s.verticalScrollBar()->setValue(99 - n);  // last fully visible row 98: r = 99
@@ -222,6 +223,13 @@ TEST_F(GridUi, RowHeaderWidthFollowsTheLastFullyVisibleRow) {
   EXPECT_EQ(s.LeftCol(), 2);
   EXPECT_EQ(s.ColWidths(0), 50);
   s.SetRowHeaderXOffset(9);  // always refits, with the offset
+  EXPECT_EQ(s.ColWidths(0), four + 9);
+  // a taller window shows more rows
+  s.verticalScrollBar()->setValue(99 - n);
+  EXPECT_EQ(s.ColWidths(0), three + 9);
+  s.resize(s.width(), s.height() + s.DefaultRowHeight() + 1);
+  QApplication::processEvents();
+  EXPECT_EQ(s.TopRow() + s.VisibleRowCount(), 100);
   EXPECT_EQ(s.ColWidths(0), four + 9);
 }
 
