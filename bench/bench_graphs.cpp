@@ -1,5 +1,6 @@
 // Speed of the tetrahedral paint pass: projection, depth order and the symbols of 10,000 tagged
-// cases drawn into a 1000 x 700 image. Goal: under 30 ms.
+// cases drawn into a 1000 x 700 image, with their case-number labels (argument 1, the window's
+// default) and without (argument 0). Goal: under 30 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -39,6 +40,7 @@ void BM_TetrahedralPaintPass(benchmark::State& state) {
   }
   if (graphs.FPlotState != 2) state.SkipWithError("plot state not 2");
 
+  graphs.FViewLabels = state.range(0) != 0;
   QImage image(1000, 700, QImage::Format_RGB32);
   graphs.SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
   for (auto _ : state) {
@@ -52,7 +54,7 @@ void BM_TetrahedralPaintPass(benchmark::State& state) {
   VX_Graphs = nullptr;
   VX_Settings = nullptr;
 }
-BENCHMARK(BM_TetrahedralPaintPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TetrahedralPaintPass)->ArgName("labels")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,35 +1,61 @@
 // The windows the program creates at start-up, in their order: the data window (the main window),
-// the graphs window, the Graph Settings window, the TextPad, the script host and the script editor.
-//
-// Until the data window exists a bare main window stands in for it, and the windows after it are
-// not created yet. When they land, each is created here into its global, in the order above:
-//   VX_Main = new TVX_Main(nullptr);  ... VX_Script_IDE = new TVX_Script_IDE(nullptr);
-// OpenDataFile forwards to VX_Main->OpenDataFile(FileName, HasNamesLine), MainWindow returns
-// VX_Main, and DestroyWindows deletes them last first, clearing the globals.
-#include <QMainWindow>
+// the graphs window, the Graph Settings window and the TextPad. They live until the program ends
+// and are destroyed last-created first, each writing its settings as it goes.
 #include <QPointer>
 
+#include "datawindow/VXMain.h"
+#include "datawindow/VXTxt.h"
 #include "datawindow/VxStartup.h"
+#include "graphs/VXGraphs.h"
+#include "graphs/Vxsett.h"
 
 namespace {
+
+// What the graphs window asks of the data window.
+class TMainGraphsHost : public IGraphsHost {
+ public:
+  QString FileName() const override { return VX_Main ? VX_Main->FFileName : QString(); }
+  bool RowMarkers() const override { return false; }
+  bool ColMarkers() const override { return false; }
+  void SetGraphsLinked(bool Value) override {
+    if (VX_Main) VX_Main->FGraphsLinked = Value;
+  }
+};
 
 class TDezavuWindows : public TProgramWindows {
  public:
   void CreateWindows() override {
-    // Stand-in for TVX_Main.
-    FMain = new QMainWindow;
-    FMain->setObjectName(QStringLiteral("VX_Main"));
-    FMain->setWindowTitle(QStringLiteral("DezavuData - Untitled.vxp"));
-    FMain->resize(800, 600);
+    FMain = new TVX_Main(nullptr);
+    VX_Graphs = FGraphs = new TVX_Graphs(nullptr);
+    FGraphs->ZVDataSheet1 = FMain->ZVDataSheet1;
+    FGraphs->Host = &FHost;
+    VX_Settings = FSettings = new TVX_Settings(nullptr);
+    VX_Txt = FTxt = new TVX_Txt(nullptr);
+    FTxt->Links.BackupFiles = [] { return VX_Main && VX_Main->FBackupFiles; };
+    FMain->OnGraphsConnect = [] {
+      if (VX_Graphs && !VX_Main->FGraphsLinked) VX_Graphs->Connect();
+    };
+    FMain->OnGraphsRetitle = [](const QString& Caption) {
+      if (VX_Graphs) VX_Graphs->setWindowTitle(Caption);
+    };
   }
   QWidget* MainWindow() const override { return FMain; }
-  void OpenDataFile(const QString&, bool) override {
-    // Stand-in: VX_Main->OpenDataFile(FileName, HasNamesLine) once the data window exists.
+  void OpenDataFile(const QString& FileName, bool HasNamesLine) override {
+    if (FMain) FMain->OpenDataFile(FileName, HasNamesLine);
   }
-  void DestroyWindows() override { delete FMain.data(); }
+  void DestroyWindows() override {
+    delete FTxt.data();
+    delete FSettings.data();
+    delete FGraphs.data();
+    delete FMain.data();
+  }
 
  private:
-  QPointer<QMainWindow> FMain;
+  TMainGraphsHost FHost;
+  QPointer<TVX_Main> FMain;
+  QPointer<TVX_Graphs> FGraphs;
+  QPointer<TVX_Settings> FSettings;
+  QPointer<TVX_Txt> FTxt;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "components/ProgramPlacements.h"
 #include "platform/AppPaths.h"
+#include "platform/Backup.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
@@ -341,15 +342,7 @@ bool TVX_Txt::Save1Click(QObject* Sender) {
   if (FFileName == kUntitled) return SaveAs1Click(Sender);
   TxtRichEdit->SetPlainText(!IsRichName(FFileName));
   const bool backup = Links.BackupFiles ? Links.BackupFiles() : true;
-  if (backup) {
-    // Name~.ext beside the file; whatever fails here is ignored (the file may not exist yet).
-    const qsizetype slash = FFileName.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = FFileName.lastIndexOf(QLatin1Char('.'));
-    const QString name = dot > slash ? FFileName.left(dot) + QLatin1Char('~') + FFileName.mid(dot).toLower()
-                                     : FFileName + QLatin1Char('~');
-    QFile::remove(name);
-    QFile::rename(FFileName, name);
-  }
+  if (backup) BackupFile(FFileName);  // a failed backup is ignored
   QString error;
   if (!TxtRichEdit->SaveToFile(FFileName, error)) {
     ShowFileError(QStringLiteral("Cannot create file \"%1\". %2"), FFileName, error);

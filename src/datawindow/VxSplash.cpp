@@ -50,6 +50,8 @@ TVX_Splash::TVX_Splash(QWidget* AOwner) : QWidget(AOwner, Qt::SplashScreen | Qt:
   Label3D1->SetAlignment(Qt::AlignLeft | Qt::AlignBottom);
   Timer1 = new QTimer(this);
   Timer1->setInterval(1500);
+  // A coarse timer may fire up to 5 % early; the splash stays up for at least one whole period.
+  Timer1->setTimerType(Qt::PreciseTimer);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
   if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
   FormCreate(this);

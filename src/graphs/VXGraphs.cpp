@@ -1,5 +1,7 @@
 #include "graphs/VXGraphs.h"
 
+#include "components/ProgramPlacements.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -65,13 +67,6 @@ bool AbsRoundedInteger(double V, int64_t& N) {
   return true;
 }
 
-bool ScreenCoord(long double V, int& Out) {
-  if (!std::isfinite(V)) return false;
-  V = std::clamp(V, -kScreenLimit, kScreenLimit);
-  Out = static_cast<int>(std::nearbyint(V));  // halves to even
-  return true;
-}
-
 // The file name part of a path written with either separator.
 QString FileNamePart(const QString& Path) {
   const qsizetype i = std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\')));
@@ -79,6 +74,13 @@ QString FileNamePart(const QString& Path) {
 }
 
 }  // namespace
+
+bool TVX_Graphs::ScreenCoord(long double V, int& Out) {
+  if (!std::isfinite(V)) return false;
+  V = std::clamp(V, -kScreenLimit, kScreenLimit);
+  Out = static_cast<int>(std::nearbyint(V));  // halves to even
+  return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Key lists
@@ -156,10 +158,14 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   FTriVertex[0] = BaryToTri(1, 0);
   FTriVertex[1] = BaryToTri(0, 1);
   FTriVertex[2] = BaryToTri(0, 0);
+  BuildTickTables();
 
   // An actual-size A4 landscape page on a 96 ppi screen until the page layout sets the target.
   SetPageMetrics(1123, 794, 96.0 / 254.0, (1123.0 / 96.0) / (3508.0 / 300.0));
   GPaintBox->resize(FPageWidth, FPageHeight);
+
+  ZVFormPlacementGraphs = CreateProgramPlacement(this, ppGraphs);
+  ZVFormPlacementGraphs->Loaded();
 }
 
 TVX_Graphs::~TVX_Graphs() {
@@ -850,6 +856,15 @@ bool TVX_Graphs::TetScreenPos(int Row, int& X, int& Y) const {
          ScreenCoord(static_cast<long double>(p.Y) * FBaseSize * FScale + FPlotOrigin.Y, Y);
 }
 
+QString TVX_Graphs::ApexLabel(int Apex) const {
+  QString label = ApexChooser(Apex)->currentText();
+  const TApexScale& s = FApexScale[Apex];
+  if (FCoordScaling && s.Factor > 1)
+    label += (s.AsDivisor ? QStringLiteral(" (/") : QStringLiteral(" (x")) + QString::number(s.Factor) +
+             QLatin1Char(')');
+  return label;
+}
+
 void TVX_Graphs::DrawTetrahedron(TCanvas& Canvas) {
   TPoint P[4];
   bool ok[4];
@@ -882,11 +897,7 @@ void TVX_Graphs::DrawTetrahedron(TCanvas& Canvas) {
   const int gap = RoundInt(6 * FPageScale);
   if (FPlotState == 2) {
     for (int i = 0; i < 4; ++i) {
-      QString label = ApexChooser(i)->currentText();
-      const TApexScale& s = FApexScale[i];
-      if (FCoordScaling && s.Factor > 1)
-        label += (s.AsDivisor ? QStringLiteral(" (/") : QStringLiteral(" (x")) + QString::number(s.Factor) +
-                 QLatin1Char(')');
+      const QString label = ApexLabel(i);
       if (ok[i]) Canvas.TextOut(P[i].X - Canvas.TextWidth(label) - gap, P[i].Y, label);
     }
   } else {
@@ -982,71 +993,4 @@ void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {
     PlaceSelectionMarks();
   else
     SetPointSelected(false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Stand-ins for the symbol, tie, line/region, inset and triangular drawers.
-
-void TVX_Graphs::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool /*InfinityMark*/) {
-  const int size = FUseDefSize || !FSymbolSizes ? FDefSymbSize : (*FSymbolSizes)[Row];
-  int r = RoundInt(0.5 * (FPageScale * (FPagePxPerTenthMM * size)));
-  if (r < 2) r = 2;
-  if (r % 2) ++r;
-  const uint8_t shape = FUseDefShape || !FSymbolShapes ? FDefSymbShape : (*FSymbolShapes)[Row];
-  const TColor color = FUseDefColor || !FSymbolColors ? FDefSymbColor : (*FSymbolColors)[Row];
-  if (shape != 0) {
-    Canvas.Pen().Style = psSolid;
-    Canvas.Pen().Width = 1;
-    Canvas.Pen().Color = color;
-    Canvas.Brush().Style = bsSolid;
-    Canvas.Brush().Color = color;
-    Canvas.Rectangle(X - r, Y - r, X + r, Y + r);
-  }
-  if (FPointSelected && Row == FSelPoint.Row) {
-    FSelPointDrawn = true;
-    FSelSymbolHalf = r;
-    if (FDrawingRightView) {
-      FSelPoint2 = TPoint{X, Y};
-    } else {
-      FSelPoint.X = X;
-      FSelPoint.Y = Y;
-    }
-  }
-  ++FHitCount;
-  if (static_cast<int>(FHitList.size()) < FHitCount) FHitList.resize(static_cast<size_t>(FHitCount) + 10);
-  FHitList[FHitCount - 1] = THitEntry{X, Y, Row};
-}
-
-void TVX_Graphs::DrawTieSets3D(TCanvas& /*Canvas*/) {}
-
-void TVX_Graphs::DrawLineSets3D(TCanvas& /*Canvas*/) {}
-
-void TVX_Graphs::DrawVarInset(TCanvas& /*Canvas*/) {}
-
-void TVX_Graphs::DrawTriangularPlot(TCanvas& Canvas) {
-  TPoint V[3];
-  for (int i = 0; i < 3; ++i) {
-    ScreenCoord(static_cast<long double>(FTriVertex[i].X) * FTriSide + FPlotOrigin.X, V[i].X);
-    ScreenCoord(FPlotOrigin.Y - static_cast<long double>(FTriVertex[i].Y) * FTriSide, V[i].Y);
-  }
-  if (FViewDiagram) {
-    Canvas.Pen().Style = psSolid;
-    Canvas.Pen().Width = std::max(1, RoundInt(FDiagramPenWidth * FPagePxPerTenthMM * FPageScale));
-    Canvas.Pen().Color = FDiagramColor;
-    const TPoint outline[4] = {V[0], V[1], V[2], V[0]};
-    Canvas.Polyline(outline);
-  }
-  if (FPlotState == 0 || !FViewPoints) return;
-  const int n = std::min({FRowCount, static_cast<int>(FTriPoints.size()), static_cast<int>(FCaseTagged.size())});
-  for (int r = 1; r < n; ++r) {
-    const T2DSafePoint& p = FTriPoints[r];
-    if (!FCaseTagged[r] || !(p.Plottable || (p.Negative && FPlotNegPoints))) continue;
-    int X = 0;
-    int Y = 0;
-    if (!ScreenCoord(static_cast<long double>(p.X) * FTriSide + FPlotOrigin.X, X) ||
-        !ScreenCoord(FPlotOrigin.Y - static_cast<long double>(p.Y) * FTriSide, Y))
-      continue;
-    ++FCasesPlotted;
-    DrawSymbol(Canvas, r, X, Y, false);
-  }
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -108,6 +109,50 @@ class TCaseKeyList {
   std::vector<TEntry> m_entries;
 };
 
+// One member of a tie set while it is drawn.
+struct TTieMember {
+  int X = 0;
+  int Y = 0;
+  bool IsInfinity = false;  // the case has a negative sum
+  int Row = 0;
+};
+
+// One line/region set while it is drawn.
+struct TPlotRegion {
+  struct TRegionPoint {
+    int Row = 0;
+    int X = 0;
+    int Y = 0;
+  };
+  std::vector<TRegionPoint> Points;
+  QString Key;
+};
+
+// A division point of a triangle side (P0) and the inner ends of its tick's two strokes (P1, P2),
+// in unit-triangle coordinates.
+struct TTickMark {
+  T2DPoint P0;
+  T2DPoint P1;
+  T2DPoint P2;
+};
+using TTickMarkArray = std::vector<TTickMark>;
+
+// One set of rows that share a key.
+struct TCaseSet {
+  QString Key;
+  std::vector<int> Rows;
+};
+
+// Groups a key list into sets, walking it in order. Entries whose row is not Eligible are passed
+// over without looking at their key. An eligible entry starts a set; the scan goes on until the
+// first eligible entry with a different key (compared exactly), and the entries in between join the
+// set while it holds fewer than MaxMembers (0: no limit); later ones are passed over. The next set
+// starts at the entry that ended the scan. Only sets of two or more rows are returned.
+std::vector<TCaseSet> BuildCaseSets(const TCaseKeyList& List, const std::function<bool(int Row)>& Eligible,
+                                    int MaxMembers);
+
+class TZVFormPlacement;
+
 class TVX_Graphs : public QMainWindow {
   Q_OBJECT
 
@@ -127,6 +172,7 @@ class TVX_Graphs : public QMainWindow {
   QComboBox* GCBoxD = nullptr;
   QScrollArea* GScrollBox = nullptr;
   TZVGLPaintBox* GPaintBox = nullptr;
+  TZVFormPlacement* ZVFormPlacementGraphs = nullptr;
 
   // ---- linking and plot data ----
   void Connect();
@@ -176,13 +222,24 @@ class TVX_Graphs : public QMainWindow {
   // usable projection (not projected, off to infinity, or at or behind the eye).
   bool TetScreenPos(int Row, int& X, int& Y) const;
 
-  // Drawing passes that still draw a stand-in: a small square per symbol, the triangle outline
-  // with its points, nothing for ties, lines, regions and the variable inset.
+  // ---- symbols, labels, tie lines, lines and regions ----
   void DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool InfinityMark);
+  void DrawTieSets2D(TCanvas& Canvas);
   void DrawTieSets3D(TCanvas& Canvas);
+  void DrawTieSet(TCanvas& Canvas, const std::array<TTieMember, 4>& Members, int Count, int InfCount);
+  void DrawInfinityTie(TCanvas& Canvas, TPoint Finite, TPoint Infinite, int InfRow, TColor Color);
+  void DrawLineSets2D(TCanvas& Canvas);
   void DrawLineSets3D(TCanvas& Canvas);
-  void DrawVarInset(TCanvas& Canvas);
+  void DrawLineSet(TCanvas& Canvas, const TPlotRegion& Region, int Count);
+  // Screen position of a row's unit-triangle point.
+  bool TriScreenPos(int Row, int& X, int& Y) const;
+
+  // ---- triangular diagram and variable inset ----
+  void BuildTickTables();
   void DrawTriangularPlot(TCanvas& Canvas);
+  void DrawTriDiagram(TCanvas& Canvas);
+  void DrawTriPoints(TCanvas& Canvas);
+  void DrawVarInset(TCanvas& Canvas);
 
   // Point selection: switched off by every reload; the marks follow with the window's commands.
   void SetPointSelected(bool Value);
@@ -259,6 +316,28 @@ class TVX_Graphs : public QMainWindow {
   TFont FApexFont;   // apex labels (the scroll box's font)
   TFont FLabelFont;  // point labels and messages (the paint box's font)
 
+  // ---- ties, lines and regions ----
+  int FTiePenWidth = 1;  // tenths of a millimetre
+  uint8_t FTieStyle = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+  TColor FDefTieColor = clGray;
+  bool FUseDefTieColor = true;
+  bool FTiesFilled = false;
+  int FInfinityTieLenFac = 3;  // tenths of the plot unit
+  int FRegPenWidth = 7;
+  TColor FRegPenColor = 0xFFD4D4;
+  bool FUseDefRegionColor = true;
+  bool FRegClosed = false;
+  bool FRegFilled = true;
+  bool FRegLightFill = false;
+
+  // ---- triangular diagram ----
+  uint8_t FTypeOfMarks = 0;  // 0 none, 1 ticks, 2 grid
+  int FNumBaryTicks = 9;     // division points per side
+  bool FTickScale = false;
+  TTickMarkArray FTicksAB;
+  TTickMarkArray FTicksBC;
+  TTickMarkArray FTicksCA;
+
   // ---- point selection ----
   bool FPointSelected = false;
   THitEntry FSelPoint;
@@ -271,6 +350,13 @@ class TVX_Graphs : public QMainWindow {
 
  private:
   struct TViewTrig;
+  // A coordinate in pixels, pulled in to a bound far beyond any page; false when not finite.
+  static bool ScreenCoord(long double V, int& Out);
+  bool TriScreenPoint(const T2DPoint& P, TPoint& Out) const;
+  bool TetEligible(int Row, bool Negatives) const;
+  TColor SetColor(int FirstRow) const;
+  void SetTiePen(TCanvas& Canvas, TColor Color) const;
+  QString ApexLabel(int Apex) const;
   TViewTrig ViewTrig(int View) const;
   T3DPoint Project(const TViewTrig& T, const T3DPoint& P) const;
   int ApexIndexOfChooser(QObject* Sender) const;

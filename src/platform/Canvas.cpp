@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,7 +57,9 @@ void TFont::SetSize(int Points) { Height = -MulDiv(Points, PixelsPerInch, 72); }
 
 QFont ToQFont(const TFont& Font) {
   QFont f(Font.Name);
-  f.setStyleStrategy(QFont::NoAntialias);
+  // Plain text is placed glyph by glyph, without kerning or ligatures: far faster for the thousands
+  // of labels of a plot.
+  f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
   f.setBold(Font.Style & fsBold);
   f.setItalic(Font.Style & fsItalic);
   f.setUnderline(Font.Style & fsUnderline);
@@ -127,32 +130,34 @@ TQtCanvas::~TQtCanvas() {
   if (m_owned) delete m_painter;
 }
 
-void TQtCanvas::Prepare(bool UsePen, bool UseBrush) {
-  QPainter& p = *m_painter;
-  if (UsePen && Pen().Style != psClear) {
-    QPen pen(ToQColor(Pen().Color));
-    const int w = std::max(1, Pen().Width);
-    pen.setWidth(w);
-    if (w > 1) {
-      pen.setCapStyle(Qt::RoundCap);
-      pen.setJoinStyle(Qt::RoundJoin);
-    } else {
-      pen.setCapStyle(Qt::FlatCap);
-      pen.setJoinStyle(Qt::MiterJoin);
-    }
-    const QList<qreal> dashes = DashPattern(Pen().Style);
-    if (!dashes.isEmpty()) {
-      pen.setCapStyle(Qt::FlatCap);
-      pen.setDashPattern(dashes);
-    }
-    p.setPen(pen);
+QPen TQtCanvas::QtPen() const {
+  if (Pen().Style == psClear) return QPen(Qt::NoPen);
+  QPen pen(ToQColor(Pen().Color));
+  const int w = std::max(1, Pen().Width);
+  pen.setWidth(w);
+  if (w > 1) {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
   } else {
-    p.setPen(Qt::NoPen);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
   }
-  if (UseBrush && Brush().Style != bsClear)
-    p.setBrush(QBrush(ToQColor(Brush().Color), QtBrushStyle(Brush().Style)));
-  else
-    p.setBrush(Qt::NoBrush);
+  const QList<qreal> dashes = DashPattern(Pen().Style);
+  if (!dashes.isEmpty()) {
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern(dashes);
+  }
+  return pen;
+}
+
+QBrush TQtCanvas::QtBrush() const {
+  if (Brush().Style == bsClear) return QBrush(Qt::NoBrush);
+  return QBrush(ToQColor(Brush().Color), QtBrushStyle(Brush().Style));
+}
+
+void TQtCanvas::Prepare(bool UsePen, bool UseBrush) {
+  m_painter->setPen(UsePen ? QtPen() : QPen(Qt::NoPen));
+  m_painter->setBrush(UseBrush ? QtBrush() : QBrush(Qt::NoBrush));
 }
 
 void TQtCanvas::DoLine(TPoint From, TPoint To) {
@@ -175,13 +180,74 @@ void TQtCanvas::DoPolygon(std::span<const TPoint> Points) {
 // An outlined shape with a one-pixel pen covers Left..Right-1: Qt strokes one pixel beyond the
 // rectangle it is given, so the rectangle is one pixel smaller. Without a pen the fill alone covers
 // the whole box.
+// An inside-frame pen wider than one pixel keeps the whole stroke within the box: the outline runs
+// half a pen width inside it.
+static bool InsideFrameBox(const TPen& Pen, const TRect& R, QRectF& Box) {
+  if (Pen.Style != psInsideFrame || Pen.Width <= 1) return false;
+  const int w = std::min({Pen.Width, R.Width() / 2, R.Height() / 2});
+  if (w <= 1) return false;
+  Box = QRectF(R.Left + w / 2.0, R.Top + w / 2.0, R.Width() - w, R.Height() - w);
+  return true;
+}
+
+// The ellipse in R with the painter's pen and brush, which Prepare has set from ours.
+static void PaintEllipse(QPainter& Painter, const TPen& Pen, const TRect& R) {
+  QRectF inside;
+  if (InsideFrameBox(Pen, R, inside)) {
+    QPen pen = Painter.pen();
+    pen.setWidth(std::min({Pen.Width, R.Width() / 2, R.Height() / 2}));
+    Painter.setPen(pen);
+    Painter.drawEllipse(inside);
+  } else if (Pen.Style == psClear) {
+    Painter.drawEllipse(ToQRect(R));
+  } else {
+    Painter.drawEllipse(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
+  }
+}
+
+// Small ellipses on an image are drawn once into a transparent sprite and stamped from then on:
+// a plot draws thousands of equal symbols. Aliased rasterising moves with whole pixels, so the
+// stamp gives the same pixels as drawing directly. Only plain solid pens and brushes qualify
+// (hatches and dashes are anchored to the page, not to the shape).
+bool TQtCanvas::StampEllipse(const TRect& R) {
+  constexpr int kMaxSide = 64;
+  constexpr size_t kMaxSprites = 32;
+  QPainter& p = *m_painter;
+  if (R.Width() > kMaxSide || R.Height() > kMaxSide || !p.device() || p.device()->devType() != QInternal::Image ||
+      p.worldTransform().type() != QTransform::TxNone || p.testRenderHint(QPainter::Antialiasing) ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0)
+    return false;
+  const TPen& pen = Pen();
+  const TBrush& brush = Brush();
+  if (pen.Style != psSolid && pen.Style != psInsideFrame && pen.Style != psClear) return false;
+  if (brush.Style != bsSolid && brush.Style != bsClear) return false;
+  const TEllipseKey key{R.Width(), R.Height(), pen, brush};
+  auto it = std::find_if(m_sprites.begin(), m_sprites.end(), [&](const TEllipseSprite& s) { return s.Key == key; });
+  if (it == m_sprites.end()) {
+    if (m_sprites.size() >= kMaxSprites) m_sprites.clear();
+    const int margin = std::max(1, pen.Width) + 1;
+    TEllipseSprite s{key, QImage(R.Width() + 2 * margin, R.Height() + 2 * margin, QImage::Format_ARGB32_Premultiplied),
+                     margin};
+    s.Image.fill(Qt::transparent);
+    {
+      QPainter sp(&s.Image);
+      sp.setRenderHint(QPainter::Antialiasing, false);
+      sp.setPen(QtPen());
+      sp.setBrush(QtBrush());
+      PaintEllipse(sp, pen, TRect{margin, margin, margin + R.Width(), margin + R.Height()});
+    }
+    m_sprites.push_back(std::move(s));
+    it = m_sprites.end() - 1;
+  }
+  p.drawImage(R.Left - it->Margin, R.Top - it->Margin, it->Image);
+  return true;
+}
+
 void TQtCanvas::DoEllipse(const TRect& R) {
   if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+  if (StampEllipse(R)) return;
   Prepare(true, true);
-  if (Pen().Style == psClear)
-    m_painter->drawEllipse(ToQRect(R));
-  else
-    m_painter->drawEllipse(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
+  PaintEllipse(*m_painter, Pen(), R);
 }
 
 void TQtCanvas::DoRectangle(const TRect& R) {
@@ -191,6 +257,15 @@ void TQtCanvas::DoRectangle(const TRect& R) {
     return;
   }
   Prepare(true, true);
+  QRectF inside;
+  if (InsideFrameBox(Pen(), R, inside)) {
+    QPen pen = m_painter->pen();
+    pen.setWidth(std::min({Pen().Width, R.Width() / 2, R.Height() / 2}));
+    pen.setJoinStyle(Qt::MiterJoin);
+    m_painter->setPen(pen);
+    m_painter->drawRect(inside);
+    return;
+  }
   m_painter->drawRect(QRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1));
 }
 
@@ -199,20 +274,42 @@ void TQtCanvas::DoFillRect(const TRect& R) {
   m_painter->fillRect(ToQRect(R), QBrush(ToQColor(Brush().Color), QtBrushStyle(Brush().Style)));
 }
 
+const QFontMetrics& TQtCanvas::Metrics() const {
+  const TFont& f = Font();
+  const TFont& k = m_metricsFont;
+  // The colour does not change the glyphs.
+  if (!m_metrics || k.Name != f.Name || k.Height != f.Height || k.Style != f.Style ||
+      k.PixelsPerInch != f.PixelsPerInch) {
+    m_metricsFont = f;
+    m_qfont = std::make_unique<QFont>(ToQFont(f));
+    m_metrics = std::make_unique<QFontMetrics>(*m_qfont, m_painter->device());
+    m_painterFontValid = false;
+  }
+  return *m_metrics;
+}
+
 void TQtCanvas::DoTextOut(int X, int Y, const QString& Text) {
   if (Text.isEmpty()) return;
-  const QFont f = ToQFont(Font());
-  m_painter->setFont(f);
-  const QFontMetrics fm(f, m_painter->device());
+  const QFontMetrics& fm = Metrics();
+  // The painter may be shared with other code: its font is set again unless it still holds ours.
+  if (!m_painterFontValid || !m_painter->font().isCopyOf(m_painterFont)) {
+    m_painter->setFont(*m_qfont);
+    m_painterFont = m_painter->font();
+    m_painterFontValid = true;
+  }
   if (Brush().Style == bsSolid)
     m_painter->fillRect(QRect(X, Y, fm.horizontalAdvance(Text), fm.height()), ToQColor(Brush().Color));
-  m_painter->setPen(ToQColor(Font().Color));
-  m_painter->setBrush(Qt::NoBrush);
+  // Setting an equal pen again still costs the paint engine a state update.
+  const QPen& current = m_painter->pen();
+  const QColor color = ToQColor(Font().Color);
+  if (current.style() != Qt::SolidLine || current.color() != color || current.widthF() != 1 ||
+      current.brush().style() != Qt::SolidPattern)
+    m_painter->setPen(color);
   m_painter->drawText(X, Y + fm.ascent(), Text);
 }
 
 TSize TQtCanvas::TextExtent(const QString& Text) const {
-  const QFontMetrics fm(ToQFont(Font()), m_painter->device());
+  const QFontMetrics& fm = Metrics();
   return TSize{fm.horizontalAdvance(Text), fm.height()};
 }
 

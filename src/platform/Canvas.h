@@ -7,7 +7,12 @@
 // keeps a list of drawing records that can be replayed onto another canvas (metafile writers work
 // from it).
 #include <QFont>
+#include <QFontMetrics>
+#include <QBrush>
+#include <QImage>
+#include <QPen>
 #include <QString>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -127,8 +132,32 @@ class TQtCanvas : public TCanvas {
 
  private:
   void Prepare(bool UsePen, bool UseBrush);
+  QPen QtPen() const;
+  QBrush QtBrush() const;
+  // The font and metrics of the current TFont, made again only when it changes: a plot writes
+  // thousands of labels in one font.
+  const QFontMetrics& Metrics() const;
   QPainter* m_painter;
   bool m_owned;
+  mutable TFont m_metricsFont;
+  mutable std::unique_ptr<QFont> m_qfont;
+  mutable std::unique_ptr<QFontMetrics> m_metrics;
+  mutable bool m_painterFontValid = false;
+  QFont m_painterFont;  // the painter's font as set by the last text
+  bool StampEllipse(const TRect& R);
+  struct TEllipseKey {
+    int Width = 0;
+    int Height = 0;
+    TPen Pen;
+    TBrush Brush;
+    friend bool operator==(const TEllipseKey&, const TEllipseKey&) = default;
+  };
+  struct TEllipseSprite {
+    TEllipseKey Key;
+    QImage Image;
+    int Margin = 0;
+  };
+  std::vector<TEllipseSprite> m_sprites;
 };
 
 struct TCanvasRecord {

@@ -1,6 +1,7 @@
 #include "common/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace testenv {
 QString g_workDir;
@@ -13,5 +14,15 @@ QString Fixture(const QString& name) {
 #else
   return name;
 #endif
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 }  // namespace testenv

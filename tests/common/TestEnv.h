@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 namespace testenv {
@@ -6,4 +7,8 @@ namespace testenv {
 QString WorkDir();
 // Path of a file under tests/fixtures.
 QString Fixture(const QString& name);
+// Whole-file bytes; empty when the file cannot be read.
+QByteArray ReadBytes(const QString& path);
+// Writes bytes over a file; false when it cannot be written.
+bool WriteBytes(const QString& path, const QByteArray& bytes);
 }  // namespace testenv

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <stdexcept>
 
 #include "common/TestEnv.h"
+#include "components/ZVDataSheet.h"
+#include "datawindow/VXMain.h"
 #include "datawindow/VxSplash.h"
 #include "datawindow/VxStartup.h"
 #include "platform/AppPaths.h"
@@ -220,6 +223,51 @@ TEST(Startup, TheProgramsOwnWindowsRunHeadless) {
     main->close();
   });
   EXPECT_EQ(RunDezavu({}, *windows), 0);
+}
+
+
+// The program as started with a data file: the splash stays up for a whole timer period, then the
+// data window shows the file's sheet.
+TEST(Startup, DataFileArgumentShowsTheSplashThenTheFilesSheet) {
+  const QString tsv = QDir(testenv::WorkDir()).filePath("basalts.tsv");
+  {
+    QFile f(tsv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SiO2\tMgO\r\n48.5\t7.25\r\n51\t6\r\n");
+  }
+  TScopedUiServices ui;
+  auto windows = CreateDezavuWindows();
+  QElapsedTimer clock;
+  bool splashBeforeTick = false;
+  qint64 splashGoneAfter = -1;
+  QStringList cells;
+  bool mainVisible = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (clock.elapsed() < 1400) {
+      if (VX_Splash && VX_Splash->isVisible()) splashBeforeTick = true;
+      return;
+    }
+    if (VX_Splash && clock.elapsed() < 10000) return;
+    poll.stop();
+    splashGoneAfter = clock.elapsed();
+    mainVisible = VX_Main && VX_Main->isVisible();
+    if (VX_Main) {
+      TZVDataSheet* s = VX_Main->ZVDataSheet1;
+      cells << QString::number(s->ColCount()) << QString::number(s->RowCount()) << s->GetColName(1)
+            << s->GetColName(2) << s->Cells(1, 1) << s->Cells(2, 2);
+      VX_Main->close();
+    }
+  });
+  clock.start();
+  poll.start();
+  EXPECT_EQ(RunDezavu({tsv}, *windows), 0);
+  EXPECT_TRUE(splashBeforeTick);
+  EXPECT_GE(splashGoneAfter, 1500);
+  EXPECT_TRUE(mainVisible);
+  EXPECT_EQ(cells, QStringList({"3", "3", "SiO2", "MgO", "48.500", "6.000"}));
+  EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/TestEnv.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -21,16 +23,8 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
+using testenv::ReadBytes;
+using testenv::WriteBytes;
 
 const QString kQuestion = QStringLiteral("TextPad file \"%1\" has changed.\r\n\r\nSave modifications?");
 
@@ -261,7 +255,7 @@ TEST_F(TextPad, PlainTextFilesKeepTheirBytes) {
   QByteArray all;
   for (int b = 0x20; b <= 0xFF; ++b) all += static_cast<char>(b);
   const QByteArray bytes = "Name\tValue\r\n" + all + "\r\n\r\n  leading and trailing  \r\n\xBB" + "tagged\r\nlast\r\n";
-  WriteBytes(Path(QStringLiteral("data.txt")), bytes);
+  EXPECT_TRUE(WriteBytes(Path(QStringLiteral("data.txt")), bytes));
   Ui().QueueText(Path(QStringLiteral("data.txt")));
   w->Open1Click(w->Open1);
   const TUiRequest* open = Ui().Last();
@@ -280,7 +274,7 @@ TEST_F(TextPad, PlainTextFilesKeepTheirBytes) {
   EXPECT_EQ(ReadBytes(Path(QStringLiteral("data.txt"))), bytes);
 
   // Any line end is read; CR LF is written.
-  WriteBytes(Path(QStringLiteral("mixed.txt")), "a\nb\rc");
+  EXPECT_TRUE(WriteBytes(Path(QStringLiteral("mixed.txt")), "a\nb\rc"));
   Ui().QueueText(Path(QStringLiteral("mixed.txt")));
   w->Open1Click(w->Open1);
   ASSERT_TRUE(w->Save1Click(w->Save1));
@@ -341,7 +335,7 @@ TEST_F(TextPad, OnlyTheRtfExtensionSavesRichText) {
     EXPECT_EQ(ed->PlainText(), !c.rich);
   }
   // A file named .rtf that holds no RTF opens as plain text.
-  WriteBytes(Path(QStringLiteral("fake.rtf")), "just text\r\n");
+  EXPECT_TRUE(WriteBytes(Path(QStringLiteral("fake.rtf")), "just text\r\n"));
   Ui().QueueText(Path(QStringLiteral("fake.rtf")));
   w->Open1Click(w->Open1);
   EXPECT_EQ(ed->Lines(), QStringList{QStringLiteral("just text")});
@@ -389,7 +383,7 @@ TEST_F(TextPad, FailedOpenKeepsNameModeAndText) {
   ASSERT_TRUE(SaveAs(QStringLiteral("a.txt")));
   ed->AddLine(QStringLiteral("more"));
   const QString bad = Path(QStringLiteral("unreadable.rtf"));
-  WriteBytes(bad, "{\\rtf1 secret}");
+  EXPECT_TRUE(WriteBytes(bad, "{\\rtf1 secret}"));
   QFile::setPermissions(bad, QFileDevice::Permissions());
   const bool canStillRead = QFile(bad).open(QIODevice::ReadOnly);  // running as root
   for (const QString& target : {Path(QStringLiteral("missing.rtf")), canStillRead ? dir.path() : bad}) {

@@ -396,10 +396,11 @@ TEST_F(GraphsTest, RenderedApexesAndPointsSitWhereTheArithmeticPutsThem) {
     const int Y = static_cast<int>(std::nearbyint(e.Y * 400 + 350));
     EXPECT_EQ(PixelAt(img, X, Y), Rgb(clGray)) << X << "," << Y;
   }
-  // The barycentre case at the page centre in the default colour $FFCC00, a square 12 px across.
+  // The barycentre case at the page centre in the default colour $FFCC00, a circle 12 px across.
   EXPECT_EQ(PixelAt(img, 500, 350), Rgb(0xFFCC00));
-  EXPECT_EQ(PixelAt(img, 494, 344), Rgb(0xFFCC00));
-  EXPECT_NE(PixelAt(img, 507, 357), Rgb(0xFFCC00));
+  EXPECT_NE(PixelAt(img, 494, 350), Rgb(clWhite));
+  EXPECT_EQ(PixelAt(img, 494, 344), Rgb(clWhite));
+  EXPECT_EQ(PixelAt(img, 506, 350), Rgb(clWhite));
   EXPECT_EQ(graphs->FCasesPlotted, 1);  // row 3 has a negative sum
   EXPECT_EQ(graphs->FHitCount, 1);
   EXPECT_EQ(graphs->FHitList[0].Row, 1);

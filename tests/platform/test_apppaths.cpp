@@ -9,16 +9,8 @@
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& b) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(b);
-}
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testenv::ReadBytes;
+using testenv::WriteBytes;
 
 TEST(AppPaths, SettingsFileIsResolvedOnceFromTheStartFolder) {
   QTemporaryDir start, elsewhere;
@@ -45,10 +37,10 @@ TEST(AppPaths, UnwritableFolderFallsBackToTheUserFolderKeepingEarlierSettings) {
   EXPECT_TRUE(QDir(userFolder).exists());
 
   // An existing read-only copy seeds the user's copy once; later runs keep the user's changes.
-  WriteBytes(QDir(program.path()).filePath("dezavu.ini"), "[Prefs]\r\nA=1\r\n");
+  EXPECT_TRUE(WriteBytes(QDir(program.path()).filePath("dezavu.ini"), "[Prefs]\r\nA=1\r\n"));
   const QString resolved = ResolveWritableFile(program.path(), "dezavu.ini", userFolder, false);
   EXPECT_EQ(ReadBytes(resolved), QByteArray("[Prefs]\r\nA=1\r\n"));
-  WriteBytes(resolved, "[Prefs]\r\nA=2\r\n");
+  EXPECT_TRUE(WriteBytes(resolved, "[Prefs]\r\nA=2\r\n"));
   ResolveWritableFile(program.path(), "dezavu.ini", userFolder, false);
   EXPECT_EQ(ReadBytes(resolved), QByteArray("[Prefs]\r\nA=2\r\n"));
 

@@ -94,6 +94,62 @@ TEST(Canvas, ShapesStayInsideTheirExclusiveBox) {
   EXPECT_EQ(InkBox(img), box);
 }
 
+TEST(Canvas, InsideFramePenKeepsWideOutlinesInTheBox) {
+  const TRect box{10, 10, 46, 46};
+  for (int kind = 0; kind < 2; ++kind) {
+    QImage img = Draw(56, 56, [&](TCanvas& c) {
+      c.Pen().Style = psInsideFrame;
+      c.Pen().Width = 4;
+      c.Brush().Color = clRed;
+      if (kind == 0) c.Rectangle(box);
+      else c.Ellipse(box);
+    });
+    EXPECT_EQ(InkBox(img), box) << kind;
+    // Four pixels of pen at the left middle, then the brush.
+    for (int x = 10; x < 14; ++x) EXPECT_EQ(img.pixel(x, 28), qRgb(0, 0, 0)) << kind << " " << x;
+    EXPECT_EQ(img.pixel(14, 28), qRgb(255, 0, 0)) << kind;
+    EXPECT_EQ(img.pixel(45, 28), qRgb(0, 0, 0)) << kind;
+  }
+  // A solid wide pen is centred on the outline and spills out of the box.
+  QImage img = Draw(56, 56, [&](TCanvas& c) {
+    c.Pen().Width = 4;
+    c.Ellipse(box);
+  });
+  EXPECT_LT(InkBox(img).Left, box.Left);
+}
+
+// Small ellipses on an image are stamped from a cached drawing; a translated painter draws them
+// directly. Both must give the same pixels wherever the ellipse lies.
+TEST(Canvas, StampedEllipsesMatchDirectDrawing) {
+  struct TCase {
+    int W, H, PenWidth;
+    TPenStyle Pen;
+    TBrushStyle Brush;
+  };
+  const TCase cases[] = {{12, 12, 1, psSolid, bsSolid},       {36, 36, 4, psInsideFrame, bsSolid},
+                         {9, 14, 2, psSolid, bsClear},        {20, 20, 3, psInsideFrame, bsClear},
+                         {16, 16, 1, psClear, bsSolid},       {5, 5, 1, psInsideFrame, bsSolid}};
+  for (const TCase& k : cases) {
+    auto draw = [&](bool Translated) {
+      QImage img = White(120, 120);
+      QPainter p(&img);
+      if (Translated) p.translate(7, 5);
+      TQtCanvas c(p);
+      c.Pen().Style = k.Pen;
+      c.Pen().Width = k.PenWidth;
+      c.Pen().Color = clNavy;
+      c.Brush().Style = k.Brush;
+      c.Brush().Color = clYellow;
+      const int dx = Translated ? 7 : 0;
+      const int dy = Translated ? 5 : 0;
+      for (int i = 0; i < 5; ++i) c.Ellipse(10 + 19 * i - dx, 10 + 13 * i - dy, 10 + 19 * i + k.W - dx, 10 + 13 * i + k.H - dy);
+      p.end();
+      return img;
+    };
+    EXPECT_EQ(draw(false), draw(true)) << k.W << "x" << k.H << " pen " << k.PenWidth;
+  }
+}
+
 TEST(Canvas, LinesMoveThePenAndHonourStyles) {
   QImage img = Draw(40, 5, [](TCanvas& c) {
     c.MoveTo(0, 2);

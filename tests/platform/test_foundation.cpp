@@ -12,17 +12,8 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& b) {
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write(b);
-}
+using testenv::ReadBytes;
+using testenv::WriteBytes;
 
 TEST(Win1252, AllBytesRoundTrip) {
   QByteArray all;
@@ -88,7 +79,7 @@ TEST(IniFile, HandEditedFileKeepsItsContent) {
 
 TEST(IniFile, TypedValuesAndDefaults) {
   const QString path = QDir(testenv::WorkDir()).filePath("typed.ini");
-  WriteBytes(path, "[S]\nI=12x\nB=7\nB0=0\nF=1.5\nFbad=1e999\nC1=clGray\nC2=$00BAF0F8\nC3=blue\nH=$10\n");
+  EXPECT_TRUE(WriteBytes(path, "[S]\nI=12x\nB=7\nB0=0\nF=1.5\nFbad=1e999\nC1=clGray\nC2=$00BAF0F8\nC3=blue\nH=$10\n"));
   TIniFile ini(path);
   EXPECT_EQ(ini.ReadInteger("S", "I", -1), -1);
   EXPECT_EQ(ini.ReadInteger("S", "H", -1), 16);
@@ -114,7 +105,7 @@ TEST(IniFile, BinaryGarbageDoesNotCrash) {
   const QString path = QDir(testenv::WorkDir()).filePath("garbage.ini");
   QByteArray junk;
   for (int i = 0; i < 5000; ++i) junk.append(static_cast<char>((i * 7919) % 256));
-  WriteBytes(path, junk);
+  EXPECT_TRUE(WriteBytes(path, junk));
   TIniFile ini(path);
   (void)ini.ReadSections();
   EXPECT_EQ(ini.ReadInteger("x", "y", 3), 3);

@@ -1,0 +1,87 @@
+// Speed of the script interpreter on a loop of 10 million iterations with integer and float
+// arithmetic and an array update, with the same loop in the system's python3 for reference.
+// The goal: the script engine is no slower than python3.
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/script/ScriptEngine.h"
+
+namespace {
+
+const char* kScript = R"(
+var a: array of Float;
+var i, s: Integer;
+var f: Float;
+SetLength(a, 1000);
+for i := 0 to 9999999 do
+begin
+  s := s + i mod 7;
+  f := f + i * 0.5;
+  a[i mod 1000] := a[i mod 1000] + f;
+end;
+PrintLn(s);
+)";
+
+const char* kPython = R"(
+a = [0.0] * 1000
+s = 0
+f = 0.0
+for i in range(10000000):
+    s = s + i % 7
+    f = f + i * 0.5
+    a[i % 1000] = a[i % 1000] + f
+print(s)
+)";
+
+void BM_ScriptLoop10M(benchmark::State& state) {
+  TScriptEngine engine;
+  auto prog = engine.Compile(QString::fromLatin1(kScript));
+  if (prog->HasErrors()) {
+    state.SkipWithError("script did not compile");
+    return;
+  }
+  for (auto _ : state) {
+    prog->Execute(0);
+    if (prog->ResultText() != "29999994\r\n") state.SkipWithError("wrong script result");
+  }
+}
+BENCHMARK(BM_ScriptLoop10M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Python3Loop10M(benchmark::State& state) {
+  const std::string cmd = std::string("python3 -c '") + kPython + "'";
+  for (auto _ : state) {
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) {
+      state.SkipWithError("python3 could not be started");
+      return;
+    }
+    char buf[64] = {};
+    const bool got = fgets(buf, sizeof buf, p) != nullptr;
+    const int rc = pclose(p);
+    if (!got || rc != 0 || std::string(buf) != "29999994\n") state.SkipWithError("python3 failed");
+  }
+}
+BENCHMARK(BM_Python3Loop10M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Compiling a script of a few hundred lines (the editor compiles on every run).
+void BM_CompileMediumScript(benchmark::State& state) {
+  QString src;
+  for (int k = 0; k < 100; ++k)
+    src += QString("function F%1(x: Integer): Float;\nvar k: Integer;\nbegin\n  Result := 0;\n"
+                   "  for k := 1 to x do Result := Result + Sqrt(k) * %1;\nend;\n")
+               .arg(k);
+  TScriptEngine engine;
+  for (auto _ : state) {
+    auto prog = engine.Compile(src);
+    benchmark::DoNotOptimize(prog.get());
+  }
+}
+BENCHMARK(BM_CompileMediumScript)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

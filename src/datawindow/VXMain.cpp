@@ -1,0 +1,513 @@
+#include "datawindow/VXMain.h"
+
+#include "components/ProgramPlacements.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <algorithm>
+
+#include "datawindow/VXPasteNewFile.h"
+#include "platform/Application.h"
+#include "platform/Backup.h"
+#include "platform/DateTimeUtil.h"
+#include "platform/SysUtils.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+#include "platform/VersionInfo.h"
+
+QString VersionText;
+TVX_Main* VX_Main = nullptr;
+
+namespace {
+
+const QString kUntitled = QStringLiteral("Untitled.vxp");
+const QString kTag = QString(QChar(TagMarker));
+
+// Header line letters after ";@", in slot order from slot 1.
+const QString kSlotLetters = QStringLiteral("wtdPDFh");
+constexpr int kSlotCount = 8;
+
+// Widest column a data file may ask for; wider values are cut to it.
+constexpr int kMaxColWidth = 32767;
+
+QString FileNameOnly(const QString& Path) { return QFileInfo(Path).fileName(); }
+
+QString LowerExt(const QString& Path) { return QFileInfo(Path).suffix().toLower(); }
+
+bool IsDataExt(const QString& Ext) {
+  return Ext == QLatin1String("vxp") || Ext == QLatin1String("vxt") || Ext == QLatin1String("tsv") ||
+         Ext == QLatin1String("csv");
+}
+
+// Paths are kept absolute, so that a later Reopen or Save does not depend on the current folder.
+QString AbsolutePath(const QString& Path) { return QFileInfo(Path).absoluteFilePath(); }
+
+QStringList EmptySlots() { return QStringList(kSlotCount, QString()); }
+
+// Shows the grid again however the load ends.
+class TGridHider {
+ public:
+  explicit TGridHider(QWidget* Grid) : m_grid(Grid) { m_grid->setVisible(false); }
+  ~TGridHider() { m_grid->setVisible(true); }
+
+ private:
+  QWidget* m_grid;
+};
+
+}  // namespace
+
+void SplitTabbedLine(QString& Text, QStringList& Items) {
+  Text.replace(QLatin1Char('\t'), QLatin1Char('\r'));
+  Items = SplitLines(Text);
+}
+
+TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
+  VX_Main = this;
+  VersionText = ProgramFileVersion();
+  resize(750, 550);
+  setMinimumSize(60, 60);
+
+  ZVDataSheet1 = new TZVDataSheet(this);
+  ZVDataSheet1->setObjectName(QStringLiteral("ZVDataSheet1"));
+  ZVDataSheet1->SetDefaultColWidth(70);
+  ZVDataSheet1->SetDefaultRowHeight(14);
+  ZVDataSheet1->SetEditOptions(eoUntagHidden | eoCtlColRowDrag);
+  ZVDataSheet1->SetDefColNamePrefix(QStringLiteral("Var"));
+  ZVDataSheet1->SetDefDateTimeFormat(QStringLiteral("c"));
+  ZVDataSheet1->SetDefTimeFormat(QStringLiteral("tt"));
+  setCentralWidget(ZVDataSheet1);
+
+  FromTemplate1 = new QAction(QStringLiteral("From &Template..."), this);
+  FromTemplate1->setObjectName(QStringLiteral("FromTemplate1"));
+
+  WSFileHist.OnFileSelected = [this](const QString& FileName, int& SelectAction) {
+    WSFileHistFileSelected(FileName, SelectAction);
+  };
+
+  ZVFormPlacementMain = CreateProgramPlacement(this, ppMain);
+  ZVFormPlacementMain->Loaded();
+
+  FFirstNew = true;
+  New1Click(this);
+}
+
+TVX_Main::~TVX_Main() {
+  if (VX_Main == this) VX_Main = nullptr;
+}
+
+void TVX_Main::SetDocumentName(const QString& FileName) {
+  FFileName = FileName;
+  const QString name = FileNameOnly(FileName);
+  setWindowTitle(QStringLiteral("DezavuData - ") + name);
+  SetApplicationTitle(name + QStringLiteral(" - Dezavu"));
+}
+
+void TVX_Main::ChangeDescription(const QString& Description) {
+  // The description is one header line: a line break would turn its tail into a case.
+  QString line = Description;
+  line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (line == FDescription) return;
+  FDescription = line;
+  ZVDataSheet1->Saved = false;
+}
+
+int TVX_Main::QuerySaveChanges() {
+  if (ZVDataSheet1->Saved) return mrNo;
+  return UiServices().MessageDlg(QStringLiteral("DataSheet \"") + FFileName +
+                                     QStringLiteral("\" has changed.\r\rSave changes ?"),
+                                 mtConfirmation, mbYesNoCancel, 0);
+}
+
+bool TVX_Main::CanDiscardSheet() {
+  switch (QuerySaveChanges()) {
+    case mrNo:
+      return true;
+    case mrYes:
+      // A Yes whose save did not happen (Save As cancelled, write failed) must not lose the sheet.
+      Save1Click(this);
+      return ZVDataSheet1->Saved;
+    default:
+      return false;
+  }
+}
+
+// ---- New ----
+
+void TVX_Main::New1Click(QObject*) {
+  if (!FFirstNew && !CanDiscardSheet()) return;
+  SetDocumentName(kUntitled);
+  FDescription.clear();
+  TZVDataSheet* g = ZVDataSheet1;
+  g->NewSheet(FDefaultColCount, FDefaultRowCount);
+  if (FSetupNewUtilVars && g->ColCount() >= 10) {
+    static const char* const names[] = {"Label", "Comment", "Symbol", "Color", "Tielin", "Size"};
+    for (int c = 1; c <= 6; ++c) g->SetColName(c, QString::fromLatin1(names[c - 1]));
+    TNumFormat nf;
+    nf.Format = ffGeneral;
+    nf.Precision = g->DefNumberPrecision();
+    nf.Digits = g->DefNumberDigits();
+    g->SetColNumberFormat(3, nf);
+    g->SetColNumberFormat(4, nf);
+    g->SetColNumberFormat(6, nf);
+    g->SetColHAlignment(5, caCenter);
+    g->Saved = true;
+  }
+  FFirstNew = false;
+}
+
+// ---- Open ----
+
+void TVX_Main::Open1Click(QObject* Sender) {
+  if (!CanDiscardSheet()) return;
+  const bool fromTemplate = Sender != nullptr && Sender == FromTemplate1;
+  TFileDialogRequest r;
+  r.Title = QStringLiteral("Open");
+  r.Filter = QStringLiteral(
+      "All known types (*.vxp *.vxt *.tsv *.csv)|*.vxp; *.vxt; *.tsv; *.csv|Dezavu data files (*.vxp)|*.vxp|"
+      "Dezavu file template (*.vxt)|*.vxt|Comma-separated files (*.csv)|*.csv|Tab-separated files (*.tsv)|*.tsv|"
+      "All files (*.*)|*.*");
+  r.FilterIndex = fromTemplate ? 3 : 1;
+  r.DefaultExt = QStringLiteral("vxp");
+  if (!UiServices().OpenFileDialog(r)) return;
+  const QString path = AbsolutePath(r.FileName);
+
+  const QString ext = LowerExt(path);
+  bool hasNamesLine = true;
+  bool isTemplate = false;
+  if (ext == QLatin1String("vxt")) {
+    isTemplate = true;
+  } else if (ext != QLatin1String("vxp")) {
+    const int answer = UiServices().MessageDlg(
+        FileNameOnly(path) + QStringLiteral(" is not a native Dezavu data file.\n\r"
+                                            "Does this file have a first line with variable names ?"),
+        mtConfirmation, mbYesNoCancel, 0);
+    if (answer == mrYes)
+      hasNamesLine = true;
+    else if (answer == mrNo)
+      hasNamesLine = false;
+    else
+      return;
+  }
+
+  const bool loaded = OpenDataFile(path, hasNamesLine);
+  if (loaded && isTemplate && fromTemplate) {
+    ZVDataSheet1->AddRows(FDefaultRowCount);
+    SetDocumentName(kUntitled);
+    FDescription.clear();
+  }
+}
+
+// ---- Reading ----
+
+bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
+  QStringList headerSlots = EmptySlots();
+  const QString path = AbsolutePath(FileName);
+  TGridHider hider(ZVDataSheet1);
+
+  QStringList lines;
+  QString error;
+  if (!ReadTextLines(path, lines, &error)) {
+    UiServices().MessageDlg(error, mtError, mbOKOnly, 0);
+    return false;
+  }
+  if (!LoadDataLines(lines, headerSlots, HasNamesLine)) {
+    UiServices().MessageDlgPos(QStringLiteral("Error loading ") + path +
+                                   QStringLiteral("\n\rFile is empty or has an unrecognized format."),
+                               mtError, mbOKOnly, 0, x() + 4, y() + 10);
+    return false;
+  }
+  // Show the window without the sheet once, but run no pending input: a command reaching the
+  // window now would act on the new sheet under the old file name (Save would overwrite it).
+  if (isVisible()) repaint();
+
+  SetDocumentName(path);
+  FDescription = headerSlots[0];
+  ApplyHeaderSlots(headerSlots);
+
+  if (HasNamesLine) {
+    WSFileHist.AddFile(FFileName);
+    if (LowerExt(path) == QLatin1String("vxp") && !ZVDataSheet1->Cells(0, 0).contains(kTag)) ConvertOldFormat();
+  }
+  if (FAutoConnect && OnGraphsConnect) OnGraphsConnect();
+  return true;
+}
+
+void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots) {
+  TZVDataSheet* g = ZVDataSheet1;
+  const int n = g->ColCount() - 1;
+  if (n < 1) return;
+
+  // The items of slot k when it has exactly one per variable; an empty list otherwise.
+  auto items = [&](int k) {
+    QString text = HeaderSlots.value(k);
+    QStringList list;
+    SplitTabbedLine(text, list);
+    if (list.size() != n) list.clear();
+    return list;
+  };
+
+  const QStringList widths = items(1);
+  for (int i = 0; i < widths.size(); ++i) {
+    int w = 0;
+    if (!TryStrToInt(widths[i], w) || w < 0) w = g->DefaultColWidth();
+    g->SetColWidths(i + 1, std::min(w, kMaxColWidth));
+  }
+  const QStringList times = items(2);
+  for (int i = 0; i < times.size(); ++i) g->SetColTimeFormat(i + 1, times[i]);
+  const QStringList dates = items(3);
+  for (int i = 0; i < dates.size(); ++i) g->SetColDateTimeFormat(i + 1, dates[i]);
+
+  // Number formats: every variable starts from the grid's defaults, so a file without these lines
+  // resets them. Only the low byte of a value counts; a value outside the type's range is clamped
+  // (precision, digits) or gives the default (format).
+  const QStringList precisions = items(4);
+  const QStringList digits = items(5);
+  const QStringList formats = items(6);
+  auto lowByte = [](const QStringList& list, int i, int& v) {
+    if (i >= list.size() || !TryStrToInt(list[i], v)) return false;
+    v &= 0xFF;
+    return true;
+  };
+  for (int c = 1; c <= n; ++c) {
+    TNumFormat nf;
+    nf.Format = g->DefNumberFormat();
+    nf.Precision = g->DefNumberPrecision();
+    nf.Digits = g->DefNumberDigits();
+    int v = 0;
+    if (lowByte(precisions, c - 1, v)) nf.Precision = uint8_t(std::clamp(v, 2, 15));
+    if (lowByte(digits, c - 1, v)) nf.Digits = uint8_t(std::clamp(v, 0, 15));
+    if (lowByte(formats, c - 1, v) && v <= ffNumber) nf.Format = TFloatFormat(v);
+    g->SetColNumberFormat(c, nf);
+  }
+
+  const QStringList aligns = items(7);
+  for (int i = 0; i < aligns.size(); ++i) {
+    int v = 0;
+    TCCHAlignment a = g->DefHAlignment();
+    if (TryStrToInt(aligns[i], v) && (v & 0xFF) <= caCenter) a = TCCHAlignment(v & 0xFF);
+    g->SetColHAlignment(i + 1, a);
+  }
+}
+
+bool TVX_Main::LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine) {
+  while (HeaderSlots.size() < kSlotCount) HeaderSlots << QString();
+  // Walk upward so that the topmost line of a kind is stored last and wins; keep the others.
+  std::vector<bool> keep(size_t(Lines.size()), false);
+  for (qsizetype i = Lines.size() - 1; i >= 0; --i) {
+    const QString& s = Lines[i];
+    if (s.isEmpty()) continue;
+    if (!s.startsWith(QLatin1Char(';'))) {
+      keep[size_t(i)] = true;
+      continue;
+    }
+    if (s.size() >= 2 && s[1] == QLatin1Char(';')) {
+      HeaderSlots[0] = s.mid(2);
+    } else if (s.size() >= 4 && s[1] == QLatin1Char('@')) {
+      const qsizetype k = kSlotLetters.indexOf(s[2]);
+      if (k >= 0) HeaderSlots[k + 1] = s.mid(4);
+    }
+  }
+  QStringList rest;
+  rest.reserve(Lines.size());
+  for (qsizetype i = 0; i < Lines.size(); ++i)
+    if (keep[size_t(i)]) rest << Lines[i];
+  Lines = std::move(rest);
+
+  const TPasteResult r = ZVDataSheet1->LoadFromStrings(Lines, HasNamesLine);
+  if (r & (prNoData | prTooFewLines | prNoColumns | prBadRange)) return false;
+  if (FParseWarnings) {
+    if (r & prExcessFields) {
+      UiServices().Beep();
+      UiServices().MessageDlgPos(QStringLiteral("Data line(s) with excess value(s) encountered.\n\r"
+                                                "Excess fields have been disregarded."),
+                                 mtWarning, mbOKOnly, 0, x() - 10, y() + 10);
+    }
+    if (r & prMissingFields) {
+      UiServices().Beep();
+      UiServices().MessageDlgPos(QStringLiteral("Data line(s) with missing value(s) encountered."), mtWarning,
+                                 mbOKOnly, 0, x() + 4, y() + 10);
+    }
+  }
+  return true;
+}
+
+void TVX_Main::ConvertOldFormat() {
+  const QString text = QStringLiteral(
+      "Dezavu has determined that the data file you just loaded is in an earlier format.\r\n"
+      "Would you like to convert it to the current format ? (Converting to the new format is recommended)\r\n"
+      "\r\n"
+      "Explanation:\r\n"
+      "Tag status of variables in Dezavu data files is now managed internally and tag markers (the \"#\" "
+      "symbols) are no more required or used. Additionally, the interpretation of tag status is now reversed "
+      "(tagged variables are now taken as current system variables and viceversa).");
+  if (UiServices().MessageBox(text, QStringLiteral("Old File Format detected"), MB_YESNO | MB_ICONQUESTION) != mrYes)
+    return;
+  TZVDataSheet* g = ZVDataSheet1;
+  for (int c = 1; c < g->ColCount(); ++c) {
+    QString name = g->Cells(c, 0);
+    const qsizetype hash = name.indexOf(QLatin1Char('#'));
+    if (hash >= 0) {
+      name.remove(hash, 1);
+      g->SetColName(c, name);
+      g->TagCols(c, c, false);
+    } else {
+      g->TagCols(c, c, true);
+    }
+  }
+}
+
+// ---- Writing ----
+
+void TVX_Main::Save1Click(QObject* Sender) {
+  if (FFileName == kUntitled || !IsDataExt(LowerExt(FFileName))) {
+    SaveAs1Click(Sender);
+    return;
+  }
+  WriteDataFile(FFileName);
+}
+
+bool TVX_Main::WriteDataFile(const QString& FileName) {
+  TZVDataSheet* g = ZVDataSheet1;
+  if (FBackupFiles) BackupFile(FileName);
+
+  const QString ext = LowerExt(FileName);
+  TFileFormat format = ffTSVTextTag;
+  if (ext == QLatin1String("tsv"))
+    format = ffTSVTextOnly;
+  else if (ext == QLatin1String("csv"))
+    format = ffCSVTextOnly;
+  g->SetSaveFormat(format);
+
+  // The grid marks itself saved when it hands its text out; only a written file counts as saved.
+  const bool wasSaved = g->Saved;
+  QStringList lines;
+  g->SaveToStrings(lines);
+  g->Saved = wasSaved;
+
+  if (format == ffTSVTextTag) {
+    QString w = QStringLiteral(";@w"), t = QStringLiteral(";@t"), d = QStringLiteral(";@d"),
+            p = QStringLiteral(";@P"), dg = QStringLiteral(";@D"), f = QStringLiteral(";@F"),
+            h = QStringLiteral(";@h");
+    const QChar tab = QLatin1Char('\t');
+    for (int c = 1; c < g->ColCount(); ++c) {
+      const TNumFormat nf = g->GetColNumberFormat(c);
+      w += tab + QString::number(g->ColWidths(c));
+      t += tab + g->GetColTimeFormat(c);
+      d += tab + g->GetColDateTimeFormat(c);
+      p += tab + QString::number(int(nf.Precision));
+      dg += tab + QString::number(int(nf.Digits));
+      f += tab + QString::number(int(nf.Format));
+      h += tab + QString::number(int(g->GetColHAlignment(c)));
+    }
+    const QString summary = QStringLiteral("; ") + FileNameOnly(FileName) + QStringLiteral(" (Dezavu ") +
+                            VersionText + QStringLiteral("). Last saved on ") +
+                            FormatDateTime(QStringLiteral("ddddd tt"), Now()) + QStringLiteral(". Cases: ") +
+                            QString::number(g->RowCount() - 1) + QStringLiteral(" Variables: ") +
+                            QString::number(g->ColCount() - 1);
+    lines = QStringList{summary, QStringLiteral(";;") + FDescription, w, t, d, p, dg, f, h} + lines;
+  }
+
+  QString error;
+  if (!WriteTextLines(FileName, lines, &error)) {
+    UiServices().MessageDlg(error, mtError, mbOKOnly, 0);
+    return false;
+  }
+  g->Saved = true;
+  return true;
+}
+
+void TVX_Main::SaveAs1Click(QObject*) {
+  QString proposed = FFileName;
+  QString chosen;
+  // A name whose extension is none of the four known ones asks again.
+  for (;;) {
+    TFileDialogRequest r;
+    r.Title = QStringLiteral("Save As");
+    r.Filter = QStringLiteral(
+        "Dezavu data file (*.vxp)|*.vxp|Tab-separated text file (*.tsv)|*.tsv|"
+        "Comma-separated text file (*.csv)|*.csv|File Template (*.vxt)|*.vxt");
+    r.FileName = proposed;
+    r.DefaultExt = QStringLiteral("vxp");
+    r.OverwritePrompt = true;
+    if (!UiServices().SaveFileDialog(r)) return;
+    chosen = r.FileName;
+    if (QFileInfo(chosen).suffix().isEmpty() && !chosen.endsWith(QLatin1Char('.')))
+      chosen += QStringLiteral(".vxp");
+    chosen = AbsolutePath(chosen);
+    if (IsDataExt(LowerExt(chosen))) break;
+    proposed = chosen;
+  }
+  // The document takes the new name only once the file is written.
+  if (!WriteDataFile(chosen)) return;
+  SetDocumentName(chosen);
+  if (FGraphsLinked && OnGraphsRetitle)
+    OnGraphsRetitle(QStringLiteral("DezavuGraphs [Linked to ") + FileNameOnly(FFileName) + QLatin1Char(']'));
+  WSFileHist.AddFile(FFileName);
+}
+
+// ---- Paste as a new sheet ----
+
+void TVX_Main::PasteNew1Click(QObject*) {
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (!mime || !mime->hasText()) return;
+  {
+    TVX_PasteNewFile dlg(this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const bool hasNamesLine = dlg.CheckBoxHeader->isChecked();
+    if (!CanDiscardSheet()) return;
+    QStringList lines = SplitLines(QGuiApplication::clipboard()->text());
+    QStringList headerSlots = EmptySlots();
+    if (!LoadDataLines(lines, headerSlots, hasNamesLine)) {
+      UiServices().MessageDlgPos(
+          QStringLiteral("Could not create a new datasheet from data in the Clipboard.\n\r"
+                         "Clipboard doesn't contain enough data or the data is in an unrecognized format."),
+          mtError, mbOKOnly, 0, x() + 4, y() + 10);
+      return;
+    }
+  }
+  SetDocumentName(kUntitled);
+  FDescription.clear();
+  ZVDataSheet1->Saved = false;
+  if (FAutoConnect && OnGraphsConnect) OnGraphsConnect();
+}
+
+// ---- Reopen ----
+
+void TVX_Main::WSFileHistFileSelected(const QString& FileName, int& SelectAction) {
+  if (!QFileInfo::exists(FileName)) {
+    UiServices().MessageBox(QStringLiteral("The requested file \"") + FileName +
+                                QStringLiteral("\" no longer exists.\r\n"
+                                               "The file is likely to have been moved or deleted."),
+                            QStringLiteral("File Not Found"), MB_OK | MB_ICONEXCLAMATION);
+    SelectAction = 2;
+    return;
+  }
+  if (!CanDiscardSheet()) {
+    SelectAction = 0;
+    return;
+  }
+  OpenDataFile(FileName, true);
+}
+
+// ---- Closing ----
+
+void TVX_Main::FormCloseQuery(QObject*, bool& CanClose) {
+  CanClose = true;
+  if (!CanDiscardSheet()) CanClose = false;
+}
+
+void TVX_Main::Exit1Click(QObject*) { close(); }
+
+void TVX_Main::closeEvent(QCloseEvent* Event) {
+  bool canClose = true;
+  FormCloseQuery(this, canClose);
+  if (canClose)
+    Event->accept();
+  else
+    Event->ignore();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The data window: the one document of the program (the sheet, its file name and description),
+// the data file reader and writer, and the document commands.
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "components/ZVDataSheet.h"
+#include "platform/RecentFiles.h"
+
+class QAction;
+class QCloseEvent;
+
+// The program's file version, written into the summary line of native files.
+extern QString VersionText;
+
+// Replaces every TAB in Text by CR and sets Items to the resulting lines ("a\tb" gives two items,
+// a trailing TAB adds none, an empty text gives none).
+void SplitTabbedLine(QString& Text, QStringList& Items);
+
+class TZVFormPlacement;
+
+class TVX_Main : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TVX_Main(QWidget* parent = nullptr);
+  ~TVX_Main() override;
+
+  TZVDataSheet* ZVDataSheet1;
+  QAction* FromTemplate1;  // File > New > From Template...: the Sender that makes Open a template open
+  TRecentFiles WSFileHist;
+
+  // The document.
+  QString FFileName;  // full path, or exactly "Untitled.vxp" while the sheet has no file
+  QString FDescription;
+  bool FFirstNew = true;
+
+  // Preferences.
+  bool FBackupFiles = true;
+  bool FParseWarnings = true;
+  bool FAutoConnect = false;
+  int FDefaultColCount = 20;
+  int FDefaultRowCount = 30;
+  bool FSetupNewUtilVars = true;
+
+  // The graphs window, reached through these until it exists.
+  bool FGraphsLinked = false;
+  TZVFormPlacement* ZVFormPlacementMain = nullptr;
+  std::function<void()> OnGraphsConnect;                         // connect the graphs window to the sheet
+  std::function<void(const QString& Caption)> OnGraphsRetitle;   // caption of the linked graphs window
+
+  void New1Click(QObject* Sender);
+  void Open1Click(QObject* Sender);
+  bool OpenDataFile(const QString& FileName, bool HasNamesLine);
+  bool LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine);
+  void ConvertOldFormat();
+  void Save1Click(QObject* Sender);
+  void SaveAs1Click(QObject* Sender);
+  void PasteNew1Click(QObject* Sender);
+  void WSFileHistFileSelected(const QString& FileName, int& SelectAction);
+  int QuerySaveChanges();
+  void FormCloseQuery(QObject* Sender, bool& CanClose);
+  void Exit1Click(QObject* Sender);
+  // Matrix > SVD (VXMainSVD.cpp).
+  void SVD1Click(QObject* Sender);
+
+  // Stores an edited description; a changed description makes the sheet modified, so that it is
+  // not lost without the save question.
+  void ChangeDescription(const QString& Description);
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  // FFileName and the captions that show it.
+  void SetDocumentName(const QString& FileName);
+  // The save question with its answer carried out: false when the command must stop (Cancel, or
+  // Yes with a save that did not happen).
+  bool CanDiscardSheet();
+  // Writes the sheet to FileName in the layout its extension asks for; true when written.
+  bool WriteDataFile(const QString& FileName);
+  void ApplyHeaderSlots(const QStringList& HeaderSlots);
+};
+
+extern TVX_Main* VX_Main;

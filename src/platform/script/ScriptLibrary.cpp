@@ -1,0 +1,362 @@
+// The language's own unit: the root class, exceptions, output, conversions, strings, mathematics,
+// dates. Declared in the script language itself; the external routines are bound by name.
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include "platform/MathUtil.h"
+#include "platform/script/ScriptLibrary.h"
+#include "platform/script/ScriptNodes.h"
+
+namespace dzs {
+
+const char* SystemPrelude() {
+  return R"(
+type
+  TObject = class
+    constructor Create;
+    destructor Destroy; virtual;
+    procedure Free; external;
+    function ClassName: String; external;
+  end;
+  Exception = class(TObject)
+    FMessage: String;
+    constructor Create(const Msg: String);
+    property Message: String read FMessage write FMessage;
+  end;
+  EConvertError = class(Exception);
+
+constructor TObject.Create; begin end;
+destructor TObject.Destroy; begin end;
+constructor Exception.Create(const Msg: String); begin FMessage := Msg; end;
+
+procedure Print(const V: Variant); external;
+procedure PrintLn(const V: Variant); external;
+
+function IntToStr(I: Integer): String; external;
+function StrToInt(const S: String): Integer; external;
+function StrToIntDef(const S: String; Default: Integer): Integer; external;
+function IntToHex(V: Integer; Digits: Integer): String; external;
+function FloatToStr(F: Float): String; external;
+function StrToFloat(const S: String): Float; external;
+function StrToFloatDef(const S: String; Default: Float): Float; external;
+function BoolToStr(B: Boolean): String; external;
+
+function Copy(const S: String; Index, Count: Integer): String; external;
+function Pos(const SubStr, S: String): Integer; external;
+procedure Delete(var S: String; Index, Count: Integer); external;
+procedure Insert(const Source: String; var S: String; Index: Integer); external;
+function UpperCase(const S: String): String; external;
+function LowerCase(const S: String): String; external;
+function Trim(const S: String): String; external;
+function TrimLeft(const S: String): String; external;
+function TrimRight(const S: String): String; external;
+function StringOfChar(const Ch: String; Count: Integer): String; external;
+function Chr(I: Integer): String; external;
+function SameText(const S1, S2: String): Boolean; external;
+function CompareText(const S1, S2: String): Integer; external;
+function StringReplace(const S, OldPattern, NewPattern: String): String; external;
+
+function Sqrt(X: Float): Float; external;
+function Sin(X: Float): Float; external;
+function Cos(X: Float): Float; external;
+function Tan(X: Float): Float; external;
+function ArcTan(X: Float): Float; external;
+function Exp(X: Float): Float; external;
+function Ln(X: Float): Float; external;
+function Log10(X: Float): Float; external;
+function Power(Base, Exponent: Float): Float; external;
+function Round(X: Float): Integer; external;
+function Trunc(X: Float): Integer; external;
+function Frac(X: Float): Float; external;
+function Int(X: Float): Float; external;
+function Pi: Float; external;
+function Odd(I: Integer): Boolean; external;
+function Random: Float; external;
+function RandomInt(Range: Integer): Integer; external;
+procedure Randomize; external;
+
+function Now: DateTime; external;
+function Date: DateTime; external;
+function Time: DateTime; external;
+function EncodeDate(Year, Month, Day: Integer): DateTime; external;
+function EncodeTime(Hour, Min, Sec, MSec: Integer): DateTime; external;
+procedure DecodeDate(DT: DateTime; var Year, Month, Day: Integer); external;
+procedure DecodeTime(DT: DateTime; var Hour, Min, Sec, MSec: Integer); external;
+function DateTimeToStr(DT: DateTime): String; external;
+function DateToStr(DT: DateTime): String; external;
+function TimeToStr(DT: DateTime): String; external;
+)";
+}
+
+namespace {
+
+[[noreturn]] void Fail(const QString& msg, const QString& cls = QString()) { throw NativeError{msg, cls}; }
+
+Value Str(const QString& s) {
+  if (s.size() > MaxStringLength) Fail("String too long");
+  return Value::FromStr(s);
+}
+
+double CheckedFloat(double v) {
+  if (std::isnan(v)) Fail("Invalid floating point operation");
+  return v;
+}
+
+std::mt19937_64& Rng() {
+  static thread_local std::mt19937_64 rng(0x5eed);
+  return rng;
+}
+
+const QDate& Epoch() {
+  static const QDate d(1899, 12, 30);
+  return d;
+}
+
+double FromQDateTime(const QDateTime& dt) {
+  const double days = double(Epoch().daysTo(dt.date()));
+  return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void SplitDate(double v, QDate& d, QTime& t) {
+  if (!std::isfinite(v) || std::fabs(v) > 3.0e6) Fail("Invalid date/time value");
+  const double days = std::trunc(v);
+  d = Epoch().addDays(int64_t(days));
+  int64_t ms = std::llround(std::fabs(v - days) * 86400000.0);
+  if (ms >= 86400000) ms = 86399999;
+  t = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+
+int64_t IntOrFail(const QString& s) {
+  const QString t = s.trimmed();
+  bool ok = false;
+  int64_t v = t.startsWith('$') ? int64_t(t.mid(1).toULongLong(&ok, 16)) : t.toLongLong(&ok, 10);
+  if (!ok) Fail(QString("'%1' is not a valid integer value").arg(s), "EConvertError");
+  return v;
+}
+
+double FloatOrFail(const QString& s) {
+  bool ok = false;
+  const double v = s.trimmed().toDouble(&ok);
+  if (!ok) Fail(QString("'%1' is not a valid floating point value").arg(s), "EConvertError");
+  return v;
+}
+
+}  // namespace
+
+NativeTable SystemNatives() {
+  NativeTable t;
+  auto F = [&](const char* name, NativeFn fn) { t.insert(FoldName(name), std::move(fn)); };
+  using N = NativeCall;
+
+  F("TObject.Free", [](N& n) {
+    ObjObj* o = static_cast<ObjObj*>(n.self->h);
+    if (!o || o->destroyed) return Value();
+    Routine* destroy = n.c.prog->objectClass->methods.value("destroy");
+    if (destroy) Invoke(n.c, destroy, *n.self, nullptr, 0, 0);
+    o->destroyed = true;
+    std::vector<Value> fields;
+    fields.swap(o->f);
+    o->f.resize(fields.size());
+    return Value();
+  });
+  F("TObject.ClassName", [](N& n) { return Value::FromStr(static_cast<ObjObj*>(n.self->h)->cls->name); });
+
+  F("Print", [](N& n) {
+    const Value& v = n.Arg(0);
+    if (v.k == VK::Null) Fail("Could not convert variant of type (Null) into type (String)");
+    n.c.out->append(ValueToText(v));
+    if (n.c.out->size() > MaxStringLength) Fail("Output too long");
+    return Value();
+  });
+  F("PrintLn", [](N& n) {
+    const Value& v = n.Arg(0);
+    if (v.k == VK::Null) Fail("Could not convert variant of type (Null) into type (String)");
+    n.c.out->append(ValueToText(v));
+    n.c.out->append("\r\n");
+    if (n.c.out->size() > MaxStringLength) Fail("Output too long");
+    return Value();
+  });
+
+  F("IntToStr", [](N& n) { return Value::FromStr(QString::number(n.Arg(0).i)); });
+  F("StrToInt", [](N& n) { return Value::FromInt(IntOrFail(StrRef(n.Arg(0)))); });
+  F("StrToIntDef", [](N& n) {
+    const QString s = StrRef(n.Arg(0)).trimmed();
+    bool ok = false;
+    const int64_t v = s.startsWith('$') ? int64_t(s.mid(1).toULongLong(&ok, 16)) : s.toLongLong(&ok, 10);
+    return Value::FromInt(ok ? v : n.Arg(1).i);
+  });
+  F("IntToHex", [](N& n) {
+    const int digits = int(std::clamp<int64_t>(n.Arg(1).i, 0, 32));
+    return Value::FromStr(QString::number(uint64_t(n.Arg(0).i), 16).toUpper().rightJustified(digits, '0'));
+  });
+  F("FloatToStr", [](N& n) { return Value::FromStr(FloatToText(n.Arg(0).f)); });
+  F("StrToFloat", [](N& n) { return Value::FromFloat(FloatOrFail(StrRef(n.Arg(0)))); });
+  F("StrToFloatDef", [](N& n) {
+    bool ok = false;
+    const double v = StrRef(n.Arg(0)).trimmed().toDouble(&ok);
+    return Value::FromFloat(ok ? v : n.Arg(1).f);
+  });
+  F("BoolToStr", [](N& n) { return Value::FromStr(n.Arg(0).b ? "True" : "False"); });
+
+  F("Copy", [](N& n) {
+    const QString& s = StrRef(n.Arg(0));
+    int64_t index = n.Arg(1).i, count = n.Arg(2).i;
+    if (index < 1) index = 1;
+    if (index > s.size() || count <= 0) return Value::FromStr(QString());
+    count = std::min<int64_t>(count, s.size() - index + 1);
+    return Value::FromStr(s.mid(qsizetype(index - 1), qsizetype(count)));
+  });
+  F("Pos", [](N& n) {
+    const QString& sub = StrRef(n.Arg(0));
+    if (sub.isEmpty()) return Value::FromInt(0);
+    return Value::FromInt(StrRef(n.Arg(1)).indexOf(sub) + 1);
+  });
+  F("Delete", [](N& n) {
+    Value& sv = n.Arg(0);
+    QString s = StrRef(sv);
+    const int64_t index = n.Arg(1).i, count = n.Arg(2).i;
+    if (index < 1 || index > s.size() || count <= 0) return Value();
+    s.remove(qsizetype(index - 1), qsizetype(std::min<int64_t>(count, s.size() - index + 1)));
+    sv = Value::FromStr(s);
+    return Value();
+  });
+  F("Insert", [](N& n) {
+    Value& sv = n.Arg(1);
+    QString s = StrRef(sv);
+    int64_t index = n.Arg(2).i;
+    index = std::clamp<int64_t>(index, 1, s.size() + 1);
+    s.insert(qsizetype(index - 1), StrRef(n.Arg(0)));
+    sv = Str(s);
+    return Value();
+  });
+  F("UpperCase", [](N& n) { return Value::FromStr(StrRef(n.Arg(0)).toUpper()); });
+  F("LowerCase", [](N& n) { return Value::FromStr(StrRef(n.Arg(0)).toLower()); });
+  F("Trim", [](N& n) { return Value::FromStr(StrRef(n.Arg(0)).trimmed()); });
+  F("TrimLeft", [](N& n) {
+    const QString& s = StrRef(n.Arg(0));
+    qsizetype k = 0;
+    while (k < s.size() && s[k] <= ' ') ++k;
+    return Value::FromStr(s.mid(k));
+  });
+  F("TrimRight", [](N& n) {
+    const QString& s = StrRef(n.Arg(0));
+    qsizetype k = s.size();
+    while (k > 0 && s[k - 1] <= ' ') --k;
+    return Value::FromStr(s.left(k));
+  });
+  F("StringOfChar", [](N& n) {
+    const QString& ch = StrRef(n.Arg(0));
+    const int64_t count = n.Arg(1).i;
+    if (ch.isEmpty() || count <= 0) return Value::FromStr(QString());
+    if (count > MaxStringLength) Fail("String too long");
+    return Value::FromStr(QString(qsizetype(count), ch[0]));
+  });
+  F("Chr", [](N& n) {
+    const int64_t c = n.Arg(0).i;
+    if (c < 0 || c > 0xFFFF) Fail(QString("Invalid character code (%1)").arg(c));
+    return Value::FromStr(QString(QChar(char16_t(c))));
+  });
+  F("SameText", [](N& n) {
+    return Value::FromBool(StrRef(n.Arg(0)).compare(StrRef(n.Arg(1)), Qt::CaseInsensitive) == 0);
+  });
+  F("CompareText", [](N& n) {
+    return Value::FromInt(StrRef(n.Arg(0)).compare(StrRef(n.Arg(1)), Qt::CaseInsensitive));
+  });
+  F("StringReplace", [](N& n) {
+    const QString& old = StrRef(n.Arg(1));
+    if (old.isEmpty()) return n.Arg(0);
+    return Str(QString(StrRef(n.Arg(0))).replace(old, StrRef(n.Arg(2))));
+  });
+
+  auto M1 = [&](const char* name, double (*f)(double)) {
+    F(name, [f](N& n) { return Value::FromFloat(CheckedFloat(f(n.Arg(0).f))); });
+  };
+  M1("Sqrt", [](double x) { return std::sqrt(x); });
+  M1("Sin", [](double x) { return std::sin(x); });
+  M1("Cos", [](double x) { return std::cos(x); });
+  M1("Tan", [](double x) { return std::tan(x); });
+  M1("ArcTan", [](double x) { return std::atan(x); });
+  M1("Exp", [](double x) { return std::exp(x); });
+  M1("Ln", [](double x) { return std::log(x); });
+  M1("Log10", [](double x) { return std::log10(x); });
+  M1("Frac", [](double x) { return x - std::trunc(x); });
+  M1("Int", [](double x) { return std::trunc(x); });
+  F("Power", [](N& n) { return Value::FromFloat(CheckedFloat(std::pow(n.Arg(0).f, n.Arg(1).f))); });
+  F("Round", [](N& n) {
+    const double x = n.Arg(0).f;
+    if (!std::isfinite(x) || std::fabs(x) >= 9.2e18) Fail("Invalid floating point operation");
+    return Value::FromInt(Round(x));
+  });
+  F("Trunc", [](N& n) {
+    const double x = n.Arg(0).f;
+    if (!std::isfinite(x) || std::fabs(x) >= 9.2e18) Fail("Invalid floating point operation");
+    return Value::FromInt(Trunc(x));
+  });
+  F("Pi", [](N&) { return Value::FromFloat(M_PI); });
+  F("Odd", [](N& n) { return Value::FromBool((n.Arg(0).i & 1) != 0); });
+  F("Random", [](N&) { return Value::FromFloat(std::uniform_real_distribution<double>(0.0, 1.0)(Rng())); });
+  F("RandomInt", [](N& n) {
+    const int64_t range = n.Arg(0).i;
+    if (range <= 0) return Value::FromInt(0);
+    return Value::FromInt(std::uniform_int_distribution<int64_t>(0, range - 1)(Rng()));
+  });
+  F("Randomize", [](N&) {
+    Rng().seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return Value();
+  });
+
+  F("Now", [](N&) { return Value::FromDateTime(FromQDateTime(QDateTime::currentDateTime())); });
+  F("Date", [](N&) { return Value::FromDateTime(double(Epoch().daysTo(QDate::currentDate()))); });
+  F("Time", [](N&) { return Value::FromDateTime(QTime::currentTime().msecsSinceStartOfDay() / 86400000.0); });
+  F("EncodeDate", [](N& n) {
+    const int64_t y = n.Arg(0).i, m = n.Arg(1).i, d = n.Arg(2).i;
+    if (y < 1 || y > 9999 || !QDate::isValid(int(y), int(std::clamp<int64_t>(m, 0, 13)), int(std::clamp<int64_t>(d, 0, 32))))
+      Fail("Invalid argument to date encode", "EConvertError");
+    return Value::FromDateTime(double(Epoch().daysTo(QDate(int(y), int(m), int(d)))));
+  });
+  F("EncodeTime", [](N& n) {
+    const int64_t h = n.Arg(0).i, mi = n.Arg(1).i, s = n.Arg(2).i, ms = n.Arg(3).i;
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 || ms < 0 || ms > 999)
+      Fail("Invalid argument to time encode", "EConvertError");
+    return Value::FromDateTime(((h * 60 + mi) * 60 + s) / 86400.0 + ms / 86400000.0);
+  });
+  F("DecodeDate", [](N& n) {
+    QDate d;
+    QTime t;
+    SplitDate(n.Arg(0).f, d, t);
+    n.Arg(1) = Value::FromInt(d.year());
+    n.Arg(2) = Value::FromInt(d.month());
+    n.Arg(3) = Value::FromInt(d.day());
+    return Value();
+  });
+  F("DecodeTime", [](N& n) {
+    QDate d;
+    QTime t;
+    SplitDate(n.Arg(0).f, d, t);
+    n.Arg(1) = Value::FromInt(t.hour());
+    n.Arg(2) = Value::FromInt(t.minute());
+    n.Arg(3) = Value::FromInt(t.second());
+    n.Arg(4) = Value::FromInt(t.msec());
+    return Value();
+  });
+  F("DateTimeToStr", [](N& n) { return Value::FromStr(DateTimeToText(n.Arg(0).f)); });
+  F("DateToStr", [](N& n) {
+    QDate d;
+    QTime t;
+    SplitDate(n.Arg(0).f, d, t);
+    return Value::FromStr(d.toString("yyyy-MM-dd"));
+  });
+  F("TimeToStr", [](N& n) {
+    QDate d;
+    QTime t;
+    SplitDate(n.Arg(0).f, d, t);
+    return Value::FromStr(t.toString("HH:mm:ss"));
+  });
+  return t;
+}
+
+}  // namespace dzs
