@@ -74,7 +74,7 @@ QString FullDateFormat(const TFormatSettings& s) {
   return QStringLiteral("m/d/yyyy");
 }
 
-// Algorithm of the cell parser: which kind a text becomes and its value.
+// The cell parser: which kind a text becomes and its value.
 TCellKind ParseText(const QString& text, double& value) {
   if (text.isEmpty()) return ckText;
   const TFormatSettings& s = FormatSettings();

@@ -308,6 +308,12 @@ bool TInplaceEdit::event(QEvent* e) {
   return QLineEdit::event(e);
 }
 
+bool TInplaceEdit::focusNextPrevChild(bool Next) {
+  // Tab belongs to the grid while it moves between cells.
+  if (m_grid->Options() & goTabs) return false;
+  return QLineEdit::focusNextPrevChild(Next);
+}
+
 void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
   if (m_grid->EditorKey(e)) return;
   QLineEdit::keyPressEvent(e);
@@ -1196,6 +1202,11 @@ bool TStringGrid::WantsShortcutKey(const QKeyEvent* e) const {
     default:
       return false;
   }
+}
+
+bool TStringGrid::focusNextPrevChild(bool Next) {
+  if (m_options & goTabs) return false;
+  return QAbstractScrollArea::focusNextPrevChild(Next);
 }
 
 bool TStringGrid::event(QEvent* e) {

@@ -168,6 +168,7 @@ class TInplaceEdit : public QLineEdit {
 
  protected:
   bool event(QEvent* e) override;
+  bool focusNextPrevChild(bool Next) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
@@ -356,6 +357,8 @@ class TStringGrid : public QAbstractScrollArea {
   void SetInplaceEditor(TInplaceEdit* Editor);
 
   bool event(QEvent* e) override;
+  // With the Tab option, Tab moves between cells instead of leaving the grid.
+  bool focusNextPrevChild(bool Next) override;
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;

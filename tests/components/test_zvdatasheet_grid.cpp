@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -583,6 +584,7 @@ TEST_F(GridUi, EditingKeysAreNotTakenByWindowShortcuts) {
   auto* layout = new QVBoxLayout(&window);
   TZVDataSheet sheet;
   layout->addWidget(&sheet);
+  layout->addWidget(new QLineEdit(&window));  // somewhere else for Tab to go
   int copies = 0, deletes = 0;
   auto* copy = new QAction(&window);
   copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -618,6 +620,15 @@ TEST_F(GridUi, EditingKeysAreNotTakenByWindowShortcuts) {
   QTest::keyClick(window.windowHandle(), Qt::Key_Delete);
   EXPECT_EQ(deletes, 1);
   EXPECT_EQ(sheet.Cells(1, 1), QString());
+  // Tab moves between cells, also from the editor, and the focus stays in the grid
+  QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+  EXPECT_EQ(sheet.Selection(), (TGridRect{2, 1, 2, 1}));
+  QTest::keyClick(window.windowHandle(), '4');
+  QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+  EXPECT_FALSE(sheet.EditorMode());
+  EXPECT_EQ(sheet.Cells(2, 1), QStringLiteral("4.000"));
+  EXPECT_EQ(sheet.Selection(), (TGridRect{3, 1, 3, 1}));
+  EXPECT_TRUE(sheet.hasFocus());
 }
 
 TEST_F(GridUi, DecorationsAreDrawnThroughTheCellHook) {
