@@ -4,8 +4,11 @@
 // cell carries a typed value (TDataCell), a variable's name cell the column's attributes
 // (TColCell); the cell text of a number, date-time or time is its display text under the
 // column's format, while the value itself is what is saved, copied and edited.
+#include <QFont>
+#include <QFontMetrics>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,6 +103,11 @@ enum TSizeChangeType : uint8_t {
   sctRowsDeleted
 };
 
+// ---- drawing and interaction ----
+
+// Which tagged lines are shaded.
+enum TTagBkgMode : uint8_t { tbmNone, tbmTaggedCols, tbmTaggedRows, tbmBoth };
+
 using TDynIntegerArray = std::vector<int32_t>;
 using TDynFloatMatrix = std::vector<std::vector<double>>;
 
@@ -161,6 +169,7 @@ class TBufferStringGrid : public TStringGrid {
 };
 
 class TZVDataSheet;
+class QTimer;
 
 class TUndoItem {
  public:
@@ -318,13 +327,50 @@ class TZVDataSheet : public TStringGrid {
   void ClearSelection();
   int CountFields(const QString& Line, QChar Separator) const;
 
-  // Row heights follow the font while set.
-  bool AutoSizeRows() const { return FAutoSizeRows; }
-  void SetAutoSizeRows(bool Value);
+  // ---- drawing and interaction ----
+  // The cells' colour, kept as its RGB value; it also sets the pane and focus colours.
+  void SetColor(TColor Value) override;
+  TTagBkgMode TagBkgMode() const { return FTagBkgMode; }
+  void SetTagBkgMode(TTagBkgMode Value);
+  TColor TagBkgColor() const { return FTagBkgColor; }
+  void SetTagBkgColor(TColor Value);
+  TColor TaggedHeaderFontColor() const { return FTaggedHeaderFontColor; }
+  void SetTaggedHeaderFontColor(TColor Value);
+  int ColHeaderXOffset() const { return FColHeaderXOffset; }
+  void SetColHeaderXOffset(int Value);
   int RowHeaderXOffset() const { return FRowHeaderXOffset; }
   void SetRowHeaderXOffset(int Value);
+  // Row heights follow the font while set; otherwise the user may size rows by hand.
+  bool AutoSizeRows() const { return FAutoSizeRows; }
+  void SetAutoSizeRows(bool Value);
+  int EditLimit() const { return FEditLimit; }
+  void SetEditLimit(int Value) { FEditLimit = std::max(Value, 0); }
+  // Interval of the auto-scroll timer in milliseconds.
+  int ScrollFreq() const { return FScrollFreq; }
+  void SetScrollFreq(int Value);
+  // Blocks the user's own edits (typing, Del, paste, cut, tag toggling, line moves); methods
+  // called by the program keep working.
+  bool Read_Only() const { return FRead_Only; }
+  void SetRead_Only(bool Value);
+  // The grid keeps its own editing, row sizing and line moving options and never takes row
+  // selection or an always-open editor.
+  void SetOptions(TGridOptions Value) override;
+  void SetDefaultColWidth(int Value) override;
+  void SetDefaultRowHeight(int Value) override;
+  // Default drawing is the grid's own business (on only during a Ctrl+drag move).
+  void SetDefaultDrawing(bool) override {}
+  bool Ctl3D() const { return false; }
+  void SetCtl3D(bool) {}
+
   void UpdateRowHeights(bool RefitWidths);
   void UpdateRowHeaderWidth();
+  QLineEdit* GetInplaceEditor();
+  void EditColName(int ACol);
+  virtual void DoExitInPlaceEdit(int ACol, int ARow, const QString& Value);
+  void AutoSizeColWidth(int ACol);
+  void AutoSizeSelectedCols();
+  void RepaintCol(int ACol) { InvalidateCol(ACol); }
+  void RepaintRow(int ARow) { InvalidateRow(ARow); }
 
   TSheetSizeChangedEvent OnSheetSizeChanged;
   TColRowTagsChangedEvent OnColRowTagsChanged;
@@ -337,6 +383,26 @@ class TZVDataSheet : public TStringGrid {
 
  protected:
   void ColumnMoved(int FromIndex, int ToIndex) override;
+
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  void PaintStarting(const QRect& Clip) override;
+  bool SelectCell(int ACol, int ARow) override;
+  void TopLeftChanged() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DblClick() override;
+  void KeyDown(int& Key, TShiftState Shift) override;
+  void KeyPress(QChar& Key) override;
+  TInplaceEdit* CreateEditor() override;
+  bool CanEditShow() const override;
+  QString GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const QString& Value) override;
+  int GetEditLimit() const override { return FEditLimit; }
+  void EditorClosed(int ACol, int ARow, const QString& Value) override;
+  bool WantsShortcutKey(const QKeyEvent* e) const override;
+  void ViewportResized() override;
+  void changeEvent(QEvent* event) override;
   void RowMoved(int FromIndex, int ToIndex) override;
 
   // Buffer grids.
@@ -349,6 +415,27 @@ class TZVDataSheet : public TStringGrid {
 
   TSheetStates FSheetStates = 0;
   TSearchRange FSearchRange;
+
+  // Derived colours (RGB).
+  TColor FPaneColor = clWhite;
+  TColor FFocusColor = clWhite;
+  TColor FTagBothColor = clWhite;
+  TColor FTagRowColor = clWhite;
+  TColor FTagColColor = clWhite;
+
+  // Interaction state.
+  int FMouseDownCol = -1;
+  int FMouseDownRow = -1;
+  TShiftState FMouseDownShift = 0;
+  int FMouseMoveCol = -1;
+  int FMouseMoveRow = -1;
+  int FDownCurCol = -1;
+  int FDownCurRow = -1;
+  bool FScrollTimerOn = false;
+  TGridRect FPrevSelection{-1, -1, -1, -1};
+  int FLastVisibleRow = -1;
+  QString FEditStartText;
+  QString FLastEditText;
 
  private:
   friend class TUndoItem;
@@ -393,8 +480,45 @@ class TZVDataSheet : public TStringGrid {
   TFileFormat FSaveFormat = ffTSVTextOnly;
   bool FAutoSizeRows = true;
   int FRowHeaderXOffset = 0;
-  int FLastVisibleRow = -1;
+
+  // Drawing and interaction.
+  void SetGridOption(TGridOptions Option, bool On);
+  void OpenEditor();
+  void CancelEdit();
+  void SelectWholeRows(int FromRow, int ToRow);
+  void SelectWholeCols(int FromCol, int ToCol);
+  void StartScrollTimer();
+  void StopScrollTimer();
+  void ScrollTimerTick();
+  void CheckLastVisibleRow();
+  void DrawHeaderText(const TRect& R, const QString& Text, int X, bool Bold, TColor TextColor);
+  void Frame3D(const TRect& R, const QColor& TopLeft, const QColor& BottomRight);
+
+  TTagBkgMode FTagBkgMode = tbmNone;
+  TColor FTagBkgColor = 0xBAF0F8;
+  TColor FTaggedHeaderFontColor = clHighlightText;
+  int FColHeaderXOffset = 0;
+  int FEditLimit = 0;
+  int FScrollFreq = 120;
+  bool FRead_Only = false;
+  QTimer* FScrollTimer = nullptr;
+
+  // What one paint needs again for every cell.
+  struct TPaintCache {
+    TGridRect Sel;
+    bool Focused = false;
+    QColor Color, Pane, Focus, TagBoth, TagRow, TagCol, Highlight, HighlightText, Text, BtnFace, BtnShadow,
+        BtnHighlight, DkShadow;
+  };
+  TPaintCache FPaint;
+  QFont FCachedFont;
+  TTextCache FText;      // the font of the cells
+  TTextCache FBoldText;  // the same in bold, for highlighted headers and column widths
+  void UpdateFontCache();
 };
+
+// Gives a sheet the values the data window's sheet is created with.
+void SetupDataWindowSheet(TZVDataSheet* Sheet);
 
 // Replaces TAB, CR and LF by blanks: a cell text or name holding them would split a line or a
 // field of every text layout the sheet writes.

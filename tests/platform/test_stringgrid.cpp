@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <QScrollBar>
+
 #include "platform/StringGrid.h"
 
 namespace {
@@ -82,6 +86,76 @@ TEST(StringGrid, SelectionAndFocus) {
   EXPECT_EQ(g.Col(), 4);
   g.SetColCount(3);  // shrinking pulls the selection inside
   EXPECT_EQ(g.Selection().Right, 2);
+}
+
+// The running offsets agree with a plain walk over the sizes after every kind of change.
+TEST(LineSizes, OffsetsMatchAPlainWalk) {
+  std::mt19937 rng(3);
+  TLineSizes ls;
+  std::vector<int> sizes;
+  ls.SetLineWidth(1);
+  auto extent = [&](int i) { return sizes[i] > 0 ? sizes[i] + 1 : 0; };
+  auto check = [&] {
+    const int n = static_cast<int>(sizes.size());
+    ASSERT_EQ(ls.Count(), n);
+    qint64 sum = 0;
+    for (int i = 0; i <= n; ++i) {
+      ASSERT_EQ(ls.Prefix(i), sum) << i;
+      if (i == n) break;
+      // every pixel of a shown line maps back to it
+      if (extent(i) > 0) {
+        EXPECT_EQ(ls.IndexAt(sum), i);
+        EXPECT_EQ(ls.IndexAt(sum + extent(i) - 1), i);
+      }
+      int next = -1, prev = -1;
+      for (int j = i; j < n && next < 0; ++j)
+        if (sizes[j] > 0) next = j;
+      for (int j = i; j >= 0 && prev < 0; --j)
+        if (sizes[j] > 0) prev = j;
+      EXPECT_EQ(ls.NextShown(i), next) << i;
+      EXPECT_EQ(ls.PrevShown(i), prev) << i;
+      int first = n;
+      for (int j = 0; j <= n && first == n; ++j)
+        if (ls.Prefix(j) >= sum + 3) first = j;
+      EXPECT_EQ(ls.FirstFrom(sum + 3), std::min(first, n)) << i;
+      sum += extent(i);
+    }
+    EXPECT_EQ(ls.IndexAt(sum), n);
+  };
+  sizes.assign(37, 10);
+  ls.Resize(37, 10);
+  check();
+  for (int round = 0; round < 40; ++round) {
+    const int i = static_cast<int>(rng() % sizes.size());
+    const int v = rng() % 3 == 0 ? 0 : static_cast<int>(rng() % 30);
+    sizes[i] = v;
+    ls.Set(i, v);
+    if (round % 10 == 9) {
+      std::rotate(sizes.begin() + 2, sizes.begin() + 5, sizes.begin() + 9);  // 3 lines from 5 to 2
+      ls.Move(5, 4, 2);
+    }
+    check();
+  }
+  sizes.assign(5, 0);  // all hidden
+  ls.Resize(0, 0);
+  ls.Resize(5, 0);
+  check();
+}
+
+TEST(StringGrid, HiddenLinesTakeNoRoomAndTheEndStaysInView) {
+  TStringGrid g;
+  g.SetRowCount(1000);
+  g.SetDefaultRowHeight(20);
+  g.resize(300, 21 * 10 + 5 + g.horizontalScrollBar()->sizeHint().height());
+  for (int r = 2; r < 900; ++r) g.SetRowHeights(r, 0);
+  g.SetTopRow(1);
+  EXPECT_EQ(g.CellRect(1, 900).top(), g.CellRect(1, 1).bottom() + 2);
+  EXPECT_TRUE(g.CellRect(1, 500).isEmpty());
+  EXPECT_EQ(g.MouseCoord(10, g.CellRect(1, 900).top() + 3), (TGridCoord{0, 900}));
+  EXPECT_EQ(g.MouseCoord(10, -5).Y, 0);  // above the grid: the header
+  g.SetTopRow(5000);
+  EXPECT_EQ(g.TopRow(), g.MaxTopRow());
+  EXPECT_EQ(g.TopRow() + g.VisibleRowCount(), g.RowCount());
 }
 
 }  // namespace
