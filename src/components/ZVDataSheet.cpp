@@ -822,6 +822,7 @@ bool TZVDataSheet::GetTaggedMatrix(TDynFloatMatrix& M, int FromRow, int ToRow, b
 // ---- structure ----
 
 void TZVDataSheet::ClearSheet() {
+  EndEditor(false);  // the sheet is replaced: an unstored edit has no case left
   CancelEdit();
   UnlockPanes();
   TStringGrid::SetSelection(TGridRect{1, 1, 1, 1});
@@ -840,6 +841,7 @@ void TZVDataSheet::ClearSheet() {
 }
 
 void TZVDataSheet::NewSheet(int ACols, int ARows) {
+  EndEditor(false);  // the sheet is replaced: an unstored edit has no case left
   ClearSheet();
   SetColCount(std::max(ACols, 1) + 1);
   SetRowCount(std::max(ARows, 1) + 1);
@@ -874,6 +876,7 @@ void TZVDataSheet::AddCols(int Count) {
 }
 
 void TZVDataSheet::AppendOrInsertRows(int Count, int AtRow) {
+  CommitOpenEdit();
   const int old = RowCount();
   SetRowCount(old + Count);
   if (AtRow < old) {
@@ -885,6 +888,7 @@ void TZVDataSheet::AppendOrInsertRows(int Count, int AtRow) {
 }
 
 void TZVDataSheet::AppendOrInsertCols(int Count, int AtCol) {
+  CommitOpenEdit();
   const int old = ColCount();
   SetColCount(old + Count);
   if (AtCol < old) {
@@ -984,6 +988,7 @@ void TZVDataSheet::DeleteCols(int FromCol, int ToCol) {
 }
 
 void TZVDataSheet::PasteInsertRows(int AtRow) {
+  CommitOpenEdit();
   if (FClipKind != cbRows || !FClipBuffer || AtRow < 1 || AtRow >= RowCount()) return;
   const int n = FClipBuffer->RowCount();
   const int old = RowCount();
@@ -995,6 +1000,7 @@ void TZVDataSheet::PasteInsertRows(int AtRow) {
 }
 
 void TZVDataSheet::PasteInsertCols(int AtCol) {
+  CommitOpenEdit();
   if (FClipKind != cbColumns || !FClipBuffer || AtCol < 1 || AtCol >= ColCount()) return;
   const int n = FClipBuffer->ColCount();
   const int old = ColCount();
@@ -1125,7 +1131,14 @@ void TZVDataSheet::BufferSelection(TClipKind Kind) {
 
 void TZVDataSheet::FreeUndo() { FUndoItem.reset(); }
 
+// An edit still open when the structure changes would later land on whatever case then sits at
+// its row and column: it is stored first, where the user typed it.
+void TZVDataSheet::CommitOpenEdit() {
+  if (EditorMode()) HideEditor();
+}
+
 void TZVDataSheet::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
+  if (Kind != ukEdit) CommitOpenEdit();
   if (Kind == ukNone) {
     FreeUndo();
     return;
@@ -1385,6 +1398,7 @@ TPasteResult TZVDataSheet::WriteTabLines(const QStringList& List, int FirstLine,
 }
 
 TPasteResult TZVDataSheet::LoadFromStrings(const QStringList& List, bool HasHeader) {
+  EndEditor(false);  // the sheet is replaced: an unstored edit has no case left
   if (List.isEmpty()) return prNoData;
   if (!HasHeader && List.size() < 2) return prTooFewLines;
   const QString& L = List[0];

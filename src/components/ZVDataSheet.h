@@ -378,6 +378,8 @@ class TZVDataSheet : public TStringGrid {
   TExitInplaceEditEvent OnExitInPlaceEdit;
   TReplaceConfirmEvent OnReplaceConfirm;
 
+  // Stores an open cell edit before the sheet's structure or contents change around it.
+  void CommitOpenEdit();
   virtual void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
   virtual void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType);
 

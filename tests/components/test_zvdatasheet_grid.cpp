@@ -551,6 +551,28 @@ TEST_F(GridUi, ReadOnlyBlocksTheUsersEditsOnly) {
   EXPECT_EQ(s.Cells(2, 3), QStringLiteral("x"));
 }
 
+// An edit left open while rows change around it is stored in the case it was typed into, never in
+// whatever case later sits at its row number.
+TEST_F(GridUi, AnOpenEditIsStoredBeforeTheStructureChanges) {
+  s.SetCell(2, 2, QStringLiteral("b"));
+  s.SetCell(2, 3, QStringLiteral("c"));
+  Click(Center(2, 3));
+  Type(QStringLiteral("typed"));
+  ASSERT_TRUE(s.EditorMode());
+  s.DeleteRows(1, 1);
+  EXPECT_FALSE(s.EditorMode());
+  EXPECT_EQ(s.Cells(2, 1), QStringLiteral("b"));
+  EXPECT_EQ(s.Cells(2, 2), QStringLiteral("typed"));
+  s.Undo();  // the deletion is the step undone, the edit stays
+  EXPECT_EQ(s.Cells(2, 3), QStringLiteral("typed"));
+
+  Click(Center(2, 3));
+  Type(QStringLiteral("again"));
+  ASSERT_TRUE(s.EditorMode());
+  s.InsertRows(1, 1, true);
+  EXPECT_EQ(s.Cells(2, 4), QStringLiteral("again"));
+}
+
 TEST_F(GridUi, TurningReadOnlyEndsAnOpenEditWithoutStoringIt) {
   s.SetCell(2, 2, QStringLiteral("old"));
   std::vector<bool> accepted;
