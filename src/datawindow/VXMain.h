@@ -64,6 +64,8 @@ class TVX_Main : public QMainWindow {
   void Exit1Click(QObject* Sender);
   // Matrix > SVD (VXMainSVD.cpp).
   void SVD1Click(QObject* Sender);
+  // Cases > Map (VXMainMap.cpp).
+  void LinearMapping1Click(QObject* Sender);
 
   // Stores an edited description; a changed description makes the sheet modified, so that it is
   // not lost without the save question.

@@ -1,0 +1,459 @@
+#include "matrix/VXLMapd.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "components/ZVDataSheet.h"
+#include "platform/SysUtils.h"
+#include "platform/UiServices.h"
+
+TVX_CMappingDialog* VX_CMappingDialog = nullptr;
+
+namespace {
+
+constexpr int kHelpContext = 4180;
+constexpr int kRowsHelpContext = 4040;
+constexpr TColor kLightColor = 0xBAF0F8;
+const QString kContext = QStringLiteral("Coordinate Mapping");
+
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// A weight as the grid shows it: a blank and two decimals.
+QString WeightText(double W) { return QLatin1Char(' ') + FloatToStrF(W, ffFixed, 15, 2); }
+
+// Scientific notation with 9 significant digits (1.23456789E-12).
+QString SciText(double X) { return FloatToStrF(X, ffExponent, 9, 0); }
+
+void SetBaseColor(QWidget* W, TColor Color) {
+  QPalette p = W->palette();
+  p.setColor(QPalette::Base, ToQColor(Color));
+  p.setColor(QPalette::Window, ToQColor(Color));
+  W->setPalette(p);
+}
+
+// Hands every change of an edited weight to the dialog, as it is typed; a refused text is put
+// back into the editor at once.
+class TWeightDelegate : public QStyledItemDelegate {
+ public:
+  explicit TWeightDelegate(TVX_CMappingDialog* Dialog) : QStyledItemDelegate(Dialog), m_dialog(Dialog) {}
+
+  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const override {
+    auto* e = new QLineEdit(Parent);
+    const int col = Index.column(), row = Index.row();
+    TVX_CMappingDialog* d = m_dialog;
+    QObject::connect(e, &QLineEdit::textEdited, e, [d, e, col, row](const QString& Text) {
+      d->SetWeightCell(col, row, Text);
+      d->CMStringGridWeightsSetEditText(d->CMStringGridWeights, col, row, Text);
+      const QString now = d->WeightCell(col, row);
+      if (now != e->text()) e->setText(now);
+    });
+    return e;
+  }
+  void setEditorData(QWidget* Editor, const QModelIndex& Index) const override {
+    static_cast<QLineEdit*>(Editor)->setText(m_dialog->WeightCell(Index.column(), Index.row()));
+  }
+  // The cell already holds what the edit handler accepted.
+  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
+ private:
+  TVX_CMappingDialog* m_dialog;
+};
+
+bool Inside(const QWidget* W, const QWidget* Parent) {
+  for (; W; W = W->parentWidget())
+    if (W == Parent) return true;
+  return false;
+}
+
+}  // namespace
+
+TVX_CMappingDialog::TVX_CMappingDialog(TZVDataSheet* Sheet, QWidget* Parent) : QDialog(Parent), FSheet(Sheet) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("Coordinate Mapping"));
+  CreateComponents();
+  FormCreate();
+}
+
+// The focus watch must not outlive the dialog's own part: children losing focus as they are
+// destroyed would otherwise call into it.
+TVX_CMappingDialog::~TVX_CMappingDialog() { disconnect(FFocusWatch); }
+
+void TVX_CMappingDialog::CreateComponents() {
+  auto* root = new QVBoxLayout(this);
+  CMPageControl = new QTabWidget(this);
+  root->addWidget(CMPageControl);
+
+  // General page.
+  auto* general = new QWidget;
+  auto* g = new QVBoxLayout(general);
+  g->addWidget(new QLabel(QStringLiteral("  Options  "), general));
+  CMRadioGroupMappingScope = new QGroupBox(QStringLiteral(" Mapping Scope "), general);
+  auto* scope = new QGridLayout(CMRadioGroupMappingScope);
+  auto* scopeGroup = new QButtonGroup(CMRadioGroupMappingScope);
+  const char* scopes[2] = {"All cases", "Tagged cases"};
+  for (int i = 0; i < 2; ++i) {
+    CMScopeButtons[i] = new QRadioButton(QString::fromLatin1(scopes[i]), CMRadioGroupMappingScope);
+    scopeGroup->addButton(CMScopeButtons[i], i);
+    scope->addWidget(CMScopeButtons[i], 0, i);
+  }
+  CMScopeButtons[1]->setChecked(true);
+  g->addWidget(CMRadioGroupMappingScope);
+  auto* names = new QGroupBox(QStringLiteral(" Take new variable names from: "), general);
+  auto* namesLayout = new QVBoxLayout(names);
+  CMCBoxNewVarNames = new QComboBox(names);
+  CMCBoxNewVarNames->setEditable(false);
+  namesLayout->addWidget(CMCBoxNewVarNames);
+  g->addWidget(names);
+  CMCheckBoxNewSystemSet = new QCheckBox(QStringLiteral("Change system set to the new variables"), general);
+  CMCheckBoxNewSystemSet->setChecked(true);
+  g->addWidget(CMCheckBoxNewSystemSet);
+  g->addWidget(new QLabel(QStringLiteral("  Notes  "), general));
+  CMMemo = new QPlainTextEdit(general);
+  CMMemo->setReadOnly(true);
+  CMMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  SetBaseColor(CMMemo, kLightColor);
+  g->addWidget(CMMemo);
+  CMPageControl->addTab(general, QStringLiteral(" General "));
+
+  // Advanced page.
+  auto* advanced = new QWidget;
+  auto* a = new QVBoxLayout(advanced);
+  a->addWidget(new QLabel(QStringLiteral(" Apply these weights to old components: "), advanced));
+  CMStringGridWeights = new QTableWidget(2, 0, advanced);
+  CMStringGridWeights->horizontalHeader()->hide();
+  CMStringGridWeights->verticalHeader()->hide();
+  CMStringGridWeights->setItemDelegate(new TWeightDelegate(this));
+  CMStringGridWeights->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
+                                       QAbstractItemView::AnyKeyPressed);
+  CMStringGridWeights->setTabKeyNavigation(true);
+  a->addWidget(CMStringGridWeights);
+  LabelWeights = new QLabel(
+      QStringLiteral("(Weights are applied only if the system is effectively overdetermined. Press <Enter> to edit "
+                     "selected value. Use arrow keys to scroll values into view)"),
+      advanced);
+  LabelWeights->setWordWrap(true);
+  a->addWidget(LabelWeights);
+  a->addWidget(new QLabel(QStringLiteral(" Properties of the transformation  matrix: "), advanced));
+  CMLabelNZero = new QLabel(advanced);
+  CMLabelRank = new QLabel(advanced);
+  CMLabelExpectedRank = new QLabel(advanced);
+  a->addWidget(CMLabelNZero);
+  a->addWidget(CMLabelRank);
+  a->addWidget(CMLabelExpectedRank);
+  a->addWidget(new QLabel(QStringLiteral("Singular values:"), advanced));
+  CMStringGridSValues = new QTableWidget(1, 0, advanced);
+  CMStringGridSValues->horizontalHeader()->hide();
+  CMStringGridSValues->verticalHeader()->hide();
+  CMStringGridSValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetBaseColor(CMStringGridSValues, kLightColor);
+  a->addWidget(CMStringGridSValues);
+  LabelSVs = new QLabel(QStringLiteral("(use arrow keys to scroll values into view)"), advanced);
+  a->addWidget(LabelSVs);
+  CMPageControl->addTab(advanced, QStringLiteral(" Advanced "));
+
+  auto* buttons = new QHBoxLayout;
+  ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+  ButtonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  ButtonHelp = new QPushButton(QStringLiteral("&Help"), this);
+  ButtonOK->setDefault(true);
+  buttons->addWidget(ButtonOK);
+  buttons->addWidget(ButtonCancel);
+  buttons->addWidget(ButtonHelp);
+  root->addLayout(buttons);
+
+  connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ButtonHelp, &QPushButton::clicked, this, [this] { CMBHelpClick(ButtonHelp); });
+  // Leaving the weight grid: focus moves from it (or its editor) to anything outside it.
+  FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
+    if (Inside(Old, CMStringGridWeights) && !Inside(Now, CMStringGridWeights))
+      CMStringGridWeightsExit(CMStringGridWeights);
+  });
+}
+
+void TVX_CMappingDialog::FormCreate() {
+  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
+  f.setPixelSize(10);
+  setFont(f);
+  LabelWeights->setFont(f);
+  LabelSVs->setFont(f);
+  const int rowHeight = QFontMetrics(f).boundingRect(QStringLiteral("^j")).height() + 4;
+  for (QTableWidget* t : {CMStringGridWeights, CMStringGridSValues}) {
+    t->verticalHeader()->setDefaultSectionSize(rowHeight);
+    t->verticalHeader()->setMinimumSectionSize(1);
+  }
+  CMStringGridWeights->setFixedHeight(2 * rowHeight + 4);
+  CMStringGridSValues->setFixedHeight(rowHeight + 4);
+  EnableWeights(false);
+
+  const QSignalBlocker block(CMCBoxNewVarNames);
+  CMCBoxNewVarNames->clear();
+  CMCBoxNewVarNames->addItem(QStringLiteral("(Assign default names)"));
+  int chosen = 0;
+  const int cols = FSheet ? FSheet->ColCount() : 1;
+  for (int c = 1; c < cols; ++c) {
+    const QString name = FSheet->GetColName(c);
+    CMCBoxNewVarNames->addItem(name);
+    if (chosen == 0 && name.compare(QStringLiteral("Label"), Qt::CaseInsensitive) == 0) chosen = c;
+  }
+  CMCBoxNewVarNames->setCurrentIndex(chosen);
+}
+
+int TVX_CMappingDialog::MappingScope() const { return CMScopeButtons[0]->isChecked() ? 0 : 1; }
+
+void TVX_CMappingDialog::SetMappingScope(int Index) {
+  if (Index == 0 || Index == 1) CMScopeButtons[Index]->setChecked(true);
+}
+
+QString TVX_CMappingDialog::WeightCell(int ACol, int ARow) const {
+  const QTableWidgetItem* it = CMStringGridWeights->item(ARow, ACol);
+  return it ? it->text() : QString();
+}
+
+void TVX_CMappingDialog::SetWeightCell(int ACol, int ARow, const QString& Value) {
+  if (ACol < 0 || ARow < 0 || ACol >= CMStringGridWeights->columnCount() || ARow >= CMStringGridWeights->rowCount())
+    return;
+  QTableWidgetItem* it = CMStringGridWeights->item(ARow, ACol);
+  if (!it) {
+    it = new QTableWidgetItem;
+    if (ARow == 0) {
+      it->setFlags(Qt::ItemIsEnabled);
+      it->setBackground(ToQColor(kLightColor));
+    }
+    CMStringGridWeights->setItem(ARow, ACol, it);
+  }
+  it->setText(Value);
+}
+
+void TVX_CMappingDialog::EnableWeights(bool Enable) {
+  CMStringGridWeights->setEnabled(Enable);
+  SetBaseColor(CMStringGridWeights, Enable ? clWindow : clBtnShadow);
+}
+
+void TVX_CMappingDialog::SetMemoColor(TColor Color) {
+  QPalette p = CMMemo->palette();
+  p.setColor(QPalette::Text, ToQColor(Color));
+  CMMemo->setPalette(p);
+}
+
+void TVX_CMappingDialog::CMStringGridWeightsSetEditText(QObject*, int ACol, int ARow, const QString& Value) {
+  const int i = ACol + 1;
+  if (ARow != 1 || i < 1 || i > FNumVars) return;
+  double w = 0;
+  if (TryTextToFloat(Value.trimmed(), w) && w > 0)
+    FWeights[i] = w;
+  else
+    SetWeightCell(ACol, ARow, WeightText(FWeights[i]));
+}
+
+void TVX_CMappingDialog::CMStringGridWeightsExit(QObject*) {
+  for (int i = 1; i <= FNumVars; ++i) {
+    FWeights[i] = std::fabs(FWeights[i]);
+    if (FWeights[i] == 0) {
+      UiServices().MessageDlg(QStringLiteral("Row Weights: Zero entry for component ") + WeightCell(i - 1, 0) +
+                                  QStringLiteral("\n\rThis entry will be (re)set to 1.0"),
+                              mtWarning, mbOKOnly, 0);
+      FWeights[i] = 1.0;
+    }
+    SetWeightCell(i - 1, 1, WeightText(FWeights[i]));
+  }
+}
+
+void TVX_CMappingDialog::CMBHelpClick(QObject*) { UiServices().HelpContext(kHelpContext); }
+
+int TVX_CMappingDialog::ApplyMapping() {
+  const TWaitCursor wait;
+  const int m = FNumVars, n = FNumCases;
+  if (FApplyWeights) ScaleMatrixRows(FMatrixA, FWeights, m, n, 0);
+  int mEff = 0, rank = 0;
+  double z = 0;
+  const int code = SvdRank(FMatrixA, FMatrixV, FValuesW, m, n, mEff, rank, z);
+  if (code != 0) return code;
+  for (int j = 1; j <= n; ++j)
+    if (FValuesW[j] <= z) FValuesW[j] = 0;
+  if (!FSheet) return 0;
+
+  const int c0 = FSheet->ColCount();
+  FSheet->SetColCount(c0 + n);
+  const bool taggedOnly = MappingScope() == 1;
+  for (int r = 1; r < FSheet->RowCount(); ++r) {
+    if (taggedOnly && !FSheet->IsRowTagged(r)) continue;
+    if (Links.ProcessMessages) Links.ProcessMessages();
+    FRhs = TVector();
+    bool numbers = true;
+    for (int i = 1; i <= m && numbers; ++i) numbers = FSheet->GetNumber(FVarCols[i], r, FRhs[i]);
+    if (!numbers) continue;
+    if (FApplyWeights)
+      for (int i = 1; i <= m; ++i) FRhs[i] *= FWeights[i];
+    SvdSolve(FMatrixA, FValuesW, FMatrixV, mEff, n, FRhs, FSolution);
+    for (int j = 1; j <= n; ++j) {
+      if (std::fabs(FSolution[j]) <= z) FSolution[j] = 0;
+      FSheet->PutNumber(c0 + j - 1, r, FSolution[j]);
+    }
+  }
+
+  const int top = std::min(FSelection.Top, FSelection.Bottom);
+  const int nameCol = CMCBoxNewVarNames->currentIndex();
+  if (nameCol > 0)
+    for (int j = 1; j <= n; ++j) FSheet->SetColName(c0 + j - 1, FSheet->Cells(nameCol, top + j - 1));
+  if (CMCheckBoxNewSystemSet->isChecked()) {
+    FSheet->TagCols(1, c0 - 1, false);
+    FSheet->TagCols(c0, FSheet->ColCount() - 1, true);
+  }
+  FSelection.Right = FSheet->ColCount() - 1;
+  FSheet->SetSelection(FSelection);
+  if (Links.RebuildVariableLists) Links.RebuildVariableLists(false);
+  return 0;
+}
+
+void TVX_CMappingDialog::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier) {
+    UiServices().HelpContext(kHelpContext);
+    return;
+  }
+  QDialog::keyPressEvent(Event);
+}
+
+void TVX_CMappingDialog::showEvent(QShowEvent* Event) {
+  // Centred on the desktop.
+  adjustSize();
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  QDialog::showEvent(Event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappingDialog::TLinks& Links) {
+  if (!Sheet) return;
+  if (Sheet->SelStatus() != ssRows) {
+    UiServices().MessageDlg(
+        QStringLiteral("Coordinate Mapping: This command requires that you previously select a range of cases "
+                       "(rows). The cases comprised in this range should specify the composition of the new "
+                       "variables in terms of the current system set.\r\n\r\nPress F1 or click the Help button "
+                       "for more information."),
+        mtInformation, mbOKHelp, kRowsHelpContext);
+    return;
+  }
+  const TGridRect sel = Sheet->Selection();
+  const int n = std::abs(sel.Bottom - sel.Top) + 1;
+  TDynIntegerArray cols;
+  const int m = Sheet->GetTaggedCols(cols);
+  if (m < 2 || n < 2) {
+    ShowMatrixError(meTooSmall, kContext);
+    return;
+  }
+  if (m > MaxMatrixSize || n > MaxMatrixSize) {
+    ShowMatrixError(meTooLarge, kContext);
+    return;
+  }
+  TDynFloatMatrix values;
+  if (!Sheet->GetTaggedMatrix(values, sel.Top, sel.Bottom, true)) {
+    ShowMatrixError(meBadValue, kContext);
+    return;
+  }
+
+  // Released when the command ends, however it ends.
+  const auto dlg = std::make_unique<TVX_CMappingDialog>(Sheet, Owner);
+  dlg->Links = Links;
+  dlg->FSelection = sel;
+  dlg->FNumVars = m;
+  dlg->FNumCases = n;
+  QStringList memo;
+  memo << QStringLiteral("Components in the current system set (tagged variables): ") + QString::number(m)
+       << QStringLiteral("Components in the new set (selected cases): ") + QString::number(n);
+
+  dlg->CMStringGridWeights->setColumnCount(m);
+  for (int i = 1; i <= m; ++i) {
+    dlg->SetWeightCell(i - 1, 0, Sheet->GetColName(cols[i - 1]));
+    dlg->SetWeightCell(i - 1, 1, QStringLiteral("1.00"));
+    dlg->FWeights[i] = 1.0;
+  }
+  if (n < m) {
+    dlg->EnableWeights(true);
+    memo << QStringLiteral("Type of mapping implied: Overdetermined (you would expect a \"best fit\" mapping)");
+    for (int i = 1; i <= m; ++i) {
+      dlg->FWeights[i] = Sheet->GetColName(cols[i - 1]).contains(QLatin1Char('+')) ? 100.0 : 1.0;
+      dlg->SetWeightCell(i - 1, 1, WeightText(dlg->FWeights[i]));
+    }
+  } else {
+    dlg->EnableWeights(false);
+    memo << (m < n ? QStringLiteral("Type of mapping implied: Underdetermined (you would expect one exact, but "
+                                    "non-unique mapping)")
+                   : QStringLiteral("Type of mapping implied: Determined (you would expect an exact, unique mapping)"));
+  }
+
+  TMatrix work;
+  for (int i = 1; i <= m; ++i) {
+    dlg->FVarCols[i] = cols[i - 1];
+    for (int j = 1; j <= n; ++j) work[i][j] = dlg->FMatrixA[i][j] = values[i - 1][j - 1];
+  }
+  int mEff = 0, rank = 0;
+  double z = 0;
+  const int code = SvdRank(work, dlg->FMatrixV, dlg->FValuesW, m, n, mEff, rank, z);
+  if (code != 0) {
+    ShowMatrixError(code, kContext);
+    return;
+  }
+  memo << QString() << QStringLiteral("Notes on the transformation matrix") << QString(5, QChar(0x00B7));
+  dlg->FApplyWeights = rank == n && n < m;
+  if (rank < std::min(m, n)) {
+    dlg->SetMemoColor(clMaroon);
+    dlg->EnableWeights(false);
+    memo << QStringLiteral("Warning: intrinsic degeneracies detected. Click on the \"Advanced\" tab for more "
+                           "information.")
+         << QStringLiteral(
+                "The transformation matrix contains degeneracies that will make the mapping effectively "
+                "underdetermined (or add further degrees of freedom, if already underdetermined). It is suggested "
+                "that you check the mapping setup and data before proceeding. If inspecting the current "
+                "transformation matrix is desired (as well as its full SVD), exit this dialog and issue the "
+                "Matrix/SVD... command with the same range of cases selected.");
+  } else {
+    dlg->SetMemoColor(clTeal);
+    memo << QStringLiteral("No degeneracy problems detected at the computational level (the transformation matrix "
+                           "has the expected rank). Click on the \"Advanced\" tab for more information.");
+  }
+  dlg->CMMemo->setPlainText(memo.join(QLatin1Char('\n')));
+
+  const QString zText = SciText(z);
+  dlg->CMLabelNZero->setText(QStringLiteral("Reference (computational) zero threshold:  ") + zText);
+  dlg->CMLabelRank->setText(QStringLiteral("Numeric rank:  ") + QString::number(rank));
+  dlg->CMLabelExpectedRank->setText(QStringLiteral("Expected rank:  ") + QString::number(std::min(m, n)));
+  QTableWidget* sv = dlg->CMStringGridSValues;
+  sv->setColumnCount(n);
+  const int width = QFontMetrics(dlg->font()).horizontalAdvance(QStringLiteral("+++") + zText);
+  for (int j = 1; j <= n; ++j) {
+    sv->setColumnWidth(j - 1, width);
+    sv->setItem(0, j - 1, new QTableWidgetItem(QLatin1Char(' ') + SciText(dlg->FValuesW[j])));
+  }
+
+  if (dlg->exec() != QDialog::Accepted) return;
+  const int mapped = dlg->ApplyMapping();
+  if (mapped != 0) ShowMatrixError(mapped, kContext);
+}
