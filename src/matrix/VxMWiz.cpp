@@ -225,6 +225,8 @@ TVX_MWiz::TVX_MWiz(TZVDataSheet* Sheet, const TLinks& ALinks, QWidget* Owner)
 }
 
 TVX_MWiz::~TVX_MWiz() {
+  // The children go after this body; focus moving off them must not reach the handlers.
+  disconnect(FFocusConnection);
   FormDestroy();
   if (VX_MWiz == this) VX_MWiz = nullptr;
 }
@@ -601,7 +603,7 @@ void TVX_MWiz::CreateComponents() {
   root->addLayout(bottom);
 
   // Leaving the weight grid (also from its in-place editor) settles the weights.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
+  FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
     if (Old && IsInside(Old, MWStringGridWeight) && !IsInside(Now, MWStringGridWeight))
       MWStringGridWeightExit(MWStringGridWeight);
   });
