@@ -1177,7 +1177,9 @@ void TVX_MWiz::SvdStep() {
   // A weight being edited when Next is reached without leaving the grid (a shortcut key) is
   // settled first, so that no zero weight reaches the decomposition.
   if (QWidget* focus = QApplication::focusWidget(); focus && IsInside(focus, MWStringGridWeight)) {
-    MWStringGridWeightExit(MWStringGridWeight);
+    MWBNextFinish->setFocus(Qt::OtherFocusReason);  // commits an open cell editor, then leaves the grid
+    if (QWidget* still = QApplication::focusWidget(); still && IsInside(still, MWStringGridWeight))
+      MWStringGridWeightExit(MWStringGridWeight);
   }
 
   TWaitCursor wait;

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -292,19 +293,27 @@ TEST_F(MWizTest, WeightsEditExitAndReset) {
   EXPECT_DOUBLE_EQ((*Wiz->FWeights)[1], 1);
   EXPECT_EQ(Wiz->MWStringGridWeight->item(1, 0)->text(), QStringLiteral("1"));
 
-  // A zero typed into the grid and Next reached by a shortcut (focus still in the grid) is
-  // settled before the decomposition.
+  // A zero typed into a cell and Next reached by a shortcut (the editor still open) is settled
+  // once, before the decomposition.
   Wiz->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Wiz));
-  Wiz->MWStringGridWeight->setFocus();
-  Wiz->MWStringGridWeight->item(1, 2)->setText(QStringLiteral("0"));
+  QTableWidgetItem* cell = Wiz->MWStringGridWeight->item(1, 2);
+  Wiz->MWStringGridWeight->setCurrentItem(cell);
+  Wiz->MWStringGridWeight->editItem(cell);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("0"));
   EXPECT_DOUBLE_EQ((*Wiz->FWeights)[3], 0);
-  ASSERT_EQ(QApplication::focusWidget(), Wiz->MWStringGridWeight);
-  {
-    Next();
-    EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 2);
-    EXPECT_DOUBLE_EQ((*Wiz->FWeights)[3], 1);
-  }
+  Next();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Wiz->ActivePageIndex(), 3);
+  EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 2);
+  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[3], 1);
+  EXPECT_EQ(cell->text(), QStringLiteral("1"));
+  const int at = static_cast<int>(O.Lines.indexOf(QStringLiteral("Current Row Weights:")));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(O.Lines.value(at + 1), QStringLiteral(" 1.0000\t 1.0000\t 1.0000"));
 }
 
 TEST_F(MWizTest, SvdThresholdsAndDesiredRank) {
