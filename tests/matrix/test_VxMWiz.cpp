@@ -194,12 +194,21 @@ TEST_F(MWizTest, CaseListKeepsRowOrderAndTheCap) {
   EXPECT_EQ(Wiz->FCaseRows[60], 60);
   EXPECT_EQ(Wiz->MWFnpLBox->count(), 60);
 
+  // A drop from the sheet adds its selection; other sources are refused.
+  Wiz->FCaseList.clear();
+  EXPECT_TRUE(Wiz->MWFnpLBoxDragOver(Wiz->MWFnpLBox, &Sheet));
+  EXPECT_FALSE(Wiz->MWFnpLBoxDragOver(Wiz->MWFnpLBox, Wiz));
+  Sheet.SetSelection(TGridRect{0, 8, Sheet.ColCount() - 1, 9});
+  Wiz->MWFnpLBoxDragDrop(Wiz->MWFnpLBox, &Sheet);
+  ASSERT_EQ(Wiz->FCaseList.size(), 2);
+  EXPECT_EQ(Wiz->FCaseRows[1], 8);
+
   // Back, label chooser to "None": the entries are built anew.
   Wiz->MWBBackClick(Wiz->MWBBack);
   Wiz->CBoxPrimary->setCurrentIndex(0);
   Wiz->CBoxPrimaryChange(Wiz->CBoxPrimary);
   Next();
-  EXPECT_EQ(Wiz->FCaseList[0], QStringLiteral(" 00001\t\tc1"));
+  EXPECT_EQ(Wiz->FCaseList[0], QStringLiteral(" 00008\t\tc8"));
   EXPECT_TRUE(Wiz->FInputChanged);
 }
 
