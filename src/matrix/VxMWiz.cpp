@@ -1355,6 +1355,7 @@ void TVX_MWiz::TestModel(bool Output) {
   TVector w = *FSingularValues;
   for (int k = 1; k <= n - r; ++k) w[FSVOrder[k]] = 0;
   ModelFromSvd(*FUMatrix, *FVMatrix, *FModelMatrix, w, m, n);
+  FModelFromLastTest = Output;
   if (!Output) return;
 
   FOutput.clear();
@@ -1385,6 +1386,7 @@ void TVX_MWiz::ModelStep() {
   const int r = MWSpinEditDesiredRank->value();
   if (r == FNumericRank) {
     FModelIsInput = true;
+    FModelFromLastTest = false;
     CopyMatrix(*FInputMatrix, *FModelMatrix, m, n);
     if (MWChkBoxWeight->isChecked()) ScaleMatrixRows(*FModelMatrix, *FWeights, m, n, 0);
   } else {
@@ -1396,7 +1398,9 @@ void TVX_MWiz::ModelStep() {
                                   mtWarning, mbYesNo, 0) != mrYes)
         return;
     }
-    if (r != FLastTestedRank) TestModel(false);
+    // The last test's model is used only while the model matrix still holds it (an earlier visit
+    // of this step may have replaced it by another rank's model or by the input).
+    if (r != FLastTestedRank || !FModelFromLastTest) TestModel(false);
     FModelIsInput = false;
     if (!FReacGridReset) {
       bool allIncluded = true;

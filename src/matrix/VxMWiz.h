@@ -274,6 +274,7 @@ class TVX_MWiz : public QWidget {
   bool FUpdatingWeights = false;
   bool FUpdatingSpin = false;
   bool FCloseDone = false;
+  bool FModelFromLastTest = false;  // FModelMatrix holds the model of the last test
   QMetaObject::Connection FFocusConnection;
   int FListEnds[3] = {60, 238, 400};  // right ends of the case list's three columns
 };

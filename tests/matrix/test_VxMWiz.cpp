@@ -498,6 +498,22 @@ TEST_F(MWizTest, ModelStepWarnsResetsAndFillsTheReactionsGrid) {
   EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" A"));  // marks survive a change of model rank
 }
 
+TEST_F(MWizTest, ModelOfTheLastTestedRankIsNotTakenFromAnotherVisit) {
+  ToModelPage();
+  Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);  // rank 2 tested
+  UserRank(1);
+  ui.ui.Queue(mrYes);
+  Next();
+  ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+  EXPECT_NEAR((*Wiz->FModelMatrix)(2, 2), 0, 1e-12);
+  Wiz->MWBBackClick(Wiz->MWBBack);
+  UserRank(2);
+  Next();
+  ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+  EXPECT_NEAR((*Wiz->FModelMatrix)(2, 2), 5, 1e-12);
+  EXPECT_NEAR((*Wiz->FModelMatrix)(3, 3), 0, 1e-12);
+}
+
 TEST_F(MWizTest, ModelAtNumericRankIsTheWeightedInput) {
   // Rows 4..6: rank 2 of 3 cases, so Next is open at the numeric rank.
   Wiz->CBoxPrimary->setCurrentIndex(0);
