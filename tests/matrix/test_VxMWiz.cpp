@@ -1,0 +1,572 @@
+// The Matrix Analysis Wizard driven headless through its pages over a small sheet: the case list,
+// the input reading, the weights, the SVD with its thresholds, the model test and the closing rules.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+
+#include "components/ZVDataSheet.h"
+#include "matrix/VxMWiz.h"
+#include "platform/Locale.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+// What the TextPad and the data window see of the wizard.
+struct TOthers {
+  QStringList Lines;
+  int News = 0;
+  int TabCount = -1, TabWidth = -1;
+  bool TextPadReadOnly = false;
+  bool SheetReadOnly = false;
+  bool MAWOpen = false;
+  bool GraphsVisible = true;
+  bool Disconnect = false;
+};
+
+// Columns: 1 Label, 2 A, 3 B, 4 C (the system set), 5 Comment; rows 1..70. Rows 1 to 3 hold
+// diag(10, 5, 0.001) in A..C, the others A = r, B = 2r + 1, C = 3.
+void FillSheet(TZVDataSheet& S) {
+  S.NewSheet(5, 70);
+  const char* names[] = {"Label", "A", "B", "C", "Comment"};
+  for (int c = 1; c <= 5; ++c) S.SetColName(c, QString::fromLatin1(names[c - 1]));
+  for (int r = 1; r <= 70; ++r) {
+    S.SetCell(1, r, QStringLiteral("S%1").arg(r));
+    S.SetCell(5, r, QStringLiteral("c%1").arg(r));
+    S.SetCell(2, r, QString::number(r > 3 ? r : (r == 1 ? 10 : 0)));
+    S.SetCell(3, r, QString::number(r > 3 ? 2 * r + 1 : (r == 2 ? 5 : 0)));
+    S.SetCell(4, r, r > 3 ? QStringLiteral("3") : (r == 3 ? QStringLiteral("0.001") : QStringLiteral("0")));
+  }
+  S.TagCol(2);
+  S.TagCol(3);
+  S.TagCol(4);
+}
+
+class MWizTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FillSheet(Sheet);
+    Wiz = Create();
+  }
+  void TearDown() override {
+    if (Wiz) {
+      Wiz->SetBusy(false);
+      delete Wiz.data();
+    }
+  }
+
+  TVX_MWiz* Create() {
+    TVX_MWiz::TLinks l;
+    l.DataFileName = [] { return QStringLiteral("/data/Rocks.vxp"); };
+    l.VersionText = [] { return QStringLiteral("1.0"); };
+    l.SetMAWOpen = [this](bool V) { O.MAWOpen = V; };
+    l.MWGDisconnect = [this] { return O.Disconnect; };
+    l.SetSheetReadOnly = [this](bool V) { O.SheetReadOnly = V; };
+    l.GraphsVisible = [this] { return O.GraphsVisible; };
+    l.CloseGraphs = [this] { O.GraphsVisible = false; };
+    l.TextPadVisible = [] { return true; };
+    l.TextPadReadOnly = [this] { return O.TextPadReadOnly; };
+    l.TextPadReadOnlyClick = [this](QObject*) { O.TextPadReadOnly = !O.TextPadReadOnly; };
+    l.TextPadNew = [this](QObject*) {
+      O.Lines.clear();
+      ++O.News;
+    };
+    l.TextPadAddLines = [this](const QStringList& L) { O.Lines += L; };
+    l.TextPadSetTabStops = [this](int C, int W) {
+      O.TabCount = C;
+      O.TabWidth = W;
+    };
+    auto* w = new TVX_MWiz(&Sheet, l);
+    w->show();
+    return w;
+  }
+
+  void Add(int Top, int Bottom) { Wiz->AddCases(TGridRect{1, Top, 1, Bottom}); }
+  void Next() { Wiz->MWBNextFinishClick(Wiz->MWBNextFinish); }
+  // Cases rows 1..3, label chooser "None", through to page 3.
+  void ToModelPage() {
+    Wiz->CBoxPrimary->setCurrentIndex(0);
+    Wiz->CBoxPrimaryChange(Wiz->CBoxPrimary);
+    Next();
+    Add(1, 3);
+    Next();
+    Next();
+    ASSERT_EQ(Wiz->ActivePageIndex(), 3);
+  }
+  void UserRank(int R) { Wiz->MWSpinEditDesiredRank->setValue(R); }
+  int Count(const QString& Line) const { return static_cast<int>(O.Lines.count(Line)); }
+
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  TScopedUiServices ui;
+  TZVDataSheet Sheet;
+  TOthers O;
+  QPointer<TVX_MWiz> Wiz;
+};
+
+TEST(MWizClasses, ConcentrationClassesAtTheirBounds) {
+  struct {
+    double v, t;
+    TConcentrationClass c;
+  } cases[] = {{10, 100, ccMajor}, {1, 100, ccMinor}, {0.999, 100, ccTrace}, {100, 100, ccMajor},
+               {0, 100, ccAbsent}, {5, 0, ccAbsent}, {9.99, 100, ccMinor}};
+  for (const auto& k : cases) EXPECT_EQ(ConcentrationClass(k.v, k.t), k.c) << k.v << "/" << k.t;
+}
+
+TEST(MWizClasses, PictureDecodesFromJpeg) {
+  const QImage img = TVX_MWiz::WizardPicture();
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.size(), QSize(120, 104));
+}
+
+TEST_F(MWizTest, OpeningAndClosingSetTheOtherWindowsState) {
+  EXPECT_TRUE(O.SheetReadOnly);
+  EXPECT_TRUE(O.MAWOpen);
+  EXPECT_TRUE(O.TextPadReadOnly);
+  EXPECT_TRUE(O.GraphsVisible);  // MWGDisconnect off
+  EXPECT_EQ(VX_MWiz, Wiz.data());
+  EXPECT_EQ(Wiz->windowTitle(), QStringLiteral(" MAW"));
+  EXPECT_EQ(Wiz->CBoxPrimary->currentText(), QStringLiteral("Label"));
+  EXPECT_EQ(Wiz->CBoxSecondary->currentText(), QStringLiteral("Comment"));
+  EXPECT_EQ(Wiz->CBoxPrimary->count(), 6);
+  EXPECT_FALSE(Wiz->MWBBack->isEnabled());
+
+  Wiz->MWBCancelClick(Wiz->MWBCancel);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Wiz.isNull());
+  EXPECT_EQ(VX_MWiz, nullptr);
+  EXPECT_FALSE(O.SheetReadOnly);
+  EXPECT_FALSE(O.MAWOpen);
+  EXPECT_FALSE(O.TextPadReadOnly);
+
+  // Read-only before opening: still writable after closing; the disconnect preference closes graphs.
+  O.TextPadReadOnly = true;
+  O.Disconnect = true;
+  Wiz = Create();
+  EXPECT_TRUE(O.TextPadReadOnly);
+  EXPECT_FALSE(O.GraphsVisible);
+  Wiz->close();
+  EXPECT_FALSE(O.TextPadReadOnly);
+}
+
+TEST_F(MWizTest, CaseListKeepsRowOrderAndTheCap) {
+  Next();
+  ASSERT_EQ(Wiz->ActivePageIndex(), 1);
+  Add(5, 5);
+  EXPECT_FALSE(Wiz->MWBNextFinish->isEnabled());  // one case
+  Add(0, 2);                                      // the names row is never added
+  Add(2, 5);                                      // rows already listed add nothing
+  ASSERT_EQ(Wiz->FCaseList.size(), 5);
+  EXPECT_EQ(Wiz->FCaseList[0], QStringLiteral(" 00001\tS1\tc1"));
+  EXPECT_EQ(Wiz->FCaseList[4], QStringLiteral(" 00005\tS5\tc5"));
+  EXPECT_EQ(Wiz->FCaseRows[4], 4);
+  EXPECT_EQ(Wiz->MWPanelCasesAdded->text(), QStringLiteral("5"));
+  EXPECT_TRUE(Wiz->MWBNextFinish->isEnabled());
+  EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 0);
+
+  // Deleting two selected entries.
+  Wiz->MWFnpLBox->item(1)->setSelected(true);
+  Wiz->MWFnpLBox->item(3)->setSelected(true);
+  Wiz->MWSButtonDeleteClick(Wiz->MWSButtonDelete);
+  ASSERT_EQ(Wiz->FCaseList.size(), 3);
+  EXPECT_EQ(Wiz->FCaseRows[2], 3);
+  EXPECT_EQ(Wiz->FCaseRows[3], 5);
+
+  // 70 rows on top: the 60 lowest stay, with the warning.
+  Add(1, 70);
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 1);
+  EXPECT_EQ(ui.ui.Last()->text,
+            QStringLiteral("Too many cases added to the MAW. Maximun is 60.\n\rExcess cases will be ignored."));
+  EXPECT_EQ(ui.ui.Last()->type, mtWarning);
+  ASSERT_EQ(Wiz->FCaseList.size(), 60);
+  EXPECT_EQ(Wiz->FCaseRows[1], 1);
+  EXPECT_EQ(Wiz->FCaseRows[60], 60);
+  EXPECT_EQ(Wiz->MWFnpLBox->count(), 60);
+
+  // A drop from the sheet adds its selection; other sources are refused.
+  Wiz->FCaseList.clear();
+  EXPECT_TRUE(Wiz->MWFnpLBoxDragOver(Wiz->MWFnpLBox, &Sheet));
+  EXPECT_FALSE(Wiz->MWFnpLBoxDragOver(Wiz->MWFnpLBox, Wiz));
+  Sheet.SetSelection(TGridRect{0, 8, Sheet.ColCount() - 1, 9});
+  Wiz->MWFnpLBoxDragDrop(Wiz->MWFnpLBox, &Sheet);
+  ASSERT_EQ(Wiz->FCaseList.size(), 2);
+  EXPECT_EQ(Wiz->FCaseRows[1], 8);
+
+  // Back, label chooser to "None": the entries are built anew.
+  Wiz->MWBBackClick(Wiz->MWBBack);
+  Wiz->CBoxPrimary->setCurrentIndex(0);
+  Wiz->CBoxPrimaryChange(Wiz->CBoxPrimary);
+  Next();
+  EXPECT_EQ(Wiz->FCaseList[0], QStringLiteral(" 00008\t\tc8"));
+  EXPECT_TRUE(Wiz->FInputChanged);
+}
+
+TEST_F(MWizTest, InputReadingStopsOnBadSystemSetAndCells) {
+  Next();
+  Add(4, 6);
+  Sheet.UntagCol(3);
+  Sheet.UntagCol(4);
+  Next();
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 1);
+  EXPECT_TRUE(ui.ui.Last()->text.startsWith(QStringLiteral("MAW(1): Could not build a matrix")));
+  EXPECT_EQ(Wiz->ActivePageIndex(), 1);
+  Sheet.TagCol(3);
+  Sheet.TagCol(4);
+
+  // The first empty cell in variables-then-cases order gets the cursor.
+  Sheet.SetCell(3, 6, QString());
+  Sheet.SetCell(4, 5, QStringLiteral("x"));
+  Next();
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 2);
+  EXPECT_TRUE(ui.ui.Last()->text.startsWith(QStringLiteral("MAW(1)")));
+  EXPECT_EQ(Wiz->ActivePageIndex(), 1);
+  EXPECT_EQ(Sheet.Col(), 3);
+  EXPECT_EQ(Sheet.Row(), 6);
+  EXPECT_TRUE(Wiz->FInputChanged);
+
+  Sheet.SetCell(3, 6, QStringLiteral("7"));
+  Sheet.SetCell(4, 5, QStringLiteral("8"));
+  Next();
+  ASSERT_EQ(Wiz->ActivePageIndex(), 2);
+  EXPECT_EQ(Wiz->FVarCount, 3);
+  EXPECT_EQ(Wiz->FCaseCount, 3);
+  EXPECT_DOUBLE_EQ((*Wiz->FInputMatrix)(2, 3), 7);
+  EXPECT_DOUBLE_EQ((*Wiz->FInputMatrix)(3, 2), 8);
+  EXPECT_DOUBLE_EQ((*Wiz->FInputMatrix)(1, 1), 4);
+  EXPECT_EQ(Wiz->MWLabelInputInfo->text(),
+            QStringLiteral("Input matrix has 3 rows (from tagged variables) and 3 columns (from added cases)."));
+  EXPECT_EQ(Wiz->FLabelsLine, QStringLiteral("S4\tS5\tS6\tLabel"));
+  EXPECT_EQ(O.News, 1);
+  EXPECT_EQ(O.Lines.value(0), QStringLiteral("Matrix analysis results. (Dezavu 1.0)"));
+  EXPECT_TRUE(O.Lines.value(1).startsWith(QStringLiteral("Data from: Rocks.vxp - ")));
+  EXPECT_EQ(O.Lines.value(2), QString(75, QLatin1Char('-')));
+  EXPECT_EQ(O.Lines.value(3), QStringLiteral("4\t5\t6\t(Case numbers)"));
+  EXPECT_EQ(O.Lines.value(4), QStringLiteral("S4\tS5\tS6\tLabel"));
+  EXPECT_EQ(O.Lines.value(5), QStringLiteral("c4\tc5\tc6\tComment"));
+  const int at = static_cast<int>(O.Lines.indexOf(QStringLiteral("INPUT MATRIX:")));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(O.Lines.value(at + 1), MatrixRowText(*Wiz->FInputMatrix, 1, 3, 0) + QStringLiteral("\tA"));
+  EXPECT_EQ(O.TabCount, 4);
+  EXPECT_EQ(O.TabWidth, 14);
+
+  // Back and Next without changes reads nothing and writes nothing.
+  Wiz->MWBBackClick(Wiz->MWBBack);
+  Next();
+  EXPECT_EQ(O.News, 1);
+  // A changed system set reads again.
+  Wiz->MWBBackClick(Wiz->MWBBack);
+  Sheet.UntagCol(4);
+  Next();
+  EXPECT_EQ(O.News, 2);
+  EXPECT_EQ(Wiz->FVarCount, 2);
+}
+
+TEST_F(MWizTest, WeightsEditExitAndReset) {
+  Next();
+  Add(4, 6);
+  Next();
+  ASSERT_EQ(Wiz->ActivePageIndex(), 2);
+  EXPECT_FALSE(Wiz->MWStringGridWeight->isEnabled());
+  Wiz->MWChkBoxWeight->setChecked(true);
+  EXPECT_TRUE(Wiz->MWStringGridWeight->isEnabled());
+  EXPECT_EQ(Wiz->MWStringGridWeight->item(0, 1)->text(), QStringLiteral("B"));
+  EXPECT_EQ(Wiz->MWStringGridWeight->item(1, 1)->text(), QStringLiteral("1"));
+
+  Wiz->FWeightsChanged = false;
+  Wiz->MWStringGridWeightSetEditText(Wiz->MWStringGridWeight, 0, 1, QStringLiteral("-2.5"));
+  Wiz->MWStringGridWeightSetEditText(Wiz->MWStringGridWeight, 1, 1, QStringLiteral("0"));
+  Wiz->MWStringGridWeightSetEditText(Wiz->MWStringGridWeight, 2, 1, QStringLiteral("abc"));
+  EXPECT_TRUE(Wiz->FWeightsChanged);
+  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[1], -2.5);
+  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[3], 1);
+  Wiz->MWStringGridWeightExit(Wiz->MWStringGridWeight);
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 1);
+  EXPECT_EQ(ui.ui.Last()->text,
+            QStringLiteral("Row Weights: Zero entry for component B\n\rThis entry will be (re)set to 1."));
+  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[1], 2.5);
+  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[2], 1);
+  EXPECT_EQ(Wiz->MWStringGridWeight->item(1, 0)->text(), QStringLiteral("2.5"));
+
+  Wiz->MWSBtnResetWeightsClick(Wiz->MWSBtnResetWeights);
+  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[1], 1);
+  EXPECT_EQ(Wiz->MWStringGridWeight->item(1, 0)->text(), QStringLiteral("1"));
+
+  // A zero typed into a cell and Next reached by a shortcut (the editor still open) is settled
+  // once, before the decomposition.
+  Wiz->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Wiz));
+  QTableWidgetItem* cell = Wiz->MWStringGridWeight->item(1, 2);
+  Wiz->MWStringGridWeight->setCurrentItem(cell);
+  Wiz->MWStringGridWeight->editItem(cell);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("0"));
+  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[3], 0);
+  Next();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Wiz->ActivePageIndex(), 3);
+  EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 2);
+  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[3], 1);
+  EXPECT_EQ(cell->text(), QStringLiteral("1"));
+  const int at = static_cast<int>(O.Lines.indexOf(QStringLiteral("Current Row Weights:")));
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(O.Lines.value(at + 1), QStringLiteral(" 1.0000\t 1.0000\t 1.0000"));
+}
+
+TEST_F(MWizTest, SvdThresholdsAndDesiredRank) {
+  ToModelPage();
+  EXPECT_EQ(Wiz->FNumericRank, 3);
+  EXPECT_NEAR(Wiz->FNumericZT, 3e-11, 1e-24);
+  EXPECT_NEAR(Wiz->FGuessZT, std::sqrt(0.005), 1e-15);
+  EXPECT_DOUBLE_EQ(Wiz->FGapValue, 5);
+  EXPECT_EQ(Wiz->FGuessRank, 2);
+  EXPECT_EQ(Wiz->MWSpinEditDesiredRank->value(), 2);
+  EXPECT_EQ(Wiz->MWSpinEditDesiredRank->maximum(), 3);
+  EXPECT_EQ(Wiz->MWPanelNumericRank->text(), QStringLiteral("3"));
+  EXPECT_EQ(Wiz->PanelNumericZero->text(), QStringLiteral("3.00000000000000E-11 "));
+  EXPECT_EQ(Wiz->MWStringGridSValues->item(0, 0)->text(), QStringLiteral("1.0000E-3"));
+  EXPECT_EQ(Wiz->MWStringGridSValues->item(0, 2)->text(), QStringLiteral("1.0000E+1"));
+  EXPECT_EQ(Count(QStringLiteral("Numeric rank of Input Matrix is 3 (numeric zero threshold: 3E-11).")), 1);
+  EXPECT_EQ(Count(QStringLiteral("Guess rank of Input Matrix is 2 (guess zero threshold: 0.0707106781186548).")), 1);
+  EXPECT_TRUE(Wiz->MWSBtnTestModel->isEnabled());
+  EXPECT_TRUE(Wiz->MWBNextFinish->isEnabled());
+
+  // Desired rank: geometric mean of the r-th and (r+1)-th largest; at the numeric rank, the numeric one.
+  UserRank(1);
+  EXPECT_NEAR(Wiz->FGuessZT, std::sqrt(50.0), 1e-12);
+  EXPECT_EQ(Wiz->MWPanelThresholdRank->text(), QStringLiteral("1"));
+  UserRank(3);
+  EXPECT_DOUBLE_EQ(Wiz->FGuessZT, Wiz->FNumericZT);
+  EXPECT_EQ(Wiz->FGuessRank, 3);
+  EXPECT_FALSE(Wiz->MWSBtnTestModel->isEnabled());  // numeric rank equals n
+  EXPECT_FALSE(Wiz->MWBNextFinish->isEnabled());
+
+  // The threshold edit: outside [numeric, largest] returns to the threshold in use.
+  auto* edit = Wiz->MWNumEditGuessThreshold;
+  edit->UserSetValue(1);
+  EXPECT_DOUBLE_EQ(Wiz->FGuessZT, 1);
+  EXPECT_EQ(Wiz->MWSpinEditDesiredRank->value(), 2);
+  for (double bad : {20.0, 1e-20}) {
+    edit->UserSetValue(bad);
+    EXPECT_DOUBLE_EQ(Wiz->FGuessZT, 1);
+    EXPECT_DOUBLE_EQ(edit->Value(), 1);
+  }
+  edit->UserSetValue(6);
+  Wiz->UpDownEditGuessThresholdClick(Wiz->UpDownEditGuessThreshold, btNext);  // 12 > 10: refused
+  EXPECT_DOUBLE_EQ(Wiz->FGuessZT, 6);
+  Wiz->UpDownEditGuessThresholdClick(Wiz->UpDownEditGuessThreshold, btPrev);
+  EXPECT_DOUBLE_EQ(Wiz->FGuessZT, 3);
+  EXPECT_EQ(Wiz->FGuessRank, 2);
+
+  // The plot toggle swaps the plot and the threshold group.
+  Wiz->MWSBtnShowSVPlotClick(Wiz->MWSBtnShowSVPlot);
+  EXPECT_TRUE(Wiz->MWPanelSVPlot->isVisible());
+  EXPECT_FALSE(Wiz->MWGroupBoxRankCalc->isVisible());
+  Wiz->MWSBtnShowSVPlotClick(Wiz->MWSBtnShowSVPlot);
+  EXPECT_TRUE(Wiz->MWGroupBoxRankCalc->isVisible());
+}
+
+TEST_F(MWizTest, ModelTestWritesItsBlocksAndAsksBeforeRepeating) {
+  ToModelPage();
+  O.Lines.clear();
+  ASSERT_EQ(Wiz->MWSpinEditDesiredRank->value(), 2);
+  Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
+  EXPECT_FALSE(Wiz->FBusy);
+  EXPECT_EQ(Wiz->FLastTestedRank, 2);
+  const QString labels = QStringLiteral("1\t2\t3\t(Case numbers)");
+  const QStringList expectHead = {QString(), QStringLiteral("TEST: Model matrix of rank 2"), QString(),
+                                  QStringLiteral("Model matrix:"), QString(), labels};
+  EXPECT_EQ(O.Lines.mid(0, 6), expectHead);
+  const int res = static_cast<int>(O.Lines.indexOf(QStringLiteral("Matrix of residuals (Model - Input):")));
+  const int rat = static_cast<int>(O.Lines.indexOf(QStringLiteral("Matrix of residual/tolerance ratios:")));
+  ASSERT_GT(res, 0);
+  ASSERT_GT(rat, res);
+  EXPECT_EQ(O.Lines.value(rat + 2), labels);
+  // The trace-free element 0.001 is a major of its case (tolerance 3 %): ratio -0.001 / 3e-5.
+  EXPECT_EQ(O.Lines.value(rat + 5), QStringLiteral(" 0.0000\t 0.0000\t") + FormatMatrixNumber(0, -0.001 / 3e-5) +
+                                        QStringLiteral("\tC"));
+  EXPECT_EQ(O.TabCount, 4);
+
+  // The second test of the same rank asks, placed off the wizard's corner; No writes nothing.
+  O.Lines.clear();
+  ui.ui.Queue(mrNo);
+  Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
+  ASSERT_EQ(ui.ui.Count(TUiRequest::MessagePos), 1);
+  EXPECT_EQ(ui.ui.Last()->text,
+            QStringLiteral("A model matrix of rank 2 has been already tested.\n\rRepeat testing ?"));
+  EXPECT_EQ(ui.ui.Last()->x, Wiz->frameGeometry().left() - 1);
+  EXPECT_EQ(ui.ui.Last()->y, Wiz->frameGeometry().top() + 10);
+  EXPECT_TRUE(O.Lines.isEmpty());
+
+  // A new SVD (weights changed with weighting on) forgets the tested ranks.
+  Wiz->MWBBackClick(Wiz->MWBBack);
+  Wiz->MWChkBoxWeight->setChecked(true);
+  Wiz->MWStringGridWeightSetEditText(Wiz->MWStringGridWeight, 0, 1, QStringLiteral("2"));
+  Next();
+  EXPECT_EQ(Count(QStringLiteral("** Row weighting enabled.")), 1);
+  EXPECT_EQ(Count(QStringLiteral("** New weights are in effect.")), 1);
+  EXPECT_EQ(Count(QStringLiteral("Current Row Weights:")), 1);
+  UserRank(2);
+  Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
+  EXPECT_EQ(ui.ui.Count(TUiRequest::MessagePos), 1);
+  // With weighting on the tested model is in the units of the input again.
+  EXPECT_NEAR((*Wiz->FModelMatrix)(1, 1), 10, 1e-9);
+
+  // Weighting off again: a new SVD with its message.
+  Wiz->MWBBackClick(Wiz->MWBBack);
+  Wiz->MWChkBoxWeight->setChecked(false);
+  O.Lines.clear();
+  Next();
+  EXPECT_EQ(Count(QStringLiteral("** Row weighting disabled.")), 1);
+  EXPECT_EQ(Count(QStringLiteral("Numeric rank of Input Matrix is 3 (numeric zero threshold: 3E-11).")), 1);
+  // Nothing changed: page 3 keeps its state and nothing is written.
+  Wiz->MWBBackClick(Wiz->MWBBack);
+  O.Lines.clear();
+  Next();
+  EXPECT_TRUE(O.Lines.isEmpty());
+}
+
+TEST_F(MWizTest, ZeroToleranceStillEndsTheTest) {
+  ToModelPage();
+  Wiz->FRTolMajor = 0;
+  Wiz->BuildDefaultTolerances();
+  O.Lines.clear();
+  Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
+  EXPECT_FALSE(Wiz->FBusy);
+  const int rat = static_cast<int>(O.Lines.indexOf(QStringLiteral("Matrix of residual/tolerance ratios:")));
+  ASSERT_GT(rat, 0);
+  ASSERT_EQ(O.Lines.size(), rat + 6);
+  // No residual over zero tolerance reads 0; a residual over zero tolerance the largest finite value.
+  EXPECT_TRUE(O.Lines.value(rat + 3).startsWith(QStringLiteral(" 0.0000\t")));
+  EXPECT_TRUE(O.Lines.value(rat + 5).contains(FormatMatrixNumber(0, -1.7e308)));
+  EXPECT_TRUE(Wiz->MWSBtnTestModel->isEnabled());
+}
+
+TEST_F(MWizTest, ModelStepWarnsResetsAndFillsTheReactionsGrid) {
+  ToModelPage();
+  // Rank 1 puts the guess threshold above the gap: the deviation warning; No stays.
+  UserRank(1);
+  ui.ui.Queue(mrNo);
+  Next();
+  EXPECT_EQ(ui.ui.Count(TUiRequest::Beep), 1);
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 1);
+  EXPECT_EQ(ui.ui.Last()->text,
+            QStringLiteral("The requested matrix model might deviate substantially from input matrix.\n\rIt is "
+                           "advised that you check (test) that the model is acceptable before proceeding.\n\r\n\r"
+                           "Proceed anyway ?"));
+  EXPECT_EQ(Wiz->ActivePageIndex(), 3);
+
+  // Rank 2 lies below the gap: no question; the model is the rank-2 model, all cases included.
+  UserRank(2);
+  Next();
+  EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 1);
+  ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+  EXPECT_FALSE(Wiz->FModelIsInput);
+  EXPECT_NEAR((*Wiz->FModelMatrix)(3, 3), 0, 1e-12);
+  EXPECT_EQ(Wiz->MWBNextFinish->text(), QStringLiteral("&Finish"));
+  ASSERT_EQ(Wiz->MWStringGridReacSetup->rowCount(), 4);
+  EXPECT_EQ(Wiz->ReacCells(1, 0), QStringLiteral("Incl."));
+  EXPECT_EQ(Wiz->ReacCells(0, 2), QStringLiteral("2"));
+  EXPECT_EQ(Wiz->ReacCells(1, 3), QStringLiteral(" Yes"));
+  EXPECT_EQ(Wiz->ReacCells(2, 3), QStringLiteral(" Any"));
+  EXPECT_EQ(Wiz->FWMColCount, 3);
+
+  // Back, a case excluded, Next at the numeric rank: the reset question; Yes includes all again.
+  Wiz->MWBBackClick(Wiz->MWBBack);
+  Wiz->SetReacCells(1, 2, QStringLiteral(" No"));
+  Wiz->SetReacCells(2, 1, QStringLiteral(" A"));
+  UserRank(1);
+  ui.ui.Queue(mrYes);
+  ui.ui.Queue(mrYes);
+  Next();
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 3);
+  EXPECT_EQ(ui.ui.Last()->text, QStringLiteral("A matrix model is being analyzed.\n\rReset WM (working matrix) to "
+                                               "comprise all compositions again?"));
+  EXPECT_EQ(Wiz->ReacCells(1, 2), QStringLiteral(" Yes"));
+  EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" A"));  // marks survive a change of model rank
+}
+
+TEST_F(MWizTest, ModelOfTheLastTestedRankIsNotTakenFromAnotherVisit) {
+  ToModelPage();
+  Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);  // rank 2 tested
+  UserRank(1);
+  ui.ui.Queue(mrYes);
+  Next();
+  ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+  EXPECT_NEAR((*Wiz->FModelMatrix)(2, 2), 0, 1e-12);
+  Wiz->MWBBackClick(Wiz->MWBBack);
+  UserRank(2);
+  Next();
+  ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+  EXPECT_NEAR((*Wiz->FModelMatrix)(2, 2), 5, 1e-12);
+  EXPECT_NEAR((*Wiz->FModelMatrix)(3, 3), 0, 1e-12);
+}
+
+TEST_F(MWizTest, ModelAtNumericRankIsTheWeightedInput) {
+  // Rows 4..6: rank 2 of 3 cases, so Next is open at the numeric rank.
+  Wiz->CBoxPrimary->setCurrentIndex(0);
+  Wiz->CBoxPrimaryChange(Wiz->CBoxPrimary);
+  Next();
+  Add(4, 6);
+  Next();
+  Wiz->MWChkBoxWeight->setChecked(true);
+  Wiz->MWStringGridWeightSetEditText(Wiz->MWStringGridWeight, 2, 1, QStringLiteral("4"));
+  Next();
+  ASSERT_EQ(Wiz->FNumericRank, 2);
+  ASSERT_EQ(Wiz->MWSpinEditDesiredRank->value(), 2);
+  EXPECT_FALSE(Wiz->MWSBtnTestModel->isEnabled());
+  EXPECT_TRUE(Wiz->MWBNextFinish->isEnabled());
+  Next();
+  ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+  EXPECT_TRUE(Wiz->FModelIsInput);
+  EXPECT_DOUBLE_EQ((*Wiz->FModelMatrix)(3, 1), 12);
+  EXPECT_DOUBLE_EQ((*Wiz->FModelMatrix)(1, 2), 5);
+}
+
+TEST_F(MWizTest, BusyRefusesCloseAndTurnsCloseIntoCancel) {
+  ToModelPage();
+  Next();
+  ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+  EXPECT_EQ(Wiz->MWBCancel->text(), QStringLiteral("&Close"));
+  Wiz->SetBusy(true);
+  EXPECT_EQ(Wiz->MWBCancel->text(), QStringLiteral("&Cancel"));
+  EXPECT_FALSE(Wiz->MWBBack->isEnabled());
+  EXPECT_FALSE(Wiz->MWBNextFinish->isEnabled());
+  EXPECT_FALSE(Wiz->MWBOptions->isEnabled());
+  Wiz->MWBCancelClick(Wiz->MWBCancel);
+  EXPECT_TRUE(Wiz->FCancelRequested);
+  EXPECT_FALSE(Wiz->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(Wiz.isNull());
+  EXPECT_TRUE(O.MAWOpen);
+
+  Wiz->SetBusy(false);
+  EXPECT_EQ(Wiz->MWBCancel->text(), QStringLiteral("&Close"));
+  Wiz->MWBNextFinishClick(Wiz->MWBNextFinish);  // Finish
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Wiz.isNull());
+  EXPECT_FALSE(O.MAWOpen);
+}
+
+TEST_F(MWizTest, HelpFollowsThePage) {
+  Wiz->MWTButtonHelpClick(Wiz->MWTButtonHelp);
+  Next();
+  Wiz->MWTButtonHelpClick(Wiz->MWTButtonHelp);
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Help), 2);
+  EXPECT_EQ(ui.ui.requests[0].helpCtx, 7020);
+  EXPECT_EQ(ui.ui.requests[1].helpCtx, 7030);
+}
+
+}  // namespace
