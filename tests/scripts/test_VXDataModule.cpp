@@ -261,6 +261,14 @@ TEST_F(ScriptHostTest, CompilesOnlyWhenTheSourceOrOptionChanged) {
   host->SetSource({"PrintLn(1);", "A.vxr"});
   EXPECT_TRUE(host->FNeedsCompile);
 
+  // A successful compile's hints go when the run starts.
+  host->SetSource({"procedure P;\nvar unused: Integer;\nbegin\nend;\nPrintLn(2);", "A.vxr"});
+  host->Compile();
+  ASSERT_EQ(host->GetMsgs()->size(), 1);
+  EXPECT_EQ(host->GetMsgs()->at(0).Kind, smHint);
+  host->Run();
+  EXPECT_EQ(Output(), "2|");
+
   // A program with errors keeps its compile messages and is not run.
   host->SetSource({"PrintLn(;", "A.vxr"});
   host->Compile();
@@ -297,14 +305,24 @@ TEST_F(ScriptHostTest, StopHaltAndTimeLimitEndTheRunQuietly) {
   host->Stop();
   EXPECT_TRUE(host->IsStopRequested());
 
-  // Stopped from another thread while it loops without a limit.
-  std::thread stopper([this] {
-    while (!host->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // A handler does not catch it.
+  EXPECT_EQ(Run("try\n  Script.Halt;\n  PrintLn('x');\nexcept\n  PrintLn('caught');\nend;\nPrintLn('after');"),
+            "Runtime Error: Script was stopped. [line: 3, column: 3]");
+
+  // Stopped from another thread while it loops without a limit (compiled first: the program
+  // stays in place while it runs).
+  host->SetSource({"while True do ;", "Loop.vxr"});
+  host->Compile();
+  TScriptProgram* prog = host->FProgram.get();
+  std::thread stopper([this, prog] {
+    while (!prog->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     host->Stop();
   });
-  const std::string out = Run("while True do ;");
+  host->Run();
   stopper.join();
+  EXPECT_EQ(host->FProgram.get(), prog);
+  const std::string out = Output();
   EXPECT_NE(out.find("Runtime Error: Script was stopped."), std::string::npos) << out;
   EXPECT_TRUE(host->IsStopRequested());
   EXPECT_FALSE(host->IsRunning());
