@@ -161,8 +161,9 @@ TEST_F(ScriptHostTest, ChangesNamesTagsStructureFocusAndSelection) {
                 "DSheet.TagRow(2, True); DSheet.TagColumn(3, True); DSheet.TagRow(2, True);"
                 "PrintLn(DSheet.IsRowTagged(2)); PrintLn(DSheet.IsColTagged(3));"
                 "PrintLn(DSheet.AddRow); PrintLn(DSheet.AddColumn('New')); PrintLn(DSheet.AddColumn(''));"
-                "PrintLn(DSheet.GetColName(5)); PrintLn(DSheet.MaxCol);"),
-            "Weight|True|True|5|4|5|Var 5|5|");
+                "PrintLn(DSheet.GetVarIndex('')); PrintLn(DSheet.GetColName(5)); PrintLn(DSheet.MaxCol);"),
+            "Weight|True|True|5|4|5|5|Var 5|5|");
+  EXPECT_EQ(g()->Cells(5, 0), "Var 5");  // the default name stays
   EXPECT_EQ(g()->GetColName(2), "Weight");
   EXPECT_TRUE(g()->IsRowTagged(2));
   EXPECT_TRUE(g()->IsColTagged(3));
