@@ -1,5 +1,6 @@
 // The windows the program creates at start-up, in their order: the data window (the main window),
-// the graphs window, the Graph Settings window and the TextPad. They live until the program ends
+// the graphs window, the Graph Settings window, the TextPad, then the windows of the layers above
+// (the script host). They live until the program ends
 // and are destroyed last-created first, each writing its settings as it goes.
 #include <QPointer>
 
@@ -24,6 +25,7 @@ class TMainGraphsHost : public IGraphsHost {
 
 class TDezavuWindows : public TProgramWindows {
  public:
+  explicit TDezavuWindows(TProgramWindowHooks Hooks) : FHooks(std::move(Hooks)) {}
   void CreateWindows() override {
     FMain = new TVX_Main(nullptr);
     VX_Graphs = FGraphs = new TVX_Graphs(nullptr);
@@ -38,12 +40,14 @@ class TDezavuWindows : public TProgramWindows {
     FMain->OnGraphsRetitle = [](const QString& Caption) {
       if (VX_Graphs) VX_Graphs->setWindowTitle(Caption);
     };
+    if (FHooks.CreateLater) FHooks.CreateLater();
   }
   QWidget* MainWindow() const override { return FMain; }
   void OpenDataFile(const QString& FileName, bool HasNamesLine) override {
     if (FMain) FMain->OpenDataFile(FileName, HasNamesLine);
   }
   void DestroyWindows() override {
+    if (FHooks.DestroyFirst) FHooks.DestroyFirst();
     delete FTxt.data();
     delete FSettings.data();
     delete FGraphs.data();
@@ -51,6 +55,7 @@ class TDezavuWindows : public TProgramWindows {
   }
 
  private:
+  TProgramWindowHooks FHooks;
   TMainGraphsHost FHost;
   QPointer<TVX_Main> FMain;
   QPointer<TVX_Graphs> FGraphs;
@@ -60,4 +65,6 @@ class TDezavuWindows : public TProgramWindows {
 
 }  // namespace
 
-std::unique_ptr<TProgramWindows> CreateDezavuWindows() { return std::make_unique<TDezavuWindows>(); }
+std::unique_ptr<TProgramWindows> CreateDezavuWindows(TProgramWindowHooks Hooks) {
+  return std::make_unique<TDezavuWindows>(std::move(Hooks));
+}

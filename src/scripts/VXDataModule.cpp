@@ -11,12 +11,6 @@ TVX_ScriptModule* VX_ScriptModule = nullptr;
 
 namespace {
 
-// The grid's lock on the user's own edits; a grid without one is left as it is.
-template <class G>
-void SetUserReadOnly(G& Grid, bool Value) {
-  if constexpr (requires { Grid.SetRead_Only(Value); }) Grid.SetRead_Only(Value);
-}
-
 TZVDataSheet* DataSheet() { return VX_Main ? VX_Main->ZVDataSheet1 : nullptr; }
 
 // Script Integers are 64 bits wide: checks compare the full value, so that a huge index never
@@ -92,12 +86,12 @@ void TVX_ScriptModule::Run() {
   else
     FProgram->SetDebugger(nullptr);
   TZVDataSheet* grid = DataSheet();
-  if (grid) SetUserReadOnly(*grid, true);
+  if (grid) grid->SetRead_Only(true);
   if (Links.UpdateToolbarStates) Links.UpdateToolbarStates();
   struct TReadOnlyOff {
     ~TReadOnlyOff() {
       // The grid is always writable after a run, whatever it was before.
-      if (TZVDataSheet* g = DataSheet()) SetUserReadOnly(*g, false);
+      if (TZVDataSheet* g = DataSheet()) g->SetRead_Only(false);
     }
   } readOnlyOff;
   FProgram->Execute(FTimeOut);

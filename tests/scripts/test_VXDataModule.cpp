@@ -18,23 +18,6 @@
 
 namespace {
 
-// Whether the user's edit lock of the grid is on; Known is false for a grid without one.
-template <class G>
-bool UserReadOnly(G& Grid, bool& Known) {
-  if constexpr (requires { Grid.Read_Only(); }) {
-    Known = true;
-    return Grid.Read_Only();
-  } else {
-    Known = false;
-    return false;
-  }
-}
-
-template <class G>
-void LockForUser(G& Grid) {
-  if constexpr (requires { Grid.SetRead_Only(true); }) Grid.SetRead_Only(true);
-}
-
 class ScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -379,30 +362,27 @@ TEST_F(ScriptHostTest, TraceCallsTheStepHandlerBeforeEachStatement) {
 }
 
 TEST_F(ScriptHostTest, TheSheetIsReadOnlyForTheUserDuringARunOnly) {
-  bool known = false;
-  UserReadOnly(*g(), known);
-  if (!known) GTEST_SKIP() << "the grid has no user edit lock";
   // Locked before the toolbar refresh, through every step, also in a nested refused run.
   int lockedRefreshes = 0, lockedSteps = 0, steps = 0;
-  host->Links.UpdateToolbarStates = [&] { lockedRefreshes += UserReadOnly(*g(), known); };
+  host->Links.UpdateToolbarStates = [&] { lockedRefreshes += g()->Read_Only(); };
   host->SetOnDebugStep([&](TScriptProgram&, const TScriptPosition&) {
     ++steps;
     if (steps == 2) host->Run();
-    lockedSteps += UserReadOnly(*g(), known);
+    lockedSteps += g()->Read_Only();
   });
   EXPECT_EQ(Run("DSheet.SetCell(1, 1, 'b');\nPrintLn(DSheet.GetCell(1, 1));"), "b|Error: Script is already running!");
   EXPECT_EQ(lockedRefreshes, 1);
   EXPECT_EQ(steps, 2);
   EXPECT_EQ(lockedSteps, 2);
-  EXPECT_FALSE(UserReadOnly(*g(), known));
+  EXPECT_FALSE(g()->Read_Only());
   // Writable after a failed, a stopped and a timed-out run, even when it was locked before.
   host->SetOnDebugStep(nullptr);
   const char* scripts[] = {"raise Exception.Create('boom');", "Script.Halt;", "while True do ;"};
   host->FTimeOut = 1;
   for (const char* src : scripts) {
-    LockForUser(*g());
+    g()->SetRead_Only(true);
     Run(src);
-    EXPECT_FALSE(UserReadOnly(*g(), known)) << src;
+    EXPECT_FALSE(g()->Read_Only()) << src;
   }
 }
 
