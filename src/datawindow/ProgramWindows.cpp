@@ -34,6 +34,15 @@ class TDezavuWindows : public TProgramWindows {
     VX_Settings = FSettings = new TVX_Settings(nullptr);
     VX_Txt = FTxt = new TVX_Txt(nullptr);
     FTxt->Links.BackupFiles = [] { return VX_Main && VX_Main->FBackupFiles; };
+    FTxt->Links.PrintLines = [](const QStringList& Lines, const QFont& Font, TColor FontColor) {
+      if (VX_Main) VX_Main->PrintLines(Lines, Font, FontColor);
+    };
+    // The plot page stands for the printer page: every print and printer set-up lays it out again.
+    auto layoutPage = [] {
+      if (VX_Graphs) VX_Graphs->LayoutPage();
+    };
+    FTxt->Links.LayoutPage = layoutPage;
+    FMain->OnLayoutPage = layoutPage;
     FMain->OnGraphsConnect = [] {
       if (VX_Graphs && !VX_Main->FGraphsLinked) VX_Graphs->Connect();
     };

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "datawindow/VXPasteNewFile.h"
+#include "datawindow/VXTxt.h"
 #include "platform/Application.h"
 #include "platform/Backup.h"
 #include "platform/DateTimeUtil.h"
@@ -21,6 +22,7 @@
 #include "platform/VersionInfo.h"
 
 QString VersionText;
+QString BuildInfoText;
 TVX_Main* VX_Main = nullptr;
 
 namespace {
@@ -69,6 +71,7 @@ void SplitTabbedLine(QString& Text, QStringList& Items) {
 TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
   VX_Main = this;
   VersionText = ProgramFileVersion();
+  BuildInfoText = BuildInfoFromFlags(ProgramFileFlags());
   resize(750, 550);
   setMinimumSize(60, 60);
 
@@ -498,7 +501,23 @@ void TVX_Main::WSFileHistFileSelected(const QString& FileName, int& SelectAction
 
 void TVX_Main::FormCloseQuery(QObject*, bool& CanClose) {
   CanClose = true;
-  if (!CanDiscardSheet()) CanClose = false;
+  // A Cancel here, or a Yes whose save did not happen, keeps the program running and asks nothing more.
+  if (!CanDiscardSheet()) {
+    CanClose = false;
+    return;
+  }
+  if (FScriptEditorOpen && OnScriptEditorCloseQuery) OnScriptEditorCloseQuery(this, CanClose);
+  if (VX_Txt && VX_Txt->TxtRichEdit->Modified()) {
+    const int answer = UiServices().MessageDlg(QStringLiteral("TextPad file \"") + VX_Txt->FFileName +
+                                                   QStringLiteral("\" has changed.\r\rSave modifications ?"),
+                                               mtConfirmation, mbYesNoCancel, 0);
+    if (answer == mrYes) {
+      // A save that did not happen would lose the text: it counts as Cancel.
+      if (!VX_Txt->Save1Click(this)) CanClose = false;
+    } else if (answer != mrNo) {
+      CanClose = false;
+    }
+  }
 }
 
 void TVX_Main::Exit1Click(QObject*) { close(); }

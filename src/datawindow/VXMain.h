@@ -7,13 +7,17 @@
 #include <functional>
 
 #include "components/ZVDataSheet.h"
+#include "platform/Colors.h"
 #include "platform/RecentFiles.h"
 
 class QAction;
 class QCloseEvent;
+class QFont;
 
 // The program's file version, written into the summary line of native files.
 extern QString VersionText;
+// The build words of the version information (" Pre-release public beta "...), shown by About.
+extern QString BuildInfoText;
 
 // Replaces every TAB in Text by CR and sets Items to the resulting lines ("a\tb" gives two items,
 // a trailing TAB adds none, an empty text gives none).
@@ -49,6 +53,14 @@ class TVX_Main : public QMainWindow {
   TZVFormPlacement* ZVFormPlacementMain = nullptr;
   std::function<void()> OnGraphsConnect;                         // connect the graphs window to the sheet
   std::function<void(const QString& Caption)> OnGraphsRetitle;   // caption of the linked graphs window
+  // The graphs window's printer check (it reports a failure itself) and its page layout, which
+  // follows every print and printer set-up. Unset, the printer port's check stands in.
+  std::function<bool()> OnCheckPrinter;
+  std::function<void()> OnLayoutPage;
+
+  // The script editor, asked by the close query while it is open.
+  bool FScriptEditorOpen = false;
+  std::function<void(QObject* Sender, bool& CanClose)> OnScriptEditorCloseQuery;
 
   void New1Click(QObject* Sender);
   void Open1Click(QObject* Sender);
@@ -66,6 +78,15 @@ class TVX_Main : public QMainWindow {
   void SVD1Click(QObject* Sender);
   // Cases > Map (VXMainMap.cpp).
   void LinearMapping1Click(QObject* Sender);
+  // Cases > Filter on Variable... (VXFilter.cpp).
+  void Filter1Click(QObject* Sender);
+  // Printing, printer set-up and About (VXMainPrint.cpp). PrintLines is the one plain-text line
+  // printer of the program; its callers check the printer first.
+  void PrintLines(const QStringList& Lines, const QFont& Font, TColor FontColor = clBlack);
+  void WSPrint1Click(QObject* Sender);
+  void PrintSetup1Click(QObject* Sender);
+  void About1Click(QObject* Sender);
+  bool CheckPrinter();
 
   // Stores an edited description; a changed description makes the sheet modified, so that it is
   // not lost without the save question.
