@@ -481,7 +481,7 @@ TEST_F(MWizTest, ModelStepWarnsResetsAndFillsTheReactionsGrid) {
   EXPECT_EQ(Wiz->ReacCells(0, 2), QStringLiteral("2"));
   EXPECT_EQ(Wiz->ReacCells(1, 3), QStringLiteral(" Yes"));
   EXPECT_EQ(Wiz->ReacCells(2, 3), QStringLiteral(" Any"));
-  EXPECT_EQ(Wiz->FWMColCount, 3);
+  EXPECT_EQ(Wiz->FReactions.FWMColCount, 3);
 
   // Back, a case excluded, Next at the numeric rank: the reset question; Yes includes all again.
   Wiz->MWBBackClick(Wiz->MWBBack);
