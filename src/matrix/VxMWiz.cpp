@@ -1596,9 +1596,11 @@ void TVX_MWiz::MWSBtnEditErrClick(QObject*) {
   bool changed = false;
   for (int i = 1; i <= FVarCount; ++i)
     for (int j = 1; j <= FCaseCount; ++j) {
-      double v = 0;
-      // Only a positive number can stand as a tolerance.
-      if (TryTextToFloat(g->Cells(j, i), v) && std::isfinite(v) && v > 0 && v != T(i, j)) {
+      // A cell counts as changed when its number differs from the tolerance as the editor showed
+      // it: the shown text has 15 digits, which need not read back as the exact tolerance.
+      double v = 0, shown = T(i, j);
+      TryTextToFloat(GeneralText(T(i, j)), shown);
+      if (TryTextToFloat(g->Cells(j, i), v) && std::isfinite(v) && v > 0 && v != shown) {
         T(i, j) = v;
         changed = true;
       }
@@ -1615,9 +1617,10 @@ static int PlotHeight(double Value, int Base, int Y0, int D) {
 }
 
 void TVX_MWiz::MWPaintBoxSValuesPaint(QObject*) {
-  TZVGLPaintBox* box = MWPaintBoxSValues;
-  TCanvas& c = box->Canvas();
-  const int Wd = box->width(), Ht = box->height();
+  PaintSingularValues(MWPaintBoxSValues->Canvas(), MWPaintBoxSValues->width(), MWPaintBoxSValues->height());
+}
+
+void TVX_MWiz::PaintSingularValues(TCanvas& c, int Wd, int Ht) {
   const int n = FCaseCount;
   c.Font().Name = QStringLiteral("Arial");
   c.Font().Height = -9;

@@ -36,6 +36,7 @@ class QToolButton;
 class TZVDataSheet;
 class TZVFormPlacement;
 class TZVGLPaintBox;
+class TCanvas;
 
 enum TConcentrationClass { ccMajor, ccMinor, ccTrace, ccAbsent };
 
@@ -219,6 +220,8 @@ class TVX_MWiz : public QWidget {
   void MWOptionsClick(QObject* Sender);
   void MWSBtnEditErrClick(QObject* Sender);
   void MWPaintBoxSValuesPaint(QObject* Sender);
+  // The plot on a client area of Wd x Ht pixels.
+  void PaintSingularValues(TCanvas& Canvas, int Wd, int Ht);
 
   // ---- reaction analyses (the Reactions page's commands) ----
   void PMModifySetClick(QObject* Sender);

@@ -25,6 +25,8 @@ class TRealSpinEdit : public QAbstractSpinBox {
   void SetStepKind(TStepKind Value) { FStepKind = Value; }
 
   void stepBy(int Steps) override;
+  // The text field, for typing into it.
+  QLineEdit* Edit() const { return lineEdit(); }
 
   // Any change of the value, by the program or by the user.
   std::function<void(QObject* Sender)> OnChange;

@@ -14,11 +14,20 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "components/ZVDataSheet.h"
+#include "components/ZVFormPlacement.h"
+#include "matrix/VXMWOptions.h"
 #include "matrix/VxMWiz.h"
+#include "matrix/vxMWErrMatrix.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/RealSpinEdit.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
 
@@ -57,8 +66,14 @@ void FillSheet(TZVDataSheet& S) {
 class MWizTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ClearOptions();
     FillSheet(Sheet);
     Wiz = Create();
+  }
+  // Each wizard stores its options when it goes; every test starts from none.
+  static void ClearOptions() {
+    TIniFile ini(SettingsFileName());
+    ini.EraseSection(QStringLiteral("VX_MWiz"));
   }
   void TearDown() override {
     if (Wiz) {
@@ -114,6 +129,32 @@ class MWizTest : public ::testing::Test {
   TOthers O;
   QPointer<TVX_MWiz> Wiz;
 };
+
+// Runs Open, which shows a modal dialog of type D, and hands the dialog to Act once it shows.
+template <class D>
+bool WithDialog(const std::function<void()>& Open, const std::function<void(D*)>& Act) {
+  auto state = std::make_shared<int>(0);  // 0 waiting, 1 seen, 2 given up
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [state, poll, Act, tries = 0]() mutable {
+    if (*state != 0) return;
+    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+      *state = 1;
+      Act(d);
+      return;
+    }
+    if (++tries > 400) {
+      *state = 2;
+      return;
+    }
+    QTimer::singleShot(5, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+  Open();
+  const bool seen = *state == 1;
+  *state = 2;
+  *poll = nullptr;
+  return seen;
+}
 
 TEST(MWizClasses, ConcentrationClassesAtTheirBounds) {
   struct {
@@ -567,6 +608,265 @@ TEST_F(MWizTest, HelpFollowsThePage) {
   ASSERT_EQ(ui.ui.Count(TUiRequest::Help), 2);
   EXPECT_EQ(ui.ui.requests[0].helpCtx, 7020);
   EXPECT_EQ(ui.ui.requests[1].helpCtx, 7030);
+}
+
+
+// ---- options and their settings -----------------------------------------------------------------
+
+TEST_F(MWizTest, OptionsStartFromDefaultsAndKeepTheFileInRange) {
+  EXPECT_EQ(Wiz->FOutFFormat, 0);
+  EXPECT_TRUE(Wiz->FNormReac);
+  EXPECT_FALSE(Wiz->FFilterRDups || Wiz->FOutTol || Wiz->FOutSVD);
+  EXPECT_EQ(Wiz->FRefGap, 2);
+  const QString file = Wiz->ZVFormPlacementMWiz->SaveName();
+  EXPECT_EQ(file, SettingsFileName());
+
+  struct {
+    QList<QPair<QString, QString>> Keys;
+    double Major, Minor, Trace, Absent;
+    int Format, Gap;
+    bool Filter, Norm;
+  } cases[] = {
+      // One tolerance that does not read as a number: all four take their defaults.
+      {{{"RTolMajor", "5"}, {"RTolMinor", "abc"}, {"RTolTrace", "20"}}, 3, 10, 30, 0.1, 0, 2, false, true},
+      // Out of the controls' ranges: clamped to them.
+      {{{"RTolMajor", "500"}, {"RTolMinor", "-2"}, {"RTolTrace", "1.5"}, {"RTolAbsent", "0"}, {"OutFFormat", "9"},
+        {"RefGap", "40"}, {"FilterRDups", "7"}, {"NormReac", "0"}},
+       100, 0, 1.5, 0.000001, 3, 15, true, false},
+      {{{"OutFFormat", "-1"}, {"RefGap", "0"}, {"RTolAbsent", "1E-9"}}, 3, 10, 30, 0.000001, 0, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    delete Wiz.data();
+    ClearOptions();
+    {
+      TIniFile ini(file);
+      for (const auto& kv : c.Keys) ini.WriteString(QStringLiteral("VX_MWiz"), kv.first, kv.second);
+    }
+    Wiz = Create();
+    EXPECT_DOUBLE_EQ(Wiz->FRTolMajor, c.Major);
+    EXPECT_DOUBLE_EQ(Wiz->FRTolMinor, c.Minor);
+    EXPECT_DOUBLE_EQ(Wiz->FRTolTrace, c.Trace);
+    EXPECT_DOUBLE_EQ(Wiz->FRTolAbsent, c.Absent);
+    EXPECT_EQ(Wiz->FOutFFormat, c.Format);
+    EXPECT_EQ(Wiz->FRefGap, c.Gap);
+    EXPECT_EQ(Wiz->FFilterRDups, c.Filter);
+    EXPECT_EQ(Wiz->FNormReac, c.Norm);
+  }
+}
+
+TEST_F(MWizTest, OptionsDialogSetsTheOptionsThatTheFileKeeps) {
+  // Cancel changes nothing.
+  ASSERT_TRUE(WithDialog<TVX_MWOptions>([this] { Wiz->MWOptionsClick(Wiz->MWBOptions); },
+                                        [](TVX_MWOptions* D) {
+                                          D->MWSpinEditRefGap->setValue(9);
+                                          D->ButtonCancel->click();
+                                        }));
+  EXPECT_EQ(Wiz->FRefGap, 2);
+
+  ASSERT_TRUE(WithDialog<TVX_MWOptions>([this] { Wiz->MWOptionsClick(Wiz->MWBOptions); }, [](TVX_MWOptions* D) {
+    EXPECT_EQ(D->windowTitle(), QStringLiteral("Matrix Wizard Options"));
+    EXPECT_EQ(D->NumberFormatIndex(), 0);
+    EXPECT_TRUE(D->MWOpChkBoxReacNormalize->isChecked());
+    EXPECT_FALSE(D->MWOpChkBoxFilterRDups->isChecked());
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrTrace->Value(), 30);
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrAbsent->Value(), 0.1);
+    EXPECT_FALSE(D->FRTolChanged);
+    EXPECT_EQ(D->LabelRefGap->text(), QStringLiteral("(1.0E+2)"));
+    D->MWSpinEditRefGap->setValue(15);
+    EXPECT_EQ(D->LabelRefGap->text(), QStringLiteral("(1.0E+15)"));
+    D->MWSpinEditRefGap->stepBy(1);  // the top of the range
+    EXPECT_EQ(D->MWSpinEditRefGap->value(), 15);
+    D->MWSpinEditRefGap->setValue(5);
+    D->SetNumberFormatIndex(2);
+    D->MWOpChkBoxFilterRDups->setChecked(true);
+    D->CheckBoxOutTol->setChecked(true);
+    D->ButtonHlp->click();
+    D->ButtonOK->click();
+  }));
+  EXPECT_EQ(ui.ui.Last()->helpCtx, 7070);
+  EXPECT_EQ(Wiz->FRefGap, 5);
+  EXPECT_EQ(Wiz->FOutFFormat, 2);
+  EXPECT_TRUE(Wiz->FFilterRDups);
+  EXPECT_TRUE(Wiz->FOutTol);
+  EXPECT_DOUBLE_EQ(Wiz->FRTolMajor, 3);
+
+  const QString file = Wiz->ZVFormPlacementMWiz->SaveName();
+  delete Wiz.data();
+  {
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("VX_MWiz"), QStringLiteral("RefGap"), QString()), QStringLiteral("5"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("VX_MWiz"), QStringLiteral("FilterRDups"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("VX_MWiz"), QStringLiteral("RTolAbsent"), QString()),
+              QStringLiteral("0.1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("VX_MWiz"), QStringLiteral("OutFFormat"), QString()), QStringLiteral("2"));
+  }
+  Wiz = Create();
+  EXPECT_EQ(Wiz->FRefGap, 5);
+  EXPECT_TRUE(Wiz->FFilterRDups);
+  EXPECT_EQ(Wiz->FOutFFormat, 2);
+}
+
+TEST_F(MWizTest, NewRangeTolerancesRebuildTheMatrixFromPageTwoOn) {
+  ToModelPage();
+  TMatrix& T = *Wiz->FToleranceMatrix;
+  EXPECT_DOUBLE_EQ(T(1, 1), 0.3);
+  T(2, 2) = 99;  // as if edited
+  // The number format alone leaves the matrix as it is.
+  ASSERT_TRUE(WithDialog<TVX_MWOptions>([this] { Wiz->MWOptionsClick(Wiz->MWBOptions); }, [](TVX_MWOptions* D) {
+    D->SetNumberFormatIndex(1);
+    D->ButtonOK->click();
+  }));
+  EXPECT_EQ(Wiz->FOutFFormat, 1);
+  EXPECT_DOUBLE_EQ(T(2, 2), 99);
+
+  // A tolerance step: all four are taken and the matrix is built again (the edit is replaced).
+  ASSERT_TRUE(WithDialog<TVX_MWOptions>([this] { Wiz->MWOptionsClick(Wiz->MWBOptions); }, [](TVX_MWOptions* D) {
+    D->FSpinEditErrMajor->stepBy(1);
+    EXPECT_TRUE(D->FRTolChanged);
+    D->FSpinEditErrAbsent->stepBy(1);
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrAbsent->Value(), 1);
+    D->FSpinEditErrAbsent->stepBy(-2);
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrAbsent->Value(), 0.01);
+    D->FSpinEditErrMinor->Edit()->setText(QString());
+    QTest::keyClicks(D->FSpinEditErrMinor->Edit(), QStringLiteral("12.5"));
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrMinor->Value(), 12.5);
+    D->ButtonOK->click();
+  }));
+  EXPECT_DOUBLE_EQ(Wiz->FRTolMajor, 4);
+  EXPECT_DOUBLE_EQ(Wiz->FRTolMinor, 12.5);
+  EXPECT_DOUBLE_EQ(Wiz->FRTolAbsent, 0.01);
+  EXPECT_DOUBLE_EQ(T(1, 1), 0.4);
+  EXPECT_DOUBLE_EQ(T(2, 2), 0.2);
+  // The absent elements of case 1 are 0.01 % of its total 10.
+  EXPECT_DOUBLE_EQ(T(2, 1), 0.001);
+}
+
+TEST(MWizSpinEdit, StaysInItsRangeAndFollowsTyping) {
+  TRealSpinEdit s;
+  s.SetRange(0.000001, 100);
+  s.SetIncrement(10);
+  s.SetStepKind(TRealSpinEdit::skMultiply);
+  int changes = 0;
+  s.OnChange = [&](QObject*) { ++changes; };
+  s.SetValue(50);
+  s.stepBy(1);
+  EXPECT_DOUBLE_EQ(s.Value(), 100);
+  s.SetValue(0.00001);
+  s.stepBy(-3);
+  EXPECT_DOUBLE_EQ(s.Value(), 0.000001);
+  EXPECT_EQ(changes, 4);
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  s.SetValue(0.00003);
+  EXPECT_EQ(s.text(), QStringLiteral("3E-5"));
+  // Text that is no number does not move the value; leaving shows it again.
+  for (const char* typed : {"abc", "-"}) {
+    s.Edit()->clear();
+    QTest::keyClicks(s.Edit(), QString::fromLatin1(typed));
+    EXPECT_DOUBLE_EQ(s.Value(), 0.00003) << typed;
+  }
+  emit s.editingFinished();
+  EXPECT_EQ(s.text(), QStringLiteral("3E-5"));
+  // Each keystroke that leaves a number in range sets it; one past the range does not.
+  s.Edit()->clear();
+  QTest::keyClicks(s.Edit(), QStringLiteral("500"));
+  EXPECT_DOUBLE_EQ(s.Value(), 50);
+  emit s.editingFinished();
+  EXPECT_EQ(s.text(), QStringLiteral("50"));
+}
+
+// ---- tolerance editor ---------------------------------------------------------------------------
+
+TEST_F(MWizTest, ToleranceEditorAcceptsOnlyPositiveNumbers) {
+  ToModelPage();
+  Wiz->FOutTol = true;
+  // OK without edits writes nothing.
+  O.Lines.clear();
+  ASSERT_TRUE(WithDialog<TVX_MWErrMatrix>([this] { Wiz->MWSBtnEditErrClick(Wiz->MWSBtnEditErr); },
+                                          [](TVX_MWErrMatrix* D) {
+                                            EXPECT_EQ(D->windowTitle(), QStringLiteral("Tolerance matrix editor"));
+                                            D->ButtonOk->click();
+                                          }));
+  EXPECT_TRUE(O.Lines.isEmpty());
+
+  ASSERT_TRUE(WithDialog<TVX_MWErrMatrix>([this] { Wiz->MWSBtnEditErrClick(Wiz->MWSBtnEditErr); },
+                                          [](TVX_MWErrMatrix* D) {
+    TMWErrGrid* g = D->MWStringGridErr;
+    ASSERT_EQ(g->ColCount(), 4);
+    ASSERT_EQ(g->RowCount(), 4);
+    EXPECT_EQ(g->Cells(2, 0), QStringLiteral("2"));  // case rows as labels
+    EXPECT_EQ(g->Cells(0, 3), QStringLiteral("C"));
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("0.3"));
+    EXPECT_EQ(g->Cells(3, 3), QStringLiteral("3E-5"));
+    g->FocusCell(1, 1, true);
+    // A first character "0", "." or "-", or a letter, is refused at once.
+    for (QChar c : {QChar('0'), QChar('.'), QChar('-'), QChar('a')}) {
+      g->HideEditor();
+      g->ShowEditorChar(c);
+      EXPECT_EQ(g->InplaceEditor()->text(), QStringLiteral("0.3")) << c.toLatin1();
+      EXPECT_EQ(g->Cells(1, 1), QStringLiteral("0.3"));
+    }
+    // A value below 1 is reached by editing a positive one: "5", then ".5", then ".05".
+    g->HideEditor();
+    g->ShowEditorChar(QChar('5'));
+    QLineEdit* e = g->InplaceEditor();
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClicks(e, QStringLiteral("."));
+    QTest::keyClicks(e, QStringLiteral("0"));
+    EXPECT_EQ(e->text(), QStringLiteral(".05"));
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClicks(e, QStringLiteral("-"));
+    EXPECT_EQ(e->text(), QStringLiteral(".05"));
+    g->HideEditor();
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral(".05"));
+    D->ButtonOk->click();
+  }));
+  EXPECT_DOUBLE_EQ((*Wiz->FToleranceMatrix)(1, 1), 0.05);
+  EXPECT_DOUBLE_EQ((*Wiz->FToleranceMatrix)(2, 2), 0.15);
+  ASSERT_EQ(O.Lines.size(), 5);
+  EXPECT_EQ(O.Lines[1], QStringLiteral("New matrix of tolerances in effect:"));
+  EXPECT_EQ(O.Lines[2], QStringLiteral(" 0.0500\t 0.0050\t 0.0000\tA"));
+  // A later test divides by the edited tolerance.
+  O.Lines.clear();
+  Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("Matrix of residual/tolerance ratios:")));
+}
+
+// ---- report header ------------------------------------------------------------------------------
+
+TEST_F(MWizTest, ReportHeaderNamesTheCasesLabelsAndComments) {
+  const QString rule(75, QLatin1Char('-'));
+  struct {
+    int Label, Comment;
+    QStringList Lines;
+  } cases[] = {
+      {0, 0, {QStringLiteral("3\t7\t(Case numbers)")}},
+      {1, 5, {QStringLiteral("3\t7\t(Case numbers)"), QStringLiteral("S3\tS7\tLabel"), QStringLiteral("c3\tc7\tComment")}},
+  };
+  for (const auto& c : cases) {
+    delete Wiz.data();
+    ClearOptions();
+    Wiz = Create();
+    Wiz->CBoxPrimary->setCurrentIndex(c.Label);
+    Wiz->CBoxSecondary->setCurrentIndex(c.Comment);
+    Wiz->CBoxPrimaryChange(Wiz->CBoxPrimary);
+    Next();
+    Add(3, 3);
+    Add(7, 7);
+    const int news = O.News;
+    Next();
+    ASSERT_EQ(Wiz->ActivePageIndex(), 2);
+    EXPECT_EQ(O.News, news + 1);
+    EXPECT_EQ(O.Lines.value(0), QStringLiteral("Matrix analysis results. (Dezavu 1.0)"));
+    EXPECT_TRUE(O.Lines.value(1).startsWith(QStringLiteral("Data from: Rocks.vxp - "))) << O.Lines.value(1).toStdString();
+    EXPECT_EQ(O.Lines.value(2), rule);
+    EXPECT_EQ(O.Lines.mid(3, c.Lines.size()), c.Lines);
+    EXPECT_EQ(O.Lines.value(3 + c.Lines.size()), rule);
+    const QStringList input = O.Lines.mid(4 + c.Lines.size(), 5);
+    EXPECT_EQ(input, (QStringList{QString(), QStringLiteral("INPUT MATRIX:"), QStringLiteral(" 0.0000\t 7.0000\tA"),
+                                  QStringLiteral(" 0.0000\t 15.0000\tB"), QStringLiteral(" 0.0010\t 3.0000\tC")}));
+    EXPECT_EQ(O.TabCount, 3);
+    EXPECT_EQ(O.TabWidth, 14);
+  }
 }
 
 }  // namespace
