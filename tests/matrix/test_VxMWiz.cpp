@@ -16,12 +16,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 
 #include "components/ZVDataSheet.h"
 #include "components/ZVFormPlacement.h"
+#include "components/ZVGLPaintBox.h"
+#include "platform/Canvas.h"
 #include "matrix/VXMWOptions.h"
 #include "matrix/VxMWiz.h"
 #include "matrix/vxMWErrMatrix.h"
@@ -866,6 +869,319 @@ TEST_F(MWizTest, ReportHeaderNamesTheCasesLabelsAndComments) {
                                   QStringLiteral(" 0.0000\t 15.0000\tB"), QStringLiteral(" 0.0010\t 3.0000\tC")}));
     EXPECT_EQ(O.TabCount, 3);
     EXPECT_EQ(O.TabWidth, 14);
+  }
+}
+
+
+// ---- reaction analyses on the Reactions page -----------------------------------------------------
+
+// Columns 1 Label, 2 MgO, 3 SiO2; rows forsterite Mg2SiO4, quartz SiO2, enstatite MgSiO3 and
+// periclase MgO as moles of the two oxides.
+class MWizMinerals : public MWizTest {
+ protected:
+  void SetUp() override {
+    ClearOptions();
+    Sheet.NewSheet(3, 4);
+    Sheet.SetColName(1, QStringLiteral("Label"));
+    Sheet.SetColName(2, QStringLiteral("MgO"));
+    Sheet.SetColName(3, QStringLiteral("SiO2"));
+    const char* names[4] = {"Fo", "Qz", "En", "Per"};
+    const int oxides[4][2] = {{2, 1}, {0, 1}, {1, 1}, {1, 0}};
+    for (int r = 1; r <= 4; ++r) {
+      Sheet.SetCell(1, r, QString::fromLatin1(names[r - 1]));
+      Sheet.SetCell(2, r, QString::number(oxides[r - 1][0]));
+      Sheet.SetCell(3, r, QString::number(oxides[r - 1][1]));
+    }
+    Sheet.TagCol(2);
+    Sheet.TagCol(3);
+    Wiz = Create();
+  }
+  void ToReactions(int Cases) {
+    Next();
+    Add(1, Cases);
+    Next();
+    Next();
+    ASSERT_EQ(Wiz->ActivePageIndex(), 3);
+    Next();
+    ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+  }
+  // The lines holding the relation A = B, its sides in either order.
+  int Relations(const QString& A, const QString& B) const {
+    int count = 0;
+    for (const QString& l : O.Lines)
+      if (l.endsWith(QLatin1Char('(') + A + QStringLiteral(" = ") + B + QLatin1Char(')')) ||
+          l.endsWith(QLatin1Char('(') + B + QStringLiteral(" = ") + A + QLatin1Char(')')))
+        ++count;
+    return count;
+  }
+  void DoubleClick(int Col, int Row) {
+    QTableWidget* g = Wiz->MWStringGridReacSetup;
+    const QPoint at = g->visualRect(g->model()->index(Row, Col)).center();
+    // As a real double click: a press and release, then the double-click press.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  QString Panel(QLabel* L) const { return L->text(); }
+};
+
+TEST_F(MWizMinerals, ReactionSpaceAndUnivariantOfThreeMinerals) {
+  ToReactions(3);
+  EXPECT_TRUE(Wiz->FModelIsInput);
+  EXPECT_EQ(Panel(Wiz->RPanelSetCols), QStringLiteral("3"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetRank), QStringLiteral("2"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetUnivariants), QStringLiteral("1"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetInvariants), QStringLiteral("0"));
+  EXPECT_TRUE(Wiz->MWBBtnRSpace->isEnabled());
+  EXPECT_TRUE(Wiz->MWBBtnUnivariants->isEnabled());
+  EXPECT_FALSE(Wiz->MWBBtnIntersect->isEnabled());
+  EXPECT_DOUBLE_EQ(Wiz->FReactions.FWorkMatrix[1][1], 2);
+
+  const QString fo = QStringLiteral(" 1.0000 Fo +  1.0000 Qz"), en = QStringLiteral(" 2.0000 En");
+  O.Lines.clear();
+  Wiz->MWBBtnRSpaceClick(Wiz->MWBBtnRSpace);
+  const QStringList head = {QString(),
+                            QString(75, QLatin1Char('*')),
+                            QString(),
+                            QStringLiteral("NULL/REACTION SPACE"),
+                            QString(19, QChar(0xAF)) + QStringLiteral("   "),
+                            QStringLiteral("Working Matrix is a set of 3 columns out of 3 in the current input/model."),
+                            QStringLiteral("Working matrix:"),
+                            QString(),
+                            QStringLiteral("Fo\tQz\tEn"),
+                            QStringLiteral(" 2.0000\t 0.0000\t 1.0000\tMgO"),
+                            QStringLiteral(" 1.0000\t 1.0000\t 1.0000\tSiO2"),
+                            QString(),
+                            QStringLiteral("Rank of working matrix is <2>."),
+                            QStringLiteral("Null space of the working matrix has <1> dimension(s)."),
+                            QString(),
+                            QStringLiteral(" Independent reaction set (basis vectors for the null/reaction space):"),
+                            QStringLiteral("Fo\tQz\tEn")};
+  EXPECT_EQ(O.Lines.mid(0, head.size()), head);
+  ASSERT_EQ(O.Lines.size(), head.size() + 1);
+  EXPECT_TRUE(O.Lines.last().contains(QStringLiteral("0.4082\t")));
+  EXPECT_TRUE(O.Lines.last().contains(QStringLiteral("\t[V 1]\t(")));
+  EXPECT_EQ(Relations(fo, en), 1);
+  EXPECT_EQ(O.TabCount, 5);
+  EXPECT_FALSE(Wiz->FBusy);
+
+  O.Lines.clear();
+  Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
+  EXPECT_TRUE(O.Lines.contains(
+      QStringLiteral("\"UNIVARIANT\" RELATIONS (null/reaction space of rank+1 column selections)")));
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("Working matrix has 1 implicit \"univariants\" (rank+1 column selections)")));
+  EXPECT_TRUE(O.Lines.contains(
+      QStringLiteral("\"Univariant\" relation(s): (unfiltered, absent columns listed within brackets)")));
+  EXPECT_EQ(Relations(fo, en), 1);
+  EXPECT_TRUE(O.Lines.last().contains(QStringLiteral("\t[]\t(")));
+
+  // Normalisation off: the equation shows the basis vector's own coefficients.
+  Wiz->FNormReac = false;
+  O.Lines.clear();
+  Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
+  EXPECT_EQ(Relations(QStringLiteral(" 0.4082 Fo +  0.4082 Qz"), QStringLiteral(" 0.8165 En")), 1);
+}
+
+TEST_F(MWizMinerals, GridMarksSteerTheWorkingMatrixAndIntersections) {
+  ToReactions(3);
+  // The label column and the header row take no double click.
+  DoubleClick(0, 1);
+  DoubleClick(2, 0);
+  EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" Any"));
+  EXPECT_EQ(Wiz->ReacCells(2, 0), QStringLiteral("Assem."));
+  // "Assem." cycles Any -> A -> B -> Any.
+  DoubleClick(2, 1);
+  EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" A"));
+  DoubleClick(2, 1);
+  EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" B"));
+  DoubleClick(2, 1);
+  EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" Any"));
+  DoubleClick(2, 1);
+  DoubleClick(2, 2);
+  EXPECT_EQ(Panel(Wiz->RPanelColsA), QStringLiteral("2"));
+  EXPECT_FALSE(Wiz->MWBBtnIntersect->isEnabled());
+  DoubleClick(2, 3);
+  DoubleClick(2, 3);
+  EXPECT_EQ(Panel(Wiz->RPanelColsB), QStringLiteral("1"));
+  EXPECT_EQ(Wiz->FReactions.FAssemblageLine, QStringLiteral(" A\t A\t B\t(assemblage)"));
+  ASSERT_TRUE(Wiz->MWBBtnIntersect->isEnabled());
+
+  // Fo and Qz on one side, En on the other: compatible.
+  O.Lines.clear();
+  Wiz->MWBBtnIntersectClick(Wiz->MWBBtnIntersect);
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("ASSEMBLAGE RELATIONS")));
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral(" A\t A\t B\t(assemblage)")));
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("Found 1 relations compatible with current assemblage assignments:")));
+  EXPECT_EQ(Relations(QStringLiteral(" 1.0000 Fo +  1.0000 Qz"), QStringLiteral(" 2.0000 En")), 1);
+  EXPECT_FALSE(Wiz->FFilterRDups);  // forced for the run only
+
+  // Qz in B with En: Fo and Qz stand on one side, so nothing is compatible.
+  Wiz->MWStringGridReacSetup->setCurrentCell(2, 2);
+  Wiz->PMModifyAssemblageClick(Wiz->AssemblageB1);
+  O.Lines.clear();
+  Wiz->MWBBtnIntersectClick(Wiz->MWBBtnIntersect);
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("-- Found no relations compatible with current assemblage assignments.")));
+
+  // "Incl." toggles the row out of the working matrix: two columns of rank 2 leave no null space.
+  DoubleClick(1, 3);
+  EXPECT_EQ(Wiz->ReacCells(1, 3), QStringLiteral(" No"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetCols), QStringLiteral("2"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetUnivariants), QStringLiteral("0"));
+  EXPECT_EQ(Panel(Wiz->RPanelColsB), QStringLiteral("1"));  // En's mark stays but does not count
+  EXPECT_FALSE(Wiz->MWBBtnRSpace->isEnabled());
+  EXPECT_FALSE(Wiz->MWBBtnUnivariants->isEnabled());
+  // One column left: no rank at all.
+  DoubleClick(1, 2);
+  EXPECT_EQ(Panel(Wiz->RPanelSetRank), QStringLiteral("*E*"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetUnivariants), QStringLiteral("*E*"));
+  DoubleClick(1, 3);
+  DoubleClick(1, 2);
+  EXPECT_EQ(Panel(Wiz->RPanelSetCols), QStringLiteral("3"));
+  EXPECT_TRUE(Wiz->MWBBtnRSpace->isEnabled());
+}
+
+TEST_F(MWizMinerals, UnivariantsOfFourMinerals) {
+  ToReactions(4);
+  EXPECT_EQ(Panel(Wiz->RPanelSetUnivariants), QStringLiteral("4"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetInvariants), QStringLiteral("1"));
+  EXPECT_FALSE(Wiz->MWBBtnInvariants->isVisible());
+  EXPECT_TRUE(Wiz->MWBBtnInvariants->isEnabled());
+  Wiz->MWBBtnInvariantsClick(Wiz->MWBBtnInvariants);
+  EXPECT_EQ(ui.ui.Last()->text, QStringLiteral("Sorry, implementation of this function is not yet finished."));
+
+  O.Lines.clear();
+  Wiz->MWBBtnRSpaceClick(Wiz->MWBBtnRSpace);
+  EXPECT_EQ(std::count_if(O.Lines.begin(), O.Lines.end(),
+                          [](const QString& L) { return L.contains(QStringLiteral("\t[V ")); }),
+            2);
+
+  const auto one = [](const char* Label) { return QStringLiteral(" 1.0000 ") + QString::fromLatin1(Label); };
+  for (bool filter : {false, true}) {
+    Wiz->FFilterRDups = filter;
+    O.Lines.clear();
+    Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
+    EXPECT_EQ(Relations(one("Fo") + QStringLiteral(" + ") + one("Qz"), QStringLiteral(" 2.0000 En")), 1);
+    EXPECT_EQ(Relations(one("Fo"), one("Qz") + QStringLiteral(" +  2.0000 Per")), 1);
+    EXPECT_EQ(Relations(one("Fo"), one("En") + QStringLiteral(" + ") + one("Per")), 1);
+    EXPECT_EQ(Relations(one("En"), one("Qz") + QStringLiteral(" + ") + one("Per")), 1);
+    EXPECT_EQ(O.Lines.contains(QStringLiteral("\"Univariant\" relation(s): (duplicate-filtered, totalling 4)")), filter);
+    EXPECT_EQ(O.TabCount, 6);
+  }
+}
+
+TEST_F(MWizMinerals, CancelStopsTheEnumerationWithoutOutput) {
+  ToReactions(4);
+  for (QPushButton* command : {Wiz->MWBBtnUnivariants, Wiz->MWBBtnIntersect}) {
+    if (command == Wiz->MWBBtnIntersect) {
+      Wiz->FFilterRDups = false;
+      for (int row = 1; row <= 2; ++row) {
+        Wiz->MWStringGridReacSetup->setCurrentCell(row, 2);
+        Wiz->PMModifyAssemblageClick(row == 1 ? Wiz->AssemblageA1 : Wiz->AssemblageB1);
+      }
+    }
+    ASSERT_TRUE(command->isEnabled());
+    O.Lines.clear();
+    bool sawBusy = false;
+    QTimer::singleShot(0, Wiz.data(), [this, &sawBusy] {
+      sawBusy = Wiz->FBusy && !Wiz->MWBBtnRSpace->isEnabled() && !Wiz->MWBBack->isEnabled() &&
+                Wiz->MWBCancel->text() == QStringLiteral("&Cancel");
+      Wiz->MWBCancel->click();
+    });
+    command->click();
+    EXPECT_TRUE(sawBusy);
+    EXPECT_TRUE(O.Lines.isEmpty());
+    EXPECT_FALSE(Wiz->FBusy);
+    EXPECT_FALSE(Wiz->FCancelRequested);
+    EXPECT_FALSE(Wiz->FFilterRDups);
+    EXPECT_EQ(Wiz->MWBCancel->text(), QStringLiteral("&Close"));
+  }
+  // The next run is not cancelled by the earlier request.
+  Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
+  EXPECT_FALSE(O.Lines.isEmpty());
+}
+
+// ---- singular-value plot ------------------------------------------------------------------------
+
+// The plot's frame as its paint computes it.
+struct TPlotFrame {
+  int L, Ox, Oy, PW, D, Y0;
+  TPlotFrame(int Wd, int Ht) {
+    QImage probe(4, 4, QImage::Format_RGB32);
+    TQtCanvas c(&probe);
+    c.Font().Name = QStringLiteral("Arial");
+    c.Font().Height = -9;
+    L = c.TextWidth(QStringLiteral("000")) + 5;
+    Ox = L;
+    Oy = Ht - 18;
+    PW = Wd - L - 8;
+    D = (Ht - 23) / 16;
+    Y0 = Oy - 14 * D;
+  }
+  int Y(double V) const { return V <= 1e-14 ? Oy : Y0 - static_cast<int>(std::nearbyint(std::log10(V) * D)); }
+};
+
+TEST_F(MWizTest, PlotPutsValuesOnTheDecadeScale) {
+  ToModelPage();
+  Wiz->MWSBtnShowSVPlotClick(Wiz->MWSBtnShowSVPlot);
+  // Guess threshold 6: 5 lies between the gap value and the threshold (yellow), the others lime.
+  Wiz->MWNumEditGuessThreshold->UserSetValue(6);
+  TZVGLPaintBox* box = Wiz->MWPaintBoxSValues;
+  box->resize(300, 200);
+  const QImage img = box->grab().toImage();
+  const TPlotFrame f(box->width(), box->height());
+  const int X = f.PW / 2;
+  const double sv[3] = {0.001, 5, 10};
+  const QColor fills[3] = {QColor(0, 255, 0), QColor(255, 255, 0), QColor(0, 255, 0)};
+  for (int i = 0; i < 3; ++i) {
+    const int x = f.Ox + i * X, y = f.Y(sv[i]);
+    EXPECT_EQ(img.pixelColor(x, y), fills[i]) << i;
+    EXPECT_EQ(img.pixelColor(x - 3, y), i == 1 ? QColor(128, 0, 0) : QColor(0, 128, 0)) << i;  // outline
+    EXPECT_EQ(img.pixelColor(x - 5, y - 5), ToQColor(0xBAF0F8)) << i;                         // background
+  }
+  // The numeric threshold: a solid maroon line; the guess threshold: dashed lime over dashed maroon.
+  const int yN = f.Y(Wiz->FNumericZT), yG = f.Y(6);
+  EXPECT_EQ(img.pixelColor(f.Ox + f.PW - 1, yN), QColor(128, 0, 0));
+  int lime = 0, maroon = 0;
+  for (int x = f.Ox + 1; x < f.Ox + f.PW; ++x) {
+    lime += img.pixelColor(x, yG - 1) == QColor(0, 255, 0);
+    maroon += img.pixelColor(x, yG) == QColor(128, 0, 0);
+  }
+  EXPECT_GT(lime, f.PW / 4);
+  EXPECT_LT(lime, f.PW - 10);
+  EXPECT_GT(maroon, f.PW / 4);
+  // The vertical axis in the button-shadow colour.
+  EXPECT_EQ(img.pixelColor(f.Ox, f.Oy - 3 * f.D - 2), ToQColor(clBtnShadow));
+
+  // A zero value sits on the base line in red; a threshold below 1e-14 draws no lines.
+  (*Wiz->FSingularValues)[Wiz->FSVOrder[1]] = 0;
+  Wiz->FGuessZT = 1e-15;
+  const QImage low = box->grab().toImage();
+  EXPECT_EQ(low.pixelColor(f.Ox, f.Oy), QColor(255, 0, 0));
+  EXPECT_EQ(low.pixelColor(f.Ox + f.PW - 1, yN), ToQColor(0xBAF0F8));
+}
+
+TEST_F(MWizTest, PlotLabelsTheCasesByTheirCount) {
+  struct {
+    int n;
+    QStringList Labels;
+  } cases[] = {{24, {}}, {30, {}}, {60, {}}};
+  for (int k = 24; k >= 1; --k) cases[0].Labels << QString::number(k);
+  for (int k = 30; k >= 2; k -= 2) cases[1].Labels << QString::number(k);
+  for (int k = 58; k >= 1; k -= 3) cases[2].Labels << QString::number(k);
+  for (const auto& c : cases) {
+    Wiz->FCaseCount = c.n;
+    for (int i = 1; i <= c.n; ++i) {
+      (*Wiz->FSingularValues)[i] = i;
+      Wiz->FSVOrder[i] = i;
+    }
+    Wiz->FNumericZT = Wiz->FGuessZT = 0;
+    TRecordingCanvas rec;
+    Wiz->PaintSingularValues(rec, 600, 300);
+    QStringList labels, decades;
+    for (const TCanvasRecord& r : rec.Records())
+      if (r.Kind == TCanvasRecord::rkTextOut) (r.Points[0].Y >= 300 - 15 ? labels : decades) << r.Text;
+    EXPECT_EQ(labels, c.Labels) << c.n;
+    EXPECT_EQ(decades.first(), QStringLiteral("-14"));
+    EXPECT_EQ(decades.mid(6, 3), (QStringList{QStringLiteral("-02"), QStringLiteral(" 00"), QStringLiteral("+02")}));
   }
 }
 
