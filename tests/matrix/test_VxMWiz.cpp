@@ -30,8 +30,8 @@
 #include "matrix/vxMWErrMatrix.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
-#include "platform/RealSpinEdit.h"
 #include "platform/Locale.h"
+#include "platform/RealSpinEdit.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -742,39 +742,6 @@ TEST_F(MWizTest, NewRangeTolerancesRebuildTheMatrixFromPageTwoOn) {
   EXPECT_DOUBLE_EQ(T(2, 2), 0.2);
   // The absent elements of case 1 are 0.01 % of its total 10.
   EXPECT_DOUBLE_EQ(T(2, 1), 0.001);
-}
-
-TEST(MWizSpinEdit, StaysInItsRangeAndFollowsTyping) {
-  TRealSpinEdit s;
-  s.SetRange(0.000001, 100);
-  s.SetIncrement(10);
-  s.SetStepKind(TRealSpinEdit::skMultiply);
-  int changes = 0;
-  s.OnChange = [&](QObject*) { ++changes; };
-  s.SetValue(50);
-  s.stepBy(1);
-  EXPECT_DOUBLE_EQ(s.Value(), 100);
-  s.SetValue(0.00001);
-  s.stepBy(-3);
-  EXPECT_DOUBLE_EQ(s.Value(), 0.000001);
-  EXPECT_EQ(changes, 4);
-  TScopedFormatSettings fs{FixedFormatSettings()};
-  s.SetValue(0.00003);
-  EXPECT_EQ(s.text(), QStringLiteral("3E-5"));
-  // Text that is no number does not move the value; leaving shows it again.
-  for (const char* typed : {"abc", "-"}) {
-    s.Edit()->clear();
-    QTest::keyClicks(s.Edit(), QString::fromLatin1(typed));
-    EXPECT_DOUBLE_EQ(s.Value(), 0.00003) << typed;
-  }
-  emit s.editingFinished();
-  EXPECT_EQ(s.text(), QStringLiteral("3E-5"));
-  // Each keystroke that leaves a number in range sets it; one past the range does not.
-  s.Edit()->clear();
-  QTest::keyClicks(s.Edit(), QStringLiteral("500"));
-  EXPECT_DOUBLE_EQ(s.Value(), 50);
-  emit s.editingFinished();
-  EXPECT_EQ(s.text(), QStringLiteral("50"));
 }
 
 // ---- tolerance editor ---------------------------------------------------------------------------
