@@ -106,13 +106,16 @@ QSlider* NewTrackBar(QWidget* Parent, int Min, int Max, int TickEvery) {
 QSlider* AddTrackBar(QGroupBox* Group, const QString& Caption, const QString& Low, const QString& High, int Min,
                      int Max, int TickEvery, QLabel** CaptionLabel = nullptr, QLabel** LowLabel = nullptr,
                      QLabel** HighLabel = nullptr) {
+  QLabel* label = nullptr;
   if (!Caption.isEmpty()) {
-    auto* label = new QLabel(Caption, Group);
+    label = new QLabel(Caption, Group);
     AddWidget(Group, label);
     if (CaptionLabel) *CaptionLabel = label;
   }
   QSlider* bar = NewTrackBar(Group, Min, Max, TickEvery);
   AddWidget(Group, bar);
+  // A caption with an accelerator leads to its bar.
+  if (label) label->setBuddy(bar);
   auto* ends = new QHBoxLayout;
   auto* low = new QLabel(Low, Group);
   auto* high = new QLabel(High, Group);
@@ -159,7 +162,8 @@ TVX_Settings::TVX_Settings(QWidget* AOwner)
   lay->setContentsMargins(2, 2, 2, 2);
   STPageControl = new QTabWidget(this);
   STPageControl->setObjectName(QStringLiteral("STPageControl"));
-  STPageControl->setUsesScrollButtons(false);
+  // A narrow tool window: the tabs scroll rather than widen it.
+  STPageControl->setUsesScrollButtons(true);
   lay->addWidget(STPageControl, 1);
   auto* buttons = new QHBoxLayout;
   SBBtnClose = new QPushButton(QStringLiteral("&Close"), this);
