@@ -32,8 +32,9 @@ TVX_MWiz::TLinks MWizLinks(TVX_Main* Main) {
   l.CloseGraphs = [] {
     if (VX_Graphs) VX_Graphs->close();
   };
-  // The sheet's read-only switch, the open flag and the MWGDisconnect preference are joined here
-  // once the data window carries them.
+  l.SetMAWOpen = [Main](bool Open) { Main->FMAWOpen = Open; };
+  l.SetSheetReadOnly = [Main](bool ReadOnly) { Main->ZVDataSheet1->SetRead_Only(ReadOnly); };
+  // The MWGDisconnect preference is joined here once the data window carries it.
   return l;
 }
 
