@@ -2,6 +2,7 @@
 // The data window: the one document of the program (the sheet, its file name and description),
 // the data file reader and writer, and the document commands.
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -180,6 +181,47 @@ class TVX_Main : public QMainWindow {
   void ProductWebsiteClick(QObject* Sender);
   void SaveTBImages1Click(QObject* Sender);
   void WSColorPickerBtnColorCodesHint(QObject* Sender, int Cell, QString& Hint);
+  // ---- sheet editing, tagging and system-set commands (VXMainEdit.cpp) ----
+  void Copy1Click(QObject* Sender);
+  void Cut1Click(QObject* Sender);
+  void PasteBlock1Click(QObject* Sender);
+  void Clear1Click(QObject* Sender);
+  void Undo1Click(QObject* Sender);
+  void PasteInsert1Click(QObject* Sender);
+  void SelectAllCols1Click(QObject* Sender);
+  void SelectAllRows1Click(QObject* Sender);
+  void AddRows1Click(QObject* Sender);
+  void InsertRows1Click(QObject* Sender);
+  void DeleteRows1Click(QObject* Sender);
+  void AddColumns1Click(QObject* Sender);
+  void InsertColumns1Click(QObject* Sender);
+  void DeleteColumns1Click(QObject* Sender);
+  void PMHide1Click(QObject* Sender);
+  void PMUnhide1Click(QObject* Sender);
+  void ShowAll1Click(QObject* Sender);
+  void LockPanes1Click(QObject* Sender);
+  void AdjustColWidths1Click(QObject* Sender);
+  void ResetDefaultColumnWidths1Click(QObject* Sender);
+  void RenameCol1Click(QObject* Sender);
+  void Font1Click(QObject* Sender);
+  void VXFontDialogApply(QObject* Sender, const QFont& Font, TColor Color);
+  void TagUntagCases(QObject* Sender);
+  void WSTButtonsTagUntagClick(QObject* Sender);
+  void TagUntagCols(QObject* Sender);
+  void WSTButtonJustClick(QObject* Sender);
+  void WSTButtonIncDecDigitsClick(QObject* Sender);
+  void WSColorPickerBtnColorCodesClick(QObject* Sender);
+  void MenuSymbClick(QObject* Sender);
+  void WSTButtonSymbCodesClick(QObject* Sender);
+  void PMPlotInApexClick(QObject* Sender);
+  void PMSelectinPlot1Click(QObject* Sender);
+  void SendToMWizard1Click(QObject* Sender);
+  void ZVDataSheet1MouseWheelDown(QObject* Sender, TShiftState Shift, const QPoint& MousePos, bool& Handled);
+  void ZVDataSheet1MouseWheelUp(QObject* Sender, TShiftState Shift, const QPoint& MousePos, bool& Handled);
+  // True when the press starts dragging cases to the wizard.
+  bool ZVDataSheet1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::MouseButtons Buttons,
+                             Qt::KeyboardModifiers Shift);
+
   // The hint the hint handler shows: the long part of the hint under the mouse.
   QString CurrentHint;
   // Asks for an idle pass once the pending events are done (several asks make one pass).
@@ -199,6 +241,16 @@ class TVX_Main : public QMainWindow {
   void RunSeam(const char* Handler, QObject* Sender);
   TCommandRouter* FRouter = nullptr;
   bool FIdlePending = false;
+  // Commands that act only while the data window is the active window (their shortcuts reach it
+  // from the other windows too).
+  bool IsActiveDataWindow() const;
+  void GraphsColumnsChanged(int FirstCol, int LastCol);
+  void HideOrShow(bool Hide);
+  void FillCodes(const QString& Text);
+  // Wheel and right-button drag over the sheet; true when the event is used up.
+  bool SheetMouseFilter(QEvent* Event);
+  QPoint FDragStart{-1, -1};
+  int FWheelRest = 0;
 
   // FFileName and the captions that show it.
   void SetDocumentName(const QString& FileName);

@@ -149,13 +149,17 @@ class TCommandRouter : public QObject {
           return true;
         }
         break;
+      case QEvent::Wheel:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonRelease:
+        if (Event->type() != QEvent::MouseMove) m_main->ScheduleIdle();
+        if (Watched == m_main->ZVDataSheet1->viewport()) return m_main->SheetMouseFilter(Event);
+        break;
       case QEvent::StatusTip:
         return StatusTip(Watched, static_cast<QStatusTipEvent*>(Event));
       case QEvent::KeyRelease:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-      case QEvent::Wheel:
       case QEvent::FocusIn:
       case QEvent::WindowActivate:
       case QEvent::WindowDeactivate:
@@ -337,26 +341,26 @@ void TVX_Main::CreateCommandSurface() {
 
   // ---- Edit ----
   item(Edit1, Undo1, "Undo1", QStringLiteral("Undo"), QStringLiteral("Undoes last edit operation."),
-       seam("Undo1Click"));
+       [this](QObject* S) { Undo1Click(S); });
   key(Undo1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_Z));
   Edit1->addSeparator();
   item(Edit1, Cut1, "Cut1", QStringLiteral("C&ut"),
        QStringLiteral("Cut selected cells to the Clipboard (cells are cleared, not deleted, unless the selection "
                       "comprises whole rows or columns)."),
-       seam("Cut1Click"));
+       [this](QObject* S) { Cut1Click(S); });
   key(Cut1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_X));
   item(Edit1, Copy1, "Copy1", QStringLiteral("&Copy"), QStringLiteral("Copy selected cells to the clipboard ."),
-       seam("Copy1Click"));
+       [this](QObject* S) { Copy1Click(S); });
   key(Copy1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_C));
   item(Edit1, PasteBlock1, "PasteBlock1", QStringLiteral("&Paste"), QStringLiteral("Paste data block from the clipboard."),
-       seam("PasteBlock1Click"));
+       [this](QObject* S) { PasteBlock1Click(S); });
   key(PasteBlock1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_V));
   item(Edit1, PasteInsert1, "PasteInsert1", QStringLiteral("Paste Insert"),
-       QStringLiteral("Insert data in the Clipboard as new rows or columns."), seam("PasteInsert1Click"));
+       QStringLiteral("Insert data in the Clipboard as new rows or columns."), [this](QObject* S) { PasteInsert1Click(S); });
   item(Edit1, PasteFile1, "PasteFile1", QStringLiteral("Paste as a &New DataSheet"),
        QStringLiteral("Create a new datasheet from data in the Clipboard."), [this](QObject* S) { PasteNew1Click(S); });
   Edit1->addSeparator();
-  item(Edit1, Clear1, "Clear1", QStringLiteral("C&lear"), QStringLiteral("Clears selected cells."), seam("Clear1Click"));
+  item(Edit1, Clear1, "Clear1", QStringLiteral("C&lear"), QStringLiteral("Clears selected cells."), [this](QObject* S) { Clear1Click(S); });
   key(Clear1, Edit1, QKeySequence(Qt::Key_Delete));
   Edit1->addSeparator();
   item(Edit1, Find1, "Find1", QStringLiteral("Find..."), QStringLiteral("Locate cells containing specific text."),
@@ -372,9 +376,9 @@ void TVX_Main::CreateCommandSurface() {
   Edit1->addSeparator();
   item(Edit1, SelectAllCols1, "SelectAllCols1", QStringLiteral("Select All Columns"),
        QStringLiteral("Selects all columns in the datasheet (shortcut: click top-left cell)."),
-       seam("SelectAllCols1Click"));
+       [this](QObject* S) { SelectAllCols1Click(S); });
   item(Edit1, SelectAllRows1, "SelectAllRows1", QStringLiteral("Select All Rows"),
-       QStringLiteral("Selects all rows in the datasheet."), seam("SelectAllRows1Click"));
+       QStringLiteral("Selects all rows in the datasheet."), [this](QObject* S) { SelectAllRows1Click(S); });
 
   // ---- View ----
   item(View1, Toolbar1, "Toolbar1", QStringLiteral("&Toolbars"), QStringLiteral("Click to hide/show the button toolbar."),
@@ -384,41 +388,41 @@ void TVX_Main::CreateCommandSurface() {
 
   // ---- DataSheet ----
   item(DataSheet1, Font1, "Font1", QStringLiteral("&Font..."), QStringLiteral("Change the font used by the Datasheet."),
-       seam("Font1Click"));
+       [this](QObject* S) { Font1Click(S); });
   sub(DataSheet1, ColumnWidths1, "ColumnWidths1", QStringLiteral("Column Widths"), QString());
   item(ColumnWidths1, AdjustColWidths1, "AdjustColWidths1", QStringLiteral("Adjust"),
-       QStringLiteral("Adjusts widths of selected columns to widest cell."), seam("AdjustColWidths1Click"));
+       QStringLiteral("Adjusts widths of selected columns to widest cell."), [this](QObject* S) { AdjustColWidths1Click(S); });
   item(ColumnWidths1, ResetDefaultColumnWidths1, "ResetDefaultColumnWidths1", QStringLiteral("Set to Default"),
-       QStringLiteral("Reset selected columns to default width."), seam("ResetDefaultColumnWidths1Click"));
+       QStringLiteral("Reset selected columns to default width."), [this](QObject* S) { ResetDefaultColumnWidths1Click(S); });
   DataSheet1->addSeparator();
   item(DataSheet1, AddColumns1, "AddColumns1", QStringLiteral("&Add Columns"),
        QStringLiteral("As many columns as are selected will be appended to the current datasheet."),
-       seam("AddColumns1Click"));
+       [this](QObject* S) { AddColumns1Click(S); });
   item(DataSheet1, InsertColumns1, "InsertColumns1", QStringLiteral("&Insert Columns"),
        QStringLiteral("As many columns as are selected wiil be inserted to the left of current selection."),
-       seam("InsertColumns1Click"));
+       [this](QObject* S) { InsertColumns1Click(S); });
   item(DataSheet1, DeleteColumns1, "DeleteColumns1", QStringLiteral("&Delete Columns"),
-       QStringLiteral("Delete selected columns."), seam("DeleteColumns1Click"));
+       QStringLiteral("Delete selected columns."), [this](QObject* S) { DeleteColumns1Click(S); });
   item(DataSheet1, AddRows1, "AddRows1", QStringLiteral("&Add Rows"),
        QStringLiteral("As many rows as are selected will be appended at the bottom of the datasheet."),
-       seam("AddRows1Click"));
+       [this](QObject* S) { AddRows1Click(S); });
   item(DataSheet1, InsertRows1, "InsertRows1", QStringLiteral("&Insert Rows"),
        QStringLiteral("As many rows as are selected will be inserted on top of the current selection."),
-       seam("InsertRows1Click"));
+       [this](QObject* S) { InsertRows1Click(S); });
   item(DataSheet1, DeleteRows1, "DeleteRows1", QStringLiteral("&Delete Rows"), QStringLiteral("Delete selected rows."),
-       seam("DeleteRows1Click"));
+       [this](QObject* S) { DeleteRows1Click(S); });
   item(DataSheet1, Hide1, "Hide1", QStringLiteral("Hide"), QStringLiteral("Hides currently selected rows or columns."),
-       seam("PMHide1Click"));
+       [this](QObject* S) { PMHide1Click(S); });
   key(Hide1, DataSheet1, QKeySequence(Qt::CTRL | Qt::Key_H));
   item(DataSheet1, Unhide1, "Unhide1", QStringLiteral("Show"),
-       QStringLiteral("Re-display hidden rows or columns within the current selection."), seam("PMUnhide1Click"));
+       QStringLiteral("Re-display hidden rows or columns within the current selection."), [this](QObject* S) { PMUnhide1Click(S); });
   key(Unhide1, DataSheet1, QKeySequence(Qt::CTRL | Qt::Key_S));
   item(DataSheet1, ShowAll1, "ShowAll1", QStringLiteral("Show All"), QStringLiteral("Re-display all hidden rows or columns."),
-       seam("ShowAll1Click"));
+       [this](QObject* S) { ShowAll1Click(S); });
   DataSheet1->addSeparator();
   item(DataSheet1, LockPanes1, "LockPanes1", QStringLiteral("Lock Panes"),
        QStringLiteral("Click to set or clear locked panes (non-scrolling topmost rows or leftmost columns)."),
-       seam("LockPanes1Click"));
+       [this](QObject* S) { LockPanes1Click(S); });
 
   // ---- Cases ----
   item(Cases1, Filter1, "Filter1", QStringLiteral("&Filter on Variable..."),
@@ -427,52 +431,52 @@ void TVX_Main::CreateCommandSurface() {
        QStringLiteral("Sort cases based on the contents of any variable."), seam("SortClick"));
   Cases1->addSeparator();
   item(Cases1, TagCase1, "TagCase1", QStringLiteral("Tag"), QStringLiteral("Tag selected cases so that they are plotted."),
-       seam("TagUntagCases"));
+       [this](QObject* S) { TagUntagCases(S); });
   key(TagCase1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_I));
   item(Cases1, UntagCase1, "UntagCase1", QStringLiteral("Untag"),
-       QStringLiteral("Untag selected cases so that they are not plotted."), seam("TagUntagCases"));
+       QStringLiteral("Untag selected cases so that they are not plotted."), [this](QObject* S) { TagUntagCases(S); });
   key(UntagCase1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_E));
   item(Cases1, TagAllCases1, "TagAllCases1", QStringLiteral("Tag All"), QStringLiteral("Tag all cases."),
-       seam("TagUntagCases"));
+       [this](QObject* S) { TagUntagCases(S); });
   item(Cases1, UntagAllCases1, "UntagAllCases1", QStringLiteral("Untag All"), QStringLiteral("Untag all cases."),
-       seam("TagUntagCases"));
+       [this](QObject* S) { TagUntagCases(S); });
   item(Cases1, ToggleSelCases1, "ToggleSelCases1", QStringLiteral("Toggle &Selected"),
-       QStringLiteral("Toggles tag status of the cases that are currently selected."), seam("TagUntagCases"));
+       QStringLiteral("Toggles tag status of the cases that are currently selected."), [this](QObject* S) { TagUntagCases(S); });
   item(Cases1, ToggleAllCases1, "ToggleAllCases1", QStringLiteral("&Toggle All "),
-       QStringLiteral("Toggles tag status of all cases in the datasheet."), seam("TagUntagCases"));
+       QStringLiteral("Toggles tag status of all cases in the datasheet."), [this](QObject* S) { TagUntagCases(S); });
   Cases1->addSeparator();
   item(Cases1, LinearMapping1, "LinearMapping1", QStringLiteral("&Map..."), QStringLiteral("Perform coordinate mapping."),
        [this](QObject* S) { LinearMapping1Click(S); });
   Cases1->addSeparator();
   item(Cases1, SendToMWizard1, "SendToMWizard1", QStringLiteral("Add to the MA&W Input Matrix"),
        QStringLiteral("Add the currently selected cases to the input matrix of the Matrix Analysis Wizard."),
-       seam("SendToMWizard1Click"));
+       [this](QObject* S) { SendToMWizard1Click(S); });
   key(SendToMWizard1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_W));
 
   // ---- Variables ----
   item(Variables1, MakeSystemSet1, "MakeSystemSet1", QStringLiteral("Make System Set"),
-       QStringLiteral("Make selected variables the current system set."), seam("TagUntagCols"));
+       QStringLiteral("Make selected variables the current system set."), [this](QObject* S) { TagUntagCols(S); });
   key(MakeSystemSet1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_M));
   item(Variables1, TagVar1, "TagVar1", QStringLiteral("Add to System Set"),
-       QStringLiteral("Adds selected variable(s) to the current system set ."), seam("TagUntagCols"));
+       QStringLiteral("Adds selected variable(s) to the current system set ."), [this](QObject* S) { TagUntagCols(S); });
   key(TagVar1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_A));
   item(Variables1, UntagVar1, "UntagVar1", QStringLiteral("Remove from System Set"),
-       QStringLiteral("Removes selected variable(s) from the current system set."), seam("TagUntagCols"));
+       QStringLiteral("Removes selected variable(s) from the current system set."), [this](QObject* S) { TagUntagCols(S); });
   key(UntagVar1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_D));
   item(Variables1, EditSystemSet1, "EditSystemSet1", QStringLiteral("Edit System Set..."), QString(),
        seam("EditSystemSet1Click"));
   Variables1->addSeparator();
   item(Variables1, RenameCol1, "RenameCol1", QStringLiteral("&Rename..."),
-       QStringLiteral("Change name of currently selected variable (column)."), seam("RenameCol1Click"));
+       QStringLiteral("Change name of currently selected variable (column)."), [this](QObject* S) { RenameCol1Click(S); });
   item(Variables1, VarDispFormat1, "VarDispFormat1", QStringLiteral("Display Format..."),
        QStringLiteral("Change the display format of the currently selected variables."), seam("VarDispFormat1Click"));
   Variables1->addSeparator();
   sub(Variables1, PlotIn1, "PlotIn1", QStringLiteral("Plot In"),
       QStringLiteral("Plot the currently selected variable into chosen graph apex."));
-  item(PlotIn1, A1, "A1", QStringLiteral("A"), QString(), seam("PMPlotInApexClick"));
-  item(PlotIn1, B1, "B1", QStringLiteral("B"), QString(), seam("PMPlotInApexClick"));
-  item(PlotIn1, C1, "C1", QStringLiteral("C"), QString(), seam("PMPlotInApexClick"));
-  item(PlotIn1, D1, "D1", QStringLiteral("D"), QString(), seam("PMPlotInApexClick"));
+  item(PlotIn1, A1, "A1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PlotIn1, B1, "B1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PlotIn1, C1, "C1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PlotIn1, D1, "D1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
 
   // ---- Matrix ----
   item(Matrix1, SVD1, "SVD1", QStringLiteral("&SVD..."),
@@ -556,16 +560,16 @@ void TVX_Main::CreateCommandSurface() {
          seam("WSPrint1Click"));
   WSToolBarStandard->addSeparator();
   button(WSToolBarStandard, WSTButtonUndo, "WSTButtonUndo", QStringLiteral("Undo|Click to undo the last edit operation."),
-         seam("Undo1Click"));
+         [this](QObject* S) { Undo1Click(S); });
   WSToolBarStandard->addSeparator();
   button(WSToolBarStandard, WSTButtonCut, "WSTButtonCut",
-         QStringLiteral("Cut|Copy selected DataSheet cells to the Clipboard, then clear them."), seam("Cut1Click"));
+         QStringLiteral("Cut|Copy selected DataSheet cells to the Clipboard, then clear them."), [this](QObject* S) { Cut1Click(S); });
   button(WSToolBarStandard, WSTButtonCopy, "WSTButtonCopy",
-         QStringLiteral("Copy|Copy selected DataSheet cells to the Clipboard."), seam("Copy1Click"));
+         QStringLiteral("Copy|Copy selected DataSheet cells to the Clipboard."), [this](QObject* S) { Copy1Click(S); });
   button(WSToolBarStandard, WSTButtonPaste, "WSTButtonPaste",
-         QStringLiteral("Paste|Paste Clipboard contents at current location."), seam("PasteBlock1Click"));
+         QStringLiteral("Paste|Paste Clipboard contents at current location."), [this](QObject* S) { PasteBlock1Click(S); });
   button(WSToolBarStandard, WSTButtonClear, "WSTButtonClear", QStringLiteral("Clear|Clear selected range of cells."),
-         seam("Clear1Click"));
+         [this](QObject* S) { Clear1Click(S); });
   WSToolBarStandard->addSeparator();
   button(WSToolBarStandard, WSTButtonFind, "WSTButtonFind",
          QStringLiteral("Find...|Locate cells containing specific text."), seam("Find1Click"));
@@ -577,14 +581,14 @@ void TVX_Main::CreateCommandSurface() {
   WSToolBarStandard->addSeparator();
   button(WSToolBarStandard, WSTButtonColInsert, "WSTButtonColInsert",
          QStringLiteral("Insert Cols|As many columns as are selected wiil be inserted to the left of current selection."),
-         seam("InsertColumns1Click"));
+         [this](QObject* S) { InsertColumns1Click(S); });
   button(WSToolBarStandard, WSTButtonColDelete, "WSTButtonColDelete", QStringLiteral("Delete Cols|Delete selected columns."),
-         seam("DeleteColumns1Click"));
+         [this](QObject* S) { DeleteColumns1Click(S); });
   button(WSToolBarStandard, WSTButtonRowInsert, "WSTButtonRowInsert",
          QStringLiteral("Insert Rows|As many rows as are selected will be inserted on top of the current selection."),
-         seam("InsertRows1Click"));
+         [this](QObject* S) { InsertRows1Click(S); });
   button(WSToolBarStandard, WSTButtonRowDelete, "WSTButtonRowDelete", QStringLiteral("Delete Rows|Delete selected rows."),
-         seam("DeleteRows1Click"));
+         [this](QObject* S) { DeleteRows1Click(S); });
 
   toolbar(WSToolBarWindows, "WSToolBarWindows");
   button(WSToolBarWindows, WSTButtonTxtPad, "WSTButtonTxtPad", QStringLiteral("TextPad|Click to display the TextPad window."),
@@ -605,16 +609,16 @@ void TVX_Main::CreateCommandSurface() {
 
   toolbar(WSToolBarVarCases, "WSToolBarVarCases");
   button(WSToolBarVarCases, WSTButtonTag, "WSTButtonTag", QStringLiteral("Tag|Tags selected range of cases."),
-         seam("WSTButtonsTagUntagClick"));
+         [this](QObject* S) { WSTButtonsTagUntagClick(S); });
   button(WSToolBarVarCases, WSTButtonUntag, "WSTButtonUntag", QStringLiteral("Untag|Untags selected range of cases."),
-         seam("WSTButtonsTagUntagClick"));
+         [this](QObject* S) { WSTButtonsTagUntagClick(S); });
   QAction* hiddenSep = WSToolBarVarCases->addSeparator();
   for (QAction* a : {WSTButtonTag, WSTButtonUntag, hiddenSep}) a->setVisible(false);
   button(WSToolBarVarCases, WSTButtonMapping, "WSTButtonMapping", QStringLiteral("Map...|Perform coordinate mapping."),
          [this](QObject* S) { LinearMapping1Click(S); });
   WSToolBarVarCases->addSeparator();
   button(WSToolBarVarCases, WSTButtonSendToMAW, "WSTButtonSendToMAW",
-         QStringLiteral("Add to MAW|Add currently selected cases to the MAW input matrix."), seam("SendToMWizard1Click"));
+         QStringLiteral("Add to MAW|Add currently selected cases to the MAW input matrix."), [this](QObject* S) { SendToMWizard1Click(S); });
   WSToolBarVarCases->addSeparator();
   button(WSToolBarVarCases, WSTButtonSort, "WSTButtonSort",
          QStringLiteral("Sort on Variable...|Sort cases based on the contents of any variable."), seam("SortClick"));
@@ -624,9 +628,9 @@ void TVX_Main::CreateCommandSurface() {
 
   toolbar(WSToolBarFormat, "WSToolBarFormat");
   button(WSToolBarFormat, WSTButtonSheetFont, "WSTButtonSheetFont",
-         QStringLiteral("Datasheet font...|Change the font used by the Datasheet."), seam("Font1Click"));
+         QStringLiteral("Datasheet font...|Change the font used by the Datasheet."), [this](QObject* S) { Font1Click(S); });
   button(WSToolBarFormat, WSTButtonAdjustWidth, "WSTButtonAdjustWidth",
-         QStringLiteral("Adjust|Adjusts widths of selected columns to widest cell."), seam("AdjustColWidths1Click"));
+         QStringLiteral("Adjust|Adjusts widths of selected columns to widest cell."), [this](QObject* S) { AdjustColWidths1Click(S); });
   button(WSToolBarFormat, WSTButtonDispFormat, "WSTButtonDispFormat",
          QStringLiteral("Display format...|Change the display format of selected variables."),
          seam("VarDispFormat1Click"));
@@ -634,27 +638,27 @@ void TVX_Main::CreateCommandSurface() {
   button(WSToolBarFormat, WSTButtonAutoJust, "WSTButtonAutoJust",
          QStringLiteral("Auto|Cells in selected columns will be left, center or right-aligned according to their "
                         "content."),
-         seam("WSTButtonJustClick"));
+         [this](QObject* S) { WSTButtonJustClick(S); });
   button(WSToolBarFormat, WSTButtonLeftJust, "WSTButtonLeftJust",
-         QStringLiteral("Left justified|Cells in selected columns will be left-aligned."), seam("WSTButtonJustClick"));
+         QStringLiteral("Left justified|Cells in selected columns will be left-aligned."), [this](QObject* S) { WSTButtonJustClick(S); });
   button(WSToolBarFormat, WSTButtonCentered, "WSTButtonCentered",
-         QStringLiteral("Centered|Cells in selected columns will be center-aligned."), seam("WSTButtonJustClick"));
+         QStringLiteral("Centered|Cells in selected columns will be center-aligned."), [this](QObject* S) { WSTButtonJustClick(S); });
   button(WSToolBarFormat, WSTButtonRightJust, "WSTButtonRightJust",
-         QStringLiteral("Right justified|Cells in selected columns will be right-aligned."), seam("WSTButtonJustClick"));
+         QStringLiteral("Right justified|Cells in selected columns will be right-aligned."), [this](QObject* S) { WSTButtonJustClick(S); });
   WSToolBarFormat->addSeparator();
   button(WSToolBarFormat, WSTButtonIncDigits, "WSTButtonIncDigits",
          QStringLiteral("Increase digits|Increase decimal digits of numbers displayed in fixed or exponent format."),
-         seam("WSTButtonIncDecDigitsClick"));
+         [this](QObject* S) { WSTButtonIncDecDigitsClick(S); });
   button(WSToolBarFormat, WSTButtonDecDigits, "WSTButtonDecDigits",
          QStringLiteral("Decrease digits|Decrease decimal digits of numbers displayed in fixed or exponent format."),
-         seam("WSTButtonIncDecDigitsClick"));
+         [this](QObject* S) { WSTButtonIncDecDigitsClick(S); });
   WSToolBarFormat->addSeparator();
   PopupMenuPlotIn = new QMenu(this);
   PopupMenuPlotIn->setObjectName(QStringLiteral("PopupMenuPlotIn"));
-  item(PopupMenuPlotIn, tbA1, "tbA1", QStringLiteral("A"), QString(), seam("PMPlotInApexClick"));
-  item(PopupMenuPlotIn, tbB1, "tbB1", QStringLiteral("B"), QString(), seam("PMPlotInApexClick"));
-  item(PopupMenuPlotIn, tbC1, "tbC1", QStringLiteral("C"), QString(), seam("PMPlotInApexClick"));
-  item(PopupMenuPlotIn, tbD1, "tbD1", QStringLiteral("D"), QString(), seam("PMPlotInApexClick"));
+  item(PopupMenuPlotIn, tbA1, "tbA1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PopupMenuPlotIn, tbB1, "tbB1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PopupMenuPlotIn, tbC1, "tbC1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PopupMenuPlotIn, tbD1, "tbD1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
   // The face runs nothing; the arrow offers the apexes.
   button(WSToolBarFormat, WSTButtonPlotIn, "WSTButtonPlotIn",
          QStringLiteral("Plot in...|Click down arrow to select an apex for the currently selected variable."), nullptr);
@@ -670,7 +674,7 @@ void TVX_Main::CreateCommandSurface() {
   WSColorPickerBtnColorCodes->setStatusTip(QStringLiteral("Click to insert the chosen color code into selected cells."));
   WSColorPickerBtnColorCodes->setProperty(
       "Hint", QStringLiteral("Insert color code|Click to insert the chosen color code into selected cells."));
-  WSColorPickerBtnColorCodes->OnClick = seam("WSColorPickerBtnColorCodesClick");
+  WSColorPickerBtnColorCodes->OnClick = [this](QObject* S) { WSColorPickerBtnColorCodesClick(S); };
   WSColorPickerBtnColorCodes->OnHint = [this](QObject* S, int Cell, QString& Hint) {
     WSColorPickerBtnColorCodesHint(S, Cell, Hint);
   };
@@ -682,11 +686,11 @@ void TVX_Main::CreateCommandSurface() {
     QAction* s = PopupMenuSymbols->addAction(QString::number(n));
     s->setObjectName(QStringLiteral("S%1").arg(n));
     s->setData(n);
-    connect(s, &QAction::triggered, this, [this, s] { RunSeam("MenuSymbClick", s); });
+    connect(s, &QAction::triggered, this, [this, s] { MenuSymbClick(s); });
   }
   button(WSToolBarCodes, WSTButtonSymbCodes, "WSTButtonSymbCodes",
          QStringLiteral("Insert symbol code|Click to insert the chosen symbol code into selected cell(s)."),
-         seam("WSTButtonSymbCodesClick"));
+         [this](QObject* S) { WSTButtonSymbCodesClick(S); });
   WSTButtonSymbCodes->setMenu(PopupMenuSymbols);
   if (auto* tb = qobject_cast<QToolButton*>(WSToolBarCodes->widgetForAction(WSTButtonSymbCodes)))
     tb->setPopupMode(QToolButton::MenuButtonPopup);
@@ -695,45 +699,45 @@ void TVX_Main::CreateCommandSurface() {
   WSPopupMenu1 = new QMenu(this);
   WSPopupMenu1->setObjectName(QStringLiteral("WSPopupMenu1"));
   QMenu* pm = WSPopupMenu1;
-  item(pm, PMSelectinPlot1, "PMSelectinPlot1", QStringLiteral("Select in Plot"), QString(), seam("PMSelectinPlot1Click"));
+  item(pm, PMSelectinPlot1, "PMSelectinPlot1", QStringLiteral("Select in Plot"), QString(), [this](QObject* S) { PMSelectinPlot1Click(S); });
   pm->addSeparator();
   sub(pm, PMVariables, "PMVariables", QStringLiteral("Variables"), QString());
-  item(PMVariables, PMTagVar, "PMTagVar", QStringLiteral("Add to System Set"), QString(), seam("TagUntagCols"));
-  item(PMVariables, PMUntagVar, "PMUntagVar", QStringLiteral("Remove from System Set"), QString(), seam("TagUntagCols"));
+  item(PMVariables, PMTagVar, "PMTagVar", QStringLiteral("Add to System Set"), QString(), [this](QObject* S) { TagUntagCols(S); });
+  item(PMVariables, PMUntagVar, "PMUntagVar", QStringLiteral("Remove from System Set"), QString(), [this](QObject* S) { TagUntagCols(S); });
   PMVariables->addSeparator();
   item(PMVariables, PMDisplayFormat1, "PMDisplayFormat1", QStringLiteral("Display Format..."), QString(),
        seam("VarDispFormat1Click"));
-  item(PMVariables, PMRenameCol1, "PMRenameCol1", QStringLiteral("Rename"), QString(), seam("RenameCol1Click"));
+  item(PMVariables, PMRenameCol1, "PMRenameCol1", QStringLiteral("Rename"), QString(), [this](QObject* S) { RenameCol1Click(S); });
   sub(PMVariables, PMPlotIn1, "PMPlotIn1", QStringLiteral("Plot In"), QString());
-  item(PMPlotIn1, PMA1, "PMA1", QStringLiteral("A"), QString(), seam("PMPlotInApexClick"));
-  item(PMPlotIn1, PMB1, "PMB1", QStringLiteral("B"), QString(), seam("PMPlotInApexClick"));
-  item(PMPlotIn1, PMC1, "PMC1", QStringLiteral("C"), QString(), seam("PMPlotInApexClick"));
-  item(PMPlotIn1, PMD1, "PMD1", QStringLiteral("D"), QString(), seam("PMPlotInApexClick"));
+  item(PMPlotIn1, PMA1, "PMA1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PMPlotIn1, PMB1, "PMB1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PMPlotIn1, PMC1, "PMC1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PMPlotIn1, PMD1, "PMD1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
   pm->addSeparator();
   sub(pm, PMCases, "PMCases", QStringLiteral("Cases"), QString());
-  item(PMCases, PMTagCase, "PMTagCase", QStringLiteral("Tag"), QString(), seam("TagUntagCases"));
-  item(PMCases, PMUntagCase, "PMUntagCase", QStringLiteral("Untag"), QString(), seam("TagUntagCases"));
+  item(PMCases, PMTagCase, "PMTagCase", QStringLiteral("Tag"), QString(), [this](QObject* S) { TagUntagCases(S); });
+  item(PMCases, PMUntagCase, "PMUntagCase", QStringLiteral("Untag"), QString(), [this](QObject* S) { TagUntagCases(S); });
   item(PMCases, PMSendMW1, "PMSendMW1", QStringLiteral("Add to the MA&W Input Matrix"), QString(),
-       seam("SendToMWizard1Click"));
+       [this](QObject* S) { SendToMWizard1Click(S); });
   pm->addSeparator();
-  item(pm, PMCut, "PMCut", QStringLiteral("Cut"), QString(), seam("Cut1Click"));
-  item(pm, PMCopy, "PMCopy", QStringLiteral("Copy"), QString(), seam("Copy1Click"));
-  item(pm, PMPaste, "PMPaste", QStringLiteral("Paste"), QString(), seam("PasteBlock1Click"));
+  item(pm, PMCut, "PMCut", QStringLiteral("Cut"), QString(), [this](QObject* S) { Cut1Click(S); });
+  item(pm, PMCopy, "PMCopy", QStringLiteral("Copy"), QString(), [this](QObject* S) { Copy1Click(S); });
+  item(pm, PMPaste, "PMPaste", QStringLiteral("Paste"), QString(), [this](QObject* S) { PasteBlock1Click(S); });
   item(pm, PMPasteInsert, "PMPasteInsert", QStringLiteral("Paste Insert"),
-       QStringLiteral("Inserts data in the Clipboard as new rows or columns."), seam("PasteInsert1Click"));
-  item(pm, PMClear, "PMClear", QStringLiteral("Clear"), QString(), seam("Clear1Click"));
+       QStringLiteral("Inserts data in the Clipboard as new rows or columns."), [this](QObject* S) { PasteInsert1Click(S); });
+  item(pm, PMClear, "PMClear", QStringLiteral("Clear"), QString(), [this](QObject* S) { Clear1Click(S); });
   pm->addSeparator();
   auto twin = [](QAction* Twin) { return LongHint(Twin->property("Hint").toString()); };
-  item(pm, PMColAdd1, "PMColAdd1", QStringLiteral("Add"), QString(), seam("AddColumns1Click"));
-  item(pm, PMColInsert1, "PMColInsert1", QStringLiteral("Insert"), twin(InsertColumns1), seam("InsertColumns1Click"));
-  item(pm, PMColDelete1, "PMColDelete1", QStringLiteral("Delete"), twin(DeleteColumns1), seam("DeleteColumns1Click"));
-  item(pm, PMRowAdd1, "PMRowAdd1", QStringLiteral("Add"), twin(AddRows1), seam("AddRows1Click"));
-  item(pm, PMRowInsert1, "PMRowInsert1", QStringLiteral("Insert"), twin(InsertRows1), seam("InsertRows1Click"));
-  item(pm, PMRowDelete1, "PMRowDelete1", QStringLiteral("Delete"), twin(DeleteRows1), seam("DeleteRows1Click"));
-  item(pm, PMHide1, "PMHide1", QStringLiteral("Hide"), twin(Hide1), seam("PMHide1Click"));
-  item(pm, PMUnhide1, "PMUnhide1", QStringLiteral("Show"), twin(Unhide1), seam("PMUnhide1Click"));
+  item(pm, PMColAdd1, "PMColAdd1", QStringLiteral("Add"), QString(), [this](QObject* S) { AddColumns1Click(S); });
+  item(pm, PMColInsert1, "PMColInsert1", QStringLiteral("Insert"), twin(InsertColumns1), [this](QObject* S) { InsertColumns1Click(S); });
+  item(pm, PMColDelete1, "PMColDelete1", QStringLiteral("Delete"), twin(DeleteColumns1), [this](QObject* S) { DeleteColumns1Click(S); });
+  item(pm, PMRowAdd1, "PMRowAdd1", QStringLiteral("Add"), twin(AddRows1), [this](QObject* S) { AddRows1Click(S); });
+  item(pm, PMRowInsert1, "PMRowInsert1", QStringLiteral("Insert"), twin(InsertRows1), [this](QObject* S) { InsertRows1Click(S); });
+  item(pm, PMRowDelete1, "PMRowDelete1", QStringLiteral("Delete"), twin(DeleteRows1), [this](QObject* S) { DeleteRows1Click(S); });
+  item(pm, PMHide1, "PMHide1", QStringLiteral("Hide"), twin(Hide1), [this](QObject* S) { PMHide1Click(S); });
+  item(pm, PMUnhide1, "PMUnhide1", QStringLiteral("Show"), twin(Unhide1), [this](QObject* S) { PMUnhide1Click(S); });
   pm->addSeparator();
-  item(pm, PMLockPanes, "PMLockPanes", QStringLiteral("Lock Panes"), twin(LockPanes1), seam("LockPanes1Click"));
+  item(pm, PMLockPanes, "PMLockPanes", QStringLiteral("Lock Panes"), twin(LockPanes1), [this](QObject* S) { LockPanes1Click(S); });
   connect(pm, &QMenu::aboutToShow, this, [this] { WSPopupMenu1Popup(WSPopupMenu1); });
   ZVDataSheet1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ZVDataSheet1, &QWidget::customContextMenuRequested, this,

@@ -34,9 +34,8 @@ class CommandsTest : public ::testing::Test {
     QGuiApplication::clipboard()->clear();
     main = std::make_unique<TVX_Main>();
     g = main->ZVDataSheet1;
-    // Every seam records its handler and sender.
-    for (const char* h : {"Undo1Click", "Cut1Click", "Copy1Click", "PasteBlock1Click", "Clear1Click", "Find1Click",
-                          "TagUntagCases", "TagUntagCols", "PMHide1Click", "PMUnhide1Click"}) {
+    // The seams record their handler and sender.
+    for (const char* h : {"Find1Click", "Replace1Click"}) {
       const QString name = QLatin1String(h);
       main->CommandSeams[name] = [this, name](QObject* Sender) { runs << name + QLatin1Char(':') + Sender->objectName(); };
     }
@@ -308,25 +307,31 @@ TEST_F(CommandsTest, ShortcutsRunOnlyEnabledItems) {
 
   SelectRows();
   Key(g, Qt::Key_I, Qt::ControlModifier);
-  EXPECT_EQ(runs, QStringList{"TagUntagCases:TagCase1"});
+  EXPECT_EQ(g->TaggedRowCount(), 3);
 
-  runs.clear();
   SelectCells();
   Key(g, Qt::Key_I, Qt::ControlModifier);
   Key(g, Qt::Key_E, Qt::ControlModifier);
-  EXPECT_TRUE(runs.isEmpty());
+  EXPECT_EQ(g->TaggedRowCount(), 3);
   EXPECT_EQ(ctrlEPresses, 1);  // the disabled Untag left the key to the grid
 
-  Key(g, Qt::Key_Delete);
-  EXPECT_EQ(runs, QStringList{"Clear1Click:Clear1"});
-  runs.clear();
+  g->SetCell(1, 1, QStringLiteral("x"));
   g->SetRead_Only(true);
   Key(g, Qt::Key_Delete);
-  Key(g, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_TRUE(runs.isEmpty());
+  EXPECT_EQ(g->Cells(1, 1), "x");
   g->SetRead_Only(false);
+  Key(g, Qt::Key_Delete);
+  EXPECT_EQ(g->Cells(1, 1), "");
+  EXPECT_EQ(g->GetUndoKind(), ukClear);
+  g->SetRead_Only(true);
+  Key(g, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(g->Cells(1, 1), "");
+  g->SetRead_Only(false);
+  Key(g, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(g->Cells(1, 1), "x");
 
   // Del in the editor without a selection deletes one character; Clear does not run.
+  g->SetCell(1, 2, QStringLiteral("keep"));
   g->SetSelection(TGridRect{1, 1, 1, 1});
   Key(g, Qt::Key_F2);
   ASSERT_TRUE(g->EditorMode());
@@ -335,11 +340,13 @@ TEST_F(CommandsTest, ShortcutsRunOnlyEnabledItems) {
   e->setCursorPosition(0);
   Key(e, Qt::Key_Delete);
   EXPECT_EQ(e->text(), "bc");
-  EXPECT_TRUE(runs.isEmpty());
   g->EndEditor(false);
+  EXPECT_EQ(g->Cells(1, 2), "keep");
   g->removeEventFilter(&counter);
 }
 
+// Main-menu shortcuts work from another program window unless it uses the key; the commands
+// that act only in the active data window then do nothing.
 TEST_F(CommandsTest, ShortcutsReachOtherWindowsUnlessTheyUseTheKey) {
   SelectRows();
   QWidget other;
@@ -349,15 +356,18 @@ TEST_F(CommandsTest, ShortcutsReachOtherWindowsUnlessTheyUseTheKey) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   edit->setFocus();
   Key(edit, Qt::Key_I, Qt::ControlModifier);
-  EXPECT_EQ(runs, QStringList{"TagUntagCases:TagCase1"});
+  EXPECT_EQ(g->TaggedRowCount(), 0);  // Tag acts only in the active data window
+  Key(edit, Qt::Key_H, Qt::ControlModifier);
+  EXPECT_TRUE(g->IsRowHidden(3));  // Hide has no such check
 
-  runs.clear();
+  SelectAllCols();
+  g->SetSelection(TGridRect{0, 2, g->ColCount() - 1, 4});
   int own = 0;
-  auto* sc = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), &other);
+  auto* sc = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &other);
   QObject::connect(sc, &QShortcut::activated, [&] { ++own; });
-  Key(edit, Qt::Key_I, Qt::ControlModifier);
-  EXPECT_TRUE(runs.isEmpty());
+  Key(edit, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(own, 1);
+  EXPECT_TRUE(g->IsRowHidden(3));  // Show did not run
 }
 
 TEST_F(CommandsTest, StatusBarCountsAndHints) {
