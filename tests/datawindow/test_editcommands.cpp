@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "datawindow/VXMain.h"
+#include "graphs/VXGraphs.h"
 #include "matrix/VxMWiz.h"
 #include "platform/ColorPickerButton.h"
 #include "platform/Locale.h"
@@ -262,6 +264,56 @@ TEST_F(EditCommandsTest, OnlyAPlainRightPressOnTheInputPageDragsCases) {
   g->SetSelection(TGridRect{0, 1, g->ColCount() - 1, 2});
   main->SendToMWizard1Click(main->SendToMWizard1);
   EXPECT_EQ(wiz->FCaseList.size(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class TLinkHost : public IGraphsHost {
+ public:
+  QString FileName() const override { return VX_Main ? VX_Main->FFileName : QString(); }
+  bool RowMarkers() const override { return false; }
+  bool ColMarkers() const override { return false; }
+  void SetGraphsLinked(bool Value) override {
+    if (VX_Main) VX_Main->FGraphsLinked = Value;
+  }
+};
+
+// The Graphs button links the graphs window; Plot In points an apex chooser at the selected
+// column; Select in Plot is offered for a plotted case.
+TEST_F(EditCommandsTest, PlotInAndSelectInPlotReachTheLinkedGraphsWindow) {
+  TLinkHost host;
+  auto graphs = std::make_unique<TVX_Graphs>();
+  VX_Graphs = graphs.get();
+  graphs->ZVDataSheet1 = g;
+  graphs->Host = &host;
+  g->NewSheet(5, 3);
+  for (int r = 1; r <= 3; ++r) {
+    for (int c = 1; c <= 5; ++c) g->SetCell(c, r, QString::number(r * r + c));
+    g->TagRow(r);
+  }
+  g->TagCols(1, 4, true);
+
+  main->WSTButtonGraphsClick(main->WSTButtonGraphs);
+  ASSERT_TRUE(main->FGraphsLinked);
+  g->SetSelection(TGridRect{5, 0, 5, g->RowCount() - 1});
+  main->UpdateMenuStates(main->Variables1);
+  EXPECT_TRUE(main->PlotIn1->menuAction()->isEnabled());
+  main->PMPlotInApexClick(main->PMB1);
+  EXPECT_EQ(graphs->GCBoxB->currentIndex(), 5);
+
+  g->SetSelection(TGridRect{1, 2, 1, 2});
+  main->WSPopupMenu1Popup(main->WSPopupMenu1);
+  EXPECT_TRUE(main->PMSelectinPlot1->isVisible());
+  EXPECT_EQ(main->PMSelectinPlot1->isEnabled(), graphs->IsCasePlotted(2));
+  g->UntagRow(2);
+  main->WSPopupMenu1Popup(main->WSPopupMenu1);
+  EXPECT_FALSE(main->PMSelectinPlot1->isEnabled());
+
+  graphs->close();
+  graphs.reset();
+  VX_Graphs = nullptr;
 }
 
 }  // namespace
