@@ -250,6 +250,7 @@ class TVX_Main : public QMainWindow {
   // Wheel and right-button drag over the sheet; true when the event is used up.
   bool SheetMouseFilter(QEvent* Event);
   QPoint FDragStart{-1, -1};
+  bool FPopupDeferred = false;
   int FWheelRest = 0;
 
   // FFileName and the captions that show it.

@@ -149,6 +149,9 @@ class TCommandRouter : public QObject {
           return true;
         }
         break;
+      case QEvent::ContextMenu:
+        if (Watched == m_main->ZVDataSheet1->viewport()) return m_main->SheetMouseFilter(Event);
+        break;
       case QEvent::Wheel:
       case QEvent::MouseButtonPress:
       case QEvent::MouseMove:

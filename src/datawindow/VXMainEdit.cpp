@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -411,6 +412,7 @@ bool TVX_Main::SheetMouseFilter(QEvent* Event) {
       if (FDragStart.x() < 0 || !(e->buttons() & Qt::RightButton)) return false;
       if ((e->position().toPoint() - FDragStart).manhattanLength() < QApplication::startDragDistance()) return false;
       FDragStart = QPoint(-1, -1);
+      FPopupDeferred = false;
       auto* drag = new QDrag(ZVDataSheet1);
       auto* mime = new QMimeData;
       mime->setData(QStringLiteral("application/x-dezavu-cases"), QByteArray());
@@ -418,9 +420,19 @@ bool TVX_Main::SheetMouseFilter(QEvent* Event) {
       drag->exec(Qt::CopyAction);
       return true;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+      // Platforms that raise the pop-up on the press would take the mouse from the drag: while
+      // a drag may start, the pop-up waits for the release.
+      if (FDragStart.x() < 0) return false;
+      FPopupDeferred = true;
+      return true;
+    case QEvent::MouseButtonRelease: {
+      const bool popup = FPopupDeferred && FDragStart.x() >= 0;
       FDragStart = QPoint(-1, -1);
+      FPopupDeferred = false;
+      if (popup) WSPopupMenu1->popup(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
       return false;
+    }
     default:
       return false;
   }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -257,6 +259,20 @@ TEST_F(EditCommandsTest, OnlyAPlainRightPressOnTheInputPageDragsCases) {
   EXPECT_TRUE(press(Qt::RightButton, Qt::NoModifier));
   EXPECT_FALSE(press(Qt::RightButton, Qt::ShiftModifier));
   EXPECT_FALSE(press(Qt::RightButton | Qt::LeftButton, Qt::NoModifier));
+
+  // While a drag may start, the pop-up waits for the release.
+  const QPoint at(30, 30);
+  QMouseEvent down(QEvent::MouseButtonPress, at, g->viewport()->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(g->viewport(), &down);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, g->viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(g->viewport(), &menu);
+  EXPECT_FALSE(main->WSPopupMenu1->isVisible());
+  QMouseEvent up(QEvent::MouseButtonRelease, at, g->viewport()->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                 Qt::NoModifier);
+  QCoreApplication::sendEvent(g->viewport(), &up);
+  EXPECT_TRUE(main->WSPopupMenu1->isVisible());
+  main->WSPopupMenu1->close();
 
   // Add to the MAW Input Matrix takes the selected cases.
   main->activateWindow();
