@@ -778,7 +778,10 @@ void TVX_Main::DestroyCommandSurface() {
 void TVX_Main::FormCreate(QObject*) {
   QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
   f.setPixelSize(10);
+  // The sheet keeps its own font (a preference); only the window's other controls take this one.
+  const QFont sheetFont = ZVDataSheet1->font();
   setFont(f);
+  ZVDataSheet1->setFont(sheetFont);
   FProgramDir = WithSeparator(QCoreApplication::applicationDirPath());
   FFirstNew = true;
   WSColorPickerBtnColorCodes->SetSelectionColor(clBlue);
