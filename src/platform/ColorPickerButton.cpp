@@ -37,6 +37,7 @@ TColorPickerButton::TColorPickerButton(QWidget* AOwner) : QToolButton(AOwner) {
       ChooseColor(c);
     });
     grid->addWidget(cell, i / 8, i % 8);
+    FCells[i] = cell;
   }
   auto* gridAction = new QWidgetAction(FMenu);
   gridAction->setDefaultWidget(gridHolder);
@@ -45,8 +46,20 @@ TColorPickerButton::TColorPickerButton(QWidget* AOwner) : QToolButton(AOwner) {
   FMoreAction = FMenu->addAction(QStringLiteral("&More colors..."));
   connect(FMoreAction, &QAction::triggered, this, [this] { MoreColorsClick(); });
   setMenu(FMenu);
-  // A click on the face opens the drop-down as well: the face shows the choice, it is not a command.
-  connect(this, &QToolButton::clicked, this, [this] { showMenu(); });
+  connect(this, &QToolButton::clicked, this, [this] {
+    if (OnClick)
+      OnClick(this);
+    else
+      showMenu();
+  });
+  // The cells' tool tips are asked for as the grid opens, so a handler set later still counts.
+  connect(FMenu, &QMenu::aboutToShow, this, [this] {
+    for (int i = 0; i < 16; ++i) {
+      QString hint = ColorToString(StandardColors[i]);
+      if (OnHint) OnHint(this, i, hint);
+      FCells[i]->setToolTip(hint);
+    }
+  });
 }
 
 void TColorPickerButton::SetColor(TColor Value) {

@@ -1,13 +1,15 @@
 #pragma once
 // A drop-down colour button: the face shows the current colour; the drop-down offers a grid of the
 // 16 standard colours and a last item that opens the colour dialog. OnChange is raised only for the
-// user's choices, never by SetColor.
+// user's choices, never by SetColor. With OnClick set the face runs that command (a toolbar button
+// applying its colour); without it the face opens the drop-down too.
 #include <QToolButton>
 #include <functional>
 
 #include "platform/Colors.h"
 
 class QMenu;
+class QToolButton;
 
 class TColorPickerButton : public QToolButton {
   Q_OBJECT
@@ -31,6 +33,9 @@ class TColorPickerButton : public QToolButton {
 
   QMenu* DropDown() const { return FMenu; }
   std::function<void(QObject* Sender)> OnChange;
+  std::function<void(QObject* Sender)> OnClick;
+  // Asks the tool tip of a grid cell as the drop-down opens; Hint starts as the colour's identifier.
+  std::function<void(QObject* Sender, int Cell, QString& Hint)> OnHint;
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -39,4 +44,5 @@ class TColorPickerButton : public QToolButton {
   TColor FColor = clBlack;
   QMenu* FMenu = nullptr;
   QAction* FMoreAction = nullptr;
+  QToolButton* FCells[16] = {};
 };
