@@ -1153,6 +1153,7 @@ void TZVDataSheet::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
     FUndoItem->Rect = r;
   }
   FUndoItem->RowOrder.clear();
+  FUndoItem->SortRowCount = 0;
   if (!FUndoItem->Buffer)
     FUndoItem->Buffer = std::make_unique<TBufferStringGrid>();
   else
@@ -2412,7 +2413,10 @@ void TZVDataSheet::SortRows(int ACol, int FromRow, int ToRow) {
   if (ToRow < FromRow) std::swap(FromRow, ToRow);
   ToRow = std::min(ToRow, RowCount() - 1);
   if (ToRow - FromRow < 2 || FromRow < 1 || FromRow >= RowCount()) return;
-  SaveUndo(ukSort, TGridRect{0, FromRow, ColCount() - 1, ToRow});
+  // The undo moves the rows back by the order recorded below and restores the tag column from
+  // its copy; the rows move by reference, so no copy of their cells is needed, which keeps a sort
+  // of many cases quick.
+  SaveUndo(ukSort, TGridRect{0, FromRow, 0, ToRow});
   TSortedList list;
   list.KeyKind = GetSortKeyKind(ACol);
   list.SetDirection(FSortDirection);
@@ -2435,14 +2439,19 @@ void TZVDataSheet::SortRows(int ACol, int FromRow, int ToRow) {
   for (int k = 0; k < static_cast<int>(order.size()); ++k) order[k] = list.GetRow(k);
   // Whole rows move by reference, their heights with them: a hidden case stays hidden.
   PermuteRowBlock(FromRow, order);
-  if (FUndoItem && FUndoItem->Kind == ukSort) FUndoItem->RowOrder = std::move(order);
+  if (FUndoItem && FUndoItem->Kind == ukSort) {
+    FUndoItem->Rect.Right = ColCount() - 1;
+    FUndoItem->RowOrder = std::move(order);
+    FUndoItem->SortRowCount = RowCount();
+  }
   RowsReordered();
   Saved = false;
 }
 
 void TZVDataSheet::UnsortRows(int FromRow, const std::vector<int>& Order) {
   const int n = static_cast<int>(Order.size());
-  if (n == 0 || FromRow < 1 || FromRow + n > RowCount()) return;
+  // Rows inserted or removed since (by operations that keep the undo) would shift the order.
+  if (n == 0 || FromRow < 1 || FromRow + n > RowCount() || FUndoItem->SortRowCount != RowCount()) return;
   std::vector<int> back(n);
   for (int k = 0; k < n; ++k) back[Order[k] - FromRow] = FromRow + k;
   PermuteRowBlock(FromRow, back);

@@ -194,6 +194,7 @@ class TUndoItem {
   TUndoKind Kind;
   // A sort: the rows it put at Rect.Top, Rect.Top + 1, ... (their earlier indexes).
   std::vector<int> RowOrder;
+  int SortRowCount = 0;
 
  private:
   TZVDataSheet* m_owner;

@@ -161,10 +161,12 @@ TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
   EXPECT_FALSE(s.Saved);
   EXPECT_EQ(s.GetUndoKind(), ukSort);
   s.BufferSelection(cbColumns);
+  s.UntagRow(4);  // tag changes since the sort are undone with it
   s.Undo();
   EXPECT_EQ(Letters(), "abcdef");
   EXPECT_EQ(s.Cells(0, 1), kMark);
   EXPECT_EQ(s.Cells(0, 4), QString());
+  EXPECT_EQ(s.TaggedRowCount(), 1);
   EXPECT_TRUE(s.IsRowHidden(4));
   EXPECT_FALSE(s.IsRowHidden(6));
   EXPECT_EQ(s.ClipKind(), cbNone);
