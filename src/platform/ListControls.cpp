@@ -12,6 +12,11 @@ TButton::TButton(const QString& Caption, QWidget* Parent) : QPushButton(Caption,
 
 // ---- dragging ----
 
+// A control destroyed in the middle of a drag gives the cursor back.
+TDragControl::~TDragControl() {
+  if (m_dragging) QGuiApplication::restoreOverrideCursor();
+}
+
 TDragControl* TDragControl::TargetAt(QAbstractItemView* Self, const QPoint& Global, QWidget*& View) const {
   QWidget* top = Self->window();
   QWidget* w = top->childAt(top->mapFromGlobal(Global));

@@ -34,7 +34,7 @@ class TButton : public QPushButton {
 // Positions are given in the target's viewport.
 class TDragControl {
  public:
-  virtual ~TDragControl() = default;
+  virtual ~TDragControl();
   TDragMode DragMode = dmManual;
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;
