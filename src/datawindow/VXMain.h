@@ -167,7 +167,6 @@ class TVX_Main : public QMainWindow {
   std::map<QString, std::function<void(QObject* Sender)>> CommandSeams;
   // Calls into windows that do not exist yet.
   struct TCommandLinks {
-    std::function<QString()> SearchText;                      // the grid's last search text
     std::function<void()> ShowScriptEditor;                   // VX_Script_IDE.Show
     std::function<void(const QString& FileName)> RunScriptFile;
     std::function<void()> UpdateScriptEditor;                 // VX_Script_IDE.UpdateToolbarAndStatus

@@ -855,7 +855,7 @@ TCommandState ReadState(TVX_Main* M) {
   s.clipText = ClipboardHasText();
   s.rowBuf = g->ClipKind() == cbRows;
   s.colBuf = g->ClipKind() == cbColumns;
-  s.searchText = M->CommandLinks.SearchText && !M->CommandLinks.SearchText().isEmpty();
+  s.searchText = !g->SearchText().isEmpty();
   s.panesLocked = g->FixedCols() > 1 || g->FixedRows() > 1;
   s.linked = M->FGraphsLinked;
   s.mawOpen = M->FMAWOpen;
