@@ -120,8 +120,6 @@ class TVX_Main : public QMainWindow {
   void NotifyGraphsColumnsPasted(const TGridRect& Rect);
   // The cases were put in a new order (sort).
   void NotifyGraphsRowsReordered();
-  // Columns were written or replaced wholesale (coordinate mapping).
-  void NotifyGraphsVariablesChanged();
   // Plot In A to D: the selected column becomes that apex's variable.
   void PlotInA1Click(QObject* Sender);
   void PlotInB1Click(QObject* Sender);

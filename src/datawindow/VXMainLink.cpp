@@ -115,10 +115,6 @@ void TVX_Main::NotifyGraphsRowsReordered() {
   VX_Graphs->ReloadAll();
 }
 
-void TVX_Main::NotifyGraphsVariablesChanged() {
-  if (FGraphsLinked && VX_Graphs) VX_Graphs->RebuildVariableLists(false);
-}
-
 // ---- Plot In ----
 
 void TVX_Main::PlotInApex(int Apex) {
