@@ -87,6 +87,8 @@ TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
     WSFileHistFileSelected(FileName, SelectAction);
   };
 
+  ConnectSheetEvents();
+
   ZVFormPlacementMain = CreateProgramPlacement(this, ppMain);
   ZVFormPlacementMain->Loaded();
 

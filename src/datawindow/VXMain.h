@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <vector>
+#include <QImage>
 
 #include "components/ZVDataSheet.h"
 #include "platform/Colors.h"
@@ -31,6 +33,12 @@ extern QString BuildInfoText;
 // Replaces every TAB in Text by CR and sets Items to the resulting lines ("a\tb" gives two items,
 // a trailing TAB adds none, an empty text gives none).
 void SplitTabbedLine(QString& Text, QStringList& Items);
+
+// A cell text "$" followed by one to eight hexadecimal digits is a colour code (0x00BBGGRR);
+// anything else starting with "$" is plain text.
+bool CellColorCode(const QString& Text, TColor& Color);
+// A cell text "#" followed by a decimal integer n is a symbol code for shape |n mod 19|.
+bool CellSymbolCode(const QString& Text, int& Shape);
 
 class TZVFormPlacement;
 
@@ -244,6 +252,35 @@ class TVX_Main : public QMainWindow {
   QString CurrentHint;
   // Asks for an idle pass once the pending events are done (several asks make one pass).
   void ScheduleIdle();
+  // ---- cell decorations (VXMainDecor.cpp) and the graphs link (VXMainLink.cpp) ----
+  bool FRowMarkers = true;  // status lights in the case headers while linked
+  bool FColMarkers = true;  // plot icons in the variable headers while linked
+  // Image lists: 19 symbol shapes and 9 plot markers of 13 x 13 pixels, 6 row lights of 8 x 8.
+  std::vector<QImage> WSImageListSymbols;
+  std::vector<QImage> WSMarkers;
+  std::vector<QImage> WSRowLeds;
+  void SetGraphsLinked(bool Value);
+  void UpdateRowHeaderOffset();
+  void ZVDataSheet1DrawCell(QObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State);
+  void ZVDataSheet1ColRowTagsChanged(QObject* Sender, int OldTaggedColCount, int OldTaggedRowCount,
+                                     bool SheetSizeChanged);
+  void ZVDataSheet1SheetSizeChanged(QObject* Sender, int OldColCount, int OldRowCount, TSizeChangeType ChangeType);
+  void ZVDataSheet1ColumnMoved(QObject* Sender, int FromIndex, int ToIndex);
+  void ZVDataSheet1RowMoved(QObject* Sender, int FromIndex, int ToIndex);
+  void ZVDataSheet1EditTextChanged(QObject* Sender, int ACol, int ARow, const QString& OldValue,
+                                   const QString& NewValue);
+  // Notices of the commands that change the sheet through its methods; each does nothing unless
+  // the graphs window is linked. Cells of Rect's columns changed (cut, clear, paste, undo, codes):
+  void NotifyGraphsColumnsChanged(const TGridRect& Rect);
+  // Whole columns pasted: their names and cells changed.
+  void NotifyGraphsColumnsPasted(const TGridRect& Rect);
+  // The cases were put in a new order (sort).
+  void NotifyGraphsRowsReordered();
+  // Plot In A to D: the selected column becomes that apex's variable.
+  void PlotInA1Click(QObject* Sender);
+  void PlotInB1Click(QObject* Sender);
+  void PlotInC1Click(QObject* Sender);
+  void PlotInD1Click(QObject* Sender);
 
   // Stores an edited description; a changed description makes the sheet modified, so that it is
   // not lost without the save question.
@@ -271,6 +308,10 @@ class TVX_Main : public QMainWindow {
   bool FPopupDeferred = false;
   int FWheelRest = 0;
 
+  // Hooks the sheet's drawing and change events and builds the image lists.
+  void ConnectSheetEvents();
+  void CreateImageLists();
+  void PlotInApex(int Apex);
   // FFileName and the captions that show it.
   void SetDocumentName(const QString& FileName);
   // The save question with its answer carried out: false when the command must stop (Cancel, or
