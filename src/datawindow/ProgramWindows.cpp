@@ -32,6 +32,10 @@ class TDezavuWindows : public TProgramWindows {
     VX_Settings = FSettings = new TVX_Settings(nullptr);
     VX_Txt = FTxt = new TVX_Txt(nullptr);
     FTxt->Links.BackupFiles = [] { return VX_Main && VX_Main->FBackupFiles; };
+    FTxt->Links.CheckPrinter = [] { return VX_Graphs ? VX_Graphs->CheckPrinter() : true; };
+    FTxt->Links.LayoutPage = [] {
+      if (VX_Graphs) VX_Graphs->LayoutPage();
+    };
     FMain->OnGraphsConnect = [] {
       if (VX_Graphs && !VX_Main->FGraphsLinked) VX_Graphs->Connect();
     };
