@@ -53,6 +53,9 @@ int ScreenBits() {
   return depth == 16 || depth == 24 ? depth : 32;
 }
 
+// A page bitmap that could not be made: the platform's report of a failed allocation.
+void ShowOutOfMemory() { UiServices().MessageDlg(QStringLiteral("Out of memory."), mtError, mbOKOnly, 0); }
+
 void ShowFileError(const QString& FileName, const QString& Error) {
   UiServices().MessageDlg(
       QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), Error), mtError,
@@ -129,8 +132,12 @@ void TVX_Graphs::PaintPageMetafile(TMetafile& Metafile) { PaintPage(Metafile.Can
 void TVX_Graphs::CopyBitmapToClipboard(QMimeData* Data) {
   UpdatePageMetrics(ptBitmap);
   TBitmap bitmap(FPageWidth, FPageHeight, ScreenBits());
+  if (bitmap.Empty()) {
+    ShowOutOfMemory();
+    return;
+  }
   PaintPageBitmap(bitmap);
-  if (!bitmap.Empty()) Data->setImageData(bitmap.Image());
+  Data->setImageData(bitmap.Image());
 }
 
 void TVX_Graphs::CopyMetafileToClipboard(QMimeData* Data) {
@@ -140,6 +147,8 @@ void TVX_Graphs::CopyMetafileToClipboard(QMimeData* Data) {
   Data->setData(kEmfMimeType, metafile.EmfBytes());
 }
 
+// Also after a failed format the screen page is laid out again: the page metrics must not stay
+// those of the clipboard bitmap.
 void TVX_Graphs::Copy1Click(QObject*) {
   auto* data = new QMimeData;
   CopyBitmapToClipboard(data);
@@ -184,6 +193,11 @@ void TVX_Graphs::ExportBitmap(const QString& FileName) {
   UpdatePageMetrics(ptBitmap);
   {
     TBitmap bitmap(FPageWidth, FPageHeight, ScreenBits());
+    if (bitmap.Empty()) {
+      ShowOutOfMemory();
+      LayoutPage();
+      return;
+    }
     PaintPageBitmap(bitmap);
     QString error;
     const bool ok = UpperExt(FileName) == QLatin1String(".BMP") ? bitmap.SaveToFile(FileName, &error)
