@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "datawindow/VXPasteNewFile.h"
+#include "datawindow/VXTxt.h"
 #include "platform/Application.h"
 #include "platform/Backup.h"
 #include "platform/DateTimeUtil.h"
@@ -21,6 +22,7 @@
 #include "platform/VersionInfo.h"
 
 QString VersionText;
+QString BuildInfoText;
 TVX_Main* VX_Main = nullptr;
 
 namespace {
@@ -69,17 +71,13 @@ void SplitTabbedLine(QString& Text, QStringList& Items) {
 TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
   VX_Main = this;
   VersionText = ProgramFileVersion();
+  BuildInfoText = BuildInfoFromFlags(ProgramFileFlags());
   resize(750, 550);
   setMinimumSize(60, 60);
 
   ZVDataSheet1 = new TZVDataSheet(this);
   ZVDataSheet1->setObjectName(QStringLiteral("ZVDataSheet1"));
-  ZVDataSheet1->SetDefaultColWidth(70);
-  ZVDataSheet1->SetDefaultRowHeight(14);
-  ZVDataSheet1->SetEditOptions(eoUntagHidden | eoCtlColRowDrag);
-  ZVDataSheet1->SetDefColNamePrefix(QStringLiteral("Var"));
-  ZVDataSheet1->SetDefDateTimeFormat(QStringLiteral("c"));
-  ZVDataSheet1->SetDefTimeFormat(QStringLiteral("tt"));
+  SetupDataWindowSheet(ZVDataSheet1);
   setCentralWidget(ZVDataSheet1);
 
   FromTemplate1 = new QAction(QStringLiteral("From &Template..."), this);
@@ -92,11 +90,12 @@ TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
   ZVFormPlacementMain = CreateProgramPlacement(this, ppMain);
   ZVFormPlacementMain->Loaded();
 
-  FFirstNew = true;
-  New1Click(this);
+  CreateCommandSurface();
+  FormCreate(this);
 }
 
 TVX_Main::~TVX_Main() {
+  DestroyCommandSurface();
   if (VX_Main == this) VX_Main = nullptr;
 }
 
@@ -498,7 +497,23 @@ void TVX_Main::WSFileHistFileSelected(const QString& FileName, int& SelectAction
 
 void TVX_Main::FormCloseQuery(QObject*, bool& CanClose) {
   CanClose = true;
-  if (!CanDiscardSheet()) CanClose = false;
+  // A Cancel here, or a Yes whose save did not happen, keeps the program running and asks nothing more.
+  if (!CanDiscardSheet()) {
+    CanClose = false;
+    return;
+  }
+  if (FScriptEditorOpen && OnScriptEditorCloseQuery) OnScriptEditorCloseQuery(this, CanClose);
+  if (VX_Txt && VX_Txt->TxtRichEdit->Modified()) {
+    const int answer = UiServices().MessageDlg(QStringLiteral("TextPad file \"") + VX_Txt->FFileName +
+                                                   QStringLiteral("\" has changed.\r\rSave modifications ?"),
+                                               mtConfirmation, mbYesNoCancel, 0);
+    if (answer == mrYes) {
+      // A save that did not happen would lose the text: it counts as Cancel.
+      if (!VX_Txt->Save1Click(this)) CanClose = false;
+    } else if (answer != mrNo) {
+      CanClose = false;
+    }
+  }
 }
 
 void TVX_Main::Exit1Click(QObject*) { close(); }

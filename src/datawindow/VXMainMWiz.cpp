@@ -32,8 +32,11 @@ TVX_MWiz::TLinks MWizLinks(TVX_Main* Main) {
   l.CloseGraphs = [] {
     if (VX_Graphs) VX_Graphs->close();
   };
-  // The sheet's read-only switch, the open flag and the MWGDisconnect preference are joined here
-  // once the data window carries them.
+  l.SetMAWOpen = [Main](bool Open) { Main->FMAWOpen = Open; };
+  l.SetSheetReadOnly = [Main](bool ReadOnly) { Main->ZVDataSheet1->SetRead_Only(ReadOnly); };
+  // The MWGDisconnect preference is not among the data window's preferences yet; until it is,
+  // opening the wizard leaves the graphs window as it is.
+  l.MWGDisconnect = [] { return false; };
   return l;
 }
 

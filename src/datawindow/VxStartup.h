@@ -3,6 +3,7 @@
 // the data file named on the command line, the event loop, and the windows destroyed at the end
 // (each writes its settings then).
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -20,8 +21,15 @@ class TProgramWindows {
   virtual void DestroyWindows() = 0;
 };
 
+// Windows of the layers above the data window (the script host and editor), created after the
+// TextPad and destroyed before it.
+struct TProgramWindowHooks {
+  std::function<void()> CreateLater;
+  std::function<void()> DestroyFirst;
+};
+
 // The program's own windows.
-std::unique_ptr<TProgramWindows> CreateDezavuWindows();
+std::unique_ptr<TProgramWindows> CreateDezavuWindows(TProgramWindowHooks Hooks = {});
 
 // Runs the program with its command-line arguments (without the program's own name) and returns
 // its exit code.

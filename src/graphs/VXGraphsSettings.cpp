@@ -4,7 +4,9 @@
 // hand-edited or hostile file cannot make the plot fail.
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "components/ZVGLPaintBox.h"
 #include "graphs/VXGraphs.h"
 #include "graphs/VXGraphsSettings.h"
+#include "graphs/Vxsett.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
@@ -266,6 +269,7 @@ void TVX_Graphs::LoadPlotSettings1Click(QObject*) {
   }
   FReproject = true;
   RepaintPlot();
+  if (VX_Settings) VX_Settings->LoadFromGraphs();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,4 +292,35 @@ void WriteSettDockState(const QString& IniFileName, const TSettDockState& State)
   ini.WriteInteger(kSettSection, QStringLiteral("SettTop"), State.Top);
   ini.WriteInteger(kSettSection, QStringLiteral("SettLeft"), State.Left);
   ini.UpdateFile();
+}
+
+namespace {
+
+// A first run shows the window docked; floating, it would stand centred on the screen.
+TSettDockState StoredDockState(const QWidget* Window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  return ReadSettDockState(SettingsFileName(), area.height() / 2 - Window->height() / 2,
+                           area.width() / 2 - Window->width() / 2);
+}
+
+}  // namespace
+
+void TVX_Settings::RestoreDockState() {
+  const TSettDockState st = StoredDockState(this);
+  ApplyDockState(st.Dock, st.Vis, st.Top, st.Left);
+}
+
+void TVX_Settings::SaveDockState() {
+  TSettDockState st = StoredDockState(this);
+  st.Dock = Docked();
+  if (st.Dock) {
+    st.Vis = !isHidden();
+  } else {
+    // Floating: the visibility to restore when the graphs window shows, and the window's place.
+    st.Vis = VX_Graphs && VX_Graphs->isVisible() ? isVisible() : (VX_Graphs && VX_Graphs->FSettingsWasVisible);
+    st.Top = y();
+    st.Left = x();
+  }
+  WriteSettDockState(SettingsFileName(), st);
 }

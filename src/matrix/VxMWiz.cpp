@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -37,6 +38,12 @@
 #include "components/ZVDataSheet.h"
 #include "components/ZVGLPaintBox.h"
 #include "matrix/SvdReport.h"
+#include "matrix/VXMWOptions.h"
+#include "matrix/vxMWErrMatrix.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/MathUtil.h"
+#include "platform/RealSpinEdit.h"
 #include "platform/Colors.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/SysUtils.h"
@@ -47,6 +54,7 @@ TVX_MWiz* VX_MWiz = nullptr;
 namespace {
 
 constexpr TColor kLightColor = 0xBAF0F8;
+constexpr double kMinAbsentTolerance = 0.000001;
 constexpr int kHelpContexts[5] = {7020, 7030, 7040, 7050, 7060};
 constexpr int kPlotHelpContext = 70502;
 constexpr int kToolBarHelpContext = 70202;
@@ -485,6 +493,7 @@ void TVX_MWiz::CreateComponents() {
     MWPaintBoxSValues = new TZVGLPaintBox(MWPanelSVPlot);
     MWPaintBoxSValues->SetBufferedPaintCanvas(true);
     MWPaintBoxSValues->SetColor(kLightColor);
+    MWPaintBoxSValues->SetWantDefaultBkgrnd(true);
     MWPaintBoxSValues->OnPaint = [this](QObject* S) { MWPaintBoxSValuesPaint(S); };
     sl->addWidget(MWPaintBoxSValues, 1);
     MWPanelSVPlot->hide();
@@ -532,6 +541,7 @@ void TVX_MWiz::CreateComponents() {
     connect(MWStringGridReacSetup, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& P) {
       MWPopupMenu->popup(MWStringGridReacSetup->viewport()->mapToGlobal(P));
     });
+    MWStringGridReacSetup->viewport()->installEventFilter(this);
     l->addWidget(MWStringGridReacSetup, 1, 0, 3, 1);
     auto* wbox = new QGroupBox(QStringLiteral(" WM properties "), MWTabSheetReactions);
     auto* wl = new QGridLayout(wbox);
@@ -625,6 +635,15 @@ void TVX_MWiz::FormCreate() {
     MWLabelTitle->setPalette(p);
   }
   LoadOptions();
+  FReactions.Links.Output = &FOutput;
+  FReactions.Links.OutputMatrix = [this](const TMatrix& M, int Rows, const QString& Title, bool WithNames, int Cols) {
+    OutputMatrix(M, Rows, Title, WithNames, Cols);
+  };
+  FReactions.Links.FlushOutput = [this](int TabCount) { FlushOutput(TabCount); };
+  FReactions.Links.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  FReactions.Links.CancelRequested = [this] { return FCancelRequested; };
+  FReactions.Links.ClearCancelRequest = [this] { FCancelRequested = false; };
+  FReactions.Links.SetBusy = [this](bool Value) { SetBusy(Value); };
   FCaseList.clear();
   FColumnLabels.clear();
   FOutput.clear();
@@ -664,7 +683,6 @@ void TVX_MWiz::InitWizard() {
     FUMatrix = std::make_unique<TMatrix>();
     FVMatrix = std::make_unique<TMatrix>();
     FModelMatrix = std::make_unique<TMatrix>();
-    FWorkMatrix = std::make_unique<TMatrix>();
     FToleranceMatrix = std::make_unique<TMatrix>();
     FSingularValues = std::make_unique<TVector>();
     FWeights = std::make_unique<TVector>();
@@ -741,6 +759,8 @@ bool TVX_MWiz::StayOnTop() const { return windowFlags().testFlag(Qt::WindowStays
 
 void TVX_MWiz::SetBusy(bool Value) {
   FBusy = Value;
+  // A Cancel pressed after the analysis last looked must not stop the next one.
+  if (!Value) FCancelRequested = false;
   UpdateControls();
 }
 
@@ -784,13 +804,10 @@ void TVX_MWiz::UpdateControls() {
       MWBBack->setEnabled(!FBusy);
       MWBNextFinish->setEnabled(!FBusy);
       MWBOptions->setEnabled(!FBusy);
-      const bool univErr = RPanelSetUnivariants->text() == QLatin1String("*E*");
-      const bool invErr = RPanelSetInvariants->text() == QLatin1String("*E*");
-      MWBBtnRSpace->setEnabled(!FBusy && FWMNullity > 0);
-      MWBBtnUnivariants->setEnabled(!FBusy && FWMNullity > 0 && !univErr);
-      MWBBtnInvariants->setEnabled(!FBusy && FWMNullity >= 2 && !invErr);
-      MWBBtnIntersect->setEnabled(!FBusy && FWMNullity > 0 && FAssemblageACount > 0 && FAssemblageBCount > 0 &&
-                                  !univErr);
+      MWBBtnRSpace->setEnabled(!FBusy && FReactions.ReactionSpaceEnabled());
+      MWBBtnUnivariants->setEnabled(!FBusy && FReactions.UnivariantsEnabled());
+      MWBBtnInvariants->setEnabled(!FBusy && FReactions.FWMNullity >= 2 && FReactions.FWMInvariants >= 0);
+      MWBBtnIntersect->setEnabled(!FBusy && FReactions.IntersectionsEnabled());
       break;
     }
     default:
@@ -922,6 +939,14 @@ void TVX_MWiz::MWFnpLBoxDragDrop(QObject*, QObject* Source) {
 }
 
 bool TVX_MWiz::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == MWStringGridReacSetup->viewport()) {
+    if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick) {
+      const QPoint at = static_cast<QMouseEvent*>(Event)->position().toPoint();
+      MWStringGridReacSetupMouseDown(MWStringGridReacSetup, at.x(), at.y());
+    }
+    // The first press of a double click has made its cell the current one.
+    if (Event->type() == QEvent::MouseButtonDblClick) MWStringGridReacSetupDblClick(MWStringGridReacSetup);
+  }
   if (Watched == MWFnpLBox->viewport()) {
     switch (Event->type()) {
       case QEvent::DragEnter:
@@ -1420,7 +1445,7 @@ void TVX_MWiz::ModelStep() {
       MWStringGridReacSetup->setItem(j, 0, FixedItem(j < FColumnLabels.size() ? FColumnLabels[j] : QString()));
       SetReacCells(2, j, QStringLiteral(" Any"));
     }
-    FWMColumns = 0;
+    FReactions.FWMColumns.reset();
     PMModifySetClick(IncludeAll1);
   } else {
     PMModifySetClick(this);
@@ -1499,61 +1524,269 @@ void TVX_MWiz::OutputMatrix(const TVector& Vector, int Rows, const QString& Titl
 // ---- options, tolerance editor and plot ----------------------------------------------------------
 
 void TVX_MWiz::LoadOptions() {
-  // The stored options are read by the options unit; until then the wizard starts from the defaults.
-  FOutFFormat = 0;
-  FNormReac = true;
-  FOutSVD = FOutTol = FFilterRDups = false;
-  FRTolMajor = 3;
-  FRTolMinor = 10;
-  FRTolTrace = 30;
-  FRTolAbsent = 0.1;
-  FRefGap = 2;
+  const QString section = ZVFormPlacementMWiz ? ZVFormPlacementMWiz->GetSaveKey() : QStringLiteral("VX_MWiz");
+  const TIniFile ini(ZVFormPlacementMWiz ? ZVFormPlacementMWiz->SaveName() : SettingsFileName());
+  FFilterRDups = ini.ReadBool(section, QStringLiteral("FilterRDups"), false);
+  FNormReac = ini.ReadBool(section, QStringLiteral("NormReac"), true);
+  FOutTol = ini.ReadBool(section, QStringLiteral("OutTol"), false);
+  FOutSVD = ini.ReadBool(section, QStringLiteral("OutSVD"), false);
+  // The file is outside input: values are kept within what the options dialog can show.
+  FOutFFormat = std::clamp(ini.ReadInteger(section, QStringLiteral("OutFFormat"), 0), 0, MatrixFormatCount - 1);
+  struct {
+    const char* Key;
+    const char* Default;
+    double Min;
+    double* Field;
+  } tols[4] = {{"RTolMajor", "3", 0, &FRTolMajor},
+               {"RTolMinor", "10", 0, &FRTolMinor},
+               {"RTolTrace", "30", 0, &FRTolTrace},
+               {"RTolAbsent", "0.1", kMinAbsentTolerance, &FRTolAbsent}};
+  double values[4];
+  bool ok = true;
+  for (int k = 0; k < 4; ++k) {
+    const QString text = ini.ReadString(section, QString::fromLatin1(tols[k].Key), QString::fromLatin1(tols[k].Default));
+    if (!TryTextToFloat(text, values[k]) || !std::isfinite(values[k])) ok = false;
+  }
+  const double defaults[4] = {3, 10, 30, 0.1};
+  for (int k = 0; k < 4; ++k) *tols[k].Field = ok ? std::clamp(values[k], tols[k].Min, 100.0) : defaults[k];
+  FRefGap = std::clamp(ini.ReadInteger(section, QStringLiteral("RefGap"), 2), 1, 15);
 }
 
-void TVX_MWiz::SaveOptions() {}
+void TVX_MWiz::SaveOptions() {
+  const QString section = ZVFormPlacementMWiz ? ZVFormPlacementMWiz->GetSaveKey() : QStringLiteral("VX_MWiz");
+  TIniFile ini(ZVFormPlacementMWiz ? ZVFormPlacementMWiz->SaveName() : SettingsFileName());
+  ini.WriteBool(section, QStringLiteral("FilterRDups"), FFilterRDups);
+  ini.WriteBool(section, QStringLiteral("NormReac"), FNormReac);
+  ini.WriteBool(section, QStringLiteral("OutTol"), FOutTol);
+  ini.WriteBool(section, QStringLiteral("OutSVD"), FOutSVD);
+  ini.WriteInteger(section, QStringLiteral("OutFFormat"), FOutFFormat);
+  ini.WriteString(section, QStringLiteral("RTolMajor"), GeneralText(FRTolMajor));
+  ini.WriteString(section, QStringLiteral("RTolMinor"), GeneralText(FRTolMinor));
+  ini.WriteString(section, QStringLiteral("RTolTrace"), GeneralText(FRTolTrace));
+  ini.WriteString(section, QStringLiteral("RTolAbsent"), GeneralText(FRTolAbsent));
+  ini.WriteInteger(section, QStringLiteral("RefGap"), FRefGap);
+}
 
-void TVX_MWiz::MWOptionsClick(QObject*) {}
+void TVX_MWiz::MWOptionsClick(QObject*) {
+  const auto dlg = std::make_unique<TVX_MWOptions>(this);
+  VX_MWOptions = dlg.get();
+  if (dlg->exec() != QDialog::Accepted) return;
+  if (const int nf = dlg->NumberFormatIndex(); nf >= 0) FOutFFormat = nf;
+  FNormReac = dlg->MWOpChkBoxReacNormalize->isChecked();
+  FOutSVD = dlg->MWChkBoxOutMatrices->isChecked();
+  FOutTol = dlg->CheckBoxOutTol->isChecked();
+  FFilterRDups = dlg->MWOpChkBoxFilterRDups->isChecked();
+  FRefGap = dlg->MWSpinEditRefGap->value();
+  if (dlg->FRTolChanged) {
+    FRTolMajor = dlg->FSpinEditErrMajor->Value();
+    FRTolMinor = dlg->FSpinEditErrMinor->Value();
+    FRTolTrace = dlg->FSpinEditErrTrace->Value();
+    FRTolAbsent = dlg->FSpinEditErrAbsent->Value();
+    if (ActivePageIndex() >= 2) BuildDefaultTolerances();
+  }
+}
 
-void TVX_MWiz::MWSBtnEditErrClick(QObject*) {}
+void TVX_MWiz::MWSBtnEditErrClick(QObject*) {
+  const auto dlg = std::make_unique<TVX_MWErrMatrix>(this);
+  VX_MWErrMatrix = dlg.get();
+  if (dlg->exec() != QDialog::Accepted) return;
+  TMWErrGrid* g = dlg->MWStringGridErr;
+  g->HideEditor();  // an open cell editor keeps its text
+  TMatrix& T = *FToleranceMatrix;
+  bool changed = false;
+  for (int i = 1; i <= FVarCount; ++i)
+    for (int j = 1; j <= FCaseCount; ++j) {
+      // A cell counts as changed when its number differs from the tolerance as the editor showed
+      // it: the shown text has 15 digits, which need not read back as the exact tolerance.
+      double v = 0, shown = T(i, j);
+      TryTextToFloat(GeneralText(T(i, j)), shown);
+      if (TryTextToFloat(g->Cells(j, i), v) && std::isfinite(v) && v > 0 && v != shown) {
+        T(i, j) = v;
+        changed = true;
+      }
+    }
+  if (changed && FOutTol)
+    OutputMatrix(T, FVarCount, QStringLiteral("New matrix of tolerances in effect:"), true, FCaseCount);
+}
 
-void TVX_MWiz::MWPaintBoxSValuesPaint(QObject*) {}
+// Height of a value on the singular-value plot: Base for values at or below 1e-14, else the
+// decade scale above Y0 (the height of 10^0), D pixels a decade.
+static int PlotHeight(double Value, int Base, int Y0, int D) {
+  if (!(Value > 1e-14)) return Base;
+  return Y0 - RoundInt(std::log10(Value) * D);
+}
+
+void TVX_MWiz::MWPaintBoxSValuesPaint(QObject*) {
+  PaintSingularValues(MWPaintBoxSValues->Canvas(), MWPaintBoxSValues->width(), MWPaintBoxSValues->height());
+}
+
+void TVX_MWiz::PaintSingularValues(TCanvas& c, int Wd, int Ht) {
+  const int n = FCaseCount;
+  c.Font().Name = QStringLiteral("Arial");
+  c.Font().Height = -9;
+  c.Font().Style = 0;
+  c.Font().Color = clBtnShadow;
+  c.Pen() = TPen{clBtnShadow, 1, psSolid};
+  c.Brush().Style = bsClear;
+
+  const int L = c.TextWidth(QStringLiteral("000")) + 5;
+  c.MoveTo(L, 5);
+  c.LineTo(L, Ht - 18);
+  const int PW = Wd - L - 8, PH = Ht - 5 - 18;
+  const TPoint O{L, Ht - 18};
+  const int D = PH / 16;
+  const int y0 = O.Y - 14 * D;
+  const int fontHeight = c.Font().Height;
+  for (int k = -14; k <= 2; ++k) {
+    const int y = O.Y - (k + 14) * D;
+    c.MoveTo(O.X, y);
+    if (k % 2 != 0) {
+      c.LineTo(O.X + 4, y);
+      continue;
+    }
+    c.LineTo(O.X + 6, y);
+    const QString label = (k > 0 ? QStringLiteral("+") : k < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
+                          QStringLiteral("%1").arg(std::abs(k), 2, 10, QLatin1Char('0'));
+    c.TextOut(L - 3 - c.TextWidth(label), y - std::abs(fontHeight / 2) - 2, label);
+  }
+  if (n < 2) return;
+
+  const int X = PW / (n - 1);
+  std::vector<TPoint> pts(n + 1);
+  std::vector<double> s(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    s[i] = (*FSingularValues)[FSVOrder[i]];
+    pts[i] = TPoint{O.X + (i - 1) * X, PlotHeight(s[i], O.Y, y0, D)};
+  }
+  for (int i = 1; i <= n; ++i) {
+    bool labelled = true;
+    int tick = 4;
+    if (n >= 45) {
+      labelled = i % 3 == 0;
+      tick = labelled ? 6 : 4;
+    } else if (n >= 25) {
+      labelled = i % 2 == 1;
+      tick = labelled ? 6 : 4;
+    }
+    c.MoveTo(pts[i].X, O.Y);
+    c.LineTo(pts[i].X, O.Y - tick);
+    if (labelled) c.TextOut(pts[i].X - 2, O.Y + 3, QString::number(n - i + 1));
+  }
+
+  if (FGuessZT >= 1e-14) {
+    const int yG = PlotHeight(FGuessZT, O.Y, y0, D);
+    c.Pen() = TPen{clLime, 1, psDash};
+    c.MoveTo(O.X + 1, yG - 1);
+    c.LineTo(O.X + PW, yG - 1);
+    c.Pen() = TPen{clMaroon, 1, psDash};
+    c.MoveTo(O.X + 1, yG);
+    c.LineTo(O.X + PW, yG);
+    const QString guess = QStringLiteral("Guess ZT: ") + ExponentText(FGuessZT, 5);
+    c.Font().Color = clGreen;
+    c.TextOut(O.X + PW - L / 2 - c.TextWidth(guess), yG - std::abs(fontHeight) - 6, guess);
+    const int yN = PlotHeight(FNumericZT, O.Y, y0, D);
+    c.Pen() = TPen{clMaroon, 1, psSolid};
+    c.MoveTo(O.X + 1, yN);
+    c.LineTo(O.X + PW, yN);
+    c.Font().Color = clMaroon;
+    c.TextOut(O.X + 8, yN + 3, QStringLiteral("Numeric ZT: ") + ExponentText(FNumericZT, 5));
+  }
+
+  c.Pen() = TPen{clGreen, 1, psSolid};
+  c.Polyline(std::span<const TPoint>(pts.data() + 1, n));
+  for (int i = 1; i <= n; ++i) {
+    if (s[i] <= FNumericZT) {
+      c.Pen().Color = clMaroon;
+      c.Brush() = TBrush{clRed, bsSolid};
+    } else if (s[i] > FGuessZT || s[i] < FGapValue) {
+      c.Pen().Color = clGreen;
+      c.Brush() = TBrush{clLime, bsSolid};
+    } else {
+      c.Pen().Color = clMaroon;
+      c.Brush() = TBrush{clYellow, bsSolid};
+    }
+    c.Rectangle(pts[i].X - 3, pts[i].Y - 3, pts[i].X + 3, pts[i].Y + 3);
+  }
+}
 
 // ---- reaction analyses --------------------------------------------------------------------------
+
+QStringList TVX_MWiz::ReacColumn(int ACol) const {
+  QStringList cells;
+  for (int j = 0; j < MWStringGridReacSetup->rowCount(); ++j) cells << ReacCells(ACol, j);
+  return cells;
+}
+
+void TVX_MWiz::ShowWorkingMatrixInfo() {
+  const TReactionAnalyses& r = FReactions;
+  RPanelSetCols->setText(QString::number(r.FWMColCount));
+  RPanelSetRank->setText(TReactionAnalyses::PanelText(r.FWMRank));
+  RPanelSetUnivariants->setText(TReactionAnalyses::PanelText(r.FWMUnivariants));
+  RPanelSetInvariants->setText(TReactionAnalyses::PanelText(r.FWMInvariants));
+  RPanelColsA->setText(QString::number(r.FAssemblageACount));
+  RPanelColsB->setText(QString::number(r.FAssemblageBCount));
+}
 
 void TVX_MWiz::PMModifySetClick(QObject* Sender) {
   const int n = FCaseCount;
   if (Sender == IncludeAll1) {
-    for (int j = 1; j <= n; ++j) SetReacCells(1, j, QStringLiteral(" Yes"));
+    for (int j = 1; j <= n; ++j) SetReacCells(1, j, ReacIncluded);
   } else if (Sender == Include1 || Sender == Exclude1) {
-    const QString mark = Sender == Include1 ? QStringLiteral(" Yes") : QStringLiteral(" No");
+    const QString mark = Sender == Include1 ? ReacIncluded : ReacExcluded;
     for (const QTableWidgetSelectionRange& r : MWStringGridReacSetup->selectedRanges())
       for (int j = std::max(1, r.topRow()); j <= r.bottomRow() && j <= n; ++j) SetReacCells(1, j, mark);
   }
-  uint64_t set = 0;
-  int count = 0;
-  for (int j = 1; j <= n; ++j)
-    if (ReacCells(1, j) == QLatin1String(" Yes")) {
-      set |= uint64_t{1} << j;
-      ++count;
-    }
-  if (set == FWMColumns && Sender != this) return;
-  FWMColumns = set;
-  FWMColCount = count;
-  // The working matrix, its rank and the relation lists are built by the reaction analyses.
-  RPanelSetCols->setText(QString::number(count));
+  if (FReactions.ModifySet(*FModelMatrix, FVarCount, FCaseCount, FColumnLabels, ReacColumn(1), ReacColumn(2),
+                           Sender == this))
+    ShowWorkingMatrixInfo();
   UpdateControls();
 }
 
 void TVX_MWiz::PMModifyAssemblageClick(QObject* Sender) {
-  const QString mark = Sender == AssemblageA1   ? QStringLiteral(" A")
-                       : Sender == AssemblageB1 ? QStringLiteral(" B")
-                                                : QStringLiteral(" Any");
+  const QString mark = Sender == AssemblageA1   ? ReacAssemblageA
+                       : Sender == AssemblageB1 ? ReacAssemblageB
+                                                : ReacAnyAssemblage;
   for (const QTableWidgetSelectionRange& r : MWStringGridReacSetup->selectedRanges())
     for (int j = std::max(1, r.topRow()); j <= r.bottomRow() && j <= FCaseCount; ++j) SetReacCells(2, j, mark);
+  FReactions.UpdateWorkingMatrixInfo(false, ReacColumn(2));
+  ShowWorkingMatrixInfo();
   UpdateControls();
 }
 
-void TVX_MWiz::MWBBtnRSpaceClick(QObject*) {}
-void TVX_MWiz::MWBBtnUnivariantsClick(QObject*) {}
-void TVX_MWiz::MWBBtnIntersectClick(QObject*) {}
-void TVX_MWiz::MWBBtnInvariantsClick(QObject*) {}
+TReactionOptions TVX_MWiz::ReactionOptions() const {
+  return TReactionOptions{FOutFFormat, FNormReac, FOutSVD, FFilterRDups, MWChkBoxWeight->isChecked()};
+}
+
+void TVX_MWiz::MWBBtnRSpaceClick(QObject*) {
+  FReactions.ReactionSpace(ReactionOptions(), TWizardDecomposition{FModelIsInput, FUMatrix.get(), FVMatrix.get(),
+                                                                   FSingularValues.get(), FNumericZT});
+}
+
+void TVX_MWiz::MWBBtnUnivariantsClick(QObject*) { FReactions.Univariants(ReactionOptions()); }
+
+void TVX_MWiz::MWBBtnIntersectClick(QObject*) { FReactions.Intersections(ReactionOptions()); }
+
+void TVX_MWiz::MWBBtnInvariantsClick(QObject*) {
+  UiServices().MessageDlg(QStringLiteral("Sorry, implementation of this function is not yet finished."),
+                          mtInformation, mbOKOnly, 0);
+}
+
+void TVX_MWiz::MWStringGridReacSetupMouseDown(QObject*, int X, int Y) {
+  const QModelIndex at = MWStringGridReacSetup->indexAt(QPoint(X, Y));
+  FReacMouseCol = at.isValid() ? at.column() : -1;
+  FReacMouseRow = at.isValid() ? at.row() : -1;
+}
+
+void TVX_MWiz::MWStringGridReacSetupDblClick(QObject*) {
+  if (FReacMouseCol == 0 || FReacMouseRow == 0) return;
+  const int col = MWStringGridReacSetup->currentColumn(), row = MWStringGridReacSetup->currentRow();
+  if (row < 1) return;
+  if (col == 1) {
+    PMModifySetClick(ReacCells(1, row) == ReacIncluded ? Exclude1 : Include1);
+  } else if (col == 2) {
+    const QString next = CycledAssemblageMark(ReacCells(2, row));
+    PMModifyAssemblageClick(next == ReacAssemblageA   ? AssemblageA1
+                            : next == ReacAssemblageB ? AssemblageB1
+                                                      : AssemblageUndefined1);
+  }
+}

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "matrix/VXMatrix.h"
+#include "matrix/VXReactions.h"
 #include "platform/StringGrid.h"
 
 class QAction;
@@ -35,6 +36,7 @@ class QToolButton;
 class TZVDataSheet;
 class TZVFormPlacement;
 class TZVGLPaintBox;
+class TCanvas;
 
 enum TConcentrationClass { ccMajor, ccMinor, ccTrace, ccAbsent };
 
@@ -109,7 +111,7 @@ class TVX_MWiz : public QWidget {
   int FCaseCount = 0;                    // n
   QStringList FColumnLabels;
   QString FLabelsLine;
-  std::unique_ptr<TMatrix> FInputMatrix, FUMatrix, FVMatrix, FModelMatrix, FWorkMatrix, FToleranceMatrix;
+  std::unique_ptr<TMatrix> FInputMatrix, FUMatrix, FVMatrix, FModelMatrix, FToleranceMatrix;
   std::unique_ptr<TVector> FSingularValues, FWeights;
   int32_t FSVOrder[MaxMatrixSize + 1] = {};
   double FNumericZT = 0, FGuessZT = 0, FGapValue = 0;
@@ -127,10 +129,10 @@ class TVX_MWiz : public QWidget {
   double FRTolMajor = 3, FRTolMinor = 10, FRTolTrace = 30, FRTolAbsent = 0.1;
   int FRefGap = 2;
 
-  // State of the reaction analyses that the buttons follow.
-  uint64_t FWMColumns = 0;
-  int FWMColCount = 0, FWMRank = -1, FWMNullity = -1;
-  int FAssemblageACount = 0, FAssemblageBCount = 0;
+  // The reaction analyses: the working matrix (FReactions.FWorkMatrix), its rank and assemblage
+  // marks, and the Reactions page's commands.
+  TReactionAnalyses FReactions;
+  int FReacMouseCol = -1, FReacMouseRow = -1;  // grid cell under the last press (-1 outside)
 
   // ---- components ----
   TZVFormPlacement* ZVFormPlacementMWiz = nullptr;
@@ -209,12 +211,17 @@ class TVX_MWiz : public QWidget {
   void FlushOutput(int TabCount);
   void SetTextPadTabs(int TabCount);
 
-  // ---- options, tolerance editor and plot (their windows come later) ----
+  // The name of the i-th system-set variable of the input.
+  QString VarName(int i);
+
+  // ---- options, tolerance editor and plot ----
   void LoadOptions();
   void SaveOptions();
   void MWOptionsClick(QObject* Sender);
   void MWSBtnEditErrClick(QObject* Sender);
   void MWPaintBoxSValuesPaint(QObject* Sender);
+  // The plot on a client area of Wd x Ht pixels.
+  void PaintSingularValues(TCanvas& Canvas, int Wd, int Ht);
 
   // ---- reaction analyses (the Reactions page's commands) ----
   void PMModifySetClick(QObject* Sender);
@@ -223,6 +230,10 @@ class TVX_MWiz : public QWidget {
   void MWBBtnUnivariantsClick(QObject* Sender);
   void MWBBtnIntersectClick(QObject* Sender);
   void MWBBtnInvariantsClick(QObject* Sender);
+  void MWStringGridReacSetupDblClick(QObject* Sender);
+  void MWStringGridReacSetupMouseDown(QObject* Sender, int X, int Y);
+  // The options the analyses run with.
+  TReactionOptions ReactionOptions() const;
 
   // ---- event handlers ----
   void FormCreate();
@@ -265,7 +276,8 @@ class TVX_MWiz : public QWidget {
   void SvdStep();                // Next on page 2
   void ModelStep();              // Next on page 3
   QString CaseEntry(int Row) const;
-  QString VarName(int i);
+  void ShowWorkingMatrixInfo();   // the Reactions page's panels from FReactions
+  QStringList ReacColumn(int ACol) const;  // item j: row j's cell (item 0 the header)
   void SetDesiredRank(int Value);     // the wizard's own update of the spin
   void LayoutListColumns();
   void ShowWeights();

@@ -34,6 +34,7 @@ TEST(MWizOpen, OneWizardWritingIntoTheTextPad) {
   EXPECT_EQ(VX_MWiz, wiz.data());
   EXPECT_EQ(wiz->parentWidget(), main.get());
   EXPECT_TRUE(txt->TxtRichEdit->ReadOnly());
+  EXPECT_TRUE(s->Read_Only());
 
   wiz->MWBNextFinishClick(nullptr);
   wiz->AddCases(TGridRect{0, 1, 3, 4});
@@ -46,6 +47,7 @@ TEST(MWizOpen, OneWizardWritingIntoTheTextPad) {
 
   wiz->close();
   EXPECT_FALSE(txt->TxtRichEdit->ReadOnly());
+  EXPECT_FALSE(s->Read_Only());
   delete wiz.data();
   VX_Txt = nullptr;
 }

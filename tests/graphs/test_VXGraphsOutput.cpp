@@ -19,6 +19,7 @@
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "platform/Printer.h"
+#include "graphs/Vxsett.h"
 
 namespace {
 
@@ -326,4 +327,22 @@ TEST_F(GraphsTest, PlotSettingsRefuseOtherExtensionsAndClampHostileFiles) {
   ChooseApexes({1, 2, 3, 4});
   const QImage img = Render(400, 300);
   EXPECT_FALSE(img.isNull());
+}
+
+TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
+  settings.reset();
+  QFile::remove(SettingsFileName());
+  settings = std::make_unique<TVX_Settings>();
+  VX_Settings = settings.get();
+  EXPECT_TRUE(settings->Docked());  // a first run
+  settings->ApplyDockState(false, true, 120, 140);
+  settings.reset();
+  const TIniFile ini(SettingsFileName());
+  EXPECT_EQ(ini.ReadString(QStringLiteral("VX_Sett"), QStringLiteral("SettDock"), QString()), QStringLiteral("0"));
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Sett"), QStringLiteral("SettTop"), 0), 120);
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Sett"), QStringLiteral("SettLeft"), 0), 140);
+  settings = std::make_unique<TVX_Settings>();
+  VX_Settings = settings.get();
+  EXPECT_FALSE(settings->Docked());
+  EXPECT_EQ(settings->pos(), QPoint(140, 120));
 }

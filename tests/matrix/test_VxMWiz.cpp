@@ -14,12 +14,24 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "components/ZVDataSheet.h"
+#include "components/ZVFormPlacement.h"
+#include "components/ZVGLPaintBox.h"
+#include "platform/Canvas.h"
+#include "matrix/VXMWOptions.h"
 #include "matrix/VxMWiz.h"
+#include "matrix/vxMWErrMatrix.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
 #include "platform/Locale.h"
+#include "platform/RealSpinEdit.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -57,8 +69,14 @@ void FillSheet(TZVDataSheet& S) {
 class MWizTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ClearOptions();
     FillSheet(Sheet);
     Wiz = Create();
+  }
+  // Each wizard stores its options when it goes; every test starts from none.
+  static void ClearOptions() {
+    TIniFile ini(SettingsFileName());
+    ini.EraseSection(QStringLiteral("VX_MWiz"));
   }
   void TearDown() override {
     if (Wiz) {
@@ -114,6 +132,32 @@ class MWizTest : public ::testing::Test {
   TOthers O;
   QPointer<TVX_MWiz> Wiz;
 };
+
+// Runs Open, which shows a modal dialog of type D, and hands the dialog to Act once it shows.
+template <class D>
+bool WithDialog(const std::function<void()>& Open, const std::function<void(D*)>& Act) {
+  auto state = std::make_shared<int>(0);  // 0 waiting, 1 seen, 2 given up
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [state, poll, Act, tries = 0]() mutable {
+    if (*state != 0) return;
+    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+      *state = 1;
+      Act(d);
+      return;
+    }
+    if (++tries > 400) {
+      *state = 2;
+      return;
+    }
+    QTimer::singleShot(5, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+  Open();
+  const bool seen = *state == 1;
+  *state = 2;
+  *poll = nullptr;
+  return seen;
+}
 
 TEST(MWizClasses, ConcentrationClassesAtTheirBounds) {
   struct {
@@ -481,7 +525,7 @@ TEST_F(MWizTest, ModelStepWarnsResetsAndFillsTheReactionsGrid) {
   EXPECT_EQ(Wiz->ReacCells(0, 2), QStringLiteral("2"));
   EXPECT_EQ(Wiz->ReacCells(1, 3), QStringLiteral(" Yes"));
   EXPECT_EQ(Wiz->ReacCells(2, 3), QStringLiteral(" Any"));
-  EXPECT_EQ(Wiz->FWMColCount, 3);
+  EXPECT_EQ(Wiz->FReactions.FWMColCount, 3);
 
   // Back, a case excluded, Next at the numeric rank: the reset question; Yes includes all again.
   Wiz->MWBBackClick(Wiz->MWBBack);
@@ -567,6 +611,545 @@ TEST_F(MWizTest, HelpFollowsThePage) {
   ASSERT_EQ(ui.ui.Count(TUiRequest::Help), 2);
   EXPECT_EQ(ui.ui.requests[0].helpCtx, 7020);
   EXPECT_EQ(ui.ui.requests[1].helpCtx, 7030);
+}
+
+
+// ---- options and their settings -----------------------------------------------------------------
+
+TEST_F(MWizTest, OptionsStartFromDefaultsAndKeepTheFileInRange) {
+  EXPECT_EQ(Wiz->FOutFFormat, 0);
+  EXPECT_TRUE(Wiz->FNormReac);
+  EXPECT_FALSE(Wiz->FFilterRDups || Wiz->FOutTol || Wiz->FOutSVD);
+  EXPECT_EQ(Wiz->FRefGap, 2);
+  const QString file = Wiz->ZVFormPlacementMWiz->SaveName();
+  EXPECT_EQ(file, SettingsFileName());
+
+  struct {
+    QList<QPair<QString, QString>> Keys;
+    double Major, Minor, Trace, Absent;
+    int Format, Gap;
+    bool Filter, Norm;
+  } cases[] = {
+      // One tolerance that does not read as a number: all four take their defaults.
+      {{{"RTolMajor", "5"}, {"RTolMinor", "abc"}, {"RTolTrace", "20"}}, 3, 10, 30, 0.1, 0, 2, false, true},
+      // Out of the controls' ranges: clamped to them.
+      {{{"RTolMajor", "500"}, {"RTolMinor", "-2"}, {"RTolTrace", "1.5"}, {"RTolAbsent", "0"}, {"OutFFormat", "9"},
+        {"RefGap", "40"}, {"FilterRDups", "7"}, {"NormReac", "0"}},
+       100, 0, 1.5, 0.000001, 3, 15, true, false},
+      {{{"OutFFormat", "-1"}, {"RefGap", "0"}, {"RTolAbsent", "1E-9"}}, 3, 10, 30, 0.000001, 0, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    delete Wiz.data();
+    ClearOptions();
+    {
+      TIniFile ini(file);
+      for (const auto& kv : c.Keys) ini.WriteString(QStringLiteral("VX_MWiz"), kv.first, kv.second);
+    }
+    Wiz = Create();
+    EXPECT_DOUBLE_EQ(Wiz->FRTolMajor, c.Major);
+    EXPECT_DOUBLE_EQ(Wiz->FRTolMinor, c.Minor);
+    EXPECT_DOUBLE_EQ(Wiz->FRTolTrace, c.Trace);
+    EXPECT_DOUBLE_EQ(Wiz->FRTolAbsent, c.Absent);
+    EXPECT_EQ(Wiz->FOutFFormat, c.Format);
+    EXPECT_EQ(Wiz->FRefGap, c.Gap);
+    EXPECT_EQ(Wiz->FFilterRDups, c.Filter);
+    EXPECT_EQ(Wiz->FNormReac, c.Norm);
+  }
+}
+
+TEST_F(MWizTest, OptionsDialogSetsTheOptionsThatTheFileKeeps) {
+  // Cancel changes nothing.
+  ASSERT_TRUE(WithDialog<TVX_MWOptions>([this] { Wiz->MWOptionsClick(Wiz->MWBOptions); },
+                                        [](TVX_MWOptions* D) {
+                                          D->MWSpinEditRefGap->setValue(9);
+                                          D->ButtonCancel->click();
+                                        }));
+  EXPECT_EQ(Wiz->FRefGap, 2);
+
+  ASSERT_TRUE(WithDialog<TVX_MWOptions>([this] { Wiz->MWOptionsClick(Wiz->MWBOptions); }, [](TVX_MWOptions* D) {
+    EXPECT_EQ(D->windowTitle(), QStringLiteral("Matrix Wizard Options"));
+    EXPECT_EQ(D->NumberFormatIndex(), 0);
+    EXPECT_TRUE(D->MWOpChkBoxReacNormalize->isChecked());
+    EXPECT_FALSE(D->MWOpChkBoxFilterRDups->isChecked());
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrTrace->Value(), 30);
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrAbsent->Value(), 0.1);
+    EXPECT_FALSE(D->FRTolChanged);
+    EXPECT_EQ(D->LabelRefGap->text(), QStringLiteral("(1.0E+2)"));
+    D->MWSpinEditRefGap->setValue(15);
+    EXPECT_EQ(D->LabelRefGap->text(), QStringLiteral("(1.0E+15)"));
+    D->MWSpinEditRefGap->stepBy(1);  // the top of the range
+    EXPECT_EQ(D->MWSpinEditRefGap->value(), 15);
+    D->MWSpinEditRefGap->setValue(5);
+    D->SetNumberFormatIndex(2);
+    D->MWOpChkBoxFilterRDups->setChecked(true);
+    D->CheckBoxOutTol->setChecked(true);
+    D->ButtonHlp->click();
+    D->ButtonOK->click();
+  }));
+  EXPECT_EQ(ui.ui.Last()->helpCtx, 7070);
+  EXPECT_EQ(Wiz->FRefGap, 5);
+  EXPECT_EQ(Wiz->FOutFFormat, 2);
+  EXPECT_TRUE(Wiz->FFilterRDups);
+  EXPECT_TRUE(Wiz->FOutTol);
+  EXPECT_DOUBLE_EQ(Wiz->FRTolMajor, 3);
+
+  const QString file = Wiz->ZVFormPlacementMWiz->SaveName();
+  delete Wiz.data();
+  {
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("VX_MWiz"), QStringLiteral("RefGap"), QString()), QStringLiteral("5"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("VX_MWiz"), QStringLiteral("FilterRDups"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("VX_MWiz"), QStringLiteral("RTolAbsent"), QString()),
+              QStringLiteral("0.1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("VX_MWiz"), QStringLiteral("OutFFormat"), QString()), QStringLiteral("2"));
+  }
+  Wiz = Create();
+  EXPECT_EQ(Wiz->FRefGap, 5);
+  EXPECT_TRUE(Wiz->FFilterRDups);
+  EXPECT_EQ(Wiz->FOutFFormat, 2);
+}
+
+TEST_F(MWizTest, NewRangeTolerancesRebuildTheMatrixFromPageTwoOn) {
+  ToModelPage();
+  TMatrix& T = *Wiz->FToleranceMatrix;
+  EXPECT_DOUBLE_EQ(T(1, 1), 0.3);
+  T(2, 2) = 99;  // as if edited
+  // The number format alone leaves the matrix as it is.
+  ASSERT_TRUE(WithDialog<TVX_MWOptions>([this] { Wiz->MWOptionsClick(Wiz->MWBOptions); }, [](TVX_MWOptions* D) {
+    D->SetNumberFormatIndex(1);
+    D->ButtonOK->click();
+  }));
+  EXPECT_EQ(Wiz->FOutFFormat, 1);
+  EXPECT_DOUBLE_EQ(T(2, 2), 99);
+
+  // A tolerance step: all four are taken and the matrix is built again (the edit is replaced).
+  ASSERT_TRUE(WithDialog<TVX_MWOptions>([this] { Wiz->MWOptionsClick(Wiz->MWBOptions); }, [](TVX_MWOptions* D) {
+    D->FSpinEditErrMajor->stepBy(1);
+    EXPECT_TRUE(D->FRTolChanged);
+    D->FSpinEditErrAbsent->stepBy(1);
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrAbsent->Value(), 1);
+    D->FSpinEditErrAbsent->stepBy(-2);
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrAbsent->Value(), 0.01);
+    D->FSpinEditErrMinor->Edit()->setText(QString());
+    QTest::keyClicks(D->FSpinEditErrMinor->Edit(), QStringLiteral("12.5"));
+    EXPECT_DOUBLE_EQ(D->FSpinEditErrMinor->Value(), 12.5);
+    D->ButtonOK->click();
+  }));
+  EXPECT_DOUBLE_EQ(Wiz->FRTolMajor, 4);
+  EXPECT_DOUBLE_EQ(Wiz->FRTolMinor, 12.5);
+  EXPECT_DOUBLE_EQ(Wiz->FRTolAbsent, 0.01);
+  EXPECT_DOUBLE_EQ(T(1, 1), 0.4);
+  EXPECT_DOUBLE_EQ(T(2, 2), 0.2);
+  // The absent elements of case 1 are 0.01 % of its total 10.
+  EXPECT_DOUBLE_EQ(T(2, 1), 0.001);
+}
+
+// ---- tolerance editor ---------------------------------------------------------------------------
+
+TEST_F(MWizTest, ToleranceEditorAcceptsOnlyPositiveNumbers) {
+  ToModelPage();
+  Wiz->FOutTol = true;
+  // OK without edits writes nothing.
+  O.Lines.clear();
+  ASSERT_TRUE(WithDialog<TVX_MWErrMatrix>([this] { Wiz->MWSBtnEditErrClick(Wiz->MWSBtnEditErr); },
+                                          [](TVX_MWErrMatrix* D) {
+                                            EXPECT_EQ(D->windowTitle(), QStringLiteral("Tolerance matrix editor"));
+                                            D->ButtonOk->click();
+                                          }));
+  EXPECT_TRUE(O.Lines.isEmpty());
+
+  ASSERT_TRUE(WithDialog<TVX_MWErrMatrix>([this] { Wiz->MWSBtnEditErrClick(Wiz->MWSBtnEditErr); },
+                                          [](TVX_MWErrMatrix* D) {
+    TMWErrGrid* g = D->MWStringGridErr;
+    ASSERT_EQ(g->ColCount(), 4);
+    ASSERT_EQ(g->RowCount(), 4);
+    EXPECT_EQ(g->Cells(2, 0), QStringLiteral("2"));  // case rows as labels
+    EXPECT_EQ(g->Cells(0, 3), QStringLiteral("C"));
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("0.3"));
+    EXPECT_EQ(g->Cells(3, 3), QStringLiteral("3E-5"));
+    g->FocusCell(1, 1, true);
+    // A first character "0", "." or "-", or a letter, is refused at once.
+    for (QChar c : {QChar('0'), QChar('.'), QChar('-'), QChar('a')}) {
+      g->HideEditor();
+      g->ShowEditorChar(c);
+      EXPECT_EQ(g->InplaceEditor()->text(), QStringLiteral("0.3")) << c.toLatin1();
+      EXPECT_EQ(g->Cells(1, 1), QStringLiteral("0.3"));
+    }
+    // A value below 1 is reached by editing a positive one: "5", then ".5", then ".05".
+    g->HideEditor();
+    g->ShowEditorChar(QChar('5'));
+    QLineEdit* e = g->InplaceEditor();
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClicks(e, QStringLiteral("."));
+    QTest::keyClicks(e, QStringLiteral("0"));
+    EXPECT_EQ(e->text(), QStringLiteral(".05"));
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClicks(e, QStringLiteral("-"));
+    EXPECT_EQ(e->text(), QStringLiteral(".05"));
+    g->HideEditor();
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral(".05"));
+    D->ButtonOk->click();
+  }));
+  EXPECT_DOUBLE_EQ((*Wiz->FToleranceMatrix)(1, 1), 0.05);
+  EXPECT_DOUBLE_EQ((*Wiz->FToleranceMatrix)(2, 2), 0.15);
+  ASSERT_EQ(O.Lines.size(), 5);
+  EXPECT_EQ(O.Lines[1], QStringLiteral("New matrix of tolerances in effect:"));
+  EXPECT_EQ(O.Lines[2], QStringLiteral(" 0.0500\t 0.0050\t 0.0000\tA"));
+  // A later test divides by the edited tolerance.
+  O.Lines.clear();
+  Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("Matrix of residual/tolerance ratios:")));
+}
+
+// ---- report header ------------------------------------------------------------------------------
+
+TEST_F(MWizTest, ReportHeaderNamesTheCasesLabelsAndComments) {
+  const QString rule(75, QLatin1Char('-'));
+  struct {
+    int Label, Comment;
+    QStringList Lines;
+  } cases[] = {
+      {0, 0, {QStringLiteral("3\t7\t(Case numbers)")}},
+      {1, 5, {QStringLiteral("3\t7\t(Case numbers)"), QStringLiteral("S3\tS7\tLabel"), QStringLiteral("c3\tc7\tComment")}},
+  };
+  for (const auto& c : cases) {
+    delete Wiz.data();
+    ClearOptions();
+    Wiz = Create();
+    Wiz->CBoxPrimary->setCurrentIndex(c.Label);
+    Wiz->CBoxSecondary->setCurrentIndex(c.Comment);
+    Wiz->CBoxPrimaryChange(Wiz->CBoxPrimary);
+    Next();
+    Add(3, 3);
+    Add(7, 7);
+    const int news = O.News;
+    Next();
+    ASSERT_EQ(Wiz->ActivePageIndex(), 2);
+    EXPECT_EQ(O.News, news + 1);
+    EXPECT_EQ(O.Lines.value(0), QStringLiteral("Matrix analysis results. (Dezavu 1.0)"));
+    EXPECT_TRUE(O.Lines.value(1).startsWith(QStringLiteral("Data from: Rocks.vxp - "))) << O.Lines.value(1).toStdString();
+    EXPECT_EQ(O.Lines.value(2), rule);
+    EXPECT_EQ(O.Lines.mid(3, c.Lines.size()), c.Lines);
+    EXPECT_EQ(O.Lines.value(3 + c.Lines.size()), rule);
+    const QStringList input = O.Lines.mid(4 + c.Lines.size(), 5);
+    EXPECT_EQ(input, (QStringList{QString(), QStringLiteral("INPUT MATRIX:"), QStringLiteral(" 0.0000\t 7.0000\tA"),
+                                  QStringLiteral(" 0.0000\t 15.0000\tB"), QStringLiteral(" 0.0010\t 3.0000\tC")}));
+    EXPECT_EQ(O.TabCount, 3);
+    EXPECT_EQ(O.TabWidth, 14);
+  }
+}
+
+
+// ---- reaction analyses on the Reactions page -----------------------------------------------------
+
+// Columns 1 Label, 2 MgO, 3 SiO2; rows forsterite Mg2SiO4, quartz SiO2, enstatite MgSiO3 and
+// periclase MgO as moles of the two oxides.
+class MWizMinerals : public MWizTest {
+ protected:
+  void SetUp() override {
+    ClearOptions();
+    Sheet.NewSheet(3, 4);
+    Sheet.SetColName(1, QStringLiteral("Label"));
+    Sheet.SetColName(2, QStringLiteral("MgO"));
+    Sheet.SetColName(3, QStringLiteral("SiO2"));
+    const char* names[4] = {"Fo", "Qz", "En", "Per"};
+    const int oxides[4][2] = {{2, 1}, {0, 1}, {1, 1}, {1, 0}};
+    for (int r = 1; r <= 4; ++r) {
+      Sheet.SetCell(1, r, QString::fromLatin1(names[r - 1]));
+      Sheet.SetCell(2, r, QString::number(oxides[r - 1][0]));
+      Sheet.SetCell(3, r, QString::number(oxides[r - 1][1]));
+    }
+    Sheet.TagCol(2);
+    Sheet.TagCol(3);
+    Wiz = Create();
+  }
+  void ToReactions(int Cases) {
+    Next();
+    Add(1, Cases);
+    Next();
+    Next();
+    ASSERT_EQ(Wiz->ActivePageIndex(), 3);
+    Next();
+    ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+  }
+  // The lines holding the relation A = B, its sides in either order.
+  int Relations(const QString& A, const QString& B) const {
+    int count = 0;
+    for (const QString& l : O.Lines)
+      if (l.endsWith(QLatin1Char('(') + A + QStringLiteral(" = ") + B + QLatin1Char(')')) ||
+          l.endsWith(QLatin1Char('(') + B + QStringLiteral(" = ") + A + QLatin1Char(')')))
+        ++count;
+    return count;
+  }
+  void DoubleClick(int Col, int Row) {
+    QTableWidget* g = Wiz->MWStringGridReacSetup;
+    const QPoint at = g->visualRect(g->model()->index(Row, Col)).center();
+    // As a real double click: a press and release, then the double-click press.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  QString Panel(QLabel* L) const { return L->text(); }
+};
+
+TEST_F(MWizMinerals, ReactionSpaceAndUnivariantOfThreeMinerals) {
+  ToReactions(3);
+  EXPECT_TRUE(Wiz->FModelIsInput);
+  EXPECT_EQ(Panel(Wiz->RPanelSetCols), QStringLiteral("3"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetRank), QStringLiteral("2"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetUnivariants), QStringLiteral("1"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetInvariants), QStringLiteral("0"));
+  EXPECT_TRUE(Wiz->MWBBtnRSpace->isEnabled());
+  EXPECT_TRUE(Wiz->MWBBtnUnivariants->isEnabled());
+  EXPECT_FALSE(Wiz->MWBBtnIntersect->isEnabled());
+  EXPECT_DOUBLE_EQ(Wiz->FReactions.FWorkMatrix[1][1], 2);
+
+  const QString fo = QStringLiteral(" 1.0000 Fo +  1.0000 Qz"), en = QStringLiteral(" 2.0000 En");
+  O.Lines.clear();
+  Wiz->MWBBtnRSpaceClick(Wiz->MWBBtnRSpace);
+  const QStringList head = {QString(),
+                            QString(75, QLatin1Char('*')),
+                            QString(),
+                            QStringLiteral("NULL/REACTION SPACE"),
+                            QString(19, QChar(0xAF)) + QStringLiteral("   "),
+                            QStringLiteral("Working Matrix is a set of 3 columns out of 3 in the current input/model."),
+                            QStringLiteral("Working matrix:"),
+                            QString(),
+                            QStringLiteral("Fo\tQz\tEn"),
+                            QStringLiteral(" 2.0000\t 0.0000\t 1.0000\tMgO"),
+                            QStringLiteral(" 1.0000\t 1.0000\t 1.0000\tSiO2"),
+                            QString(),
+                            QStringLiteral("Rank of working matrix is <2>."),
+                            QStringLiteral("Null space of the working matrix has <1> dimension(s)."),
+                            QString(),
+                            QStringLiteral(" Independent reaction set (basis vectors for the null/reaction space):"),
+                            QStringLiteral("Fo\tQz\tEn")};
+  EXPECT_EQ(O.Lines.mid(0, head.size()), head);
+  ASSERT_EQ(O.Lines.size(), head.size() + 1);
+  EXPECT_TRUE(O.Lines.last().contains(QStringLiteral("0.4082\t")));
+  EXPECT_TRUE(O.Lines.last().contains(QStringLiteral("\t[V 1]\t(")));
+  EXPECT_EQ(Relations(fo, en), 1);
+  EXPECT_EQ(O.TabCount, 5);
+  EXPECT_FALSE(Wiz->FBusy);
+
+  O.Lines.clear();
+  Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
+  EXPECT_TRUE(O.Lines.contains(
+      QStringLiteral("\"UNIVARIANT\" RELATIONS (null/reaction space of rank+1 column selections)")));
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("Working matrix has 1 implicit \"univariants\" (rank+1 column selections)")));
+  EXPECT_TRUE(O.Lines.contains(
+      QStringLiteral("\"Univariant\" relation(s): (unfiltered, absent columns listed within brackets)")));
+  EXPECT_EQ(Relations(fo, en), 1);
+  EXPECT_TRUE(O.Lines.last().contains(QStringLiteral("\t[]\t(")));
+
+  // Normalisation off: the equation shows the basis vector's own coefficients.
+  Wiz->FNormReac = false;
+  O.Lines.clear();
+  Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
+  EXPECT_EQ(Relations(QStringLiteral(" 0.4082 Fo +  0.4082 Qz"), QStringLiteral(" 0.8165 En")), 1);
+}
+
+TEST_F(MWizMinerals, GridMarksSteerTheWorkingMatrixAndIntersections) {
+  ToReactions(3);
+  // The label column and the header row take no double click.
+  DoubleClick(0, 1);
+  DoubleClick(2, 0);
+  EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" Any"));
+  EXPECT_EQ(Wiz->ReacCells(2, 0), QStringLiteral("Assem."));
+  // "Assem." cycles Any -> A -> B -> Any.
+  DoubleClick(2, 1);
+  EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" A"));
+  DoubleClick(2, 1);
+  EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" B"));
+  DoubleClick(2, 1);
+  EXPECT_EQ(Wiz->ReacCells(2, 1), QStringLiteral(" Any"));
+  DoubleClick(2, 1);
+  DoubleClick(2, 2);
+  EXPECT_EQ(Panel(Wiz->RPanelColsA), QStringLiteral("2"));
+  EXPECT_FALSE(Wiz->MWBBtnIntersect->isEnabled());
+  DoubleClick(2, 3);
+  DoubleClick(2, 3);
+  EXPECT_EQ(Panel(Wiz->RPanelColsB), QStringLiteral("1"));
+  EXPECT_EQ(Wiz->FReactions.FAssemblageLine, QStringLiteral(" A\t A\t B\t(assemblage)"));
+  ASSERT_TRUE(Wiz->MWBBtnIntersect->isEnabled());
+
+  // Fo and Qz on one side, En on the other: compatible.
+  O.Lines.clear();
+  Wiz->MWBBtnIntersectClick(Wiz->MWBBtnIntersect);
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("ASSEMBLAGE RELATIONS")));
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral(" A\t A\t B\t(assemblage)")));
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("Found 1 relations compatible with current assemblage assignments:")));
+  EXPECT_EQ(Relations(QStringLiteral(" 1.0000 Fo +  1.0000 Qz"), QStringLiteral(" 2.0000 En")), 1);
+  EXPECT_FALSE(Wiz->FFilterRDups);  // forced for the run only
+
+  // Qz in B with En: Fo and Qz stand on one side, so nothing is compatible.
+  Wiz->MWStringGridReacSetup->setCurrentCell(2, 2);
+  Wiz->PMModifyAssemblageClick(Wiz->AssemblageB1);
+  O.Lines.clear();
+  Wiz->MWBBtnIntersectClick(Wiz->MWBBtnIntersect);
+  EXPECT_TRUE(O.Lines.contains(QStringLiteral("-- Found no relations compatible with current assemblage assignments.")));
+
+  // "Incl." toggles the row out of the working matrix: two columns of rank 2 leave no null space.
+  DoubleClick(1, 3);
+  EXPECT_EQ(Wiz->ReacCells(1, 3), QStringLiteral(" No"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetCols), QStringLiteral("2"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetUnivariants), QStringLiteral("0"));
+  EXPECT_EQ(Panel(Wiz->RPanelColsB), QStringLiteral("1"));  // En's mark stays but does not count
+  EXPECT_FALSE(Wiz->MWBBtnRSpace->isEnabled());
+  EXPECT_FALSE(Wiz->MWBBtnUnivariants->isEnabled());
+  // One column left: no rank at all.
+  DoubleClick(1, 2);
+  EXPECT_EQ(Panel(Wiz->RPanelSetRank), QStringLiteral("*E*"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetUnivariants), QStringLiteral("*E*"));
+  DoubleClick(1, 3);
+  DoubleClick(1, 2);
+  EXPECT_EQ(Panel(Wiz->RPanelSetCols), QStringLiteral("3"));
+  EXPECT_TRUE(Wiz->MWBBtnRSpace->isEnabled());
+}
+
+TEST_F(MWizMinerals, UnivariantsOfFourMinerals) {
+  ToReactions(4);
+  EXPECT_EQ(Panel(Wiz->RPanelSetUnivariants), QStringLiteral("4"));
+  EXPECT_EQ(Panel(Wiz->RPanelSetInvariants), QStringLiteral("1"));
+  EXPECT_FALSE(Wiz->MWBBtnInvariants->isVisible());
+  EXPECT_TRUE(Wiz->MWBBtnInvariants->isEnabled());
+  Wiz->MWBBtnInvariantsClick(Wiz->MWBBtnInvariants);
+  EXPECT_EQ(ui.ui.Last()->text, QStringLiteral("Sorry, implementation of this function is not yet finished."));
+
+  O.Lines.clear();
+  Wiz->MWBBtnRSpaceClick(Wiz->MWBBtnRSpace);
+  EXPECT_EQ(std::count_if(O.Lines.begin(), O.Lines.end(),
+                          [](const QString& L) { return L.contains(QStringLiteral("\t[V ")); }),
+            2);
+
+  const auto one = [](const char* Label) { return QStringLiteral(" 1.0000 ") + QString::fromLatin1(Label); };
+  for (bool filter : {false, true}) {
+    Wiz->FFilterRDups = filter;
+    O.Lines.clear();
+    Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
+    EXPECT_EQ(Relations(one("Fo") + QStringLiteral(" + ") + one("Qz"), QStringLiteral(" 2.0000 En")), 1);
+    EXPECT_EQ(Relations(one("Fo"), one("Qz") + QStringLiteral(" +  2.0000 Per")), 1);
+    EXPECT_EQ(Relations(one("Fo"), one("En") + QStringLiteral(" + ") + one("Per")), 1);
+    EXPECT_EQ(Relations(one("En"), one("Qz") + QStringLiteral(" + ") + one("Per")), 1);
+    EXPECT_EQ(O.Lines.contains(QStringLiteral("\"Univariant\" relation(s): (duplicate-filtered, totalling 4)")), filter);
+    EXPECT_EQ(O.TabCount, 6);
+  }
+}
+
+TEST_F(MWizMinerals, CancelStopsTheEnumerationWithoutOutput) {
+  ToReactions(4);
+  for (QPushButton* command : {Wiz->MWBBtnUnivariants, Wiz->MWBBtnIntersect}) {
+    if (command == Wiz->MWBBtnIntersect) {
+      Wiz->FFilterRDups = false;
+      for (int row = 1; row <= 2; ++row) {
+        Wiz->MWStringGridReacSetup->setCurrentCell(row, 2);
+        Wiz->PMModifyAssemblageClick(row == 1 ? Wiz->AssemblageA1 : Wiz->AssemblageB1);
+      }
+    }
+    ASSERT_TRUE(command->isEnabled());
+    O.Lines.clear();
+    bool sawBusy = false;
+    QTimer::singleShot(0, Wiz.data(), [this, &sawBusy] {
+      sawBusy = Wiz->FBusy && !Wiz->MWBBtnRSpace->isEnabled() && !Wiz->MWBBack->isEnabled() &&
+                Wiz->MWBCancel->text() == QStringLiteral("&Cancel");
+      Wiz->MWBCancel->click();
+    });
+    command->click();
+    EXPECT_TRUE(sawBusy);
+    EXPECT_TRUE(O.Lines.isEmpty());
+    EXPECT_FALSE(Wiz->FBusy);
+    EXPECT_FALSE(Wiz->FCancelRequested);
+    EXPECT_FALSE(Wiz->FFilterRDups);
+    EXPECT_EQ(Wiz->MWBCancel->text(), QStringLiteral("&Close"));
+  }
+  // The next run is not cancelled by the earlier request.
+  Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
+  EXPECT_FALSE(O.Lines.isEmpty());
+}
+
+// ---- singular-value plot ------------------------------------------------------------------------
+
+// The plot's frame as its paint computes it.
+struct TPlotFrame {
+  int L, Ox, Oy, PW, D, Y0;
+  TPlotFrame(int Wd, int Ht) {
+    QImage probe(4, 4, QImage::Format_RGB32);
+    TQtCanvas c(&probe);
+    c.Font().Name = QStringLiteral("Arial");
+    c.Font().Height = -9;
+    L = c.TextWidth(QStringLiteral("000")) + 5;
+    Ox = L;
+    Oy = Ht - 18;
+    PW = Wd - L - 8;
+    D = (Ht - 23) / 16;
+    Y0 = Oy - 14 * D;
+  }
+  int Y(double V) const { return V <= 1e-14 ? Oy : Y0 - static_cast<int>(std::nearbyint(std::log10(V) * D)); }
+};
+
+TEST_F(MWizTest, PlotPutsValuesOnTheDecadeScale) {
+  ToModelPage();
+  Wiz->MWSBtnShowSVPlotClick(Wiz->MWSBtnShowSVPlot);
+  // Guess threshold 6: 5 lies between the gap value and the threshold (yellow), the others lime.
+  Wiz->MWNumEditGuessThreshold->UserSetValue(6);
+  TZVGLPaintBox* box = Wiz->MWPaintBoxSValues;
+  box->resize(300, 200);
+  const QImage img = box->grab().toImage();
+  const TPlotFrame f(box->width(), box->height());
+  const int X = f.PW / 2;
+  const double sv[3] = {0.001, 5, 10};
+  const QColor fills[3] = {QColor(0, 255, 0), QColor(255, 255, 0), QColor(0, 255, 0)};
+  for (int i = 0; i < 3; ++i) {
+    const int x = f.Ox + i * X, y = f.Y(sv[i]);
+    EXPECT_EQ(img.pixelColor(x, y), fills[i]) << i;
+    EXPECT_EQ(img.pixelColor(x - 3, y), i == 1 ? QColor(128, 0, 0) : QColor(0, 128, 0)) << i;  // outline
+    EXPECT_EQ(img.pixelColor(x - 5, y - 5), ToQColor(0xBAF0F8)) << i;                         // background
+  }
+  // The numeric threshold: a solid maroon line; the guess threshold: dashed lime over dashed maroon.
+  const int yN = f.Y(Wiz->FNumericZT), yG = f.Y(6);
+  EXPECT_EQ(img.pixelColor(f.Ox + f.PW - 1, yN), QColor(128, 0, 0));
+  int lime = 0, maroon = 0;
+  for (int x = f.Ox + 1; x < f.Ox + f.PW; ++x) {
+    lime += img.pixelColor(x, yG - 1) == QColor(0, 255, 0);
+    maroon += img.pixelColor(x, yG) == QColor(128, 0, 0);
+  }
+  EXPECT_GT(lime, f.PW / 4);
+  EXPECT_LT(lime, f.PW - 10);
+  EXPECT_GT(maroon, f.PW / 4);
+  // The vertical axis in the button-shadow colour.
+  EXPECT_EQ(img.pixelColor(f.Ox, f.Oy - 3 * f.D - 2), ToQColor(clBtnShadow));
+
+  // A zero value sits on the base line in red; a threshold below 1e-14 draws no lines.
+  (*Wiz->FSingularValues)[Wiz->FSVOrder[1]] = 0;
+  Wiz->FGuessZT = 1e-15;
+  const QImage low = box->grab().toImage();
+  EXPECT_EQ(low.pixelColor(f.Ox, f.Oy), QColor(255, 0, 0));
+  EXPECT_EQ(low.pixelColor(f.Ox + f.PW - 1, yN), ToQColor(0xBAF0F8));
+}
+
+TEST_F(MWizTest, PlotLabelsTheCasesByTheirCount) {
+  struct {
+    int n;
+    QStringList Labels;
+  } cases[] = {{24, {}}, {30, {}}, {60, {}}};
+  for (int k = 24; k >= 1; --k) cases[0].Labels << QString::number(k);
+  for (int k = 30; k >= 2; k -= 2) cases[1].Labels << QString::number(k);
+  for (int k = 58; k >= 1; k -= 3) cases[2].Labels << QString::number(k);
+  for (const auto& c : cases) {
+    Wiz->FCaseCount = c.n;
+    for (int i = 1; i <= c.n; ++i) {
+      (*Wiz->FSingularValues)[i] = i;
+      Wiz->FSVOrder[i] = i;
+    }
+    Wiz->FNumericZT = Wiz->FGuessZT = 0;
+    TRecordingCanvas rec;
+    Wiz->PaintSingularValues(rec, 600, 300);
+    QStringList labels, decades;
+    for (const TCanvasRecord& r : rec.Records())
+      if (r.Kind == TCanvasRecord::rkTextOut) (r.Points[0].Y >= 300 - 15 ? labels : decades) << r.Text;
+    EXPECT_EQ(labels, c.Labels) << c.n;
+    EXPECT_EQ(decades.first(), QStringLiteral("-14"));
+    EXPECT_EQ(decades.mid(6, 3), (QStringList{QStringLiteral("-02"), QStringLiteral(" 00"), QStringLiteral("+02")}));
+  }
 }
 
 }  // namespace
