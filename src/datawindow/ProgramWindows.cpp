@@ -11,6 +11,7 @@
 #include "graphs/VXGraphs.h"
 #include "graphs/VXPlotInfoDlg.h"
 #include "graphs/Vxsett.h"
+#include "platform/Printer.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 
@@ -47,6 +48,10 @@ class TDezavuWindows : public TProgramWindows {
     };
     FTxt->Links.LayoutPage = layoutPage;
     FMain->OnLayoutPage = layoutPage;
+    // Every print command checks the printer through the graphs window, which tells the user.
+    auto checkPrinter = [] { return VX_Graphs ? VX_Graphs->CheckPrinter() : TPrinter::Instance().Usable(); };
+    FTxt->Links.CheckPrinter = checkPrinter;
+    FMain->OnCheckPrinter = checkPrinter;
     FMain->OnGraphsConnect = [] {
       if (VX_Graphs && !VX_Main->FGraphsLinked) VX_Graphs->Connect();
     };

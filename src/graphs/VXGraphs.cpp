@@ -256,8 +256,9 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   FLabelFont.SetSize(10);
   FLabelFont.Color = clGray;
 
-  // A stored zoom style of 2 starts as fitting: the zoom factor and history are not kept.
-  if (FZoomStyle > 1) FZoomStyle = 0;
+  // The placement names the settings file and section; it restores the window's place last.
+  ZVFormPlacementGraphs = CreateProgramPlacement(this, ppGraphs);
+  ReadGraphSection();
 
   ReadPrinterMetrics();
 
@@ -276,11 +277,11 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   // Until the scroll box first reports its size, the page is laid out for the current style.
   LayoutPage();
 
-  ZVFormPlacementGraphs = CreateProgramPlacement(this, ppGraphs);
   ZVFormPlacementGraphs->Loaded();
 }
 
 TVX_Graphs::~TVX_Graphs() {
+  WriteGraphSection();
   if (VX_Graphs == this) VX_Graphs = nullptr;
 }
 

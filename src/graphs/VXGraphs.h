@@ -20,6 +20,10 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QMimeData;
+class TIniFile;
+class TBitmap;
+class TMetafile;
 class QScrollArea;
 class QStatusBar;
 class QTabBar;
@@ -293,6 +297,35 @@ class TVX_Graphs : public QMainWindow {
   void ResetLocation1Click(QObject* Sender);
   void GScrollBoxResize(QObject* Sender);
 
+  // ---- print, clipboard copy and export ----
+  // Reads the printer metrics and tells the user about a missing or inaccessible printer; true when
+  // a print can start.
+  bool CheckPrinter();
+  void Print1Click(QObject* Sender);
+  void PrinterSetup1Click(QObject* Sender);
+  void Copy1Click(QObject* Sender);
+  void Export1Click(QObject* Sender);
+  // Each paints the page into one clipboard format of Data, the clipboard content being assembled.
+  void CopyBitmapToClipboard(QMimeData* Data);
+  void CopyMetafileToClipboard(QMimeData* Data);
+  // An EMF file, or a placeable WMF file when the extension is ".wmf".
+  void ExportMetafile(const QString& FileName);
+  // A BMP file for ".bmp", a TIFF file for any other extension.
+  void ExportBitmap(const QString& FileName);
+  // The creator text of exported metafiles.
+  static QString MetafileCreatorText();
+
+  // ---- settings storage ----
+  // The [VX_Graphs] section of the settings file: read while the window is created, written while
+  // it is destroyed.
+  void ReadGraphSection();
+  void WriteGraphSection();
+  void SaveCurrentPlotSettings1Click(QObject* Sender);
+  void LoadPlotSettings1Click(QObject* Sender);
+  // The keys of a plot-settings file, written into or read from Ini.
+  void WritePlotSettings(TIniFile& Ini);
+  void ReadPlotSettings(const TIniFile& Ini);
+
   // ---- commands ----
   void UpdateMenuStates(QMenu* Menu);
   void UpdateToolbar();
@@ -558,6 +591,10 @@ class TVX_Graphs : public QMainWindow {
   long double ScaledValue(int Apex, double Value) const;
 
   void CreateCommands();
+  // The page painted onto a bitmap or a metafile for the target whose metrics are set.
+  void PaintPageBitmap(TBitmap& Bitmap);
+  void PaintPageMetafile(TMetafile& Metafile);
+  QString DataFileName() const;
   void FormHide(QObject* Sender);
   void FormShow(QObject* Sender);
   int ActualPageWidth() const;

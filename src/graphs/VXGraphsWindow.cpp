@@ -310,24 +310,26 @@ void TVX_Graphs::CreateCommands() {
     connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateMenuStates(m); });
 
   make(GMGraph, Export1, QStringLiteral("&Export..."),
-       QStringLiteral("Export current graph to a disk-based metafile or bitmap."), 4060, "Export1", nullptr);
+       QStringLiteral("Export current graph to a disk-based metafile or bitmap."), 4060, "Export1",
+       [this] { Export1Click(Export1); });
   GMGraph->addSeparator();
   make(GMGraph, SaveCurrentPlotSettings1, QStringLiteral("&Save Plot Settings..."),
        QStringLiteral("Save current graph settings to a configuration (*.vxg) file."), 4060,
-       "SaveCurrentPlotSettings1", nullptr);
+       "SaveCurrentPlotSettings1", [this] { SaveCurrentPlotSettings1Click(SaveCurrentPlotSettings1); });
   make(GMGraph, LoadPlotSettings1, QStringLiteral("&Load Plot Settings..."),
        QStringLiteral("Load graph settings from an existing configuration (*.vxg) file."), 4060, "LoadPlotSettings1",
-       nullptr);
+       [this] { LoadPlotSettings1Click(LoadPlotSettings1); });
   GMGraph->addSeparator();
   make(GMGraph, PrinterSetup1, QStringLiteral("Printer Se&tup..."), QStringLiteral("Choose or setup printer."), 4060,
-       "PrinterSetup1", nullptr);
-  make(GMGraph, Print1, QStringLiteral("&Print"), QStringLiteral("Print the current graph."), 4060, "Print1", nullptr);
+       "PrinterSetup1", [this] { PrinterSetup1Click(PrinterSetup1); });
+  make(GMGraph, Print1, QStringLiteral("&Print"), QStringLiteral("Print the current graph."), 4060, "Print1",
+       [this] { Print1Click(Print1); });
   GMGraph->addSeparator();
   make(GMGraph, CloseWindow1, QStringLiteral("&Close"), QStringLiteral("Close the Graphs window."), 4060,
        "CloseWindow1", [this] { CloseWindow1Click(CloseWindow1); });
 
   make(GMEdit, Copy1, QStringLiteral("&Copy"), QStringLiteral("Copy current graph to the Clipboard."), 4070, "Copy1",
-       nullptr);
+       [this] { Copy1Click(Copy1); });
   shortcut(Copy1, GMEdit, QKeySequence(Qt::CTRL | Qt::Key_C));
 
   make(GMView, FitToWindow1, QStringLiteral("&Fit to Window"),
@@ -424,7 +426,7 @@ void TVX_Graphs::CreateCommands() {
        "PUGotoSelected", [this] { PUGotoSelectedClick(PUGotoSelected); });
   GPopupMenu->addSeparator();
   make(GPopupMenu, PUCopy, QStringLiteral("Copy"), QStringLiteral("Copy current graph to the Clipboard."), 0, "PUCopy",
-       nullptr);
+       [this] { Copy1Click(PUCopy); });
   GPopupMenu->addSeparator();
   make(GPopupMenu, PUSettings, QStringLiteral("Graph Settings..."), QStringLiteral("Open the Graph Settings dialog."), 0,
        "PUSettings", [this] { SettingsClick(PUSettings); });
@@ -456,10 +458,10 @@ void TVX_Graphs::CreateCommands() {
   };
   QToolBar* tb = GToolBarCommands;
   button(tb, GTBExport, "GTBExport", QStringLiteral("Export...|Export current graph to a disk-based metafile or bitmap."),
-         false, nullptr);
-  button(tb, GTBPrint, "GTBPrint", QStringLiteral("Print"), false, nullptr);
+         false, [this] { Export1Click(GTBExport); });
+  button(tb, GTBPrint, "GTBPrint", QStringLiteral("Print"), false, [this] { Print1Click(GTBPrint); });
   tb->addSeparator();
-  button(tb, GTBCopy, "GTBCopy", QStringLiteral("Copy"), false, nullptr);
+  button(tb, GTBCopy, "GTBCopy", QStringLiteral("Copy"), false, [this] { Copy1Click(GTBCopy); });
   tb->addSeparator();
   button(tb, GTBActualSize, "GTBActualSize",
          QStringLiteral("Actual size|Display using the actual size of current plot page area (unscaled)."), true,

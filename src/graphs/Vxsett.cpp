@@ -421,16 +421,12 @@ void TVX_Settings::FormCreate() {
                          SCBLinRegVar})
     box->setCurrentIndex(0);
   LoadFromGraphs();
-  // Until the stored dock state is read the window starts docked and visible, as a first run does.
-  if (VX_Graphs && VX_Graphs->GPanelDock) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    ApplyDockState(true, true, s.height() / 2 - height() / 2, s.width() / 2 - width() / 2);
-  }
+  if (VX_Graphs && VX_Graphs->GPanelDock) RestoreDockState();
   if (VX_Graphs) VX_Graphs->FSettingsCreated = true;
 }
 
 void TVX_Settings::FormDestroy() {
+  if (VX_Graphs && VX_Graphs->GPanelDock) SaveDockState();
   if (VX_Graphs) VX_Graphs->FSettingsCreated = false;
 }
 

@@ -131,6 +131,10 @@ class TVX_Settings : public QWidget {
   // Applies the stored dock state (docked and visible, or floating at Left, Top with a stored
   // visibility for when the graphs window shows); a place off the screen is centred.
   void ApplyDockState(bool SettDock, bool SettVis, int SettTop, int SettLeft);
+  // The dock state in the settings file: read while the window is created, written while it is
+  // destroyed.
+  void RestoreDockState();
+  void SaveDockState();
 
   // BaryPlot page.
   void SClrPickBTetOutlineChange(QObject* Sender);

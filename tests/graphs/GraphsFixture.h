@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QStringList>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "components/ZVDataSheet.h"
 #include "graphs/VXGraphs.h"
 #include "graphs/Vxsett.h"
+#include "platform/AppPaths.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
 
@@ -29,7 +31,9 @@ class TTestGraphsHost : public IGraphsHost {
 
 class GraphsTest : public ::testing::Test {
  protected:
+  // Every window starts from the built-in settings: the one before wrote its own when it went.
   GraphsTest() : format(FixedFormatSettings()) {
+    QFile::remove(SettingsFileName());
     sheet = std::make_unique<TZVDataSheet>();
     graphs = std::make_unique<TVX_Graphs>();
     settings = std::make_unique<TVX_Settings>();
@@ -41,6 +45,7 @@ class GraphsTest : public ::testing::Test {
   ~GraphsTest() override {
     graphs.reset();
     settings.reset();
+    QFile::remove(SettingsFileName());
   }
 
   // A sheet of the given variable names and case rows (cell texts, "" for empty); every case is

@@ -28,6 +28,7 @@ class SettingsTest : public GraphsTest {
  protected:
   SettingsTest() {
     settings.reset();
+    QFile::remove(SettingsFileName());  // the first run's dock state
     graphs->resize(900, 600);
     graphs->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(graphs.get()));
