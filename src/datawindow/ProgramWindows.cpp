@@ -16,8 +16,8 @@ namespace {
 class TMainGraphsHost : public IGraphsHost {
  public:
   QString FileName() const override { return VX_Main ? VX_Main->FFileName : QString(); }
-  bool RowMarkers() const override { return false; }
-  bool ColMarkers() const override { return false; }
+  bool RowMarkers() const override { return VX_Main && VX_Main->FRowMarkers; }
+  bool ColMarkers() const override { return VX_Main && VX_Main->FColMarkers; }
   void SetGraphsLinked(bool Value) override {
     if (VX_Main) VX_Main->FGraphsLinked = Value;
   }

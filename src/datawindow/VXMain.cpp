@@ -77,12 +77,7 @@ TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
 
   ZVDataSheet1 = new TZVDataSheet(this);
   ZVDataSheet1->setObjectName(QStringLiteral("ZVDataSheet1"));
-  ZVDataSheet1->SetDefaultColWidth(70);
-  ZVDataSheet1->SetDefaultRowHeight(14);
-  ZVDataSheet1->SetEditOptions(eoUntagHidden | eoCtlColRowDrag);
-  ZVDataSheet1->SetDefColNamePrefix(QStringLiteral("Var"));
-  ZVDataSheet1->SetDefDateTimeFormat(QStringLiteral("c"));
-  ZVDataSheet1->SetDefTimeFormat(QStringLiteral("tt"));
+  SetupDataWindowSheet(ZVDataSheet1);
   setCentralWidget(ZVDataSheet1);
 
   FromTemplate1 = new QAction(QStringLiteral("From &Template..."), this);
@@ -95,11 +90,13 @@ TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
   ZVFormPlacementMain = CreateProgramPlacement(this, ppMain);
   ZVFormPlacementMain->Loaded();
 
+  LoadPreferences();
   FFirstNew = true;
   New1Click(this);
 }
 
 TVX_Main::~TVX_Main() {
+  SavePreferences();
   if (VX_Main == this) VX_Main = nullptr;
 }
 
