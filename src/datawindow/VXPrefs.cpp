@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -236,7 +237,10 @@ void TVX_Prefs::FormCreate(QObject*) {
 
 void TVX_Prefs::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
-  if (!Event->spontaneous()) FormShow(this);
+  if (Event->spontaneous()) return;
+  // Centred on the desktop rather than over the data window.
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  FormShow(this);
 }
 
 void TVX_Prefs::FormShow(QObject*) {

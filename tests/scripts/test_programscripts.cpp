@@ -22,4 +22,15 @@ TEST(ProgramScripts, TheScriptHostLivesFromAfterTheTextPadToTheEnd) {
   EXPECT_EQ(VX_Txt, nullptr);
 }
 
+TEST(ProgramScripts, ThePreferencesReachTheScriptTimeLimit) {
+  auto windows = CreateDezavuWindows(ScriptWindowHooks());
+  windows->CreateWindows();
+  VX_ScriptModule->SetTimeOut(25);
+  EXPECT_EQ(VX_Main->PrefsLinks.ScriptTimeOut(), 25);
+  VX_Main->PrefsLinks.SetScriptTimeOut(0);
+  EXPECT_EQ(VX_ScriptModule->TimeOut(), 0);
+  windows->DestroyWindows();
+  EXPECT_EQ(VX_ScriptModule, nullptr);
+}
+
 }  // namespace
