@@ -148,6 +148,44 @@ void BM_SaveToStrings(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Sorting all 100,000 cases on one variable, undo snapshot included; each run sorts on another
+// column, so the rows are really reordered every time. Column kCols holds one text, which makes
+// its sort compare display texts.
+TZVDataSheet& SortSheet() {
+  static TZVDataSheet* s = [] {
+    auto* sheet = new TZVDataSheet();
+    sheet->NewSheet(kCols, kRows);
+    Fill(*sheet);
+    sheet->SetCell(kCols, 1, QStringLiteral("text"));
+    return sheet;
+  }();
+  return *s;
+}
+
+void BM_SortRowsNumbers(benchmark::State& state) {
+  TZVDataSheet& s = SortSheet();
+  int col = 0;
+  for (auto _ : state) {
+    col = col % (kCols - 1) + 1;
+    s.SortRows(col, 1, kRows);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kRows));
+}
+BENCHMARK(BM_SortRowsNumbers)->Unit(benchmark::kMillisecond);
+
+void BM_SortRowsTexts(benchmark::State& state) {
+  TZVDataSheet& s = SortSheet();
+  bool down = false;
+  for (auto _ : state) {
+    down = !down;
+    s.SetSortDirection(down ? sdDescending : sdAscending);
+    s.SortRows(kCols, 1, kRows);
+  }
+  s.SetSortDirection(sdAscending);
+  state.SetItemsProcessed(state.iterations() * int64_t(kRows));
+}
+BENCHMARK(BM_SortRowsTexts)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

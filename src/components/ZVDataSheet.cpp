@@ -1152,6 +1152,8 @@ void TZVDataSheet::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
     FUndoItem->Kind = Kind;
     FUndoItem->Rect = r;
   }
+  FUndoItem->RowOrder.clear();
+  FUndoItem->SortRowCount = 0;
   if (!FUndoItem->Buffer)
     FUndoItem->Buffer = std::make_unique<TBufferStringGrid>();
   else
@@ -1200,6 +1202,7 @@ void TZVDataSheet::Undo() {
     }
     default: {
       const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
+      if (FUndoItem->Kind == ukSort) UnsortRows(rect.Top, FUndoItem->RowOrder);
       CopyCellsFromBuffer(buf, rect);
       SetSelection(rect);
       if (FUndoItem->Kind == ukSort) RowsReordered();
@@ -2389,6 +2392,175 @@ void TZVDataSheet::DoExitInPlaceEdit(int ACol, int ARow, const QString& Value) {
 }
 
 // ---- the data window's sheet ----
+
+// ---- row sort ----
+
+TSortKeyKind TZVDataSheet::GetSortKeyKind(int ACol) const {
+  bool numbers = true, dates = true;
+  for (int r = 1; r < RowCount() && (numbers || dates); ++r) {
+    const auto* dc = static_cast<const TDataCell*>(Objects(ACol, r));
+    const TCellKind k = dc ? dc->Kind : ckText;
+    numbers = numbers && k == ckNumber;
+    dates = dates && (k == ckDateTime || k == ckTime);
+  }
+  return numbers ? skNumber : dates ? skDateTime : skText;
+}
+
+void TZVDataSheet::SortRows(int ACol, int FromRow, int ToRow) {
+  // An open edit belongs to the case where it was typed: stored before the rows move.
+  CommitOpenEdit();
+  if (!IsDataCol(ACol)) return;
+  if (ToRow < FromRow) std::swap(FromRow, ToRow);
+  ToRow = std::min(ToRow, RowCount() - 1);
+  if (ToRow - FromRow < 2 || FromRow < 1 || FromRow >= RowCount()) return;
+  // The undo moves the rows back by the order recorded below and restores the tag column from
+  // its copy; the rows move by reference, so no copy of their cells is needed, which keeps a sort
+  // of many cases quick.
+  SaveUndo(ukSort, TGridRect{0, FromRow, 0, ToRow});
+  TSortedList list;
+  list.KeyKind = GetSortKeyKind(ACol);
+  list.SetDirection(FSortDirection);
+  for (int r = FromRow; r <= ToRow; ++r) {
+    const TCellStore::TCell& cell = CellStore().At(ACol, r);
+    switch (list.KeyKind) {
+      case skNumber:
+        list.AddNumber(r, static_cast<const TDataCell*>(cell.Object)->Number);
+        break;
+      case skDateTime:
+        list.AddDateTime(r, static_cast<const TDataCell*>(cell.Object)->DateTime);
+        break;
+      default:
+        list.AddText(cell.Text, r);
+        break;
+    }
+  }
+  list.Sort();
+  std::vector<int> order(ToRow - FromRow + 1);
+  for (int k = 0; k < static_cast<int>(order.size()); ++k) order[k] = list.GetRow(k);
+  // Whole rows move by reference, their heights with them: a hidden case stays hidden.
+  PermuteRowBlock(FromRow, order);
+  if (FUndoItem && FUndoItem->Kind == ukSort) {
+    FUndoItem->Rect.Right = ColCount() - 1;
+    FUndoItem->RowOrder = std::move(order);
+    FUndoItem->SortRowCount = RowCount();
+  }
+  RowsReordered();
+  Saved = false;
+}
+
+void TZVDataSheet::UnsortRows(int FromRow, const std::vector<int>& Order) {
+  const int n = static_cast<int>(Order.size());
+  // Rows inserted or removed since (by operations that keep the undo) would shift the order.
+  if (n == 0 || FromRow < 1 || FromRow + n > RowCount() || FUndoItem->SortRowCount != RowCount()) return;
+  std::vector<int> back(n);
+  for (int k = 0; k < n; ++k) back[Order[k] - FromRow] = FromRow + k;
+  PermuteRowBlock(FromRow, back);
+}
+
+// ---- find and replace ----
+
+bool IsWordDelimiter(QChar C) {
+  switch (C.unicode()) {
+    case 0x20: case 0x22: case 0x27: case 0x2E: case 0x2C: case 0x3B: case 0x3A: case 0x2D:
+    case 0x2B: case 0x2A: case 0x2F: case 0x28: case 0x29: case 0x7C: case 0x5C: case 0x3D:
+    case 0x3F: case 0xBF: case 0xA1: case 0x21: case 0x5B: case 0x5D: case 0x7B: case 0x7D:
+    case 0x40: case 0x5E: case 0x60: case 0xB4: case 0x26: case 0x25: case 0x24: case 0xB7:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TZVDataSheet::SetSearchRange(const TSearchRange& Range) {
+  TSearchRange r = Range;
+  if (!NormalizeRect(r.Area, 0)) return;
+  r.Area.Left = std::max(r.Area.Left, FixedCols());
+  r.Area.Top = std::max(r.Area.Top, FixedRows());
+  if (r.EndCell.Y < r.StartCell.Y || (r.EndCell.Y == r.StartCell.Y && r.EndCell.X < r.StartCell.X))
+    std::swap(r.StartCell, r.EndCell);
+  if (r.StartCell.X < r.Area.Left || r.StartCell.X > r.Area.Right) r.StartCell.X = r.Area.Left;
+  if (r.StartCell.Y < r.Area.Top || r.StartCell.Y > r.Area.Bottom) r.StartCell.Y = r.Area.Top;
+  if (r.EndCell.X < r.Area.Left || r.EndCell.X > r.Area.Right) r.EndCell.X = r.Area.Right;
+  if (r.EndCell.Y < r.Area.Top || r.EndCell.Y > r.Area.Bottom) r.EndCell.Y = r.Area.Bottom;
+  FSearchRange = r;
+}
+
+// Only the first occurrence counts; under the whole-word option it must be bounded itself.
+bool TZVDataSheet::MatchCell(int ACol, int ARow, const QString& SearchStr) const {
+  const QString text = Cells(ACol, ARow);
+  const Qt::CaseSensitivity cs = (FSearchOptions & soMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const qsizetype i = text.indexOf(SearchStr, 0, cs);
+  if (i < 0) return false;
+  if (!(FSearchOptions & soWholeWord)) return true;
+  const qsizetype e = i + SearchStr.size();
+  return (i == 0 || IsWordDelimiter(text[i - 1])) && (e >= text.size() || IsWordDelimiter(text[e]));
+}
+
+bool TZVDataSheet::FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count) {
+  Count = 0;
+  const TGridRect oldSel = Selection();
+  const int oldTop = TopRow(), oldLeft = LeftCol();
+  if (SearchStr.isEmpty()) return false;
+  if (SearchStr != FSearchText) {
+    FSearchOptions &= ~soFindNext;
+    FSearchText = SearchStr;
+  }
+  const TSearchOptions opts = FSearchOptions;
+  const bool replacing = opts & (soReplace | soReplaceAll);
+  const Qt::CaseSensitivity cs = (opts & soMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  // A replacement must not be overwritten later by an edit still open on its cell.
+  if (replacing) CommitOpenEdit();
+  const TSearchRange range = FSearchRange;
+  bool found = false, cancel = false, yesToAll = false;
+  for (int y = range.StartCell.Y; y <= range.EndCell.Y && !cancel; ++y) {
+    const int x0 = y == range.StartCell.Y ? range.StartCell.X + ((opts & soFindNext) ? 1 : 0) : range.Area.Left;
+    const int x1 = y == range.EndCell.Y ? range.EndCell.X : range.Area.Right;
+    for (int x = x0; x <= x1; ++x) {
+      if (!MatchCell(x, y, SearchStr)) continue;
+      found = true;
+      if (replacing) {
+        bool replace = true;
+        if ((opts & soReplacePrompt) && OnReplaceConfirm && !yesToAll) {
+          SetSelection(TGridRect{x, y, x, y});
+          MakeVisible(x, y);
+          bool cancelSearch = false;
+          OnReplaceConfirm(this, SearchStr, replace, cancelSearch, yesToAll);
+          if (cancelSearch) {
+            cancel = true;
+            break;
+          }
+        }
+        if (replace) {
+          QString text = Cells(x, y);
+          if (opts & soReplaceAll) {
+            text.replace(SearchStr, ReplaceStr, cs);
+          } else {
+            const qsizetype i = text.indexOf(SearchStr, 0, cs);
+            if (i >= 0) text.replace(i, SearchStr.size(), ReplaceStr);
+          }
+          SetCell(x, y, text);
+          ++Count;
+        }
+      }
+      if (!(opts & soReplaceAll)) {
+        SetSelection(TGridRect{x, y, x, y});
+        MakeVisible(x, y);
+        FSearchRange.StartCell = TGridCoord{x, y};
+        // Replacements are not undoable, and an older undo would now restore over them.
+        if (Count > 0) FreeUndo();
+        return true;
+      }
+    }
+  }
+  if (!found) FSearchText.clear();
+  if (replacing) {
+    if (Count > 0) FreeUndo();
+    SetSelection(oldSel);
+    SetTopRow(oldTop);
+    SetLeftCol(oldLeft);
+  }
+  return found;
+}
 
 void SetupDataWindowSheet(TZVDataSheet* Sheet) {
   if (!Sheet) return;

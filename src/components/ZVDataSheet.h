@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "components/SortedList.h"
 #include "platform/Classes.h"
 #include "platform/StringGrid.h"
 #include "platform/SysUtils.h"
@@ -149,6 +150,18 @@ struct TSearchRange {
   TGridCoord EndCell;
 };
 
+using TSearchOptions = uint8_t;
+constexpr TSearchOptions soFindNext = 1;
+constexpr TSearchOptions soMatchCase = 2;
+constexpr TSearchOptions soReplace = 4;
+constexpr TSearchOptions soReplaceAll = 8;
+constexpr TSearchOptions soWholeWord = 16;
+constexpr TSearchOptions soReplacePrompt = 32;
+
+// The characters that bound a whole word in a search (TAB, letters, digits, #, _, ~, < and > are
+// not among them).
+bool IsWordDelimiter(QChar C);
+
 // A string grid that is never shown: a store of cell texts and objects for the undo, the clip
 // buffer and row reordering.
 class TBufferStringGrid : public TStringGrid {
@@ -179,6 +192,9 @@ class TUndoItem {
   std::unique_ptr<TBufferStringGrid> Buffer;
   TGridRect Rect;
   TUndoKind Kind;
+  // A sort: the rows it put at Rect.Top, Rect.Top + 1, ... (their earlier indexes).
+  std::vector<int> RowOrder;
+  int SortRowCount = 0;
 
  private:
   TZVDataSheet* m_owner;
@@ -313,6 +329,18 @@ class TZVDataSheet : public TStringGrid {
   void SaveUndo(TUndoKind Kind, const TGridRect& Rect);
   TUndoKind GetUndoKind() const;
   void Undo();
+
+  // ---- find and replace, row sort ----
+  TSortDirection SortDirection() const { return FSortDirection; }
+  void SetSortDirection(TSortDirection Value) { FSortDirection = Value; }
+  // The key a sort on column ACol uses, judged from every data row of the column.
+  TSortKeyKind GetSortKeyKind(int ACol) const;
+  void SortRows(int ACol, int FromRow, int ToRow);
+  TSearchOptions SearchOptions() const { return FSearchOptions; }
+  void SetSearchOptions(TSearchOptions Value) { FSearchOptions = Value; }
+  QString SearchText() const { return FSearchText; }
+  void SetSearchRange(const TSearchRange& Range);
+  bool FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count);
 
   // ---- text layouts and clipboard ----
   TFileFormat SaveFormat() const { return FSaveFormat; }
@@ -480,6 +508,11 @@ class TZVDataSheet : public TStringGrid {
   TClipKind FClipKind = cbNone;
 
   TFileFormat FSaveFormat = ffTSVTextOnly;
+  TSortDirection FSortDirection = sdAscending;
+  TSearchOptions FSearchOptions = 0;
+  QString FSearchText;
+  bool MatchCell(int ACol, int ARow, const QString& SearchStr) const;
+  void UnsortRows(int FromRow, const std::vector<int>& Order);
   bool FAutoSizeRows = true;
   int FRowHeaderXOffset = 0;
 

@@ -2,13 +2,17 @@
 // the graphs window, the Graph Settings window, the TextPad, then the windows of the layers above
 // (the script host). They live until the program ends
 // and are destroyed last-created first, each writing its settings as it goes.
+#include <QDir>
 #include <QPointer>
 
 #include "datawindow/VXMain.h"
 #include "datawindow/VXTxt.h"
 #include "datawindow/VxStartup.h"
 #include "graphs/VXGraphs.h"
+#include "graphs/VXPlotInfoDlg.h"
 #include "graphs/Vxsett.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
 
 namespace {
 
@@ -48,6 +52,22 @@ class TDezavuWindows : public TProgramWindows {
     };
     FMain->OnGraphsRetitle = [](const QString& Caption) {
       if (VX_Graphs) VX_Graphs->setWindowTitle(Caption);
+    };
+    TVX_PlotInfo::Links.ViewInTextPad = [](QObject* Sender, const QString& FileName) {
+      if (!VX_Txt) return;
+      VX_Txt->New1Click(Sender);
+      QStringList lines;
+      QString error;
+      if (!ReadTextLines(FileName, lines, &error)) {
+        UiServices().MessageDlg(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), error), mtError,
+            mbOKOnly, 0);
+        return;
+      }
+      VX_Txt->TxtRichEdit->SetLines(lines);
+      VX_Txt->show();
+      VX_Txt->raise();
+      VX_Txt->activateWindow();
     };
     if (FHooks.CreateLater) FHooks.CreateLater();
   }

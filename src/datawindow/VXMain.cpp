@@ -90,13 +90,13 @@ TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
   ZVFormPlacementMain = CreateProgramPlacement(this, ppMain);
   ZVFormPlacementMain->Loaded();
 
-  LoadPreferences();
-  FFirstNew = true;
-  New1Click(this);
+  CreateCommandSurface();
+  FormCreate(this);
 }
 
 TVX_Main::~TVX_Main() {
   SavePreferences();
+  DestroyCommandSurface();
   if (VX_Main == this) VX_Main = nullptr;
 }
 

@@ -2,9 +2,11 @@
 // The data window: the one document of the program (the sheet, its file name and description),
 // the data file reader and writer, and the document commands.
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 
 #include "components/ZVDataSheet.h"
 #include "platform/Colors.h"
@@ -13,6 +15,13 @@
 class QAction;
 class QCloseEvent;
 class QFont;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QToolBar;
+class TColorPickerButton;
+class TCommandRouter;
 
 // The program's file version, written into the summary line of native files.
 extern QString VersionText;
@@ -50,8 +59,6 @@ class TVX_Main : public QMainWindow {
   bool FMWGDisconnect = false;
   bool FRowMarkers = true;
   bool FColMarkers = true;
-  QString FProgramDir;  // folder of the program file, ending in a separator
-  QString FScriptDir;   // scripts folder, ending in a separator
   // Places of the tool bars Standard, VarCases, Windows, Format and Codes in the tool-bar area.
   int FToolBarTop[5] = {2, 28, 2, 28, 28};
   int FToolBarLeft[5] = {11, 388, 426, 11, 293};
@@ -110,6 +117,154 @@ class TVX_Main : public QMainWindow {
   void About1Click(QObject* Sender);
   bool CheckPrinter();
 
+  // ---- command surface and command state (VXMainCommands.cpp) ----
+  bool FMAWOpen = false;           // set and cleared by the wizard
+  QString FScriptDir;              // scripts folder, ending in a separator
+  QString FProgramDir;             // folder of the program file, ending in a separator
+
+  QMenuBar* WSMenu = nullptr;
+  QMenu *File1 = nullptr, *Edit1 = nullptr, *View1 = nullptr, *DataSheet1 = nullptr, *Cases1 = nullptr,
+        *Variables1 = nullptr, *Matrix1 = nullptr, *Script1 = nullptr, *Window1 = nullptr, *Help1 = nullptr;
+  QMenu *New1 = nullptr, *Reopen1 = nullptr, *ColumnWidths1 = nullptr, *PlotIn1 = nullptr, *Execute1 = nullptr;
+  QAction *BlankDataSheet1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
+          *PrintSetup1 = nullptr, *WSPrint1 = nullptr, *HeaderLine1 = nullptr, *Preferences1 = nullptr,
+          *Exit1 = nullptr;
+  QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *PasteBlock1 = nullptr, *PasteInsert1 = nullptr,
+          *PasteFile1 = nullptr, *Clear1 = nullptr, *Find1 = nullptr, *FindNext1 = nullptr, *Replace1 = nullptr,
+          *SelectAllCols1 = nullptr, *SelectAllRows1 = nullptr;
+  QAction* Toolbar1 = nullptr;
+  QAction *Font1 = nullptr, *AdjustColWidths1 = nullptr, *ResetDefaultColumnWidths1 = nullptr,
+          *AddColumns1 = nullptr, *InsertColumns1 = nullptr, *DeleteColumns1 = nullptr, *AddRows1 = nullptr,
+          *InsertRows1 = nullptr, *DeleteRows1 = nullptr, *Hide1 = nullptr, *Unhide1 = nullptr,
+          *ShowAll1 = nullptr, *LockPanes1 = nullptr;
+  QAction *Filter1 = nullptr, *Sort1 = nullptr, *TagCase1 = nullptr, *UntagCase1 = nullptr,
+          *TagAllCases1 = nullptr, *UntagAllCases1 = nullptr, *ToggleSelCases1 = nullptr,
+          *ToggleAllCases1 = nullptr, *LinearMapping1 = nullptr, *SendToMWizard1 = nullptr;
+  QAction *MakeSystemSet1 = nullptr, *TagVar1 = nullptr, *UntagVar1 = nullptr, *EditSystemSet1 = nullptr,
+          *RenameCol1 = nullptr, *VarDispFormat1 = nullptr, *A1 = nullptr, *B1 = nullptr, *C1 = nullptr,
+          *D1 = nullptr;
+  QAction *SVD1 = nullptr, *AnalysisWizard1 = nullptr;
+  QAction *RefreshCommandList1 = nullptr, *CommandFolder1 = nullptr;
+  QAction *GraphsWindow1 = nullptr, *TextPad1 = nullptr, *ScriptEditor1 = nullptr;
+  QAction *HelpTopics1 = nullptr, *Quickstart1 = nullptr, *About1 = nullptr, *ProductWebsite = nullptr,
+          *SaveTBImages1 = nullptr;
+
+  QWidget* WSControlBarTop = nullptr;
+  QToolBar *WSToolBarStandard = nullptr, *WSToolBarWindows = nullptr, *WSToolBarVarCases = nullptr,
+           *WSToolBarFormat = nullptr, *WSToolBarCodes = nullptr;
+  QAction *WSTButtonNew = nullptr, *WSTButtonOpen = nullptr, *WSTButtonSave = nullptr, *WSTButtonPrint = nullptr,
+          *WSTButtonUndo = nullptr, *WSTButtonCut = nullptr, *WSTButtonCopy = nullptr, *WSTButtonPaste = nullptr,
+          *WSTButtonClear = nullptr, *WSTButtonFind = nullptr, *WSTButtonFindNext = nullptr,
+          *WSTButtonReplace = nullptr, *WSTButtonColInsert = nullptr, *WSTButtonColDelete = nullptr,
+          *WSTButtonRowInsert = nullptr, *WSTButtonRowDelete = nullptr;
+  QAction *WSTButtonTxtPad = nullptr, *WSTButtonGraphs = nullptr, *WSTButtonIDE = nullptr, *WSTButtonMAW = nullptr;
+  QAction *WSTButtonTag = nullptr, *WSTButtonUntag = nullptr, *WSTButtonMapping = nullptr,
+          *WSTButtonSendToMAW = nullptr, *WSTButtonSort = nullptr, *WSTButtonFilter = nullptr;
+  QAction *WSTButtonSheetFont = nullptr, *WSTButtonAdjustWidth = nullptr, *WSTButtonDispFormat = nullptr,
+          *WSTButtonAutoJust = nullptr, *WSTButtonLeftJust = nullptr, *WSTButtonCentered = nullptr,
+          *WSTButtonRightJust = nullptr, *WSTButtonIncDigits = nullptr, *WSTButtonDecDigits = nullptr,
+          *WSTButtonPlotIn = nullptr;
+  TColorPickerButton* WSColorPickerBtnColorCodes = nullptr;
+  QAction *WSColorPickerBtnColorCodesAction = nullptr, *WSTButtonSymbCodes = nullptr;
+  QMenu *PopupMenuPlotIn = nullptr, *PopupMenuSymbols = nullptr;
+  QAction *tbA1 = nullptr, *tbB1 = nullptr, *tbC1 = nullptr, *tbD1 = nullptr;
+
+  QMenu* WSPopupMenu1 = nullptr;
+  QAction *PMSelectinPlot1 = nullptr, *PMTagVar = nullptr, *PMUntagVar = nullptr, *PMDisplayFormat1 = nullptr,
+          *PMRenameCol1 = nullptr, *PMA1 = nullptr, *PMB1 = nullptr, *PMC1 = nullptr, *PMD1 = nullptr,
+          *PMTagCase = nullptr, *PMUntagCase = nullptr, *PMSendMW1 = nullptr, *PMCut = nullptr,
+          *PMCopy = nullptr, *PMPaste = nullptr, *PMPasteInsert = nullptr, *PMClear = nullptr,
+          *PMColAdd1 = nullptr, *PMColInsert1 = nullptr, *PMColDelete1 = nullptr, *PMRowAdd1 = nullptr,
+          *PMRowInsert1 = nullptr, *PMRowDelete1 = nullptr, *PMHide1 = nullptr, *PMUnhide1 = nullptr,
+          *PMLockPanes = nullptr;
+  QMenu *PMVariables = nullptr, *PMPlotIn1 = nullptr, *PMCases = nullptr;
+
+  QStatusBar* WSStatusBar = nullptr;
+  QLabel* WSStatusPanels[2] = {};
+
+  // Commands whose handlers are still to come, by handler name ("Find1Click"...): the item or
+  // button runs the seam when one is set and does nothing otherwise.
+  std::map<QString, std::function<void(QObject* Sender)>> CommandSeams;
+  // Calls into windows that do not exist yet.
+  struct TCommandLinks {
+    std::function<void()> ShowScriptEditor;                   // VX_Script_IDE.Show
+    std::function<void(const QString& FileName)> RunScriptFile;
+    std::function<void()> UpdateScriptEditor;                 // VX_Script_IDE.UpdateToolbarAndStatus
+    std::function<void()> UpdateSettings;                     // VX_Settings.UpdateEnabledStates
+    std::function<bool()> ScriptPaused;                       // a traced script waits at a statement
+    std::function<void()> HelpContents;
+    std::function<void(const QString& Url)> OpenUrl;
+  } CommandLinks;
+
+  void FormCreate(QObject* Sender);
+  void AppIdle(QObject* Sender, bool& Done);
+  void AppShowHint(QObject* Sender);
+  void MainMMenuClick(QObject* Sender);
+  void UpdateMenuStates(QObject* Menu);
+  void WSPopupMenu1Popup(QObject* Sender);
+  void UpdateToolbarStates();
+  void UpdateCaseCounts();
+  void BuildScriptsMenu();
+  void ExecuteCommandClick(QAction* Item);
+  void RefreshCommandList1Click(QObject* Sender);
+  void CommandFolder1Click(QObject* Sender);
+  void WSTButtonGraphsClick(QObject* Sender);
+  void WSButtonTxtPadClick(QObject* Sender);
+  void ScriptEditor1Click(QObject* Sender);
+  void WSTButtonIDEClick(QObject* Sender);
+  void AnalysisWizard1Click(QObject* Sender);
+  void Toolbar1Click(QObject* Sender);
+  void HelpTopics1Click(QObject* Sender);
+  void Quickstart1Click(QObject* Sender);
+  void ProductWebsiteClick(QObject* Sender);
+  void SaveTBImages1Click(QObject* Sender);
+  void WSColorPickerBtnColorCodesHint(QObject* Sender, int Cell, QString& Hint);
+  // ---- sheet editing, tagging and system-set commands (VXMainEdit.cpp) ----
+  void Copy1Click(QObject* Sender);
+  void Cut1Click(QObject* Sender);
+  void PasteBlock1Click(QObject* Sender);
+  void Clear1Click(QObject* Sender);
+  void Undo1Click(QObject* Sender);
+  void PasteInsert1Click(QObject* Sender);
+  void SelectAllCols1Click(QObject* Sender);
+  void SelectAllRows1Click(QObject* Sender);
+  void AddRows1Click(QObject* Sender);
+  void InsertRows1Click(QObject* Sender);
+  void DeleteRows1Click(QObject* Sender);
+  void AddColumns1Click(QObject* Sender);
+  void InsertColumns1Click(QObject* Sender);
+  void DeleteColumns1Click(QObject* Sender);
+  void PMHide1Click(QObject* Sender);
+  void PMUnhide1Click(QObject* Sender);
+  void ShowAll1Click(QObject* Sender);
+  void LockPanes1Click(QObject* Sender);
+  void AdjustColWidths1Click(QObject* Sender);
+  void ResetDefaultColumnWidths1Click(QObject* Sender);
+  void RenameCol1Click(QObject* Sender);
+  void Font1Click(QObject* Sender);
+  void VXFontDialogApply(QObject* Sender, const QFont& Font, TColor Color);
+  void TagUntagCases(QObject* Sender);
+  void WSTButtonsTagUntagClick(QObject* Sender);
+  void TagUntagCols(QObject* Sender);
+  void WSTButtonJustClick(QObject* Sender);
+  void WSTButtonIncDecDigitsClick(QObject* Sender);
+  void WSColorPickerBtnColorCodesClick(QObject* Sender);
+  void MenuSymbClick(QObject* Sender);
+  void WSTButtonSymbCodesClick(QObject* Sender);
+  void PMPlotInApexClick(QObject* Sender);
+  void PMSelectinPlot1Click(QObject* Sender);
+  void SendToMWizard1Click(QObject* Sender);
+  void ZVDataSheet1MouseWheelDown(QObject* Sender, TShiftState Shift, const QPoint& MousePos, bool& Handled);
+  void ZVDataSheet1MouseWheelUp(QObject* Sender, TShiftState Shift, const QPoint& MousePos, bool& Handled);
+  // True when the press starts dragging cases to the wizard.
+  bool ZVDataSheet1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::MouseButtons Buttons,
+                             Qt::KeyboardModifiers Shift);
+
+  // The hint the hint handler shows: the long part of the hint under the mouse.
+  QString CurrentHint;
+  // Asks for an idle pass once the pending events are done (several asks make one pass).
+  void ScheduleIdle();
+
   // Stores an edited description; a changed description makes the sheet modified, so that it is
   // not lost without the save question.
   void ChangeDescription(const QString& Description);
@@ -118,6 +273,24 @@ class TVX_Main : public QMainWindow {
   void closeEvent(QCloseEvent* Event) override;
 
  private:
+  friend class TCommandRouter;
+  void CreateCommandSurface();
+  void DestroyCommandSurface();
+  void RunSeam(const char* Handler, QObject* Sender);
+  TCommandRouter* FRouter = nullptr;
+  bool FIdlePending = false;
+  // Commands that act only while the data window is the active window (their shortcuts reach it
+  // from the other windows too).
+  bool IsActiveDataWindow() const;
+  void GraphsColumnsChanged(int FirstCol, int LastCol);
+  void HideOrShow(bool Hide);
+  void FillCodes(const QString& Text);
+  // Wheel and right-button drag over the sheet; true when the event is used up.
+  bool SheetMouseFilter(QEvent* Event);
+  QPoint FDragStart{-1, -1};
+  bool FPopupDeferred = false;
+  int FWheelRest = 0;
+
   // FFileName and the captions that show it.
   void SetDocumentName(const QString& FileName);
   // The save question with its answer carried out: false when the command must stop (Cancel, or

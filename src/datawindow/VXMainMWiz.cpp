@@ -32,10 +32,10 @@ TVX_MWiz::TLinks MWizLinks(TVX_Main* Main) {
   l.CloseGraphs = [] {
     if (VX_Graphs) VX_Graphs->close();
   };
+  l.SetMAWOpen = [Main](bool Open) { Main->FMAWOpen = Open; };
   l.SetSheetReadOnly = [Main](bool ReadOnly) { Main->ZVDataSheet1->SetRead_Only(ReadOnly); };
-  // The data window keeps no open flag of its own yet: VX_MWiz is set exactly while the wizard
-  // exists. The MWGDisconnect preference is not among the data window's preferences yet; until it
-  // is, opening the wizard leaves the graphs window as it is.
+  // The MWGDisconnect preference is not among the data window's preferences yet; until it is,
+  // opening the wizard leaves the graphs window as it is.
   l.MWGDisconnect = [] { return false; };
   return l;
 }

@@ -168,6 +168,10 @@ struct TCaseSet {
 std::vector<TCaseSet> BuildCaseSets(const TCaseKeyList& List, const std::function<bool(int Row)>& Eligible,
                                     int MaxMembers);
 
+// Symbol Shape (0..18, 0 draws nothing) centred at X, Y with half size R in Color: the outline a
+// darker shade, the odd shapes 3..15 open. The plot and the settings window's shape chooser share it.
+void DrawSymbolShape(TCanvas& Canvas, uint8_t Shape, int X, int Y, int R, TColor Color);
+
 class TZVFormPlacement;
 
 class TVX_Graphs : public QMainWindow {
@@ -302,6 +306,10 @@ class TVX_Graphs : public QMainWindow {
   void StereoPair1Click(QObject* Sender);
   void TriangularPlot1Click(QObject* Sender);
   void SettingsClick(QObject* Sender);
+  void PlotInfo1Click(QObject* Sender);
+  // The point-label font (the paint box's) and the apex-label font (the scroll box's).
+  void SetLabelFont(const TFont& Font);
+  void SetApexFont(const TFont& Font);
   void ViewMenuSizeItemsClick(QObject* Sender);
   void GTBButtonEnlargeClick(QObject* Sender);
   void GTBButtonReduceClick(QObject* Sender);

@@ -71,20 +71,8 @@ std::vector<TCaseSet> BuildCaseSets(const TCaseKeyList& List, const std::functio
 // ---------------------------------------------------------------------------------------------
 // Symbols
 
-void TVX_Graphs::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool InfinityMark) {
-  const bool known = Row >= 0 && Row < FRowCount;
-  const bool useSize = !FUseDefSize && FSymbolSizes && known && static_cast<size_t>(Row) < FSymbolSizes->size();
-  const bool useShape = !FUseDefShape && FSymbolShapes && known && static_cast<size_t>(Row) < FSymbolShapes->size();
-  const bool useColor = !FUseDefColor && FSymbolColors && known && static_cast<size_t>(Row) < FSymbolColors->size();
-  const int size = useSize ? (*FSymbolSizes)[Row] : FDefSymbSize;
-  const double f = FPageScale * (FPagePxPerTenthMM * size);
-  int r = std::min(RoundInt(0.5 * f), kMaxSymbolHalf);
-  if (r < 2) r = 2;
-  if (r % 2) ++r;
+void DrawSymbolShape(TCanvas& Canvas, uint8_t shape, int X, int Y, int r, TColor c) {
   const int h = r / 2;
-  const uint8_t shape = useShape ? (*FSymbolShapes)[Row] : FDefSymbShape;
-  const TColor c = useColor ? (*FSymbolColors)[Row] : FDefSymbColor;
-
   const int w = std::max(1, RoundInt(0.2 * r));
   Canvas.Pen().Style = psInsideFrame;
   Canvas.Pen().Width = w;
@@ -126,6 +114,23 @@ void TVX_Graphs::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool Infinit
       break;
     default: break;  // 0: no symbol
   }
+}
+
+void TVX_Graphs::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool InfinityMark) {
+  const bool known = Row >= 0 && Row < FRowCount;
+  const bool useSize = !FUseDefSize && FSymbolSizes && known && static_cast<size_t>(Row) < FSymbolSizes->size();
+  const bool useShape = !FUseDefShape && FSymbolShapes && known && static_cast<size_t>(Row) < FSymbolShapes->size();
+  const bool useColor = !FUseDefColor && FSymbolColors && known && static_cast<size_t>(Row) < FSymbolColors->size();
+  const int size = useSize ? (*FSymbolSizes)[Row] : FDefSymbSize;
+  const double f = FPageScale * (FPagePxPerTenthMM * size);
+  int r = std::min(RoundInt(0.5 * f), kMaxSymbolHalf);
+  if (r < 2) r = 2;
+  if (r % 2) ++r;
+  const uint8_t shape = useShape ? (*FSymbolShapes)[Row] : FDefSymbShape;
+  const TColor c = useColor ? (*FSymbolColors)[Row] : FDefSymbColor;
+
+  DrawSymbolShape(Canvas, shape, X, Y, r, c);
+  const int w = std::max(1, RoundInt(0.2 * r));  // the outline's width, as the shape drew it
 
   if (FPointSelected && Row == FSelPoint.Row) {
     FSelPointDrawn = true;

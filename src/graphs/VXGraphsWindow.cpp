@@ -23,6 +23,7 @@
 #include "components/ZVDataSheet.h"
 #include "components/ZVGLPaintBox.h"
 #include "graphs/VXGraphs.h"
+#include "graphs/VXPlotInfoDlg.h"
 #include "graphs/Vxsett.h"
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
@@ -360,7 +361,7 @@ void TVX_Graphs::CreateCommands() {
   GMView->addSeparator();
   make(GMView, PlotInfo1, QStringLiteral("Plot Info..."),
        QStringLiteral("Display general and troubleshooting information about current plot."), 4080, "PlotInfo1",
-       nullptr);
+       [this] { PlotInfo1Click(PlotInfo1); });
   GMView->addSeparator();
   make(GMView, GToolbar1, QStringLiteral("Toolbar"), QStringLiteral("Hide or display the DezavuGraphs button toolbar."),
        4080, "GToolbar1", [this] { GToolbar1Click(GToolbar1); });
@@ -500,7 +501,7 @@ void TVX_Graphs::CreateCommands() {
          [this] { GTBButtonReduceClick(GTBButtonReduce); });
   button(GToolBarCombos, GTButtonPlotInfo, "GTButtonPlotInfo",
          QStringLiteral("Plot info...|Display general and troubleshooting information about current plot."), false,
-         nullptr);
+         [this] { PlotInfo1Click(GTButtonPlotInfo); });
   button(GToolBarCombos, GTBButtonSettings, "GTBButtonSettings",
          QStringLiteral("Graph Settings...|Display/hide the graph settings panel."), true,
          [this] { SettingsClick(GTBButtonSettings); });
@@ -634,6 +635,22 @@ void TVX_Graphs::SettingsClick(QObject*) {
   }
   VX_Settings->show();
   if (VX_Settings->parentWidget() == GPanelDock) VX_Settings->setFixedWidth(237);
+}
+
+void TVX_Graphs::PlotInfo1Click(QObject*) {
+  auto* dlg = new TVX_PlotInfo(this);
+  dlg->exec();
+  delete dlg;
+}
+
+void TVX_Graphs::SetLabelFont(const TFont& Font) {
+  FLabelFont = Font;
+  if (GPaintBox) GPaintBox->setFont(ToQFont(Font));
+}
+
+void TVX_Graphs::SetApexFont(const TFont& Font) {
+  FApexFont = Font;
+  if (GScrollBox) GScrollBox->setFont(ToQFont(Font));
 }
 
 void TVX_Graphs::FormHide(QObject*) {

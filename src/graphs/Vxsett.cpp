@@ -1,17 +1,59 @@
 #include "graphs/Vxsett.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "components/ZVDataSheet.h"
+#include "components/ZVGLPaintBox.h"
+#include "graphs/VXCScales.h"
 #include "graphs/VXGraphs.h"
+#include "platform/ColorPickerButton.h"
+#include "platform/MathUtil.h"
+#include "platform/RealSpinEdit.h"
+#include "platform/SymbolComboBox.h"
+#include "platform/UiServices.h"
 
 TVX_Settings* VX_Settings = nullptr;
 
 namespace {
+
+constexpr int kShapeImageSize = 13;
+constexpr int kDefaultEyeDistance = 6;
+constexpr int kDefaultStereoDegrees = 5;
+
+// The conversion the graphs window stores its angles with, so that comparisons with it are exact.
+double DegreesToRadians(long double Degrees) {
+  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
+}
+
+// The 19 shapes as the plot draws them, side by side.
+QPixmap SymbolStrip() {
+  QPixmap strip(19 * kShapeImageSize, kShapeImageSize);
+  strip.fill(Qt::transparent);
+  {
+    TQtCanvas canvas(&strip);
+    const int half = kShapeImageSize / 2;
+    for (int k = 0; k < 19; ++k)
+      DrawSymbolShape(canvas, static_cast<uint8_t>(k), k * kShapeImageSize + half, half, half, 0xFFCC00);
+  }
+  return strip;
+}
 
 QComboBox* NewChooser(QWidget* Parent) {
   auto* box = new QComboBox(Parent);
@@ -21,121 +63,575 @@ QComboBox* NewChooser(QWidget* Parent) {
   return box;
 }
 
-void InsertBeforeStretch(QWidget* Page, QWidget* W) {
-  auto* lay = static_cast<QVBoxLayout*>(Page->layout());
-  lay->insertWidget(lay->count() - 1, W);
-}
-
-// A group with the default button (checked), the variable button (disabled until a variable is
-// chosen) and the chooser below them.
-QGroupBox* NewStyleGroup(QWidget* Page, const QString& Title, const QString& DefaultCaption,
-                         const QString& VariableCaption, QRadioButton*& Default, QRadioButton*& Variable,
-                         QComboBox*& Chooser) {
-  auto* group = new QGroupBox(Title, Page);
-  auto* lay = new QVBoxLayout(group);
-  Default = new QRadioButton(DefaultCaption, group);
-  Variable = new QRadioButton(VariableCaption, group);
-  Chooser = NewChooser(group);
-  Default->setChecked(true);
-  Variable->setEnabled(false);
-  lay->addWidget(Default);
-  lay->addWidget(Variable);
-  lay->addWidget(Chooser);
-  InsertBeforeStretch(Page, group);
-  return group;
-}
-
 QWidget* NewPage(QTabWidget* Pages, const QString& Caption) {
   auto* page = new QWidget(Pages);
   auto* lay = new QVBoxLayout(page);
+  lay->setContentsMargins(4, 4, 4, 4);
   lay->addStretch(1);
   Pages->addTab(page, Caption);
   return page;
 }
 
+void AddToPage(QWidget* Page, QWidget* W) {
+  auto* lay = static_cast<QVBoxLayout*>(Page->layout());
+  lay->insertWidget(lay->count() - 1, W);
+}
+
+QGroupBox* NewGroup(QWidget* Page, const QString& Title) {
+  auto* group = new QGroupBox(Title, Page);
+  new QVBoxLayout(group);
+  AddToPage(Page, group);
+  return group;
+}
+
+void AddRow(QGroupBox* Group, std::initializer_list<QWidget*> Widgets) {
+  auto* row = new QHBoxLayout;
+  for (QWidget* w : Widgets) row->addWidget(w);
+  row->addStretch(1);
+  static_cast<QVBoxLayout*>(Group->layout())->addLayout(row);
+}
+
+void AddWidget(QGroupBox* Group, QWidget* W) { static_cast<QVBoxLayout*>(Group->layout())->addWidget(W); }
+
+QSlider* NewTrackBar(QWidget* Parent, int Min, int Max, int TickEvery) {
+  auto* bar = new QSlider(Qt::Horizontal, Parent);
+  bar->setRange(Min, Max);
+  bar->setTickPosition(QSlider::TicksBelow);
+  bar->setTickInterval(TickEvery);
+  bar->setPageStep(TickEvery);
+  return bar;
+}
+
+// A track bar with a caption above it and its two end labels below.
+QSlider* AddTrackBar(QGroupBox* Group, const QString& Caption, const QString& Low, const QString& High, int Min,
+                     int Max, int TickEvery, QLabel** CaptionLabel = nullptr, QLabel** LowLabel = nullptr,
+                     QLabel** HighLabel = nullptr) {
+  QLabel* label = nullptr;
+  if (!Caption.isEmpty()) {
+    label = new QLabel(Caption, Group);
+    AddWidget(Group, label);
+    if (CaptionLabel) *CaptionLabel = label;
+  }
+  QSlider* bar = NewTrackBar(Group, Min, Max, TickEvery);
+  AddWidget(Group, bar);
+  // A caption with an accelerator leads to its bar.
+  if (label) label->setBuddy(bar);
+  auto* ends = new QHBoxLayout;
+  auto* low = new QLabel(Low, Group);
+  auto* high = new QLabel(High, Group);
+  ends->addWidget(low);
+  ends->addStretch(1);
+  ends->addWidget(high);
+  static_cast<QVBoxLayout*>(Group->layout())->addLayout(ends);
+  if (LowLabel) *LowLabel = low;
+  if (HighLabel) *HighLabel = high;
+  return bar;
+}
+
+TColorPickerButton* NewColorPicker(QWidget* Parent) {
+  auto* b = new TColorPickerButton(Parent);
+  b->SetMoreColorsCaption(QStringLiteral("&More colors..."));
+  return b;
+}
+
+QLabel* NewFontPanel(QWidget* Parent) {
+  auto* panel = new QLabel(Parent);
+  panel->setFrameShape(QFrame::Panel);
+  panel->setFrameShadow(QFrame::Sunken);
+  panel->setAlignment(Qt::AlignCenter);
+  panel->setAutoFillBackground(true);
+  panel->setMinimumHeight(30);
+  return panel;
+}
+
+QLabel* NewText(QWidget* Parent, const QString& Text) {
+  auto* label = new QLabel(Text, Parent);
+  label->setWordWrap(true);
+  return label;
+}
+
 }  // namespace
 
-TVX_Settings::TVX_Settings(QWidget* AOwner) : QWidget(AOwner, Qt::Tool) {
+TVX_Settings::TVX_Settings(QWidget* AOwner)
+    : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("VX_Settings"));
   setWindowTitle(QStringLiteral("Graph Settings"));
   resize(232, 450);
   auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(2, 2, 2, 2);
   STPageControl = new QTabWidget(this);
-  lay->addWidget(STPageControl);
+  STPageControl->setObjectName(QStringLiteral("STPageControl"));
+  // A narrow tool window: the tabs scroll rather than widen it.
+  STPageControl->setUsesScrollButtons(true);
+  lay->addWidget(STPageControl, 1);
+  auto* buttons = new QHBoxLayout;
+  SBBtnClose = new QPushButton(QStringLiteral("&Close"), this);
+  SBBtnHelp = new QPushButton(QStringLiteral("&Help"), this);
+  buttons->addStretch(1);
+  buttons->addWidget(SBBtnClose);
+  buttons->addWidget(SBBtnHelp);
+  lay->addLayout(buttons);
 
-  NewPage(STPageControl, QStringLiteral("BaryPlot"));
+  QWidget* bary = NewPage(STPageControl, QStringLiteral("BaryPlot"));
   QWidget* symbols = NewPage(STPageControl, QStringLiteral("Symbols"));
   QWidget* labels = NewPage(STPageControl, QStringLiteral("Labels"));
   QWidget* ties = NewPage(STPageControl, QStringLiteral("Tie lines"));
   QWidget* lines = NewPage(STPageControl, QStringLiteral("Lines/Regions"));
   QWidget* copyExport = NewPage(STPageControl, QStringLiteral("Copy/Export"));
-  NewPage(STPageControl, QStringLiteral("3D"));
+  QWidget* threeD = NewPage(STPageControl, QStringLiteral("3D"));
 
-  SGroupShape = NewStyleGroup(symbols, QStringLiteral(" Shape "), QStringLiteral("Use &default shape:"),
-                              QStringLiteral("From this &variable:"), SRBSymbolDefaultShape, SRBSymbolShapeVar,
-                              SCBSymbolShapeVar);
-  SGroupSize = NewStyleGroup(symbols, QStringLiteral(" Size "), QStringLiteral("Use d&efault size:"),
-                             QStringLiteral("F&rom this variable:"), SRBSymbolDefaultSize, SRBSymbolSizeVar,
-                             SCBSymbolSizeVar);
-  SGroupColor = NewStyleGroup(symbols, QStringLiteral(" Color "), QStringLiteral("Use de&fault color:"),
-                              QStringLiteral("Fr&om this variable:"), SRBSymbolDefaultColor, SRBSymbolColorVar,
-                              SCBSymbolColorVar);
-  SGroupPointLabels = NewStyleGroup(labels, QStringLiteral(" Point Labels "), QStringLiteral("Use &case numbers"),
-                                    QStringLiteral("&From this variable:"), SRBUseDefLabels, SRBUseVarLabel,
-                                    SCBoxLabelVar);
+  // BaryPlot.
+  SGroupOutline = NewGroup(bary, QStringLiteral(" Diagram Outline "));
+  SClrPickBTetOutline = NewColorPicker(SGroupOutline);
+  AddRow(SGroupOutline, {new QLabel(QStringLiteral("Color:"), SGroupOutline), SClrPickBTetOutline});
+  STrackBOutlineWidth =
+      AddTrackBar(SGroupOutline, QStringLiteral("Thickness (0.1 mm units):"), QStringLiteral("1"), QStringLiteral("50"), 1, 50, 5);
+  SGroupTicks = NewGroup(bary, QStringLiteral(" Tickmarks (triangular plot only) "));
+  SRButtonNoTicks = new QRadioButton(QStringLiteral("None"), SGroupTicks);
+  SRButtonTicks = new QRadioButton(QStringLiteral("Ticks"), SGroupTicks);
+  SRButtonGrid = new QRadioButton(QStringLiteral("Grid"), SGroupTicks);
+  SRButtonNoTicks->setChecked(true);
+  AddRow(SGroupTicks, {SRButtonNoTicks, SRButtonTicks, SRButtonGrid});
+  SLabelDivisions = new QLabel(QStringLiteral("Divisions:"), SGroupTicks);
+  SSpinEditNumberDivisions = new TRealSpinEdit(SGroupTicks);
+  SSpinEditNumberDivisions->SetRange(2, 100);
+  SSpinEditNumberDivisions->SetIncrement(2);
+  SSpinEditNumberDivisions->SetEditorEnabled(false);
+  SCheckBoxDrawTickScale = new QCheckBox(QStringLiteral("Draw scale"), SGroupTicks);
+  AddRow(SGroupTicks, {SLabelDivisions, SSpinEditNumberDivisions, SCheckBoxDrawTickScale});
+  SCheckBoxInsetProjectionVars = new QCheckBox(QStringLiteral("&List of non-plotted system variables"), bary);
+  SCheckBoxNegativeProject = new QCheckBox(QStringLiteral("Do negative &projection"), bary);
+  SCheckBoxScaleBaryCoord = new QCheckBox(QStringLiteral("Scale &coordinates"), bary);
+  SSpeedButtonSetupScaling = new QPushButton(QStringLiteral("&Setup..."), bary);
+  for (QWidget* w : {static_cast<QWidget*>(SCheckBoxInsetProjectionVars), static_cast<QWidget*>(SCheckBoxNegativeProject)})
+    AddToPage(bary, w);
+  auto* scaleRow = new QWidget(bary);
+  auto* scaleLay = new QHBoxLayout(scaleRow);
+  scaleLay->setContentsMargins(0, 0, 0, 0);
+  scaleLay->addWidget(SCheckBoxScaleBaryCoord);
+  scaleLay->addWidget(SSpeedButtonSetupScaling);
+  scaleLay->addStretch(1);
+  AddToPage(bary, scaleRow);
 
-  SGroupTielinVar = new QGroupBox(QStringLiteral(" Tie line variable "), ties);
-  (new QVBoxLayout(SGroupTielinVar))->addWidget(SCBTielinVar = NewChooser(SGroupTielinVar));
-  InsertBeforeStretch(ties, SGroupTielinVar);
-  SGroupLinRegVar = new QGroupBox(QStringLiteral(" Lines variable "), lines);
-  (new QVBoxLayout(SGroupLinRegVar))->addWidget(SCBLinRegVar = NewChooser(SGroupLinRegVar));
-  InsertBeforeStretch(lines, SGroupLinRegVar);
+  // Symbols: each group holds the default button with its control, the variable button and the
+  // chooser; the variable buttons stay disabled until the plot engine has a variable for them.
+  auto styleGroup = [](QWidget* Page, const QString& Title, const QString& DefaultCaption,
+                       const QString& VariableCaption, QRadioButton*& Default, QRadioButton*& Variable,
+                       QComboBox*& Chooser, QWidget* DefaultControl, QWidget* Extra) {
+    auto* group = NewGroup(Page, Title);
+    Default = new QRadioButton(DefaultCaption, group);
+    Variable = new QRadioButton(VariableCaption, group);
+    Chooser = NewChooser(group);
+    Default->setChecked(true);
+    Variable->setEnabled(false);
+    if (DefaultControl) {
+      DefaultControl->setParent(group);
+      if (Extra) {
+        Extra->setParent(group);
+        AddRow(group, {Default, DefaultControl, Extra});
+      } else {
+        AddRow(group, {Default, DefaultControl});
+      }
+    } else {
+      AddWidget(group, Default);
+    }
+    AddWidget(group, Variable);
+    AddWidget(group, Chooser);
+    return group;
+  };
+  SCBDefSymShape = new TSymbolComboBox(symbols);
+  SCBDefSymShape->setMaxVisibleItems(19);
+  SSpinEditDefSymbolSize = new TRealSpinEdit(symbols);
+  SSpinEditDefSymbolSize->SetRange(1, 1000);
+  SClrPckBDefSymColor = NewColorPicker(symbols);
+  SGroupShape = styleGroup(symbols, QStringLiteral(" Shape "), QStringLiteral("Use &default shape:"),
+                           QStringLiteral("From this &variable:"), SRBSymbolDefaultShape, SRBSymbolShapeVar,
+                           SCBSymbolShapeVar, SCBDefSymShape, nullptr);
+  SGroupSize = styleGroup(symbols, QStringLiteral(" Size "), QStringLiteral("Use d&efault size:"),
+                          QStringLiteral("F&rom this variable:"), SRBSymbolDefaultSize, SRBSymbolSizeVar,
+                          SCBSymbolSizeVar, SSpinEditDefSymbolSize, new QLabel(QStringLiteral("(0.1 mm units)")));
+  SGroupColor = styleGroup(symbols, QStringLiteral(" Color "), QStringLiteral("Use de&fault color:"),
+                           QStringLiteral("Fr&om this variable:"), SRBSymbolDefaultColor, SRBSymbolColorVar,
+                           SCBSymbolColorVar, SClrPckBDefSymColor, nullptr);
+
+  // Labels.
+  SGroupPointLabels = styleGroup(labels, QStringLiteral(" Point Labels "), QStringLiteral("Use &case numbers"),
+                                 QStringLiteral("&From this variable:"), SRBUseDefLabels, SRBUseVarLabel,
+                                 SCBoxLabelVar, nullptr, nullptr);
+  SPPointLabelFontName = NewFontPanel(SGroupPointLabels);
+  SBBChangePointLabelFont = new QPushButton(QStringLiteral("C&hange..."), SGroupPointLabels);
+  AddRow(SGroupPointLabels, {new QLabel(QStringLiteral("Font:"), SGroupPointLabels), SBBChangePointLabelFont});
+  AddWidget(SGroupPointLabels, SPPointLabelFontName);
+  SGroupApexLabels = NewGroup(labels, QStringLiteral(" Apex Labels "));
+  SPApexLabelFontName = NewFontPanel(SGroupApexLabels);
+  SBBChangeApexLabelFont = new QPushButton(QStringLiteral("Cha&nge..."), SGroupApexLabels);
+  AddRow(SGroupApexLabels, {new QLabel(QStringLiteral("Font:"), SGroupApexLabels), SBBChangeApexLabelFont});
+  AddWidget(SGroupApexLabels, SPApexLabelFontName);
+  SCheckBPlotApexLabels = new QCheckBox(QStringLiteral("&Visible"), SGroupApexLabels);
+  SCheckBPlotApexLabels->setChecked(true);
+  AddWidget(SGroupApexLabels, SCheckBPlotApexLabels);
+
+  // Tie lines.
+  SGroupTielinVar = NewGroup(ties, QStringLiteral(" Tie line variable "));
+  AddWidget(SGroupTielinVar, SCBTielinVar = NewChooser(SGroupTielinVar));
+  SGroupTieColor = NewGroup(ties, QStringLiteral(" Tie line color(s) "));
+  SRBUseDefTieColor = new QRadioButton(QStringLiteral("Use default &color:"), SGroupTieColor);
+  SRBUseDefTieColor->setChecked(true);
+  SClrPickBTieLin = NewColorPicker(SGroupTieColor);
+  SRBUseTieColorVar = new QRadioButton(QStringLiteral("Color of first &point in each tie set"), SGroupTieColor);
+  AddRow(SGroupTieColor, {SRBUseDefTieColor, SClrPickBTieLin});
+  AddWidget(SGroupTieColor, SRBUseTieColorVar);
+  SGroupTieStyle = NewGroup(ties, QStringLiteral(" Tie line style "));
+  SCBTielinStyle = new QComboBox(SGroupTieStyle);
+  SCBTielinStyle->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
+                            QStringLiteral("Dash-Dot"), QStringLiteral("Dash-Dot-Dot")});
+  AddRow(SGroupTieStyle, {new QLabel(QStringLiteral("Drawing style:"), SGroupTieStyle), SCBTielinStyle});
+  SCheckBoxTiesFilled = new QCheckBox(QStringLiteral("&Filled"), SGroupTieStyle);
+  AddWidget(SGroupTieStyle, SCheckBoxTiesFilled);
+  STrackBTiePenWidth = AddTrackBar(SGroupTieStyle, QStringLiteral("&Thickness (0.1 mm units):"), QStringLiteral("1"),
+                                   QStringLiteral("50"), 1, 50, 5);
+  SGroupInfTieLen = NewGroup(ties, QStringLiteral(" Lenght of infinity ties "));
+  STrackBInfTieLenFac =
+      AddTrackBar(SGroupInfTieLen, QString(), QStringLiteral("Min"), QStringLiteral("Max"), 1, 100, 10);
+
+  // Lines/Regions.
+  SGroupLinRegVar = NewGroup(lines, QStringLiteral(" Lines variable "));
+  AddWidget(SGroupLinRegVar, SCBLinRegVar = NewChooser(SGroupLinRegVar));
+  SGroupRegColor = NewGroup(lines, QStringLiteral(" Line color(s) "));
+  SRBUseDefRegionColor = new QRadioButton(QStringLiteral("Use default &color:"), SGroupRegColor);
+  SRBUseDefRegionColor->setChecked(true);
+  SClrPickBDefRegionColor = NewColorPicker(SGroupRegColor);
+  SRBUseRegColorVar = new QRadioButton(QStringLiteral("Color of &first point in each line set"), SGroupRegColor);
+  AddRow(SGroupRegColor, {SRBUseDefRegionColor, SClrPickBDefRegionColor});
+  AddWidget(SGroupRegColor, SRBUseRegColorVar);
+  SGroupRegStyle = NewGroup(lines, QStringLiteral(" Drawing style "));
+  SCheckBoxRegionClosed = new QCheckBox(QStringLiteral("Cl&osed"), SGroupRegStyle);
+  SCheckBoxRegFilled = new QCheckBox(QStringLiteral("&Filled"), SGroupRegStyle);
+  SCheckBoxRegLightFill = new QCheckBox(QStringLiteral("Lightened fill"), SGroupRegStyle);
+  AddRow(SGroupRegStyle, {SCheckBoxRegionClosed, SCheckBoxRegFilled});
+  AddWidget(SGroupRegStyle, SCheckBoxRegLightFill);
+  STrackBRegPenWidth = AddTrackBar(SGroupRegStyle, QStringLiteral("Line thickness (0.1 mm units) :"),
+                                   QStringLiteral("1"), QStringLiteral("50"), 1, 50, 5);
+
+  // Copy/Export.
+  SGroupBmpSize = NewGroup(copyExport, QStringLiteral(" Bitmap Size "));
+  AddWidget(SGroupBmpSize,
+            NewText(SGroupBmpSize,
+                    QStringLiteral("This setting defines the size of pixel-based (raster) images when exported to a "
+                                   "file or copied to the clipboard. Only the width is required. The height will be "
+                                   "set in accordance to the current page format.")));
+  SSpinEditBmpWidth = new TRealSpinEdit(SGroupBmpSize);
+  SSpinEditBmpWidth->SetRange(20, 10000);
+  SSpinEditBmpWidth->SetMaxLength(4);
+  AddWidget(SGroupBmpSize, new QLabel(QStringLiteral("Bitmap is to be:"), SGroupBmpSize));
+  AddRow(SGroupBmpSize, {SSpinEditBmpWidth, new QLabel(QStringLiteral("pixels wide."), SGroupBmpSize)});
+  SChkBoxUseScreenBMPSize = new QCheckBox(QStringLiteral("Same size as on screen."), SGroupBmpSize);
+  AddWidget(SGroupBmpSize, SChkBoxUseScreenBMPSize);
+  LabelScreenSize = new QLabel(SGroupBmpSize);
+  AddWidget(SGroupBmpSize, LabelScreenSize);
+
+  // 3D.
+  SGroupProjection = NewGroup(threeD, QStringLiteral(" Projection parameters "));
+  SLabelEyeDist = new QLabel(QStringLiteral("Eye distance:"), SGroupProjection);
+  AddWidget(SGroupProjection, SLabelEyeDist);
+  STrackBEyeDist = NewTrackBar(SGroupProjection, 1, 21, 2);
+  AddWidget(SGroupProjection, STrackBEyeDist);
+  STrackBStereoRot = AddTrackBar(SGroupProjection, QStringLiteral("Stereo effect:"), QStringLiteral("less"),
+                                 QStringLiteral("more"), 0, 20, 2, &SLabelStereoEffect, &SLabelLess, &SLabelMore);
+  SBButtonRestoreDefProjParam = new QPushButton(QStringLiteral(" Restore defaults"), SGroupProjection);
+  AddRow(SGroupProjection, {SBButtonRestoreDefProjParam});
+  for (const QString& text :
+       {QStringLiteral("Decreasing eye distance will increase the perspective effect. Increasing it will lead to a "
+                       "parallel projection."),
+        QStringLiteral("Stereo effect controls the amount of subjective relief, which also depends on eye distance. "
+                       "You might want to increase it for larger eye distance settings."),
+        QStringLiteral("The above settings are a matter of taste and comfort. For raw-eye stereo viewing, use "
+                       "CTRL-LEFT or CTRL-RIGHT to adjust the separation between the two images.")})
+    AddToPage(threeD, NewText(threeD, text));
 
   STPageControl->setCurrentWidget(copyExport);
 
-  // Only the user's choices act: code that sets a chooser calls the loader itself.
+  // Choosers and lists act on the user's choices only: code that sets a chooser calls the loader
+  // itself.
   for (QComboBox* box : {SCBSymbolShapeVar, SCBSymbolColorVar, SCBSymbolSizeVar, SCBoxLabelVar, SCBTielinVar,
-                         SCBLinRegVar})
+                         SCBLinRegVar, SCBTielinStyle})
     connect(box, &QComboBox::activated, this, [this, box](int) { SCBoxChange(box); });
-  for (QRadioButton* b : {SRBSymbolDefaultShape, SRBSymbolShapeVar})
-    connect(b, &QRadioButton::clicked, this, [this, b] { SRBSymbolShapeClick(b); });
-  for (QRadioButton* b : {SRBSymbolDefaultSize, SRBSymbolSizeVar})
-    connect(b, &QRadioButton::clicked, this, [this, b] { SRBSymbolSizeClick(b); });
-  for (QRadioButton* b : {SRBSymbolDefaultColor, SRBSymbolColorVar})
-    connect(b, &QRadioButton::clicked, this, [this, b] { SRBSymbolColorClick(b); });
-  for (QRadioButton* b : {SRBUseDefLabels, SRBUseVarLabel})
-    connect(b, &QRadioButton::clicked, this, [this, b] { SRBLabelsClick(b); });
+  connect(SCBDefSymShape, &QComboBox::activated, this, [this](int) { SCBDefSymShapeChange(SCBDefSymShape); });
+  auto click = [this](QAbstractButton* B, void (TVX_Settings::*Handler)(QObject*)) {
+    connect(B, &QAbstractButton::clicked, this, [this, B, Handler] { (this->*Handler)(B); });
+  };
+  for (QRadioButton* b : {SRButtonNoTicks, SRButtonTicks, SRButtonGrid}) click(b, &TVX_Settings::SRButtonTicksClick);
+  click(SCheckBoxDrawTickScale, &TVX_Settings::SCheckBoxDrawTickScaleClick);
+  click(SCheckBoxInsetProjectionVars, &TVX_Settings::SCheckBoxInsetProjectionVarsClick);
+  click(SCheckBoxNegativeProject, &TVX_Settings::SCheckBoxNegativeProjectClick);
+  click(SCheckBoxScaleBaryCoord, &TVX_Settings::SCheckBoxScaleBaryCoordClick);
+  click(SSpeedButtonSetupScaling, &TVX_Settings::SSpeedButtonSetupScalingClick);
+  for (QRadioButton* b : {SRBSymbolDefaultShape, SRBSymbolShapeVar}) click(b, &TVX_Settings::SRBSymbolShapeClick);
+  for (QRadioButton* b : {SRBSymbolDefaultSize, SRBSymbolSizeVar}) click(b, &TVX_Settings::SRBSymbolSizeClick);
+  for (QRadioButton* b : {SRBSymbolDefaultColor, SRBSymbolColorVar}) click(b, &TVX_Settings::SRBSymbolColorClick);
+  for (QRadioButton* b : {SRBUseDefLabels, SRBUseVarLabel}) click(b, &TVX_Settings::SRBLabelsClick);
+  click(SBBChangePointLabelFont, &TVX_Settings::SBBChangePointLabelFontClick);
+  click(SBBChangeApexLabelFont, &TVX_Settings::SBBChangeApexLabelFontClick);
+  click(SCheckBPlotApexLabels, &TVX_Settings::SCheckBPlotApexLabelsClick);
+  for (QRadioButton* b : {SRBUseDefTieColor, SRBUseTieColorVar}) click(b, &TVX_Settings::SRBTieColorClick);
+  click(SCheckBoxTiesFilled, &TVX_Settings::SCheckBoxTiesFilledClick);
+  for (QRadioButton* b : {SRBUseDefRegionColor, SRBUseRegColorVar}) click(b, &TVX_Settings::SRBRegionColorClick);
+  click(SCheckBoxRegionClosed, &TVX_Settings::SCheckBoxRegionClosedClick);
+  click(SCheckBoxRegFilled, &TVX_Settings::SCheckBoxRegFilledClick);
+  click(SCheckBoxRegLightFill, &TVX_Settings::SCheckBoxRegLightFillClick);
+  click(SChkBoxUseScreenBMPSize, &TVX_Settings::SChkBoxUseScreenBMPSizeClick);
+  click(SBButtonRestoreDefProjParam, &TVX_Settings::SBButtonRestoreDefProjParamClick);
+  click(SBBtnClose, &TVX_Settings::SBBtnCloseClick);
+  click(SBBtnHelp, &TVX_Settings::SBBtnHelpClick);
+
+  auto slide = [this](QSlider* S, void (TVX_Settings::*Handler)(QObject*)) {
+    connect(S, &QSlider::valueChanged, this, [this, S, Handler](int) { (this->*Handler)(S); });
+  };
+  slide(STrackBOutlineWidth, &TVX_Settings::STrackBOutlineWidthChange);
+  slide(STrackBTiePenWidth, &TVX_Settings::STrackBTiePenWidthChange);
+  slide(STrackBInfTieLenFac, &TVX_Settings::STrackBInfTieLenFacChange);
+  slide(STrackBRegPenWidth, &TVX_Settings::STrackBRegPenWidthChange);
+  slide(STrackBEyeDist, &TVX_Settings::STrackBEyeDistChange);
+  slide(STrackBStereoRot, &TVX_Settings::STrackBStereoRotChange);
+  SSpinEditNumberDivisions->OnChange = [this](QObject* S) { SSpinEditNumberDivisionsChange(S); };
+  SSpinEditDefSymbolSize->OnChange = [this](QObject* S) { SSpinEditDefSymbolSizeChange(S); };
+  SSpinEditBmpWidth->OnChange = [this](QObject* S) { SSpinEditBmpWidthChange(S); };
+  SClrPickBTetOutline->OnChange = [this](QObject* S) { SClrPickBTetOutlineChange(S); };
+  SClrPckBDefSymColor->OnChange = [this](QObject* S) { SClrPckBDefSymColorChange(S); };
+  SClrPickBTieLin->OnChange = [this](QObject* S) { SClrPickBTieLinChange(S); };
+  SClrPickBDefRegionColor->OnChange = [this](QObject* S) { SClrPickBDefRegionColorChange(S); };
+
+  FormCreate();
 }
 
 TVX_Settings::~TVX_Settings() {
+  FormDestroy();
   if (VX_Settings == this) VX_Settings = nullptr;
 }
 
-int TVX_Settings::StyleKindOf(QObject* Chooser) const {
-  const QObject* boxes[6] = {SCBSymbolShapeVar, SCBSymbolColorVar, SCBSymbolSizeVar,
-                             SCBoxLabelVar,     SCBTielinVar,      SCBLinRegVar};
-  for (int k = 0; k < 6; ++k)
-    if (boxes[k] == Chooser) return k;
-  return -1;
+void TVX_Settings::FormCreate() {
+  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                                              : QStringLiteral("Arial"));
+  formFont.setPixelSize(10);
+  setFont(formFont);
+  SCBDefSymShape->SetImages(SymbolStrip(), kShapeImageSize);
+  for (int k = 0; k < 19; ++k) SCBDefSymShape->AddItem(QStringLiteral(" ") + QString::number(k));
+  for (QComboBox* box : {SCBSymbolShapeVar, SCBSymbolColorVar, SCBSymbolSizeVar, SCBoxLabelVar, SCBTielinVar,
+                         SCBLinRegVar})
+    box->setCurrentIndex(0);
+  LoadFromGraphs();
+  // Until the stored dock state is read the window starts docked and visible, as a first run does.
+  if (VX_Graphs && VX_Graphs->GPanelDock) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    ApplyDockState(true, true, s.height() / 2 - height() / 2, s.width() / 2 - width() / 2);
+  }
+  if (VX_Graphs) VX_Graphs->FSettingsCreated = true;
 }
 
-void TVX_Settings::SCBoxChange(QObject* Sender) {
-  const int kind = StyleKindOf(Sender);
-  TVX_Graphs* g = VX_Graphs;
-  if (kind < 0 || !g) return;
-  g->LoadStyleColumn(static_cast<uint8_t>(kind), static_cast<QComboBox*>(Sender)->currentIndex());
-  if (g->Host && g->Host->ColMarkers() && g->ZVDataSheet1) g->ZVDataSheet1->InvalidateRow(0);
-  bool visible = false;
-  switch (kind) {
-    case 0: visible = g->FViewPoints && SRBSymbolShapeVar->isChecked(); break;
-    case 1: visible = g->FViewPoints && SRBSymbolColorVar->isChecked(); break;
-    case 2: visible = g->FViewPoints && SRBSymbolSizeVar->isChecked(); break;
-    case 3: visible = g->FViewLabels && SRBUseVarLabel->isChecked(); break;
-    case 4: visible = g->FViewTieLines; break;
-    case 5: visible = g->FViewRegions; break;
-  }
-  if (visible) g->RepaintPlot();
+void TVX_Settings::FormDestroy() {
+  if (VX_Graphs) VX_Graphs->FSettingsCreated = false;
 }
+
+bool TVX_Settings::Docked() const { return !isWindow(); }
+
+void TVX_Settings::DockInto(QWidget* Panel) {
+  if (!Panel) return;
+  const bool wasVisible = isVisible();
+  setParent(Panel, Qt::Widget);
+  if (Panel->layout()) Panel->layout()->addWidget(this);
+  setVisible(wasVisible);
+}
+
+void TVX_Settings::Float() {
+  const bool wasVisible = isVisible();
+  if (parentWidget() && parentWidget()->layout()) parentWidget()->layout()->removeWidget(this);
+  setMinimumWidth(0);
+  setMaximumWidth(QWIDGETSIZE_MAX);
+  setParent(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint);
+  resize(232, 450);
+  setVisible(wasVisible);
+}
+
+void TVX_Settings::ApplyDockState(bool SettDock, bool SettVis, int SettTop, int SettLeft) {
+  if (SettDock && VX_Graphs && VX_Graphs->GPanelDock) {
+    DockInto(VX_Graphs->GPanelDock);
+    setVisible(SettVis);
+    return;
+  }
+  if (Docked()) Float();
+  if (VX_Graphs) VX_Graphs->FSettingsWasVisible = SettVis;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  const int top = SettTop >= s.height() ? s.height() / 2 - height() / 2 : SettTop;
+  const int left = SettLeft >= s.width() ? s.width() / 2 - width() / 2 : SettLeft;
+  move(left, top);
+}
+
+int TVX_Settings::PageHelpContext(int PageIndex) {
+  static const int contexts[7] = {4150, 4120, 4130, 4140, 0, 4160, 0};
+  return PageIndex >= 0 && PageIndex < 7 ? contexts[PageIndex] : 0;
+}
+
+QString TVX_Settings::FontPanelText(const TFont& Font) {
+  return Font.Name + QStringLiteral(" ") + QString::number(Font.Size()) + QStringLiteral(" points");
+}
+
+void TVX_Settings::LoadFontPanel(QLabel* Panel, const TFont& Font) {
+  QPalette pal = Panel->palette();
+  if (VX_Graphs && VX_Graphs->GPaintBox) pal.setColor(QPalette::Window, ToQColor(VX_Graphs->GPaintBox->Color()));
+  pal.setColor(QPalette::WindowText, ToQColor(Font.Color));
+  Panel->setPalette(pal);
+  QFont f(Font.Name);
+  f.setPointSize(std::max(1, Font.Size()));
+  f.setBold(Font.Style & fsBold);
+  f.setItalic(Font.Style & fsItalic);
+  f.setUnderline(Font.Style & fsUnderline);
+  f.setStrikeOut(Font.Style & fsStrikeOut);
+  Panel->setFont(f);
+  Panel->setText(FontPanelText(Font));
+}
+
+void TVX_Settings::LoadFromGraphs() {
+  TVX_Graphs* g = VX_Graphs;
+  if (!g) return;
+  FLoading = true;
+  STrackBOutlineWidth->setValue(g->FDiagramPenWidth);
+  SClrPickBTetOutline->SetColor(g->FDiagramColor);
+  SSpinEditNumberDivisions->SetValue(g->FNumBaryTicks + 1);
+  (g->FTypeOfMarks == 1 ? SRButtonTicks : g->FTypeOfMarks == 2 ? SRButtonGrid : SRButtonNoTicks)->setChecked(true);
+  SCheckBoxDrawTickScale->setChecked(g->FTickScale);
+  SCheckBoxInsetProjectionVars->setChecked(g->FVarInset);
+  SCheckBoxNegativeProject->setChecked(g->FPlotNegPoints);
+  SCheckBoxScaleBaryCoord->setChecked(g->FCoordScaling);
+  SCBDefSymShape->setCurrentIndex(std::clamp<int>(g->FDefSymbShape, 0, 18));
+  SSpinEditDefSymbolSize->SetValue(g->FDefSymbSize);
+  SClrPckBDefSymColor->SetColor(g->FDefSymbColor);
+  LoadFontPanel(SPPointLabelFontName, g->FLabelFont);
+  LoadFontPanel(SPApexLabelFontName, g->FApexFont);
+  STrackBTiePenWidth->setValue(g->FTiePenWidth);
+  SCBTielinStyle->setCurrentIndex(std::clamp<int>(g->FTieStyle, 0, 4));
+  SClrPickBTieLin->SetColor(g->FDefTieColor);
+  STrackBInfTieLenFac->setValue(g->FInfinityTieLenFac);
+  SCheckBoxTiesFilled->setChecked(g->FTiesFilled);
+  SClrPickBDefRegionColor->SetColor(g->FRegPenColor);
+  STrackBRegPenWidth->setValue(g->FRegPenWidth);
+  SCheckBoxRegionClosed->setChecked(g->FRegClosed);
+  SCheckBoxRegFilled->setChecked(g->FRegFilled);
+  SCheckBoxRegLightFill->setChecked(g->FRegLightFill);
+  SSpinEditBmpWidth->SetValue(g->FDefaultBMPWidth);
+  SChkBoxUseScreenBMPSize->setChecked(g->FUseDisplayBMPSize);
+  // Non-finite angles or distances (a damaged settings file) leave the bars where they are.
+  const double degrees = g->FStereoRot * 180.0 / std::numbers::pi;
+  if (std::isfinite(degrees)) STrackBStereoRot->setValue(RoundInt(std::clamp(degrees, -1e6, 1e6)));
+  if (std::isfinite(g->FEyeDistance)) STrackBEyeDist->setValue(RoundInt(std::clamp(g->FEyeDistance, -1e6, 1e6)));
+  FLoading = false;
+  UpdateEnabledStates();
+}
+
+void TVX_Settings::UpdateEnabledStates() {
+  TVX_Graphs* g = VX_Graphs;
+  if (!g) return;
+  SBBtnClose->setVisible(!Docked());
+  const bool tri = g->FPlotPage == 2;
+  STrackBEyeDist->setEnabled(!tri);
+  for (QWidget* w : {static_cast<QWidget*>(SLabelEyeDist), static_cast<QWidget*>(STrackBStereoRot),
+                     static_cast<QWidget*>(SLabelStereoEffect)})
+    w->setEnabled(STrackBEyeDist->isEnabled());
+  SBButtonRestoreDefProjParam->setEnabled((STrackBEyeDist->isEnabled() && g->FEyeDistance != kDefaultEyeDistance) ||
+                                          g->FStereoRot != DegreesToRadians(kDefaultStereoDegrees));
+  SLabelLess->setEnabled(STrackBEyeDist->isEnabled());
+  SLabelMore->setEnabled(STrackBEyeDist->isEnabled());
+  SSpinEditBmpWidth->setEnabled(!g->FUseDisplayBMPSize);
+  for (QRadioButton* b : {SRButtonNoTicks, SRButtonTicks, SRButtonGrid}) b->setEnabled(tri);
+  SLabelDivisions->setEnabled(tri && g->FTypeOfMarks != 0);
+  SSpinEditNumberDivisions->setEnabled(SLabelDivisions->isEnabled());
+  SCheckBoxDrawTickScale->setEnabled(SLabelDivisions->isEnabled());
+  SCheckBoxScaleBaryCoord->setChecked(g->FCoordScaling);
+  SCheckBoxRegFilled->setEnabled(g->FRegClosed);
+  SCheckBoxRegLightFill->setEnabled(g->FRegClosed && g->FRegFilled);
+  LabelScreenSize->setText(QStringLiteral("(") + QString::number(g->FPageWidth) + QStringLiteral(" x ") +
+                           QString::number(g->FPageHeight) + QStringLiteral(")"));
+}
+
+void TVX_Settings::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  UpdateEnabledStates();
+}
+
+// ---------------------------------------------------------------------------------------------
+// BaryPlot page
+
+void TVX_Settings::SClrPickBTetOutlineChange(QObject*) {
+  if (!VX_Graphs) return;
+  VX_Graphs->FDiagramColor = SClrPickBTetOutline->Color();
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::STrackBOutlineWidthChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FDiagramPenWidth = STrackBOutlineWidth->value();
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SRButtonTicksClick(QObject* Sender) {
+  if (FLoading || !VX_Graphs) return;
+  const uint8_t marks = Sender == SRButtonTicks ? 1 : Sender == SRButtonGrid ? 2 : 0;
+  const bool changed = VX_Graphs->FTypeOfMarks != marks;
+  VX_Graphs->FTypeOfMarks = marks;
+  if (changed && VX_Graphs->FPlotPage == 2) VX_Graphs->RepaintPlot();
+  UpdateEnabledStates();
+}
+
+void TVX_Settings::SSpinEditNumberDivisionsChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FNumBaryTicks = SSpinEditNumberDivisions->AsInteger() - 1;
+  VX_Graphs->BuildTickTables();
+  if (VX_Graphs->FPlotPage == 2) VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SCheckBoxDrawTickScaleClick(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FTickScale = SCheckBoxDrawTickScale->isChecked();
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SCheckBoxInsetProjectionVarsClick(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FVarInset = SCheckBoxInsetProjectionVars->isChecked();
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FPlotNegPoints = SCheckBoxNegativeProject->isChecked();
+  VX_Graphs->RepaintPlot();
+  if (VX_Graphs->GStatusPanels[0])
+    VX_Graphs->GStatusPanels[0]->setText(VX_Graphs->FPlotNegPoints ? QStringLiteral("np: ON")
+                                                                   : QStringLiteral("np: OFF"));
+}
+
+void TVX_Settings::SCheckBoxScaleBaryCoordClick(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FCoordScaling = SCheckBoxScaleBaryCoord->isChecked();
+  VX_Graphs->UpdatePlotState();
+}
+
+void TVX_Settings::SSpeedButtonSetupScalingClick(QObject*) {
+  if (!VX_Graphs) return;
+  auto* dlg = new TVX_CScales(this);
+  VX_CScales = dlg;
+  const int result = dlg->exec();
+  if (result == QDialog::Accepted) VX_Graphs->FApexScale = dlg->EditedScale();
+  VX_Graphs->UpdatePlotState();
+  delete dlg;
+  UpdateEnabledStates();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Symbols page
 
 void TVX_Settings::SRBSymbolShapeClick(QObject* Sender) {
   if (!VX_Graphs) return;
@@ -155,8 +651,242 @@ void TVX_Settings::SRBSymbolColorClick(QObject* Sender) {
   VX_Graphs->RepaintPlot();
 }
 
+// The style variable's cells that hold no valid value take the default, so a new default reloads it.
+void TVX_Settings::ReloadStyleFor(int Kind, QRadioButton* VariableButton) {
+  QComboBox* chooser = VX_Graphs->StyleChooser(Kind);
+  if (VariableButton->isChecked() && chooser && chooser->currentIndex() > 0)
+    VX_Graphs->LoadStyleColumn(static_cast<uint8_t>(Kind), chooser->currentIndex());
+}
+
+void TVX_Settings::SCBDefSymShapeChange(QObject*) {
+  if (FLoading || !VX_Graphs || SCBDefSymShape->currentIndex() < 0) return;
+  VX_Graphs->FDefSymbShape = static_cast<uint8_t>(SCBDefSymShape->currentIndex());
+  ReloadStyleFor(0, SRBSymbolShapeVar);
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SSpinEditDefSymbolSizeChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FDefSymbSize = SSpinEditDefSymbolSize->AsInteger();
+  ReloadStyleFor(2, SRBSymbolSizeVar);
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SClrPckBDefSymColorChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FDefSymbColor = SClrPckBDefSymColor->Color();
+  ReloadStyleFor(1, SRBSymbolColorVar);
+  VX_Graphs->RepaintPlot();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Labels page
+
 void TVX_Settings::SRBLabelsClick(QObject* Sender) {
   if (!VX_Graphs) return;
   VX_Graphs->FUseCaseNumbers = Sender == SRBUseDefLabels;
   VX_Graphs->RepaintPlot();
+}
+
+bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
+  QFont f = Panel->font();
+  TColor color = Font.Color;
+  if (!UiServices().FontDialog(f, color)) return false;
+  Font.Name = f.family();
+  if (f.pointSize() > 0)
+    Font.SetSize(f.pointSize());
+  else if (f.pixelSize() > 0)
+    Font.Height = -f.pixelSize();
+  Font.Style = (f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) | (f.underline() ? fsUnderline : 0) |
+               (f.strikeOut() ? fsStrikeOut : 0);
+  Font.Color = color;
+  LoadFontPanel(Panel, Font);
+  return true;
+}
+
+void TVX_Settings::SBBChangePointLabelFontClick(QObject*) {
+  if (!VX_Graphs) return;
+  TFont font = VX_Graphs->FLabelFont;
+  if (!ChangeFont(SPPointLabelFontName, font)) return;
+  VX_Graphs->SetLabelFont(font);
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SBBChangeApexLabelFontClick(QObject*) {
+  if (!VX_Graphs) return;
+  TFont font = VX_Graphs->FApexFont;
+  if (!ChangeFont(SPApexLabelFontName, font)) return;
+  VX_Graphs->SetApexFont(font);
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SCheckBPlotApexLabelsClick(QObject*) {
+  if (!VX_Graphs) return;
+  VX_Graphs->FShowApexLabels = SCheckBPlotApexLabels->isChecked();
+  VX_Graphs->RepaintPlot();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tie lines page
+
+void TVX_Settings::SRBTieColorClick(QObject* Sender) {
+  if (!VX_Graphs) return;
+  VX_Graphs->FUseDefTieColor = Sender == SRBUseDefTieColor;
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SClrPickBTieLinChange(QObject*) {
+  if (!VX_Graphs) return;
+  VX_Graphs->FDefTieColor = SClrPickBTieLin->Color();
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SCheckBoxTiesFilledClick(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FTiesFilled = SCheckBoxTiesFilled->isChecked();
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::STrackBTiePenWidthChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FTiePenWidth = STrackBTiePenWidth->value();
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::STrackBInfTieLenFacChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FInfinityTieLenFac = STrackBInfTieLenFac->value();
+  VX_Graphs->RepaintPlot();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines/Regions page
+
+void TVX_Settings::SRBRegionColorClick(QObject* Sender) {
+  if (!VX_Graphs) return;
+  VX_Graphs->FUseDefRegionColor = Sender == SRBUseDefRegionColor;
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SClrPickBDefRegionColorChange(QObject*) {
+  if (!VX_Graphs) return;
+  VX_Graphs->FRegPenColor = SClrPickBDefRegionColor->Color();
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::SCheckBoxRegionClosedClick(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FRegClosed = SCheckBoxRegionClosed->isChecked();
+  VX_Graphs->RepaintPlot();
+  UpdateEnabledStates();
+}
+
+void TVX_Settings::SCheckBoxRegFilledClick(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FRegFilled = SCheckBoxRegFilled->isChecked();
+  VX_Graphs->RepaintPlot();
+  UpdateEnabledStates();
+}
+
+void TVX_Settings::SCheckBoxRegLightFillClick(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FRegLightFill = SCheckBoxRegLightFill->isChecked();
+  VX_Graphs->RepaintPlot();
+}
+
+void TVX_Settings::STrackBRegPenWidthChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FRegPenWidth = STrackBRegPenWidth->value();
+  VX_Graphs->RepaintPlot();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copy/Export page
+
+void TVX_Settings::SSpinEditBmpWidthChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FDefaultBMPWidth = SSpinEditBmpWidth->AsInteger();
+  if (VX_Graphs->FPageAspect > 0 && std::isfinite(VX_Graphs->FPageAspect))
+    VX_Graphs->FDefaultBMPHeight = RoundInt(VX_Graphs->FDefaultBMPWidth / VX_Graphs->FPageAspect);
+}
+
+void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FUseDisplayBMPSize = SChkBoxUseScreenBMPSize->isChecked();
+  SSpinEditBmpWidth->setEnabled(!VX_Graphs->FUseDisplayBMPSize);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3D page
+
+void TVX_Settings::STrackBEyeDistChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FEyeDistance = STrackBEyeDist->value();
+  VX_Graphs->FReproject = true;
+  if (VX_Graphs->FPlotPage != 2) VX_Graphs->RepaintPlot();
+  UpdateEnabledStates();
+}
+
+void TVX_Settings::STrackBStereoRotChange(QObject*) {
+  if (FLoading || !VX_Graphs) return;
+  VX_Graphs->FStereoRot = DegreesToRadians(STrackBStereoRot->value());
+  VX_Graphs->FReproject = true;
+  if (VX_Graphs->FPlotPage == 1) VX_Graphs->RepaintPlot();
+  UpdateEnabledStates();
+}
+
+void TVX_Settings::SBButtonRestoreDefProjParamClick(QObject*) {
+  if (!VX_Graphs) return;
+  VX_Graphs->FEyeDistance = kDefaultEyeDistance;
+  VX_Graphs->FStereoRot = DegreesToRadians(kDefaultStereoDegrees);
+  FLoading = true;
+  STrackBEyeDist->setValue(kDefaultEyeDistance);
+  STrackBStereoRot->setValue(kDefaultStereoDegrees);
+  FLoading = false;
+  VX_Graphs->FReproject = true;
+  if (VX_Graphs->FPlotPage != 2) VX_Graphs->RepaintPlot();
+  UpdateEnabledStates();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons and choosers
+
+void TVX_Settings::SBBtnCloseClick(QObject*) { hide(); }
+
+void TVX_Settings::SBBtnHelpClick(QObject*) {
+  const int context = PageHelpContext(STPageControl->currentIndex());
+  if (context) UiServices().HelpContext(context);
+}
+
+int TVX_Settings::StyleKindOf(QObject* Chooser) const {
+  const QObject* boxes[6] = {SCBSymbolShapeVar, SCBSymbolColorVar, SCBSymbolSizeVar,
+                             SCBoxLabelVar,     SCBTielinVar,      SCBLinRegVar};
+  for (int k = 0; k < 6; ++k)
+    if (boxes[k] == Chooser) return k;
+  return -1;
+}
+
+void TVX_Settings::SCBoxChange(QObject* Sender) {
+  TVX_Graphs* g = VX_Graphs;
+  if (!g) return;
+  if (Sender == SCBTielinStyle) {
+    if (SCBTielinStyle->currentIndex() < 0) return;
+    g->FTieStyle = static_cast<uint8_t>(SCBTielinStyle->currentIndex());
+    if (g->FViewTieLines) g->RepaintPlot();
+    return;
+  }
+  const int kind = StyleKindOf(Sender);
+  if (kind < 0) return;
+  g->LoadStyleColumn(static_cast<uint8_t>(kind), static_cast<QComboBox*>(Sender)->currentIndex());
+  if (g->Host && g->Host->ColMarkers() && g->ZVDataSheet1) g->ZVDataSheet1->InvalidateRow(0);
+  bool visible = false;
+  switch (kind) {
+    case 0: visible = g->FViewPoints && SRBSymbolShapeVar->isChecked(); break;
+    case 1: visible = g->FViewPoints && SRBSymbolColorVar->isChecked(); break;
+    case 2: visible = g->FViewPoints && SRBSymbolSizeVar->isChecked(); break;
+    case 3: visible = g->FViewLabels && SRBUseVarLabel->isChecked(); break;
+    case 4: visible = g->FViewTieLines; break;
+    case 5: visible = g->FViewRegions; break;
+  }
+  if (visible) g->RepaintPlot();
 }

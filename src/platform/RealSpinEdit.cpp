@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/MathUtil.h"
 #include "platform/SysUtils.h"
 
 TRealSpinEdit::TRealSpinEdit(QWidget* Parent) : QAbstractSpinBox(Parent) {
@@ -67,8 +68,16 @@ QAbstractSpinBox::StepEnabled TRealSpinEdit::stepEnabled() const {
 }
 
 QValidator::State TRealSpinEdit::validate(QString& Input, int&) const {
+  if (FMaxLength > 0 && Input.trimmed().size() > FMaxLength) return QValidator::Invalid;
   double v = 0;
   return Parse(Input, v) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 void TRealSpinEdit::fixup(QString& Input) const { Input = FloatToStr(FValue); }
+
+int TRealSpinEdit::AsInteger() const { return RoundInt(FValue); }
+
+bool TRealSpinEdit::EditorEnabled() const { return !lineEdit()->isReadOnly(); }
+
+// Read-only text keeps the arrows and keys working; only typing is refused.
+void TRealSpinEdit::SetEditorEnabled(bool Value) { lineEdit()->setReadOnly(!Value); }

@@ -2,7 +2,7 @@
 // A spin edit that holds a real number within [MinValue, MaxValue] and shows it in the general
 // number format. An arrow step either adds the increment or, for values spanning decades,
 // multiplies by it. Typing a number in range sets the value at once; anything else is put back to
-// the value when the edit is left.
+// the value when the edit is left. Typing can be limited in length or switched off.
 #include <QAbstractSpinBox>
 #include <functional>
 
@@ -23,6 +23,15 @@ class TRealSpinEdit : public QAbstractSpinBox {
   void SetIncrement(double Value) { FIncrement = Value; }
   TStepKind StepKind() const { return FStepKind; }
   void SetStepKind(TStepKind Value) { FStepKind = Value; }
+
+  // The value as an integer (halves to even).
+  int AsInteger() const;
+  // Characters that can be typed (0: no limit); the arrows may still reach longer values.
+  int MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int Value) { FMaxLength = Value > 0 ? Value : 0; }
+  // Off: the value changes through the arrows and keys only, never by typing.
+  bool EditorEnabled() const;
+  void SetEditorEnabled(bool Value);
 
   void stepBy(int Steps) override;
   // The text field, for typing into it.
@@ -45,4 +54,5 @@ class TRealSpinEdit : public QAbstractSpinBox {
   double FMaxValue = 100;
   double FIncrement = 1;
   TStepKind FStepKind = skAdd;
+  int FMaxLength = 0;
 };

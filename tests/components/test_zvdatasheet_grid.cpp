@@ -571,6 +571,26 @@ TEST_F(GridUi, AnOpenEditIsStoredBeforeTheStructureChanges) {
   ASSERT_TRUE(s.EditorMode());
   s.InsertRows(1, 1, true);
   EXPECT_EQ(s.Cells(2, 4), QStringLiteral("again"));
+
+  // a sort stores it first, and it travels with its case
+  for (int r = 1; r <= 3; ++r) s.SetCell(1, r, QString::number(4 - r));
+  Click(Center(3, 1));
+  Type(QStringLiteral("first"));
+  ASSERT_TRUE(s.EditorMode());
+  s.SortRows(1, 1, 3);
+  EXPECT_FALSE(s.EditorMode());
+  EXPECT_EQ(s.Cells(3, 3), QStringLiteral("first"));
+  // so does a replacement, which then finds the typed text
+  Click(Center(4, 1));
+  Type(QStringLiteral("cat"));
+  ASSERT_TRUE(s.EditorMode());
+  s.SetSearchOptions(soReplace | soReplaceAll);
+  s.SetSearchRange(TSearchRange{TGridRect{1, 1, s.ColCount() - 1, s.RowCount() - 1}, {1, 1}, {s.ColCount() - 1, s.RowCount() - 1}});
+  int n = 0;
+  EXPECT_TRUE(s.FindReplace(QStringLiteral("cat"), QStringLiteral("dog"), n));
+  EXPECT_EQ(n, 1);
+  EXPECT_FALSE(s.EditorMode());
+  EXPECT_EQ(s.Cells(4, 1), QStringLiteral("dog"));
 }
 
 TEST_F(GridUi, TurningReadOnlyEndsAnOpenEditWithoutStoringIt) {

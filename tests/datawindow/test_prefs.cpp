@@ -5,6 +5,7 @@
 #include "common/TestEnv.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,7 +43,7 @@ QStringList SectionLines(const QString& Section) {
 void WriteSettings(const QByteArray& Text) { ASSERT_TRUE(testenv::WriteBytes(SettingsFileName(), Text)); }
 
 // Runs the Preferences dialog; Act works on it once it is up and closes it.
-void RunPrefs(TVX_Main* w, const std::function<void(TVX_Prefs*)>& Act) {
+void RunPrefs(TVX_Main* w, const std::function<void(TVX_Prefs*)>& Act, bool FromMenu = false) {
   bool ran = false;
   QTimer::singleShot(0, [&] {
     ran = true;
@@ -50,7 +51,10 @@ void RunPrefs(TVX_Main* w, const std::function<void(TVX_Prefs*)>& Act) {
     Act(VX_Prefs);
     if (VX_Prefs->isVisible()) VX_Prefs->reject();
   });
-  w->Preferences1Click(nullptr);
+  if (FromMenu)
+    w->Preferences1->trigger();
+  else
+    w->Preferences1Click(nullptr);
   EXPECT_TRUE(ran);
   EXPECT_EQ(VX_Prefs, nullptr);
 }
@@ -264,7 +268,7 @@ TEST_F(PrefsTest, OkAppliesTheRestAndTheNextNewUsesIt) {
     d->CheckBoxNoCopyHidden->click();
     d->SpinEditTimeOut->setValue(120);
     d->ButtonOK->click();
-  });
+  }, true);
 
   ASSERT_EQ(scoped.ui.Count(TUiRequest::Help), 1);
   EXPECT_EQ(scoped.ui.requests[0].kind, TUiRequest::Help);

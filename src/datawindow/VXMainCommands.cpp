@@ -1,0 +1,1107 @@
+// The data window's command surface: main menu, toolbars, the sheet's pop-up menu and status bar,
+// the rules that enable, show, check and press them, the idle and hint handlers, the main-menu
+// shortcuts (honoured in every window of the program), Script > Run and the window and help
+// commands.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <vector>
+
+#include "datawindow/VXMain.h"
+#include "datawindow/VXMainMWiz.h"
+#include "datawindow/VXTxt.h"
+#include "graphs/VXGraphs.h"
+#include "graphs/Vxsett.h"
+#include "platform/ColorPickerButton.h"
+#include "platform/UiServices.h"
+#include "platform/VersionInfo.h"
+
+
+namespace {
+
+// The long part of a "short|long" hint, or the whole hint without a bar.
+QString LongHint(const QString& Hint) {
+  const qsizetype bar = Hint.indexOf(QLatin1Char('|'));
+  return bar < 0 ? Hint : Hint.mid(bar + 1);
+}
+QString ShortHint(const QString& Hint) {
+  const qsizetype bar = Hint.indexOf(QLatin1Char('|'));
+  return bar < 0 ? Hint : Hint.left(bar);
+}
+
+void SetHint(QAction* Action, const QString& Hint) {
+  Action->setProperty("Hint", Hint);
+  Action->setToolTip(ShortHint(Hint));
+  Action->setStatusTip(LongHint(Hint));
+}
+
+bool ClipboardHasText() {
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  return mime && mime->hasText();
+}
+
+// The terms the rules are written in, evaluated once per pass.
+struct TCommandState {
+  bool readOnly = false, editing = false, editorSel = false, editorUndo = false;
+  bool wholeCols = false, wholeRows = false, cellBlock = false;
+  bool clipText = false, rowBuf = false, colBuf = false, searchText = false, panesLocked = false;
+  bool linked = false, mawOpen = false, editorOpen = false;
+  int mawPage = -1;
+  TUndoKind undoKind = ukNone;
+
+  bool editable() const { return !readOnly; }
+  bool systemSetChangeable() const { return editable() || (mawOpen && mawPage < 2); }
+  bool mawFree() const { return !mawOpen && editable(); }
+  bool copyEnabled() const { return !editing || editorSel; }
+  bool cutEnabled() const { return editable() && copyEnabled(); }
+  bool pasteInsert() const { return (wholeRows && rowBuf) || (wholeCols && colBuf); }
+};
+
+// Caption of Undo for an undo kind; empty for a kind outside the table.
+QString UndoCaption(TUndoKind Kind) {
+  switch (Kind) {
+    case ukNone: return QStringLiteral("(No Undo)");
+    case ukEdit: return QStringLiteral("Undo Edit");
+    case ukClear: return QStringLiteral("Undo Clear");
+    case ukPaste: return QStringLiteral("Undo Paste");
+    case ukSort: return QStringLiteral("Undo Sort");
+    case ukDeleteCols: return QStringLiteral("Undo Columns Deleted");
+    case ukDeleteRows: return QStringLiteral("Undo Rows Deleted");
+  }
+  return QString();
+}
+
+QString WithSeparator(const QString& Folder) {
+  if (Folder.isEmpty() || Folder.endsWith(QLatin1Char('/')) || Folder.endsWith(QLatin1Char('\\'))) return Folder;
+  return Folder + QLatin1Char('/');
+}
+
+QKeySequence KeyOf(const QKeyEvent* E) {
+  const Qt::KeyboardModifiers mods =
+      E->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  return QKeySequence(QKeyCombination(mods, Qt::Key(E->key())));
+}
+
+// A strip of the icons of a window's toolbar buttons, as one bitmap; null without icons.
+QImage ToolbarStrip(QWidget* Window) {
+  std::vector<QIcon> icons;
+  if (Window)
+    for (QToolBar* tb : Window->findChildren<QToolBar*>())
+      for (QAction* a : tb->actions())
+        if (!a->icon().isNull()) icons.push_back(a->icon());
+  if (icons.empty()) return QImage();
+  constexpr int side = 16;
+  QImage strip(side * int(icons.size()), side, QImage::Format_RGB32);
+  strip.fill(Qt::white);
+  QPainter p(&strip);
+  for (size_t i = 0; i < icons.size(); ++i) icons[i].paint(&p, QRect(int(i) * side, 0, side, side));
+  return strip;
+}
+
+}  // namespace
+
+// Watches the whole application: input that may change the command state asks for an idle pass,
+// status tips go to the hint handler, and the main menu's shortcuts are dispatched after their
+// menu's rules have run again.
+class TCommandRouter : public QObject {
+ public:
+  explicit TCommandRouter(TVX_Main* Main) : QObject(Main), m_main(Main) { qApp->installEventFilter(this); }
+  ~TCommandRouter() override { qApp->removeEventFilter(this); }
+
+  struct TShortcutItem {
+    QAction* Item;
+    QMenu* Top;
+  };
+  std::vector<TShortcutItem> Shortcuts;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::ShortcutOverride:
+        if (!m_forwarding) return ShortcutOverride(Watched, static_cast<QKeyEvent*>(Event));
+        break;
+      case QEvent::KeyPress:
+        m_main->ScheduleIdle();
+        if (m_pending && Watched == m_pendingTarget && KeyOf(static_cast<QKeyEvent*>(Event)) == m_pendingKey) {
+          QAction* item = m_pending;
+          m_pending = nullptr;
+          if (item->isEnabled() && item->isVisible()) item->trigger();
+          return true;
+        }
+        break;
+      case QEvent::ContextMenu:
+        if (Watched == m_main->ZVDataSheet1->viewport()) return m_main->SheetMouseFilter(Event);
+        break;
+      case QEvent::Wheel:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonRelease:
+        if (Event->type() != QEvent::MouseMove) m_main->ScheduleIdle();
+        if (Watched == m_main->ZVDataSheet1->viewport()) return m_main->SheetMouseFilter(Event);
+        break;
+      case QEvent::StatusTip:
+        return StatusTip(Watched, static_cast<QStatusTipEvent*>(Event));
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::FocusIn:
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Drop:
+        m_main->ScheduleIdle();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  const TShortcutItem* Find(const QKeySequence& Key) const {
+    for (const TShortcutItem& s : Shortcuts)
+      if (s.Item->shortcut() == Key) return &s;
+    return nullptr;
+  }
+
+  // True when the active window, other than the data window, has a shortcut of its own for Key.
+  static bool WindowUsesKey(QWidget* Window, const QKeySequence& Key) {
+    for (QShortcut* sc : Window->findChildren<QShortcut*>())
+      if (sc->key() == Key) return true;
+    for (QAction* a : Window->findChildren<QAction*>())
+      if (a->shortcuts().contains(Key)) return true;
+    for (QAction* a : Window->actions())
+      if (a->shortcuts().contains(Key)) return true;
+    return false;
+  }
+
+  bool ShortcutOverride(QObject* Target, QKeyEvent* E) {
+    m_pending = nullptr;
+    const QKeySequence key = KeyOf(E);
+    const TShortcutItem* s = Find(key);
+    if (!s) return false;
+    if (QApplication::activeModalWidget()) return false;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != m_main && WindowUsesKey(active, key)) return false;
+    // The focused control comes first: a key it uses is not a shortcut.
+    QKeyEvent probe(QEvent::ShortcutOverride, E->key(), E->modifiers(), E->text(), E->isAutoRepeat(),
+                    ushort(E->count()));
+    probe.ignore();
+    m_forwarding = true;
+    QCoreApplication::sendEvent(Target, &probe);
+    m_forwarding = false;
+    if (probe.isAccepted()) {
+      E->accept();
+      return true;
+    }
+    m_main->UpdateMenuStates(s->Top);
+    if (s->Item->isEnabled() && s->Item->isVisible()) {
+      // The key press that follows runs the item instead of reaching the control.
+      m_pending = s->Item;
+      m_pendingTarget = Target;
+      m_pendingKey = key;
+      E->ignore();
+    } else {
+      // A disabled item leaves the key to the focused control.
+      E->accept();
+    }
+    return true;
+  }
+
+  bool StatusTip(QObject* Target, QStatusTipEvent* E) {
+    auto* w = qobject_cast<QWidget*>(Target);
+    if (!w) return false;
+    QWidget* top = w->window();
+    if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->parentWidget()) top = menu->parentWidget()->window();
+    if (top != m_main && top != VX_Graphs) return false;
+    m_main->CurrentHint = E->tip();
+    m_main->AppShowHint(qApp);
+    return true;
+  }
+
+  TVX_Main* m_main;
+  bool m_forwarding = false;
+  QAction* m_pending = nullptr;
+  QObject* m_pendingTarget = nullptr;
+  QKeySequence m_pendingKey;
+};
+
+void TVX_Main::RunSeam(const char* Handler, QObject* Sender) {
+  const auto it = CommandSeams.find(QLatin1String(Handler));
+  if (it != CommandSeams.end() && it->second) it->second(Sender);
+}
+
+void TVX_Main::CreateCommandSurface() {
+  // ---- helpers ----
+  auto item = [this](QMenu* Menu, QAction*& Action, const char* Name, const QString& Caption, const QString& Hint,
+                     std::function<void(QObject*)> Run) {
+    Action = new QAction(Caption, this);
+    Action->setObjectName(QLatin1String(Name));
+    if (!Hint.isEmpty()) SetHint(Action, Hint);
+    QAction* a = Action;
+    if (Run) connect(Action, &QAction::triggered, this, [a, Run] { Run(a); });
+    Menu->addAction(Action);
+    return Action;
+  };
+  auto seam = [this](const char* Handler) {
+    return [this, Handler](QObject* Sender) { RunSeam(Handler, Sender); };
+  };
+  auto sub = [this](QMenu* Parent, QMenu*& Menu, const char* Name, const QString& Caption, const QString& Hint) {
+    Menu = Parent->addMenu(Caption);
+    Menu->setObjectName(QLatin1String(Name));
+    Menu->menuAction()->setObjectName(QLatin1String(Name));
+    if (!Hint.isEmpty()) SetHint(Menu->menuAction(), Hint);
+    return Menu;
+  };
+  // Main-menu shortcuts are dispatched by the router, so the item's own shortcut only shows the key.
+  auto key = [this](QAction* Action, QMenu* Top, const QKeySequence& Key) {
+    Action->setShortcut(Key);
+    Action->setShortcutContext(Qt::WidgetShortcut);
+    FRouter->Shortcuts.push_back({Action, Top});
+  };
+  auto top = [this](QMenu*& Menu, const char* Name, const QString& Caption) {
+    Menu = WSMenu->addMenu(Caption);
+    Menu->setObjectName(QLatin1String(Name));
+    Menu->menuAction()->setObjectName(QLatin1String(Name));
+    QMenu* m = Menu;
+    connect(Menu, &QMenu::aboutToShow, this, [this, m] { MainMMenuClick(m); });
+  };
+
+  FRouter = new TCommandRouter(this);
+  WSMenu = menuBar();
+  WSMenu->setObjectName(QStringLiteral("WSMenu"));
+  top(File1, "File1", QStringLiteral("&File"));
+  top(Edit1, "Edit1", QStringLiteral("&Edit"));
+  top(View1, "View1", QStringLiteral("&View"));
+  top(DataSheet1, "DataSheet1", QStringLiteral("&DataSheet"));
+  top(Cases1, "Cases1", QStringLiteral("&Cases"));
+  top(Variables1, "Variables1", QStringLiteral("&Variables"));
+  top(Matrix1, "Matrix1", QStringLiteral("&Matrix"));
+  top(Script1, "Script1", QStringLiteral("Script"));
+  top(Window1, "Window1", QStringLiteral("Window"));
+  top(Help1, "Help1", QStringLiteral("&Help"));
+
+  // ---- File ----
+  sub(File1, New1, "New1", QStringLiteral("&New"), QStringLiteral("Create a new (blank) datasheet."));
+  item(New1, BlankDataSheet1, "BlankDataSheet1", QStringLiteral("Blank DataSheet"), QString(),
+       [this](QObject* S) { New1Click(S); });
+  // The From Template item is the Sender that makes Open a template open.
+  FromTemplate1->setText(QStringLiteral("From Template..."));
+  New1->addAction(FromTemplate1);
+  connect(FromTemplate1, &QAction::triggered, this, [this] { Open1Click(FromTemplate1); });
+  item(File1, Open1, "Open1", QStringLiteral("&Open..."),
+       QStringLiteral("Load an existing disk file into the DataSheet."), [this](QObject* S) { Open1Click(S); });
+  item(File1, Save1, "Save1", QStringLiteral("&Save"),
+       QStringLiteral("Save current datasheet (overwrites any existing file with the same name)."),
+       [this](QObject* S) { Save1Click(S); });
+  item(File1, SaveAs1, "SaveAs1", QStringLiteral("Save &As..."),
+       QStringLiteral("Save current datasheet to a different disk file."), [this](QObject* S) { SaveAs1Click(S); });
+  File1->addSeparator();
+  sub(File1, Reopen1, "Reopen1", QStringLiteral("&Reopen"),
+      QStringLiteral("Presents a list of recently used data files."));
+  connect(Reopen1, &QMenu::aboutToShow, this, [this] {
+    Reopen1->clear();
+    const QStringList files = WSFileHist.Files();
+    for (int i = 0; i < files.size(); ++i) {
+      QAction* a = Reopen1->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
+      connect(a, &QAction::triggered, this, [this, i] { WSFileHist.SelectFile(i); });
+    }
+  });
+  File1->addSeparator();
+  item(File1, PrintSetup1, "PrintSetup1", QStringLiteral("Printer Set&up..."), QStringLiteral("Choose or setup printer."),
+       [this](QObject* S) { PrintSetup1Click(S); });
+  item(File1, WSPrint1, "WSPrint1", QStringLiteral("&Print..."),
+       QStringLiteral("Prints the current datasheet or the selected block of cells."), [this](QObject* S) { WSPrint1Click(S); });
+  File1->addSeparator();
+  item(File1, HeaderLine1, "HeaderLine1", QStringLiteral("&Description..."),
+       QStringLiteral("Inspect/edit a descriptive comment to the current data file."), seam("HeaderLine1Click"));
+  File1->addSeparator();
+  item(File1, Preferences1, "Preferences1", QStringLiteral("Pre&ferences..."),
+       QStringLiteral("Set general options and defaults."), [this](QObject* S) { Preferences1Click(S); });
+  File1->addSeparator();
+  item(File1, Exit1, "Exit1", QStringLiteral("&Exit"), QStringLiteral("Exits Dezavu."),
+       [this](QObject* S) { Exit1Click(S); });
+
+  // ---- Edit ----
+  item(Edit1, Undo1, "Undo1", QStringLiteral("Undo"), QStringLiteral("Undoes last edit operation."),
+       [this](QObject* S) { Undo1Click(S); });
+  key(Undo1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Edit1->addSeparator();
+  item(Edit1, Cut1, "Cut1", QStringLiteral("C&ut"),
+       QStringLiteral("Cut selected cells to the Clipboard (cells are cleared, not deleted, unless the selection "
+                      "comprises whole rows or columns)."),
+       [this](QObject* S) { Cut1Click(S); });
+  key(Cut1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_X));
+  item(Edit1, Copy1, "Copy1", QStringLiteral("&Copy"), QStringLiteral("Copy selected cells to the clipboard ."),
+       [this](QObject* S) { Copy1Click(S); });
+  key(Copy1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_C));
+  item(Edit1, PasteBlock1, "PasteBlock1", QStringLiteral("&Paste"), QStringLiteral("Paste data block from the clipboard."),
+       [this](QObject* S) { PasteBlock1Click(S); });
+  key(PasteBlock1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_V));
+  item(Edit1, PasteInsert1, "PasteInsert1", QStringLiteral("Paste Insert"),
+       QStringLiteral("Insert data in the Clipboard as new rows or columns."), [this](QObject* S) { PasteInsert1Click(S); });
+  item(Edit1, PasteFile1, "PasteFile1", QStringLiteral("Paste as a &New DataSheet"),
+       QStringLiteral("Create a new datasheet from data in the Clipboard."), [this](QObject* S) { PasteNew1Click(S); });
+  Edit1->addSeparator();
+  item(Edit1, Clear1, "Clear1", QStringLiteral("C&lear"), QStringLiteral("Clears selected cells."), [this](QObject* S) { Clear1Click(S); });
+  key(Clear1, Edit1, QKeySequence(Qt::Key_Delete));
+  Edit1->addSeparator();
+  item(Edit1, Find1, "Find1", QStringLiteral("Find..."), QStringLiteral("Locate cells containing specific text."),
+       seam("Find1Click"));
+  key(Find1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_F));
+  item(Edit1, FindNext1, "FindNext1", QStringLiteral("Find Next"), QStringLiteral("Continues last search."),
+       seam("FindNext1Click"));
+  key(FindNext1, Edit1, QKeySequence(Qt::Key_F3));
+  item(Edit1, Replace1, "Replace1", QStringLiteral("Replace..."),
+       QStringLiteral("Locate cells containing specific text and replace it with something different."),
+       seam("Replace1Click"));
+  key(Replace1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_R));
+  Edit1->addSeparator();
+  item(Edit1, SelectAllCols1, "SelectAllCols1", QStringLiteral("Select All Columns"),
+       QStringLiteral("Selects all columns in the datasheet (shortcut: click top-left cell)."),
+       [this](QObject* S) { SelectAllCols1Click(S); });
+  item(Edit1, SelectAllRows1, "SelectAllRows1", QStringLiteral("Select All Rows"),
+       QStringLiteral("Selects all rows in the datasheet."), [this](QObject* S) { SelectAllRows1Click(S); });
+
+  // ---- View ----
+  item(View1, Toolbar1, "Toolbar1", QStringLiteral("&Toolbars"), QStringLiteral("Click to hide/show the button toolbar."),
+       [this](QObject* S) { Toolbar1Click(S); });
+  Toolbar1->setCheckable(true);
+  Toolbar1->setChecked(true);
+
+  // ---- DataSheet ----
+  item(DataSheet1, Font1, "Font1", QStringLiteral("&Font..."), QStringLiteral("Change the font used by the Datasheet."),
+       [this](QObject* S) { Font1Click(S); });
+  sub(DataSheet1, ColumnWidths1, "ColumnWidths1", QStringLiteral("Column Widths"), QString());
+  item(ColumnWidths1, AdjustColWidths1, "AdjustColWidths1", QStringLiteral("Adjust"),
+       QStringLiteral("Adjusts widths of selected columns to widest cell."), [this](QObject* S) { AdjustColWidths1Click(S); });
+  item(ColumnWidths1, ResetDefaultColumnWidths1, "ResetDefaultColumnWidths1", QStringLiteral("Set to Default"),
+       QStringLiteral("Reset selected columns to default width."), [this](QObject* S) { ResetDefaultColumnWidths1Click(S); });
+  DataSheet1->addSeparator();
+  item(DataSheet1, AddColumns1, "AddColumns1", QStringLiteral("&Add Columns"),
+       QStringLiteral("As many columns as are selected will be appended to the current datasheet."),
+       [this](QObject* S) { AddColumns1Click(S); });
+  item(DataSheet1, InsertColumns1, "InsertColumns1", QStringLiteral("&Insert Columns"),
+       QStringLiteral("As many columns as are selected wiil be inserted to the left of current selection."),
+       [this](QObject* S) { InsertColumns1Click(S); });
+  item(DataSheet1, DeleteColumns1, "DeleteColumns1", QStringLiteral("&Delete Columns"),
+       QStringLiteral("Delete selected columns."), [this](QObject* S) { DeleteColumns1Click(S); });
+  item(DataSheet1, AddRows1, "AddRows1", QStringLiteral("&Add Rows"),
+       QStringLiteral("As many rows as are selected will be appended at the bottom of the datasheet."),
+       [this](QObject* S) { AddRows1Click(S); });
+  item(DataSheet1, InsertRows1, "InsertRows1", QStringLiteral("&Insert Rows"),
+       QStringLiteral("As many rows as are selected will be inserted on top of the current selection."),
+       [this](QObject* S) { InsertRows1Click(S); });
+  item(DataSheet1, DeleteRows1, "DeleteRows1", QStringLiteral("&Delete Rows"), QStringLiteral("Delete selected rows."),
+       [this](QObject* S) { DeleteRows1Click(S); });
+  item(DataSheet1, Hide1, "Hide1", QStringLiteral("Hide"), QStringLiteral("Hides currently selected rows or columns."),
+       [this](QObject* S) { PMHide1Click(S); });
+  key(Hide1, DataSheet1, QKeySequence(Qt::CTRL | Qt::Key_H));
+  item(DataSheet1, Unhide1, "Unhide1", QStringLiteral("Show"),
+       QStringLiteral("Re-display hidden rows or columns within the current selection."), [this](QObject* S) { PMUnhide1Click(S); });
+  key(Unhide1, DataSheet1, QKeySequence(Qt::CTRL | Qt::Key_S));
+  item(DataSheet1, ShowAll1, "ShowAll1", QStringLiteral("Show All"), QStringLiteral("Re-display all hidden rows or columns."),
+       [this](QObject* S) { ShowAll1Click(S); });
+  DataSheet1->addSeparator();
+  item(DataSheet1, LockPanes1, "LockPanes1", QStringLiteral("Lock Panes"),
+       QStringLiteral("Click to set or clear locked panes (non-scrolling topmost rows or leftmost columns)."),
+       [this](QObject* S) { LockPanes1Click(S); });
+
+  // ---- Cases ----
+  item(Cases1, Filter1, "Filter1", QStringLiteral("&Filter on Variable..."),
+       QStringLiteral("Filter cases based on the contents of any variable."), [this](QObject* S) { Filter1Click(S); });
+  item(Cases1, Sort1, "Sort1", QStringLiteral("Sort on Variable..."),
+       QStringLiteral("Sort cases based on the contents of any variable."), seam("SortClick"));
+  Cases1->addSeparator();
+  item(Cases1, TagCase1, "TagCase1", QStringLiteral("Tag"), QStringLiteral("Tag selected cases so that they are plotted."),
+       [this](QObject* S) { TagUntagCases(S); });
+  key(TagCase1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_I));
+  item(Cases1, UntagCase1, "UntagCase1", QStringLiteral("Untag"),
+       QStringLiteral("Untag selected cases so that they are not plotted."), [this](QObject* S) { TagUntagCases(S); });
+  key(UntagCase1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_E));
+  item(Cases1, TagAllCases1, "TagAllCases1", QStringLiteral("Tag All"), QStringLiteral("Tag all cases."),
+       [this](QObject* S) { TagUntagCases(S); });
+  item(Cases1, UntagAllCases1, "UntagAllCases1", QStringLiteral("Untag All"), QStringLiteral("Untag all cases."),
+       [this](QObject* S) { TagUntagCases(S); });
+  item(Cases1, ToggleSelCases1, "ToggleSelCases1", QStringLiteral("Toggle &Selected"),
+       QStringLiteral("Toggles tag status of the cases that are currently selected."), [this](QObject* S) { TagUntagCases(S); });
+  item(Cases1, ToggleAllCases1, "ToggleAllCases1", QStringLiteral("&Toggle All "),
+       QStringLiteral("Toggles tag status of all cases in the datasheet."), [this](QObject* S) { TagUntagCases(S); });
+  Cases1->addSeparator();
+  item(Cases1, LinearMapping1, "LinearMapping1", QStringLiteral("&Map..."), QStringLiteral("Perform coordinate mapping."),
+       [this](QObject* S) { LinearMapping1Click(S); });
+  Cases1->addSeparator();
+  item(Cases1, SendToMWizard1, "SendToMWizard1", QStringLiteral("Add to the MA&W Input Matrix"),
+       QStringLiteral("Add the currently selected cases to the input matrix of the Matrix Analysis Wizard."),
+       [this](QObject* S) { SendToMWizard1Click(S); });
+  key(SendToMWizard1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_W));
+
+  // ---- Variables ----
+  item(Variables1, MakeSystemSet1, "MakeSystemSet1", QStringLiteral("Make System Set"),
+       QStringLiteral("Make selected variables the current system set."), [this](QObject* S) { TagUntagCols(S); });
+  key(MakeSystemSet1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_M));
+  item(Variables1, TagVar1, "TagVar1", QStringLiteral("Add to System Set"),
+       QStringLiteral("Adds selected variable(s) to the current system set ."), [this](QObject* S) { TagUntagCols(S); });
+  key(TagVar1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_A));
+  item(Variables1, UntagVar1, "UntagVar1", QStringLiteral("Remove from System Set"),
+       QStringLiteral("Removes selected variable(s) from the current system set."), [this](QObject* S) { TagUntagCols(S); });
+  key(UntagVar1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_D));
+  item(Variables1, EditSystemSet1, "EditSystemSet1", QStringLiteral("Edit System Set..."), QString(),
+       seam("EditSystemSet1Click"));
+  Variables1->addSeparator();
+  item(Variables1, RenameCol1, "RenameCol1", QStringLiteral("&Rename..."),
+       QStringLiteral("Change name of currently selected variable (column)."), [this](QObject* S) { RenameCol1Click(S); });
+  item(Variables1, VarDispFormat1, "VarDispFormat1", QStringLiteral("Display Format..."),
+       QStringLiteral("Change the display format of the currently selected variables."), seam("VarDispFormat1Click"));
+  Variables1->addSeparator();
+  sub(Variables1, PlotIn1, "PlotIn1", QStringLiteral("Plot In"),
+      QStringLiteral("Plot the currently selected variable into chosen graph apex."));
+  item(PlotIn1, A1, "A1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PlotIn1, B1, "B1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PlotIn1, C1, "C1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PlotIn1, D1, "D1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+
+  // ---- Matrix ----
+  item(Matrix1, SVD1, "SVD1", QStringLiteral("&SVD..."),
+       QStringLiteral("Compute Singular Value Decomposition of the matrix implicit in the current row selection."),
+       [this](QObject* S) { SVD1Click(S); });
+  Matrix1->addSeparator();
+  item(Matrix1, AnalysisWizard1, "AnalysisWizard1", QStringLiteral("&Analysis Wizard..."),
+       QStringLiteral("Start (or bring to forefront) the Matrix Analysis Wizard."),
+       [this](QObject* S) { AnalysisWizard1Click(S); });
+  AnalysisWizard1->setCheckable(true);
+
+  // ---- Script ----
+  sub(Script1, Execute1, "Execute1", QStringLiteral("Run"), QString());
+  item(Script1, RefreshCommandList1, "RefreshCommandList1", QStringLiteral("Refresh Execute List"), QString(),
+       [this](QObject* S) { RefreshCommandList1Click(S); });
+  RefreshCommandList1->setVisible(false);
+  Script1->addSeparator();
+  item(Script1, CommandFolder1, "CommandFolder1", QStringLiteral("Scripts Folder..."),
+       QStringLiteral(" Change or set the folder containing command scripts for the <Execute> menu"),
+       [this](QObject* S) { CommandFolder1Click(S); });
+
+  // ---- Window ----
+  item(Window1, GraphsWindow1, "GraphsWindow1", QStringLiteral("Graphs Window"),
+       QStringLiteral("Click to display or close the Graphs window."), [this](QObject* S) { WSTButtonGraphsClick(S); });
+  item(Window1, TextPad1, "TextPad1", QStringLiteral("TextPad"),
+       QStringLiteral("Click to display or close the TextPad window."), [this](QObject* S) { WSButtonTxtPadClick(S); });
+  item(Window1, ScriptEditor1, "ScriptEditor1", QStringLiteral("Script Editor"),
+       QStringLiteral(" Open the command script editor"), [this](QObject* S) { ScriptEditor1Click(S); });
+  for (QAction* a : {GraphsWindow1, TextPad1, ScriptEditor1}) a->setCheckable(true);
+
+  // ---- Help ----
+  item(Help1, HelpTopics1, "HelpTopics1", QStringLiteral("Dezavu Help &Topics..."),
+       QStringLiteral("Opens an index with entries to the main Dezavu help subjects."),
+       [this](QObject* S) { HelpTopics1Click(S); });
+  item(Help1, Quickstart1, "Quickstart1", QStringLiteral("&Introduction..."),
+       QStringLiteral("Displays a brief introduction to Dezavu."), [this](QObject* S) { Quickstart1Click(S); });
+  Help1->addSeparator();
+  item(Help1, About1, "About1", QStringLiteral("&About Dezavu..."),
+       QStringLiteral("Display version information about the program."), [this](QObject* S) { About1Click(S); });
+  item(Help1, ProductWebsite, "ProductWebsite", QStringLiteral("&Check Dezavu Web Site"),
+       QStringLiteral("Starts your web browser and points it to the Dezavu web site."),
+       [this](QObject* S) { ProductWebsiteClick(S); });
+  item(Help1, SaveTBImages1, "SaveTBImages1", QStringLiteral("SaveTBImages"), QString(),
+       [this](QObject* S) { SaveTBImages1Click(S); });
+  SaveTBImages1->setVisible(false);
+
+  // ---- toolbars ----
+  WSControlBarTop = new QToolBar(this);
+  auto* bar = static_cast<QToolBar*>(WSControlBarTop);
+  bar->setObjectName(QStringLiteral("WSControlBarTop"));
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, bar);
+  auto toolbar = [this, bar](QToolBar*& Tb, const char* Name) {
+    Tb = new QToolBar(bar);
+    Tb->setObjectName(QLatin1String(Name));
+    Tb->setIconSize(QSize(16, 16));
+    bar->addWidget(Tb);
+  };
+  auto button = [this](QToolBar* Tb, QAction*& Action, const char* Name, const QString& Hint,
+                       std::function<void(QObject*)> Run) {
+    Action = new QAction(ShortHint(Hint), this);
+    Action->setObjectName(QLatin1String(Name));
+    SetHint(Action, Hint);
+    QAction* a = Action;
+    if (Run) connect(Action, &QAction::triggered, this, [a, Run] { Run(a); });
+    Tb->addAction(Action);
+    return Action;
+  };
+
+  toolbar(WSToolBarStandard, "WSToolBarStandard");
+  button(WSToolBarStandard, WSTButtonNew, "WSTButtonNew", QStringLiteral("New|Create a new blank DataSheet."),
+         [this](QObject* S) { New1Click(S); });
+  button(WSToolBarStandard, WSTButtonOpen, "WSTButtonOpen", QStringLiteral("Open|Load an existing data file."),
+         [this](QObject* S) { Open1Click(S); });
+  button(WSToolBarStandard, WSTButtonSave, "WSTButtonSave",
+         QStringLiteral("Save|Save current DataSheet (overwrites any existing file with the same name)."),
+         [this](QObject* S) { Save1Click(S); });
+  button(WSToolBarStandard, WSTButtonPrint, "WSTButtonPrint", QStringLiteral("Print|Print current DataSheet."),
+         [this](QObject* S) { WSPrint1Click(S); });
+  WSToolBarStandard->addSeparator();
+  button(WSToolBarStandard, WSTButtonUndo, "WSTButtonUndo", QStringLiteral("Undo|Click to undo the last edit operation."),
+         [this](QObject* S) { Undo1Click(S); });
+  WSToolBarStandard->addSeparator();
+  button(WSToolBarStandard, WSTButtonCut, "WSTButtonCut",
+         QStringLiteral("Cut|Copy selected DataSheet cells to the Clipboard, then clear them."), [this](QObject* S) { Cut1Click(S); });
+  button(WSToolBarStandard, WSTButtonCopy, "WSTButtonCopy",
+         QStringLiteral("Copy|Copy selected DataSheet cells to the Clipboard."), [this](QObject* S) { Copy1Click(S); });
+  button(WSToolBarStandard, WSTButtonPaste, "WSTButtonPaste",
+         QStringLiteral("Paste|Paste Clipboard contents at current location."), [this](QObject* S) { PasteBlock1Click(S); });
+  button(WSToolBarStandard, WSTButtonClear, "WSTButtonClear", QStringLiteral("Clear|Clear selected range of cells."),
+         [this](QObject* S) { Clear1Click(S); });
+  WSToolBarStandard->addSeparator();
+  button(WSToolBarStandard, WSTButtonFind, "WSTButtonFind",
+         QStringLiteral("Find...|Locate cells containing specific text."), seam("Find1Click"));
+  button(WSToolBarStandard, WSTButtonFindNext, "WSTButtonFindNext", QStringLiteral("Find Next|Continues last search."),
+         seam("FindNext1Click"));
+  button(WSToolBarStandard, WSTButtonReplace, "WSTButtonReplace",
+         QStringLiteral("Replace...|Locate cells containing specific text and replace it with something different."),
+         seam("Replace1Click"));
+  WSToolBarStandard->addSeparator();
+  button(WSToolBarStandard, WSTButtonColInsert, "WSTButtonColInsert",
+         QStringLiteral("Insert Cols|As many columns as are selected wiil be inserted to the left of current selection."),
+         [this](QObject* S) { InsertColumns1Click(S); });
+  button(WSToolBarStandard, WSTButtonColDelete, "WSTButtonColDelete", QStringLiteral("Delete Cols|Delete selected columns."),
+         [this](QObject* S) { DeleteColumns1Click(S); });
+  button(WSToolBarStandard, WSTButtonRowInsert, "WSTButtonRowInsert",
+         QStringLiteral("Insert Rows|As many rows as are selected will be inserted on top of the current selection."),
+         [this](QObject* S) { InsertRows1Click(S); });
+  button(WSToolBarStandard, WSTButtonRowDelete, "WSTButtonRowDelete", QStringLiteral("Delete Rows|Delete selected rows."),
+         [this](QObject* S) { DeleteRows1Click(S); });
+
+  toolbar(WSToolBarWindows, "WSToolBarWindows");
+  button(WSToolBarWindows, WSTButtonTxtPad, "WSTButtonTxtPad", QStringLiteral("TextPad|Click to display the TextPad window."),
+         [this](QObject* S) { WSButtonTxtPadClick(S); });
+  button(WSToolBarWindows, WSTButtonGraphs, "WSTButtonGraphs", QStringLiteral("Graphs|Click to display the Graphs window."),
+         [this](QObject* S) { WSTButtonGraphsClick(S); });
+  button(WSToolBarWindows, WSTButtonIDE, "WSTButtonIDE", QStringLiteral("Script Editor|Click to display the script editor."),
+         [this](QObject* S) { WSTButtonIDEClick(S); });
+  WSToolBarWindows->addSeparator();
+  button(WSToolBarWindows, WSTButtonMAW, "WSTButtonMAW",
+         QStringLiteral("MAW...|Click to start (or bring to forefront) the Matrix Analysis Wizard."),
+         [this](QObject* S) { AnalysisWizard1Click(S); });
+  for (QAction* a : {WSTButtonTxtPad, WSTButtonGraphs, WSTButtonIDE, WSTButtonMAW}) {
+    a->setCheckable(true);
+    // The pressed state follows the rule, not the click.
+    connect(a, &QAction::triggered, this, [this] { UpdateToolbarStates(); });
+  }
+
+  toolbar(WSToolBarVarCases, "WSToolBarVarCases");
+  button(WSToolBarVarCases, WSTButtonTag, "WSTButtonTag", QStringLiteral("Tag|Tags selected range of cases."),
+         [this](QObject* S) { WSTButtonsTagUntagClick(S); });
+  button(WSToolBarVarCases, WSTButtonUntag, "WSTButtonUntag", QStringLiteral("Untag|Untags selected range of cases."),
+         [this](QObject* S) { WSTButtonsTagUntagClick(S); });
+  QAction* hiddenSep = WSToolBarVarCases->addSeparator();
+  for (QAction* a : {WSTButtonTag, WSTButtonUntag, hiddenSep}) a->setVisible(false);
+  button(WSToolBarVarCases, WSTButtonMapping, "WSTButtonMapping", QStringLiteral("Map...|Perform coordinate mapping."),
+         [this](QObject* S) { LinearMapping1Click(S); });
+  WSToolBarVarCases->addSeparator();
+  button(WSToolBarVarCases, WSTButtonSendToMAW, "WSTButtonSendToMAW",
+         QStringLiteral("Add to MAW|Add currently selected cases to the MAW input matrix."), [this](QObject* S) { SendToMWizard1Click(S); });
+  WSToolBarVarCases->addSeparator();
+  button(WSToolBarVarCases, WSTButtonSort, "WSTButtonSort",
+         QStringLiteral("Sort on Variable...|Sort cases based on the contents of any variable."), seam("SortClick"));
+  button(WSToolBarVarCases, WSTButtonFilter, "WSTButtonFilter",
+         QStringLiteral("Filter on variable...|Filter cases based on the contents of any variable."),
+         [this](QObject* S) { Filter1Click(S); });
+
+  toolbar(WSToolBarFormat, "WSToolBarFormat");
+  button(WSToolBarFormat, WSTButtonSheetFont, "WSTButtonSheetFont",
+         QStringLiteral("Datasheet font...|Change the font used by the Datasheet."), [this](QObject* S) { Font1Click(S); });
+  button(WSToolBarFormat, WSTButtonAdjustWidth, "WSTButtonAdjustWidth",
+         QStringLiteral("Adjust|Adjusts widths of selected columns to widest cell."), [this](QObject* S) { AdjustColWidths1Click(S); });
+  button(WSToolBarFormat, WSTButtonDispFormat, "WSTButtonDispFormat",
+         QStringLiteral("Display format...|Change the display format of selected variables."),
+         seam("VarDispFormat1Click"));
+  WSToolBarFormat->addSeparator();
+  button(WSToolBarFormat, WSTButtonAutoJust, "WSTButtonAutoJust",
+         QStringLiteral("Auto|Cells in selected columns will be left, center or right-aligned according to their "
+                        "content."),
+         [this](QObject* S) { WSTButtonJustClick(S); });
+  button(WSToolBarFormat, WSTButtonLeftJust, "WSTButtonLeftJust",
+         QStringLiteral("Left justified|Cells in selected columns will be left-aligned."), [this](QObject* S) { WSTButtonJustClick(S); });
+  button(WSToolBarFormat, WSTButtonCentered, "WSTButtonCentered",
+         QStringLiteral("Centered|Cells in selected columns will be center-aligned."), [this](QObject* S) { WSTButtonJustClick(S); });
+  button(WSToolBarFormat, WSTButtonRightJust, "WSTButtonRightJust",
+         QStringLiteral("Right justified|Cells in selected columns will be right-aligned."), [this](QObject* S) { WSTButtonJustClick(S); });
+  WSToolBarFormat->addSeparator();
+  button(WSToolBarFormat, WSTButtonIncDigits, "WSTButtonIncDigits",
+         QStringLiteral("Increase digits|Increase decimal digits of numbers displayed in fixed or exponent format."),
+         [this](QObject* S) { WSTButtonIncDecDigitsClick(S); });
+  button(WSToolBarFormat, WSTButtonDecDigits, "WSTButtonDecDigits",
+         QStringLiteral("Decrease digits|Decrease decimal digits of numbers displayed in fixed or exponent format."),
+         [this](QObject* S) { WSTButtonIncDecDigitsClick(S); });
+  WSToolBarFormat->addSeparator();
+  PopupMenuPlotIn = new QMenu(this);
+  PopupMenuPlotIn->setObjectName(QStringLiteral("PopupMenuPlotIn"));
+  item(PopupMenuPlotIn, tbA1, "tbA1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PopupMenuPlotIn, tbB1, "tbB1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PopupMenuPlotIn, tbC1, "tbC1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PopupMenuPlotIn, tbD1, "tbD1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  // The face runs nothing; the arrow offers the apexes.
+  button(WSToolBarFormat, WSTButtonPlotIn, "WSTButtonPlotIn",
+         QStringLiteral("Plot in...|Click down arrow to select an apex for the currently selected variable."), nullptr);
+  WSTButtonPlotIn->setMenu(PopupMenuPlotIn);
+  if (auto* tb = qobject_cast<QToolButton*>(WSToolBarFormat->widgetForAction(WSTButtonPlotIn)))
+    tb->setPopupMode(QToolButton::MenuButtonPopup);
+
+  toolbar(WSToolBarCodes, "WSToolBarCodes");
+  WSColorPickerBtnColorCodes = new TColorPickerButton(WSToolBarCodes);
+  WSColorPickerBtnColorCodes->setObjectName(QStringLiteral("WSColorPickerBtnColorCodes"));
+  WSColorPickerBtnColorCodes->SetMoreColorsCaption(QStringLiteral("&More colors..."));
+  WSColorPickerBtnColorCodes->setToolTip(QStringLiteral("Insert color code"));
+  WSColorPickerBtnColorCodes->setStatusTip(QStringLiteral("Click to insert the chosen color code into selected cells."));
+  WSColorPickerBtnColorCodes->setProperty(
+      "Hint", QStringLiteral("Insert color code|Click to insert the chosen color code into selected cells."));
+  WSColorPickerBtnColorCodes->OnClick = [this](QObject* S) { WSColorPickerBtnColorCodesClick(S); };
+  WSColorPickerBtnColorCodes->OnHint = [this](QObject* S, int Cell, QString& Hint) {
+    WSColorPickerBtnColorCodesHint(S, Cell, Hint);
+  };
+  WSColorPickerBtnColorCodesAction = WSToolBarCodes->addWidget(WSColorPickerBtnColorCodes);
+  WSToolBarCodes->addSeparator();
+  PopupMenuSymbols = new QMenu(this);
+  PopupMenuSymbols->setObjectName(QStringLiteral("PopupMenuSymbols"));
+  for (int n = 0; n <= 18; ++n) {
+    QAction* s = PopupMenuSymbols->addAction(QString::number(n));
+    s->setObjectName(QStringLiteral("S%1").arg(n));
+    s->setData(n);
+    connect(s, &QAction::triggered, this, [this, s] { MenuSymbClick(s); });
+  }
+  button(WSToolBarCodes, WSTButtonSymbCodes, "WSTButtonSymbCodes",
+         QStringLiteral("Insert symbol code|Click to insert the chosen symbol code into selected cell(s)."),
+         [this](QObject* S) { WSTButtonSymbCodesClick(S); });
+  WSTButtonSymbCodes->setMenu(PopupMenuSymbols);
+  if (auto* tb = qobject_cast<QToolButton*>(WSToolBarCodes->widgetForAction(WSTButtonSymbCodes)))
+    tb->setPopupMode(QToolButton::MenuButtonPopup);
+
+  // ---- the sheet's pop-up menu ----
+  WSPopupMenu1 = new QMenu(this);
+  WSPopupMenu1->setObjectName(QStringLiteral("WSPopupMenu1"));
+  QMenu* pm = WSPopupMenu1;
+  item(pm, PMSelectinPlot1, "PMSelectinPlot1", QStringLiteral("Select in Plot"), QString(), [this](QObject* S) { PMSelectinPlot1Click(S); });
+  pm->addSeparator();
+  sub(pm, PMVariables, "PMVariables", QStringLiteral("Variables"), QString());
+  item(PMVariables, PMTagVar, "PMTagVar", QStringLiteral("Add to System Set"), QString(), [this](QObject* S) { TagUntagCols(S); });
+  item(PMVariables, PMUntagVar, "PMUntagVar", QStringLiteral("Remove from System Set"), QString(), [this](QObject* S) { TagUntagCols(S); });
+  PMVariables->addSeparator();
+  item(PMVariables, PMDisplayFormat1, "PMDisplayFormat1", QStringLiteral("Display Format..."), QString(),
+       seam("VarDispFormat1Click"));
+  item(PMVariables, PMRenameCol1, "PMRenameCol1", QStringLiteral("Rename"), QString(), [this](QObject* S) { RenameCol1Click(S); });
+  sub(PMVariables, PMPlotIn1, "PMPlotIn1", QStringLiteral("Plot In"), QString());
+  item(PMPlotIn1, PMA1, "PMA1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PMPlotIn1, PMB1, "PMB1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PMPlotIn1, PMC1, "PMC1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  item(PMPlotIn1, PMD1, "PMD1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  pm->addSeparator();
+  sub(pm, PMCases, "PMCases", QStringLiteral("Cases"), QString());
+  item(PMCases, PMTagCase, "PMTagCase", QStringLiteral("Tag"), QString(), [this](QObject* S) { TagUntagCases(S); });
+  item(PMCases, PMUntagCase, "PMUntagCase", QStringLiteral("Untag"), QString(), [this](QObject* S) { TagUntagCases(S); });
+  item(PMCases, PMSendMW1, "PMSendMW1", QStringLiteral("Add to the MA&W Input Matrix"), QString(),
+       [this](QObject* S) { SendToMWizard1Click(S); });
+  pm->addSeparator();
+  item(pm, PMCut, "PMCut", QStringLiteral("Cut"), QString(), [this](QObject* S) { Cut1Click(S); });
+  item(pm, PMCopy, "PMCopy", QStringLiteral("Copy"), QString(), [this](QObject* S) { Copy1Click(S); });
+  item(pm, PMPaste, "PMPaste", QStringLiteral("Paste"), QString(), [this](QObject* S) { PasteBlock1Click(S); });
+  item(pm, PMPasteInsert, "PMPasteInsert", QStringLiteral("Paste Insert"),
+       QStringLiteral("Inserts data in the Clipboard as new rows or columns."), [this](QObject* S) { PasteInsert1Click(S); });
+  item(pm, PMClear, "PMClear", QStringLiteral("Clear"), QString(), [this](QObject* S) { Clear1Click(S); });
+  pm->addSeparator();
+  auto twin = [](QAction* Twin) { return LongHint(Twin->property("Hint").toString()); };
+  item(pm, PMColAdd1, "PMColAdd1", QStringLiteral("Add"), QString(), [this](QObject* S) { AddColumns1Click(S); });
+  item(pm, PMColInsert1, "PMColInsert1", QStringLiteral("Insert"), twin(InsertColumns1), [this](QObject* S) { InsertColumns1Click(S); });
+  item(pm, PMColDelete1, "PMColDelete1", QStringLiteral("Delete"), twin(DeleteColumns1), [this](QObject* S) { DeleteColumns1Click(S); });
+  item(pm, PMRowAdd1, "PMRowAdd1", QStringLiteral("Add"), twin(AddRows1), [this](QObject* S) { AddRows1Click(S); });
+  item(pm, PMRowInsert1, "PMRowInsert1", QStringLiteral("Insert"), twin(InsertRows1), [this](QObject* S) { InsertRows1Click(S); });
+  item(pm, PMRowDelete1, "PMRowDelete1", QStringLiteral("Delete"), twin(DeleteRows1), [this](QObject* S) { DeleteRows1Click(S); });
+  item(pm, PMHide1, "PMHide1", QStringLiteral("Hide"), twin(Hide1), [this](QObject* S) { PMHide1Click(S); });
+  item(pm, PMUnhide1, "PMUnhide1", QStringLiteral("Show"), twin(Unhide1), [this](QObject* S) { PMUnhide1Click(S); });
+  pm->addSeparator();
+  item(pm, PMLockPanes, "PMLockPanes", QStringLiteral("Lock Panes"), twin(LockPanes1), [this](QObject* S) { LockPanes1Click(S); });
+  connect(pm, &QMenu::aboutToShow, this, [this] { WSPopupMenu1Popup(WSPopupMenu1); });
+  ZVDataSheet1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ZVDataSheet1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& P) { WSPopupMenu1->popup(ZVDataSheet1->mapToGlobal(P)); });
+  ZVDataSheet1->setToolTip(QStringLiteral("DataSheet grid. Double-click or press Enter to edit cells."));
+  ZVDataSheet1->setStatusTip(QStringLiteral("DataSheet grid. Double-click or press Enter to edit cells."));
+
+  // ---- status bar ----
+  WSStatusBar = new QStatusBar(this);
+  WSStatusBar->setObjectName(QStringLiteral("WSStatusBar"));
+  WSStatusBar->setSizeGripEnabled(true);
+  for (int i = 0; i < 2; ++i) {
+    WSStatusPanels[i] = new QLabel(WSStatusBar);
+    WSStatusPanels[i]->setFrameShape(QFrame::Panel);
+    WSStatusPanels[i]->setFrameShadow(QFrame::Sunken);
+  }
+  WSStatusPanels[0]->setAlignment(Qt::AlignCenter);
+  WSStatusPanels[0]->setFixedWidth(85);
+  WSStatusPanels[1]->setMinimumWidth(50);
+  WSStatusBar->addWidget(WSStatusPanels[0]);
+  WSStatusBar->addWidget(WSStatusPanels[1], 1);
+  setStatusBar(WSStatusBar);
+
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ScheduleIdle(); });
+}
+
+void TVX_Main::DestroyCommandSurface() {
+  // The window's own teardown raises events that the router must not see.
+  delete FRouter;
+  FRouter = nullptr;
+}
+
+// ---- creation ----
+
+void TVX_Main::FormCreate(QObject*) {
+  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
+  f.setPixelSize(10);
+  // The sheet keeps its own font (a preference); only the window's other controls take this one.
+  const QFont sheetFont = ZVDataSheet1->font();
+  setFont(f);
+  ZVDataSheet1->setFont(sheetFont);
+  FProgramDir = WithSeparator(QCoreApplication::applicationDirPath());
+  FFirstNew = true;
+  WSColorPickerBtnColorCodes->SetColor(clBlue);
+  WSTButtonSymbCodes->setData(2);
+  // Until the preferences are read, the scripts folder is the program's own.
+  if (FScriptDir.isEmpty()) FScriptDir = FProgramDir + QStringLiteral("SCRIPTS/");
+  FGraphsLinked = false;
+  // Idle and hint handlers: the router created with the command surface.
+  LoadPreferences();
+  New1Click(this);
+  BuildScriptsMenu();
+  ScheduleIdle();
+}
+
+// ---- idle and hints ----
+
+void TVX_Main::ScheduleIdle() {
+  if (FIdlePending) return;
+  FIdlePending = true;
+  QTimer::singleShot(0, this, [this] {
+    FIdlePending = false;
+    bool done = true;
+    AppIdle(this, done);
+  });
+}
+
+void TVX_Main::AppIdle(QObject*, bool&) {
+  // The loops that pump messages inside a running operation process pending messages only.
+  if (VX_MWiz && VX_MWiz->Busy()) return;
+  if (CommandLinks.ScriptPaused && CommandLinks.ScriptPaused()) return;
+  UpdateToolbarStates();
+  if (VX_Graphs && VX_Graphs->isVisible()) VX_Graphs->UpdateToolbar();
+  if (VX_Txt && VX_Txt->isVisible()) VX_Txt->UpdateToolbar();
+  if (VX_Settings && VX_Settings->isVisible() && CommandLinks.UpdateSettings) CommandLinks.UpdateSettings();
+  if (FMAWOpen && VX_MWiz) VX_MWiz->UpdateControls();
+  if (FScriptEditorOpen && CommandLinks.UpdateScriptEditor) CommandLinks.UpdateScriptEditor();
+}
+
+void TVX_Main::AppShowHint(QObject*) {
+  QWidget* active = QApplication::activeWindow();
+  QLabel* graphsPanel = VX_Graphs ? VX_Graphs->GStatusPanels[2] : nullptr;
+  if (active == this) {
+    WSStatusPanels[1]->setText(CurrentHint);
+    if (graphsPanel) graphsPanel->setText(QString());
+  }
+  if (VX_Graphs && active == VX_Graphs) {
+    WSStatusPanels[1]->setText(QString());
+    if (graphsPanel) graphsPanel->setText(CurrentHint);
+  }
+}
+
+void TVX_Main::WSColorPickerBtnColorCodesHint(QObject*, int, QString& Hint) { Hint = QStringLiteral(" "); }
+
+// ---- rules ----
+
+namespace {
+
+TCommandState ReadState(TVX_Main* M) {
+  TCommandState s;
+  TZVDataSheet* g = M->ZVDataSheet1;
+  s.readOnly = g->Read_Only();
+  s.editing = g->EditorMode();
+  if (s.editing) {
+    if (QLineEdit* e = g->InplaceEditor()) {
+      s.editorSel = e->hasSelectedText();
+      s.editorUndo = e->isUndoAvailable();
+    }
+  }
+  const TSelStatus sel = g->SelStatus();
+  s.wholeCols = sel == ssColumns || sel == ssAllColumns;
+  s.wholeRows = sel == ssRows;
+  s.cellBlock = sel == ssCells;
+  s.clipText = ClipboardHasText();
+  s.rowBuf = g->ClipKind() == cbRows;
+  s.colBuf = g->ClipKind() == cbColumns;
+  s.searchText = !g->SearchText().isEmpty();
+  s.panesLocked = g->FixedCols() > 1 || g->FixedRows() > 1;
+  s.linked = M->FGraphsLinked;
+  s.mawOpen = M->FMAWOpen;
+  if (s.mawOpen && VX_MWiz) s.mawPage = VX_MWiz->ActivePageIndex();
+  s.editorOpen = M->FScriptEditorOpen;
+  s.undoKind = g->GetUndoKind();
+  return s;
+}
+
+QString LockCaption(bool PanesLocked) {
+  return PanesLocked ? QStringLiteral("Clear locked panes") : QStringLiteral("Lock panes");
+}
+
+}  // namespace
+
+void TVX_Main::MainMMenuClick(QObject* Sender) { UpdateMenuStates(Sender); }
+
+void TVX_Main::UpdateMenuStates(QObject* Menu) {
+  if (auto* a = qobject_cast<QAction*>(Menu); a && a->menu()) Menu = a->menu();
+  const TCommandState s = ReadState(this);
+  if (Menu == File1) {
+    New1->menuAction()->setEnabled(s.editable());
+    Open1->setEnabled(s.editable());
+    Reopen1->menuAction()->setEnabled(s.editable());
+  } else if (Menu == Edit1) {
+    if (!s.editing) {
+      Undo1->setEnabled(s.editable() && s.undoKind != ukNone);
+      const QString caption = UndoCaption(s.undoKind);
+      if (!caption.isEmpty()) Undo1->setText(caption);
+    } else {
+      Undo1->setEnabled(s.editable() && s.editorUndo);
+    }
+    Copy1->setEnabled(s.copyEnabled());
+    Cut1->setEnabled(s.editable() && Copy1->isEnabled());
+    PasteBlock1->setEnabled(s.editable() && s.clipText);
+    PasteInsert1->setEnabled(s.editable() && s.pasteInsert());
+    PasteFile1->setEnabled(PasteBlock1->isEnabled());
+    Clear1->setEnabled(Cut1->isEnabled());
+    Find1->setEnabled(!s.editing);
+    FindNext1->setEnabled(!s.editing && s.searchText);
+    Replace1->setEnabled(!s.editing && s.editable());
+  } else if (Menu == View1) {
+    Toolbar1->setChecked(!WSControlBarTop->isHidden());
+  } else if (Menu == DataSheet1) {
+    ColumnWidths1->menuAction()->setEnabled(s.wholeCols);
+    const bool cols = s.wholeCols && s.editable(), rows = s.wholeRows && s.editable();
+    for (QAction* a : {AddColumns1, InsertColumns1, DeleteColumns1}) a->setVisible(cols);
+    for (QAction* a : {AddRows1, InsertRows1, DeleteRows1}) a->setVisible(rows);
+    Hide1->setVisible(s.wholeCols || s.wholeRows);
+    Unhide1->setVisible(Hide1->isVisible());
+    LockPanes1->setEnabled(s.cellBlock);
+    LockPanes1->setText(LockCaption(s.panesLocked));
+  } else if (Menu == Cases1) {
+    Sort1->setEnabled(s.editable());
+    for (QAction* a : {TagCase1, UntagCase1, ToggleSelCases1}) a->setEnabled(s.wholeRows);
+    LinearMapping1->setEnabled(s.editable());
+    SendToMWizard1->setEnabled(s.mawOpen && s.mawPage == 1);
+  } else if (Menu == Variables1) {
+    for (QAction* a : {MakeSystemSet1, TagVar1, UntagVar1}) a->setEnabled(s.wholeCols && s.systemSetChangeable());
+    RenameCol1->setEnabled(s.wholeCols && s.editable());
+    VarDispFormat1->setEnabled(s.wholeCols);
+    PlotIn1->menuAction()->setEnabled(s.linked && s.wholeCols);
+  } else if (Menu == Matrix1) {
+    SVD1->setEnabled(s.editable());
+    AnalysisWizard1->setEnabled(!s.editorOpen);
+    AnalysisWizard1->setChecked(s.mawOpen);
+  } else if (Menu == Script1) {
+    Execute1->menuAction()->setEnabled(!s.mawOpen && !s.editorOpen && !Execute1->actions().isEmpty());
+  } else if (Menu == Window1) {
+    GraphsWindow1->setChecked(s.linked);
+    TextPad1->setChecked(VX_Txt && VX_Txt->isVisible());
+    ScriptEditor1->setEnabled(!s.mawOpen);
+    ScriptEditor1->setChecked(s.editorOpen);
+  }
+}
+
+void TVX_Main::WSPopupMenu1Popup(QObject*) {
+  const TCommandState s = ReadState(this);
+  PMSelectinPlot1->setVisible(false);
+  if (s.linked && !s.wholeCols && !s.editing) {
+    PMSelectinPlot1->setVisible(true);
+    const int row = ZVDataSheet1->Selection().Top;
+    PMSelectinPlot1->setEnabled(ZVDataSheet1->IsRowTagged(row) && VX_Graphs && VX_Graphs->IsCasePlotted(row));
+  }
+  PMVariables->menuAction()->setVisible(s.wholeCols);
+  PMTagVar->setEnabled(s.mawFree() || (s.mawOpen && s.mawPage < 2));
+  PMUntagVar->setEnabled(PMTagVar->isEnabled());
+  PMRenameCol1->setEnabled(s.mawFree());
+  PMPlotIn1->menuAction()->setVisible(s.linked);
+  PMCases->menuAction()->setVisible(s.wholeRows);
+  PMSendMW1->setEnabled(s.mawOpen && s.mawPage == 1);
+  PMCopy->setEnabled(s.copyEnabled());
+  PMCut->setEnabled(PMCopy->isEnabled() && s.mawFree());
+  PMPaste->setEnabled(s.clipText && s.mawFree());
+  PMPasteInsert->setEnabled(s.mawFree() && s.pasteInsert());
+  PMClear->setEnabled(PMCut->isEnabled());
+  for (QAction* a : {PMColAdd1, PMColInsert1, PMColDelete1}) {
+    a->setVisible(s.wholeCols);
+    a->setEnabled(s.mawFree());
+  }
+  for (QAction* a : {PMRowAdd1, PMRowInsert1, PMRowDelete1}) {
+    a->setVisible(s.wholeRows);
+    a->setEnabled(s.mawFree());
+  }
+  PMHide1->setVisible(s.wholeCols || s.wholeRows);
+  PMUnhide1->setVisible(PMHide1->isVisible());
+  PMLockPanes->setEnabled(s.cellBlock && !s.editing);
+  PMLockPanes->setText(LockCaption(s.panesLocked));
+}
+
+void TVX_Main::UpdateToolbarStates() {
+  const TCommandState s = ReadState(this);
+  WSTButtonNew->setEnabled(s.editable());
+  WSTButtonOpen->setEnabled(s.editable());
+  if (!s.editing) {
+    WSTButtonUndo->setEnabled(s.editable() && s.undoKind != ukNone);
+    const QString caption = UndoCaption(s.undoKind);
+    if (!caption.isEmpty()) SetHint(WSTButtonUndo, caption + QStringLiteral("|Undo the last edit operation."));
+  } else {
+    WSTButtonUndo->setEnabled(s.editable() && s.editorUndo);
+  }
+  WSTButtonCopy->setEnabled(s.copyEnabled());
+  WSTButtonCut->setEnabled(s.editable() && WSTButtonCopy->isEnabled());
+  WSTButtonPaste->setEnabled(s.editable() && s.clipText);
+  WSTButtonClear->setEnabled(WSTButtonCut->isEnabled());
+  WSTButtonFind->setEnabled(!s.editing);
+  WSTButtonFindNext->setEnabled(!s.editing && s.searchText);
+  WSTButtonReplace->setEnabled(!s.editing && s.editable());
+  WSTButtonColInsert->setEnabled(s.wholeCols && s.editable());
+  WSTButtonColDelete->setEnabled(s.wholeCols && s.editable());
+  WSTButtonRowInsert->setEnabled(s.wholeRows && s.editable());
+  WSTButtonRowDelete->setEnabled(s.wholeRows && s.editable());
+
+  WSTButtonTxtPad->setChecked(VX_Txt && VX_Txt->isVisible());
+  WSTButtonGraphs->setChecked(s.linked);
+  WSTButtonIDE->setEnabled(!s.mawOpen);
+  WSTButtonIDE->setChecked(s.editorOpen);
+  WSTButtonMAW->setEnabled(!s.editorOpen);
+  WSTButtonMAW->setChecked(s.mawOpen);
+
+  const bool tag = (s.wholeCols || s.wholeRows) && s.systemSetChangeable();
+  WSTButtonTag->setEnabled(tag);
+  WSTButtonUntag->setEnabled(tag);
+  WSTButtonMapping->setEnabled(s.editable());
+  WSTButtonSendToMAW->setEnabled(s.mawOpen && s.mawPage == 1);
+  WSTButtonSort->setEnabled(s.editable());
+
+  for (QAction* a : {WSTButtonAdjustWidth, WSTButtonDispFormat, WSTButtonAutoJust, WSTButtonLeftJust,
+                     WSTButtonCentered, WSTButtonRightJust, WSTButtonIncDigits, WSTButtonDecDigits})
+    a->setEnabled(s.wholeCols);
+  WSTButtonPlotIn->setEnabled(s.linked && s.wholeCols);
+
+  const bool codes = s.editable() && !s.editing;
+  WSColorPickerBtnColorCodes->setEnabled(codes);
+  WSTButtonSymbCodes->setEnabled(codes);
+  UpdateCaseCounts();
+}
+
+void TVX_Main::UpdateCaseCounts() {
+  WSStatusPanels[0]->setText(QString::number(ZVDataSheet1->TaggedRowCount()) + QStringLiteral(" : ") +
+                             QString::number(ZVDataSheet1->RowCount() - 1));
+}
+
+// ---- Script > Run ----
+
+void TVX_Main::BuildScriptsMenu() {
+  for (QAction* a : Execute1->actions()) {
+    Execute1->removeAction(a);
+    a->deleteLater();
+  }
+  if (FScriptDir.isEmpty()) return;
+  const QDir dir(FScriptDir);
+  const QStringList names = dir.entryList({QStringLiteral("*.vxr")}, QDir::Files | QDir::Hidden | QDir::System,
+                                          QDir::Name | QDir::IgnoreCase);
+  for (const QString& name : names) {
+    auto* a = new QAction(name, this);
+    connect(a, &QAction::triggered, this, [this, a] { ExecuteCommandClick(a); });
+    Execute1->addAction(a);
+  }
+}
+
+void TVX_Main::ExecuteCommandClick(QAction* Item) {
+  QString name = Item->text();
+  name.remove(QLatin1Char('&'));
+  if (CommandLinks.RunScriptFile) CommandLinks.RunScriptFile(FScriptDir + name);
+}
+
+void TVX_Main::RefreshCommandList1Click(QObject*) { BuildScriptsMenu(); }
+
+void TVX_Main::CommandFolder1Click(QObject*) {
+  QString folder = FScriptDir;
+  if (!UiServices().SelectDirectory(QStringLiteral("Scripts Folder"), folder)) return;
+  FScriptDir = WithSeparator(folder);
+  BuildScriptsMenu();
+}
+
+// ---- window, help and developer commands ----
+
+void TVX_Main::WSTButtonGraphsClick(QObject*) {
+  if (FGraphsLinked) {
+    if (VX_Graphs) {
+      VX_Graphs->show();
+      VX_Graphs->raise();
+    }
+  } else if (OnGraphsConnect) {
+    OnGraphsConnect();
+  } else if (VX_Graphs) {
+    VX_Graphs->Connect();
+  }
+}
+
+void TVX_Main::WSButtonTxtPadClick(QObject*) {
+  if (!VX_Txt) return;
+  VX_Txt->show();
+  VX_Txt->raise();
+}
+
+void TVX_Main::ScriptEditor1Click(QObject*) {
+  if (ZVDataSheet1->EditorMode()) ZVDataSheet1->HideEditor();
+  if (CommandLinks.ShowScriptEditor) CommandLinks.ShowScriptEditor();
+}
+
+void TVX_Main::WSTButtonIDEClick(QObject* Sender) { ScriptEditor1Click(Sender); }
+
+void TVX_Main::AnalysisWizard1Click(QObject*) { OpenAnalysisWizard(this); }
+
+void TVX_Main::Toolbar1Click(QObject*) { WSControlBarTop->setVisible(WSControlBarTop->isHidden()); }
+
+void TVX_Main::HelpTopics1Click(QObject*) {
+  if (CommandLinks.HelpContents) CommandLinks.HelpContents();
+}
+
+void TVX_Main::Quickstart1Click(QObject*) { UiServices().HelpContext(1010); }
+
+void TVX_Main::ProductWebsiteClick(QObject*) {
+  const QString url = ProgramWebAddress();
+  if (CommandLinks.OpenUrl)
+    CommandLinks.OpenUrl(url);
+  else
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void TVX_Main::SaveTBImages1Click(QObject*) {
+  const QImage main = ToolbarStrip(this);
+  if (!main.isNull()) main.convertToFormat(QImage::Format_Indexed8).save(QStringLiteral("WSToolBar.bmp"), "BMP");
+  const QImage graphs = ToolbarStrip(VX_Graphs);
+  if (!graphs.isNull()) graphs.convertToFormat(QImage::Format_Indexed8).save(QStringLiteral("GToolBar.bmp"), "BMP");
+}

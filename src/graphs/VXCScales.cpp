@@ -1,0 +1,157 @@
+#include "graphs/VXCScales.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/RealSpinEdit.h"
+#include "platform/UiServices.h"
+
+TVX_CScales* VX_CScales = nullptr;
+
+namespace {
+constexpr int kHelpContext = 4165;
+}
+
+TVX_CScales::TVX_CScales(QWidget* AOwner)
+    : QDialog(AOwner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("VX_CScales"));
+  setWindowTitle(QStringLiteral("Coordinate Scales"));
+  setModal(true);
+  auto* lay = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  lay->addLayout(grid);
+  grid->addWidget(new QLabel(QStringLiteral(" Apex "), this), 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral(" Scale factor "), this), 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral(" As divisor "), this), 0, 2);
+  QLabel** labels[4] = {&CoScLabelA, &CoScLabelB, &CoScLabelC, &CoScLabelD};
+  TRealSpinEdit** spins[4] = {&CoScSpinEditA, &CoScSpinEditB, &CoScSpinEditC, &CoScSpinEditD};
+  QCheckBox** boxes[4] = {&CoScCheckBDiv_A, &CoScCheckBDiv_B, &CoScCheckBDiv_C, &CoScCheckBDiv_D};
+  for (int i = 0; i < 4; ++i) {
+    auto* label = *labels[i] = new QLabel(QStringLiteral(" %1 : ").arg(QChar('A' + i)), this);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, ToQColor(0xFF0055));
+    label->setPalette(pal);
+    auto* spin = *spins[i] = new TRealSpinEdit(this);
+    spin->SetRange(1, 1000);
+    spin->SetMaxLength(3);
+    spin->SetValue(1);
+    auto* box = *boxes[i] = new QCheckBox(this);
+    grid->addWidget(label, i + 1, 0);
+    grid->addWidget(spin, i + 1, 1);
+    grid->addWidget(box, i + 1, 2, Qt::AlignCenter);
+  }
+  auto* buttons = new QHBoxLayout;
+  CheckBoxPreview = new QCheckBox(QStringLiteral("&Preview"), this);
+  CheckBoxPreview->setChecked(true);
+  CoScOK = new QPushButton(QStringLiteral("&Ok"), this);
+  CoScCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  CoScHelp = new QPushButton(QStringLiteral("&Help"), this);
+  // Enter, like Esc, leaves by Cancel: only the OK button keeps the factors.
+  CoScOK->setAutoDefault(false);
+  CoScHelp->setAutoDefault(false);
+  CoScCancel->setDefault(true);
+  buttons->addWidget(CheckBoxPreview);
+  buttons->addStretch(1);
+  buttons->addWidget(CoScOK);
+  buttons->addWidget(CoScCancel);
+  buttons->addWidget(CoScHelp);
+  lay->addLayout(buttons);
+
+  connect(CoScOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CoScCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(CoScHelp, &QPushButton::clicked, this, [this] { CoScHelpClick(CoScHelp); });
+  connect(CheckBoxPreview, &QCheckBox::clicked, this, [this] { CheckBoxPreviewClick(CheckBoxPreview); });
+  for (int i = 0; i < 4; ++i) {
+    TRealSpinEdit* spin = Spin(i);
+    spin->OnChange = [this](QObject* S) { CoScSpinEditChange(S); };
+    QCheckBox* box = Divisor(i);
+    connect(box, &QCheckBox::clicked, this, [this, box] { CoScSpinEditChange(box); });
+  }
+  FormCreate();
+  resize(300, 197);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+}
+
+TVX_CScales::~TVX_CScales() {
+  if (VX_CScales == this) VX_CScales = nullptr;
+}
+
+TRealSpinEdit* TVX_CScales::Spin(int Apex) const {
+  TRealSpinEdit* spins[4] = {CoScSpinEditA, CoScSpinEditB, CoScSpinEditC, CoScSpinEditD};
+  return spins[Apex];
+}
+
+QCheckBox* TVX_CScales::Divisor(int Apex) const {
+  QCheckBox* boxes[4] = {CoScCheckBDiv_A, CoScCheckBDiv_B, CoScCheckBDiv_C, CoScCheckBDiv_D};
+  return boxes[Apex];
+}
+
+void TVX_CScales::FormCreate() {
+  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                                              : QStringLiteral("Arial"));
+  formFont.setPixelSize(10);
+  setFont(formFont);
+  QFont apexFont(QStringLiteral("Arial"));
+  apexFont.setPixelSize(11);
+  apexFont.setBold(true);
+  for (QLabel* label : {CoScLabelA, CoScLabelB, CoScLabelC, CoScLabelD}) label->setFont(apexFont);
+  if (VX_Graphs) {
+    FSavedScale = VX_Graphs->FApexScale;
+    FSavedCoordScaling = VX_Graphs->FCoordScaling;
+  }
+  FLoading = true;
+  for (int i = 0; i < 4; ++i) {
+    Spin(i)->SetValue(FSavedScale[i].Factor);
+    Divisor(i)->setChecked(FSavedScale[i].AsDivisor);
+  }
+  FLoading = false;
+}
+
+std::array<TApexScale, 4> TVX_CScales::EditedScale() const {
+  std::array<TApexScale, 4> scale;
+  for (int i = 0; i < 4; ++i) {
+    scale[i].Factor = std::clamp(Spin(i)->AsInteger(), 1, 1000);
+    scale[i].AsDivisor = Divisor(i)->isChecked();
+  }
+  return scale;
+}
+
+void TVX_CScales::CoScSpinEditChange(QObject*) {
+  if (FLoading || !VX_Graphs || !CheckBoxPreview->isChecked()) return;
+  VX_Graphs->FCoordScaling = true;
+  VX_Graphs->FApexScale = EditedScale();
+  VX_Graphs->UpdatePlotState();
+}
+
+void TVX_CScales::CheckBoxPreviewClick(QObject* Sender) {
+  if (!VX_Graphs) return;
+  if (CheckBoxPreview->isChecked()) {
+    CoScSpinEditChange(Sender);
+    return;
+  }
+  VX_Graphs->FApexScale = FSavedScale;
+  VX_Graphs->FCoordScaling = FSavedCoordScaling;
+  VX_Graphs->UpdatePlotState();
+}
+
+void TVX_CScales::CoScHelpClick(QObject*) { UiServices().HelpContext(kHelpContext); }
+
+void TVX_CScales::FormClose() {
+  if (!VX_Graphs) return;
+  VX_Graphs->FApexScale = FSavedScale;
+  VX_Graphs->FCoordScaling = FSavedCoordScaling;
+}
+
+void TVX_CScales::done(int Result) {
+  FormClose();
+  QDialog::done(Result);
+}

@@ -1,0 +1,151 @@
+#include "graphs/VXPlotInfoDlg.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "components/ZVDataSheet.h"
+#include "graphs/VXGraphs.h"
+#include "graphs/VXStringConst.h"
+#include "platform/MathUtil.h"
+#include "platform/Printer.h"
+#include "platform/TextCodec.h"
+
+TVX_PlotInfo::TLinks TVX_PlotInfo::Links;
+
+namespace {
+
+const QString kSwitchTexts[2] = {QStringLiteral("Disabled"), QStringLiteral("Enabled")};
+
+QString CurrentPrinterName() {
+  if (QPrinterInfo::availablePrinters().isEmpty()) return QStringLiteral("(Unknown)");
+  QPrinter* p = TPrinter::Instance().QtPrinter();
+  QString name = p ? p->printerName() : QString();
+  if (name.isEmpty()) name = QPrinterInfo::defaultPrinterName();
+  return name.isEmpty() ? QStringLiteral("(Unknown)") : name;
+}
+
+}  // namespace
+
+TVX_PlotInfo::TVX_PlotInfo(QWidget* AOwner)
+    : QDialog(AOwner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("VX_PlotInfo"));
+  setWindowTitle(QStringLiteral("Plot Info"));
+  auto* lay = new QVBoxLayout(this);
+  PageControl = new QTabWidget(this);
+  lay->addWidget(PageControl, 1);
+
+  TabSheetInfo = new QWidget(PageControl);
+  auto* info = new QVBoxLayout(TabSheetInfo);
+  QLabel** labels[] = {&LabelPlotType,     &LabelNegPlotting,        &LabelCoordScaling, &LabelNTagged,
+                       &LabelPlotted,      &LabelNonPlotted,         &LabelTotalPointsPlotted,
+                       &LabelCurPrinter,   &LabelActualSizeMM,       &LabelZoomScale,    &LabelScreenSizePX};
+  for (QLabel** l : labels) info->addWidget(*l = new QLabel(TabSheetInfo));
+  LabelPlotType->setText(QStringLiteral("Type of plot : "));
+  info->addStretch(1);
+  PageControl->addTab(TabSheetInfo, QStringLiteral("Info"));
+
+  TabSheetPWarnings = new QWidget(PageControl);
+  auto* warnings = new QVBoxLayout(TabSheetPWarnings);
+  RichEditWarnings = new QPlainTextEdit(TabSheetPWarnings);
+  RichEditWarnings->setReadOnly(true);
+  RichEditWarnings->setLineWrapMode(QPlainTextEdit::NoWrap);
+  RichEditWarnings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RichEditWarnings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  warnings->addWidget(RichEditWarnings, 1);
+  SButtonToTextPad = new QPushButton(QStringLiteral("View in the TextPad"), TabSheetPWarnings);
+  SButtonToTextPad->setFlat(true);
+  SButtonToTextPad->setAutoDefault(false);
+  warnings->addWidget(SButtonToTextPad, 0, Qt::AlignLeft);
+  PageControl->addTab(TabSheetPWarnings, QStringLiteral("Warnings"));
+
+  auto* buttons = new QHBoxLayout;
+  ButtonOk = new QPushButton(QStringLiteral("&Ok"), this);
+  ButtonHelp = new QPushButton(QStringLiteral("&Help"), this);
+  ButtonOk->setDefault(true);
+  ButtonHelp->setAutoDefault(false);
+  buttons->addStretch(1);
+  buttons->addWidget(ButtonOk);
+  buttons->addWidget(ButtonHelp);
+  lay->addLayout(buttons);
+
+  connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(SButtonToTextPad, &QPushButton::clicked, this, [this] { SButtonToTextPadClick(SButtonToTextPad); });
+
+  FormCreate();
+  resize(417, 287);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+}
+
+void TVX_PlotInfo::FormCreate() {
+  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                                              : QStringLiteral("Arial"));
+  formFont.setPixelSize(10);
+  setFont(formFont);
+  PageControl->setCurrentWidget(TabSheetInfo);
+  FillInfo();
+}
+
+bool TVX_PlotInfo::WarningsPageVisible() const { return PageControl->isTabVisible(PageControl->indexOf(TabSheetPWarnings)); }
+
+void TVX_PlotInfo::FillInfo() {
+  TVX_Graphs* g = VX_Graphs;
+  if (!g) return;
+  const int tagged = g->ZVDataSheet1 ? g->ZVDataSheet1->CountTaggedRows() : 0;
+  LabelPlotType->setText(QStringLiteral("Plot type : ") + PlotTypeNames[std::min<int>(g->FPlotPage, 2)]);
+  LabelNegPlotting->setText(QStringLiteral("Plot negative points : ") + kSwitchTexts[g->FPlotNegPoints ? 1 : 0]);
+  LabelCoordScaling->setText(QStringLiteral("Coordinate scaling : ") + kSwitchTexts[g->FCoordScaling ? 1 : 0]);
+  LabelNTagged->setText(QStringLiteral("Cases included for plotting (tagged) : ") + QString::number(tagged));
+  LabelPlotted->setText(QStringLiteral("Cases actually plotted : ") + QString::number(g->FCasesPlotted));
+  LabelNonPlotted->setText(QStringLiteral("Cases that couldn't be plotted : ") +
+                           QString::number(tagged - g->FCasesPlotted));
+  LabelTotalPointsPlotted->setText(QStringLiteral("Total Points Plotted: ") + QString::number(g->FHitCount));
+  LabelCurPrinter->setText(QStringLiteral("Current printer : ") + CurrentPrinterName());
+  const double pxPerMM = g->FPrinterPxPerTenthMM * 10;
+  const auto mm = [pxPerMM](int Pixels) { return pxPerMM > 0 ? RoundInt(Pixels / pxPerMM) : 0; };
+  LabelActualSizeMM->setText(QStringLiteral("Actual size of plot area (mm) : ") +
+                             QString::number(mm(g->FPrinterPageWidth)) + QStringLiteral(" x ") +
+                             QString::number(mm(g->FPrinterPageHeight)));
+  LabelZoomScale->setText(QStringLiteral("On-screen scale (zoom) : ") + QString::number(g->FZoom, 'f', 2));
+  LabelScreenSizePX->setText(QStringLiteral("On-screen size of plot area (pixels): ") +
+                             QString::number(g->FPageWidth) + QStringLiteral(" x ") +
+                             QString::number(g->FPageHeight));
+
+  RichEditWarnings->clear();
+  g->FLogWarnings = true;
+  struct TResetLog {
+    TVX_Graphs* g;
+    ~TResetLog() { g->FLogWarnings = false; }
+  } reset{g};
+  g->UpdatePlotState();
+  g->FLogWarnings = false;
+
+  const int warningsTab = PageControl->indexOf(TabSheetPWarnings);
+  if (g->FPlotState == 0) {
+    PageControl->setTabVisible(warningsTab, false);
+    return;
+  }
+  PageControl->setTabVisible(warningsTab, true);
+  // The log as written. When it could not be written (the failure has been reported), the file is
+  // missing or still holds an earlier log: the engine's own copy of this run is shown instead.
+  QStringList lines;
+  const QString fileName = TVX_Graphs::WarningsLogFileName();
+  if (!QFile::exists(fileName) || !ReadTextLines(fileName, lines) || lines != g->WarningsLog())
+    lines = g->WarningsLog();
+  RichEditWarnings->setPlainText(lines.join(QLatin1Char('\n')));
+  if (lines.size() <= 3) RichEditWarnings->appendPlainText(QStringLiteral("(No problems detected)"));
+}
+
+void TVX_PlotInfo::SButtonToTextPadClick(QObject* Sender) {
+  if (Links.ViewInTextPad) Links.ViewInTextPad(Sender, TVX_Graphs::WarningsLogFileName());
+}

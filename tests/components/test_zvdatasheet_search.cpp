@@ -1,0 +1,394 @@
+// The sheet's row sort and its find and replace.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "components/SortedList.h"
+#include "components/ZVDataSheet.h"
+#include "platform/DateTimeUtil.h"
+#include "platform/Locale.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+const QString kMark{QChar(TagMarker)};
+
+// ---- the sorted list ----
+
+TEST(SortedList, NumbersKeepTiesInRowOrderInBothDirections) {
+  struct C {
+    TSortDirection dir;
+    std::vector<int> rows;
+  };
+  // keys by row: 10 -> 2, 11 -> 1, 12 -> 2, 13 -> 1, 14 -> 3
+  const C cases[] = {{sdAscending, {11, 13, 10, 12, 14}}, {sdDescending, {14, 10, 12, 11, 13}}};
+  for (const C& c : cases) {
+    TSortedList l;
+    l.KeyKind = skNumber;
+    l.SetDirection(c.dir);
+    const double keys[] = {2, 1, 2, 1, 3};
+    for (int i = 0; i < 5; ++i) l.AddNumber(10 + i, keys[i]);
+    l.Sort();
+    std::vector<int> got;
+    for (int i = 0; i < l.Count(); ++i) got.push_back(l.GetRow(i));
+    EXPECT_EQ(got, c.rows) << int(c.dir);
+  }
+}
+
+TEST(SortedList, TextsIgnoreCaseAndOutOfRangeGivesZero) {
+  TSortedList l;
+  l.SetDirection(sdDescending);
+  l.AddText(QStringLiteral("beta"), 1);
+  l.AddText(QStringLiteral("ALPHA"), 2);
+  l.AddText(QStringLiteral("Beta"), 3);
+  l.AddText(QStringLiteral("alpha"), 4);
+  l.AddText(QStringLiteral("Gamma"), 5);
+  l.Sort();
+  std::vector<int> got;
+  for (int i = 0; i < 5; ++i) got.push_back(l.GetRow(i));
+  EXPECT_EQ(got, (std::vector<int>{5, 1, 3, 2, 4}));
+  EXPECT_EQ(l.GetRow(5), 0);
+  EXPECT_EQ(l.GetRow(-1), 0);
+  l.KeyKind = TSortKeyKind(3);
+  EXPECT_EQ(l.GetRow(0), 0);
+}
+
+// ---- sheet fixture ----
+
+struct TestSheet : TZVDataSheet {
+  using TZVDataSheet::RowsReordered;
+};
+
+class SheetSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.SetDefColNamePrefix(QStringLiteral("Var"));
+    s.NewSheet(3, 6);
+  }
+  // Column 1 the given keys, column 2 the case's letter (a, b, c...).
+  void Keys(const std::vector<QString>& keys) {
+    for (int r = 1; r < s.RowCount(); ++r) {
+      s.SetCell(1, r, r - 1 < int(keys.size()) ? keys[r - 1] : QString());
+      s.SetCell(2, r, QString(QChar('a' + r - 1)));
+    }
+  }
+  QString Letters() {
+    QString t;
+    for (int r = 1; r < s.RowCount(); ++r) t += s.Cells(2, r);
+    return t;
+  }
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  TestSheet s;
+};
+
+// ---- sort ----
+
+TEST_F(SheetSearch, SortRangeBoundsAndColumn) {
+  Keys({"5", "4", "3", "2", "1", "0"});
+  s.SortRows(1, 2, 3);  // two rows stay as they are
+  EXPECT_EQ(Letters(), "abcdef");
+  s.SortRows(0, 1, 6);  // the header column is no variable
+  s.SortRows(4, 1, 6);
+  s.SortRows(1, 0, 6);
+  EXPECT_EQ(Letters(), "abcdef");
+  EXPECT_EQ(s.GetUndoKind(), ukNone);
+  s.SortRows(1, 4, 2);  // swapped bounds: rows 2 to 4
+  EXPECT_EQ(Letters(), "adcbef");
+  s.SortRows(1, 4, 99);  // clamped to the last row
+  EXPECT_EQ(Letters(), "adcfeb");
+  // whole rows moved: values, texts and the value objects
+  double v = 0;
+  ASSERT_TRUE(s.GetNumber(1, 4, v));
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(s.Cells(1, 4), QStringLiteral("0.000"));
+}
+
+TEST_F(SheetSearch, SortKeyFollowsTheWholeColumn) {
+  Keys({"10", "2", "1", "3", "4", "note"});
+  EXPECT_EQ(s.GetSortKeyKind(1), skText);
+  s.SortRows(1, 1, 5);  // the text lies outside the range, yet display texts are compared
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("1.000"));
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("10.000"));
+  EXPECT_EQ(s.Cells(1, 3), QStringLiteral("2.000"));
+  s.SetCell(1, 6, QStringLiteral("7"));
+  EXPECT_EQ(s.GetSortKeyKind(1), skNumber);
+  s.SortRows(1, 1, 6);
+  EXPECT_EQ(Letters(), "cbdefa");
+  // dates and times together sort by value; one empty cell makes the column a text column
+  Keys({"3/1/2020", "12:00", "1/1/2020 6:00", "6:00", "1/1/1900", "2/1/2020"});
+  EXPECT_EQ(s.GetSortKeyKind(1), skDateTime);
+  s.SortRows(1, 1, 6);
+  EXPECT_EQ(Letters(), "dbecfa");
+  s.SetCell(1, 3, QString());
+  EXPECT_EQ(s.GetSortKeyKind(1), skText);
+  // a cell without value object counts as a text cell
+  s.NewSheet(3, 6);
+  for (int r = 1; r < 6; ++r) s.SetCell(1, r, QString::number(r));
+  EXPECT_EQ(s.GetSortKeyKind(1), skText);
+  s.SetCell(1, 6, QStringLiteral("6"));
+  EXPECT_EQ(s.GetSortKeyKind(1), skNumber);
+}
+
+TEST_F(SheetSearch, EqualKeysKeepTheirOrder) {
+  Keys({"2", "1", "2", "1", "3", "2"});
+  s.SortRows(1, 1, 6);
+  EXPECT_EQ(Letters(), "bdacfe");
+  Keys({"2", "1", "2", "1", "3", "2"});
+  s.SetSortDirection(sdDescending);
+  s.SortRows(1, 1, 6);
+  EXPECT_EQ(Letters(), "eacfbd");
+  Keys({"b", "A", "B", "a", "c", "b"});
+  s.SortRows(1, 1, 6);
+  EXPECT_EQ(Letters(), "eacfbd");
+}
+
+TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
+  Keys({"3", "1", "2", "5", "4", "0"});
+  s.TagRow(1);
+  s.HideRow(4);  // the case "d"
+  s.SetSelection(TGridRect{2, 0, 2, s.RowCount() - 1});
+  s.BufferSelection(cbColumns);
+  ASSERT_EQ(s.ClipKind(), cbColumns);
+  s.Saved = true;
+  s.SortRows(1, 1, 6);
+  EXPECT_EQ(Letters(), "fbcaed");
+  EXPECT_EQ(s.Cells(0, 4), kMark);  // the tag travels with its case
+  EXPECT_EQ(s.TaggedRowCount(), 1);
+  EXPECT_TRUE(s.IsRowHidden(6));  // and so does the hidden state
+  EXPECT_FALSE(s.IsRowHidden(4));
+  EXPECT_EQ(s.ClipKind(), cbNone);  // a columns buffer would no longer line up with the cases
+  EXPECT_FALSE(s.Saved);
+  EXPECT_EQ(s.GetUndoKind(), ukSort);
+  s.BufferSelection(cbColumns);
+  s.UntagRow(4);  // tag changes since the sort are undone with it
+  s.Undo();
+  EXPECT_EQ(Letters(), "abcdef");
+  EXPECT_EQ(s.Cells(0, 1), kMark);
+  EXPECT_EQ(s.Cells(0, 4), QString());
+  EXPECT_EQ(s.TaggedRowCount(), 1);
+  EXPECT_TRUE(s.IsRowHidden(4));
+  EXPECT_FALSE(s.IsRowHidden(6));
+  EXPECT_EQ(s.ClipKind(), cbNone);
+  double v = 0;
+  ASSERT_TRUE(s.GetNumber(1, 4, v));
+  EXPECT_EQ(v, 5);
+}
+
+// ---- find and replace ----
+
+TEST(WordDelimiters, ExactlyTheThirtyTwo) {
+  const QString listed = QString::fromLatin1("\x20\x22\x27\x2E\x2C\x3B\x3A\x2D\x2B\x2A\x2F\x28\x29\x7C\x5C\x3D\x3F"
+                                             "\xBF\xA1\x21\x5B\x5D\x7B\x7D\x40\x5E\x60\xB4\x26\x25\x24\xB7");
+  ASSERT_EQ(listed.size(), 32);
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(IsWordDelimiter(QChar(c)), listed.contains(QChar(c))) << c;
+}
+
+TEST_F(SheetSearch, MatchingRules) {
+  struct C {
+    const char* cell;
+    const char* search;
+    TSearchOptions opts;
+    bool hit;
+  };
+  const C cases[] = {
+      {"concat cat", "cat", soWholeWord, false},  // only the first occurrence counts
+      {"cat, dog", "cat", soWholeWord, true},
+      {"dog (cat)", "cat", soWholeWord, true},
+      {"a\xB7" "cat\xBF", "cat", soWholeWord, true},
+      {"cat_1", "cat", soWholeWord, false},
+      {"#cat", "cat", soWholeWord, false},
+      {"<cat>", "cat", soWholeWord, false},
+      {"cat2", "cat", soWholeWord, false},
+      {"concat", "cat", 0, true},
+      {"CAT", "Cat", 0, true},
+      {"CAT", "Cat", soMatchCase, false},
+      {"Cat", "Cat", soMatchCase | soWholeWord, true},
+  };
+  for (const C& c : cases) {
+    s.SetCell(1, 1, QString::fromLatin1(c.cell));
+    s.SetSearchOptions(c.opts);
+    s.SetSearchRange(TSearchRange{TGridRect{1, 1, 1, 1}, {1, 1}, {1, 1}});
+    int n = -1;
+    EXPECT_EQ(s.FindReplace(QString::fromLatin1(c.search), QString(), n), c.hit) << c.cell << " " << c.search;
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(s.SearchText(), c.hit ? QString::fromLatin1(c.search) : QString());
+  }
+}
+
+TEST_F(SheetSearch, FindWalksTheRangeAndContinuesAfterAHit) {
+  s.NewSheet(3, 4);
+  // hits at (2,1), (1,2), (3,2), (1,4); (3,3) hidden but still searched
+  s.SetCell(2, 1, QStringLiteral("x"));
+  s.SetCell(1, 2, QStringLiteral("x"));
+  s.SetCell(3, 2, QStringLiteral("x"));
+  s.SetCell(3, 3, QStringLiteral("x"));
+  s.SetCell(1, 4, QStringLiteral("x"));
+  s.HideRow(3);
+  s.SetSearchOptions(0);
+  // the end cell given first: searched from (2,1) to (3,3)
+  s.SetSearchRange(TSearchRange{TGridRect{3, 3, 0, 0}, {3, 3}, {2, 1}});
+  std::vector<TGridCoord> hits;
+  int n = 0;
+  while (s.FindReplace(QStringLiteral("X"), QString(), n)) {
+    hits.push_back({s.Selection().Left, s.Selection().Top});
+    EXPECT_EQ(s.Selection().Right, s.Selection().Left);
+    s.SetSearchOptions(soFindNext);
+  }
+  EXPECT_EQ(hits, (std::vector<TGridCoord>{{2, 1}, {1, 2}, {3, 2}, {3, 3}}));  // no wrap to (1,4)
+  EXPECT_EQ(s.SearchText(), QString());
+  // a new text starts at the range's start cell again, even with soFindNext
+  s.SetSearchRange(TSearchRange{TGridRect{1, 1, 3, 4}, {2, 1}, {3, 4}});
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("x"), QString(), n));
+  s.SetSearchOptions(soFindNext);
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("x"), QString(), n));
+  EXPECT_EQ(s.Selection().Left, 1);
+  EXPECT_EQ(s.Selection().Top, 2);
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("x "), QString(), n) == false);
+  EXPECT_FALSE(s.SearchOptions() & soFindNext);
+  // a start cell outside the area becomes its first cell, an end cell its last; the header
+  // lines are never searched
+  s.SetCell(1, 1, QStringLiteral("x"));
+  s.SetSearchOptions(0);
+  s.SetSearchRange(TSearchRange{TGridRect{0, 0, 3, 4}, {0, 0}, {9, 9}});
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("x"), QString(), n));
+  EXPECT_EQ(s.Selection().Left, 1);
+  EXPECT_EQ(s.Selection().Top, 1);
+  // a range with a corner outside the grid is ignored
+  s.SetSearchRange(TSearchRange{TGridRect{1, 4, 1, 4}, {1, 4}, {1, 4}});
+  s.SetSearchRange(TSearchRange{TGridRect{1, 1, 9, 1}, {1, 1}, {9, 1}});
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("x"), QString(), n));
+  EXPECT_EQ(s.Selection().Top, 4);
+}
+
+TEST_F(SheetSearch, ReplaceAllReplacesEveryOccurrenceAndRestoresTheView) {
+  s.SetCell(1, 1, QStringLiteral("cat catalog"));
+  s.SetCell(2, 3, QStringLiteral("Cat, CAT"));
+  s.SetCell(3, 5, QStringLiteral("concat cat"));  // not bounded first: left alone
+  s.SetCell(1, 6, QStringLiteral("2cat5"));
+  s.SetSelection(TGridRect{2, 2, 3, 4});
+  s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});
+  s.Saved = true;
+  s.SetSearchOptions(soReplace | soReplaceAll | soWholeWord);
+  s.SetSearchRange(TSearchRange{TGridRect{1, 1, 3, 6}, {1, 1}, {3, 6}});
+  int n = 0;
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("cat"), QStringLiteral("dog"), n));
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("dog dogalog"));
+  EXPECT_EQ(s.Cells(2, 3), QStringLiteral("dog, dog"));
+  EXPECT_EQ(s.Cells(3, 5), QStringLiteral("concat cat"));
+  EXPECT_EQ(s.Selection(), (TGridRect{2, 2, 3, 4}));
+  EXPECT_EQ(s.GetUndoKind(), ukNone);
+  EXPECT_FALSE(s.Saved);
+  // the new text is parsed again
+  s.SetSearchOptions(soReplace | soReplaceAll);
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("CAT"), QStringLiteral("."), n));
+  EXPECT_EQ(s.GetCellKind(1, 6), ckNumber);
+  EXPECT_EQ(s.Cells(1, 6), QStringLiteral("2.500"));
+  EXPECT_EQ(s.Cells(3, 5), QStringLiteral("con. ."));
+  // nothing found: no change, the undo stays
+  s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});
+  EXPECT_FALSE(s.FindReplace(QStringLiteral("zebra"), QStringLiteral("x"), n));
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(s.GetUndoKind(), ukEdit);
+}
+
+TEST_F(SheetSearch, ReplaceStopsAtTheFirstHitWithOneReplacement) {
+  s.SetCell(1, 2, QStringLiteral("aXa"));
+  s.SetCell(2, 2, QStringLiteral("a"));
+  s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});
+  s.SetSearchOptions(soReplace);
+  s.SetSearchRange(TSearchRange{TGridRect{1, 1, 3, 6}, {1, 1}, {3, 6}});
+  int n = 0;
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("A"), QStringLiteral("b"), n));
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("bXa"));
+  EXPECT_EQ(s.Cells(2, 2), QStringLiteral("a"));
+  EXPECT_EQ(s.Selection(), (TGridRect{1, 2, 1, 2}));
+  // an earlier undo would restore over the replacement: it is gone here too
+  EXPECT_EQ(s.GetUndoKind(), ukNone);
+  s.SetSearchOptions(soReplace | soFindNext);
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("A"), QStringLiteral("b"), n));
+  EXPECT_EQ(s.Cells(2, 2), QStringLiteral("b"));
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("bXa"));
+}
+
+TEST_F(SheetSearch, PromptAnswers) {
+  struct Answer {
+    bool replace, cancel, yesToAll;
+  };
+  struct C {
+    const char* name;
+    std::vector<Answer> answers;
+    int asked, count;
+    const char* texts;  // column 1 of rows 1 to 4 afterwards
+  };
+  const C cases[] = {
+      {"yes to all at the first", {{true, false, true}}, 1, 4, "yyyy"},
+      {"no, then cancel", {{false, false, false}, {true, true, false}}, 2, 0, "xxxx"},
+      {"yes, then cancel", {{true, false, false}, {true, true, false}}, 2, 1, "yxxx"},
+      {"yes, no, yes, no", {{true, false, false}, {false, false, false}, {true, false, false}, {false, false, false}}, 4, 2,
+       "yxyx"},
+  };
+  for (const C& c : cases) {
+    s.NewSheet(3, 6);
+    for (int r = 1; r <= 4; ++r) s.SetCell(1, r, QStringLiteral("x"));
+    s.SetSelection(TGridRect{3, 6, 3, 6});
+    s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});
+    size_t asked = 0;
+    std::vector<TGridRect> shown;
+    s.OnReplaceConfirm = [&](QObject* Sender, const QString& Str, bool& Replace, bool& Cancel, bool& YesToAll) {
+      EXPECT_EQ(Sender, &s);
+      EXPECT_EQ(Str, QStringLiteral("x"));
+      EXPECT_TRUE(Replace);
+      EXPECT_FALSE(Cancel);
+      shown.push_back(s.Selection());
+      const Answer a = c.answers.at(std::min(asked, c.answers.size() - 1));
+      ++asked;
+      Replace = a.replace;
+      Cancel = a.cancel;
+      YesToAll = a.yesToAll;
+    };
+    s.SetSearchOptions(soReplace | soReplaceAll | soReplacePrompt);
+    s.SetSearchRange(TSearchRange{TGridRect{1, 1, 3, 6}, {1, 1}, {3, 6}});
+    int n = 0;
+    EXPECT_TRUE(s.FindReplace(QStringLiteral("x"), QStringLiteral("y"), n)) << c.name;
+    EXPECT_EQ(int(asked), c.asked) << c.name;
+    EXPECT_EQ(n, c.count) << c.name;
+    QString texts;
+    for (int r = 1; r <= 4; ++r) texts += s.Cells(1, r);
+    EXPECT_EQ(texts, QString::fromLatin1(c.texts)) << c.name;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], (TGridRect{1, 1, 1, 1})) << c.name;  // the cell in question is selected
+    EXPECT_EQ(s.Selection(), (TGridRect{3, 6, 3, 6})) << c.name;
+    EXPECT_EQ(s.GetUndoKind(), c.count > 0 ? ukNone : ukEdit) << c.name;
+  }
+}
+
+TEST_F(SheetSearch, HitsAreScrolledIntoViewAndTheViewComesBack) {
+  s.NewSheet(30, 200);
+  s.resize(400, 300);
+  s.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+  s.SetCell(25, 150, QStringLiteral("needle"));
+  s.SetCell(2, 180, QStringLiteral("needle"));
+  s.SetSearchOptions(0);
+  s.SetSearchRange(TSearchRange{TGridRect{1, 1, 30, 200}, {1, 1}, {30, 200}});
+  int n = 0;
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("needle"), QString(), n));
+  EXPECT_LE(s.TopRow(), 150);
+  EXPECT_GE(s.TopRow() + s.VisibleRowCount() - 1, 150);
+  EXPECT_LE(s.LeftCol(), 25);
+  EXPECT_GE(s.LeftCol() + s.VisibleColCount() - 1, 25);
+  s.SetTopRow(10);
+  s.SetLeftCol(3);
+  s.SetSelection(TGridRect{4, 12, 4, 12});
+  s.SetSearchOptions(soReplace | soReplaceAll);
+  ASSERT_TRUE(s.FindReplace(QStringLiteral("needle"), QStringLiteral("pin"), n));
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(s.TopRow(), 10);
+  EXPECT_EQ(s.LeftCol(), 3);
+  EXPECT_EQ(s.Selection(), (TGridRect{4, 12, 4, 12}));
+}
+
+}  // namespace

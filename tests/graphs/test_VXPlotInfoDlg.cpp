@@ -1,0 +1,154 @@
+// The Plot Info dialog: the plot's facts and its per-case warnings.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "GraphsFixture.h"
+#include "graphs/VXPlotInfoDlg.h"
+
+namespace {
+
+class PlotInfoTest : public GraphsTest {
+ protected:
+  // Ten tagged cases on the triangular page; cases 3 and 7 lack a value.
+  void TenCases() {
+    std::vector<QStringList> rows;
+    for (int r = 1; r <= 10; ++r)
+      rows.push_back({QString::number(r), r == 3 ? QString() : QStringLiteral("2"), r == 7 ? QString() : QStringLiteral("1")});
+    MakeSheet({"A", "B", "C"}, rows);
+    Link();
+    ChooseApexes({1, 2, 3});
+    bool allow = true;
+    graphs->GTabSetChange(graphs->GTabSet, 2, allow);
+  }
+  static QStringList Lines(const TVX_PlotInfo& D) { return D.RichEditWarnings->toPlainText().split('\n'); }
+};
+
+}  // namespace
+
+TEST_F(PlotInfoTest, FactsAndWarningsOfASheetWithMissingValues) {
+  TenCases();
+  Render(800, 560);
+  graphs->FPrinterPageWidth = 3508;
+  graphs->FPrinterPageHeight = 2480;
+  graphs->FPrinterPxPerTenthMM = 300.0 / 254.0;
+  graphs->FZoom = 0.5;
+  graphs->FPlotNegPoints = true;
+  TVX_PlotInfo dlg(graphs.get());
+  EXPECT_EQ(dlg.windowTitle(), "Plot Info");
+  EXPECT_EQ(dlg.PageControl->currentWidget(), dlg.TabSheetInfo);
+  EXPECT_EQ(dlg.LabelPlotType->text(), "Plot type : Barycentric triangular");
+  EXPECT_EQ(dlg.LabelNegPlotting->text(), "Plot negative points : Enabled");
+  EXPECT_EQ(dlg.LabelCoordScaling->text(), "Coordinate scaling : Disabled");
+  EXPECT_EQ(dlg.LabelNTagged->text(), "Cases included for plotting (tagged) : 10");
+  EXPECT_EQ(dlg.LabelPlotted->text(), "Cases actually plotted : 8");
+  EXPECT_EQ(dlg.LabelNonPlotted->text(), "Cases that couldn't be plotted : 2");
+  EXPECT_EQ(dlg.LabelTotalPointsPlotted->text(), "Total Points Plotted: 8");
+  if (QPrinterInfo::availablePrinters().isEmpty())
+    EXPECT_EQ(dlg.LabelCurPrinter->text(), "Current printer : (Unknown)");
+  EXPECT_EQ(dlg.LabelActualSizeMM->text(), "Actual size of plot area (mm) : 297 x 210");
+  EXPECT_EQ(dlg.LabelZoomScale->text(), "On-screen scale (zoom) : 0.50");
+  EXPECT_EQ(dlg.LabelScreenSizePX->text(), "On-screen size of plot area (pixels): 800 x 560");
+
+  EXPECT_TRUE(dlg.WarningsPageVisible());
+  EXPECT_TRUE(dlg.RichEditWarnings->isReadOnly());
+  EXPECT_EQ(Lines(dlg), (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric triangular",
+                                     "----------------", "Case 3: Missing value(s)", "Case 7: Missing value(s)"}));
+  EXPECT_FALSE(graphs->FLogWarnings);
+  // The log was written to the per-user file that the TextPad button opens.
+  ASSERT_TRUE(QFile::exists(TVX_Graphs::WarningsLogFileName()));
+
+  // The TextPad is reached through the data window's link, with the button as the asker.
+  QObject* asker = nullptr;
+  QString opened;
+  TVX_PlotInfo::Links.ViewInTextPad = [&](QObject* Sender, const QString& FileName) {
+    asker = Sender;
+    opened = FileName;
+  };
+  QTest::mouseClick(dlg.SButtonToTextPad, Qt::LeftButton);
+  TVX_PlotInfo::Links.ViewInTextPad = nullptr;
+  EXPECT_EQ(asker, dlg.SButtonToTextPad);
+  EXPECT_EQ(opened, TVX_Graphs::WarningsLogFileName());
+}
+
+TEST_F(PlotInfoTest, NoProblemsUntaggedProblemsAndNoPlot) {
+  // Untagged cases are checked too.
+  TenCases();
+  sheet->UntagRow(3);
+  sheet->UntagRow(7);
+  {
+    TVX_PlotInfo dlg(graphs.get());
+    EXPECT_EQ(dlg.LabelNTagged->text(), "Cases included for plotting (tagged) : 8");
+    EXPECT_EQ(Lines(dlg).mid(3), (QStringList{"Case 3: Missing value(s)", "Case 7: Missing value(s)"}));
+  }
+  // Every case plottable: the header and a line that says so.
+  sheet->SetCell(2, 3, "2");
+  sheet->SetCell(3, 7, "1");
+  graphs->ReloadAll();
+  {
+    TVX_PlotInfo dlg(graphs.get());
+    EXPECT_EQ(Lines(dlg).size(), 4);
+    EXPECT_EQ(Lines(dlg).last(), "(No problems detected)");
+  }
+  // No plot: no Warnings tab, the Info page still fills.
+  QComboBox* c = graphs->ApexChooser(2);
+  c->setCurrentIndex(0);
+  graphs->GCBoxChange(c);
+  ASSERT_EQ(graphs->FPlotState, 0);
+  {
+    TVX_PlotInfo dlg(graphs.get());
+    EXPECT_FALSE(dlg.WarningsPageVisible());
+    EXPECT_EQ(dlg.LabelPlotType->text(), "Plot type : Barycentric triangular");
+  }
+}
+
+// When the log file cannot be written the failure is reported, and the page shows this run's log
+// rather than nothing or an older file.
+TEST_F(PlotInfoTest, UnwritableLogFileStillShowsTheLog) {
+  TenCases();
+  const QString name = TVX_Graphs::WarningsLogFileName();
+  QFile::remove(name);
+  ASSERT_TRUE(QDir().mkpath(name));  // a folder in the file's place
+  {
+    TVX_PlotInfo dlg(graphs.get());
+    EXPECT_GE(ui.ui.Count(TUiRequest::Message), 1);
+    EXPECT_EQ(Lines(dlg).size(), 5);
+    EXPECT_EQ(Lines(dlg).last(), "Case 7: Missing value(s)");
+  }
+  QDir().rmdir(name);
+}
+
+TEST_F(PlotInfoTest, StereoPageCountsBothViews) {
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"2", "1", "1", "1"}, {"1", "2", "1", "1"},
+                                   {"1", "1", "2", "1"}, {"1", "1", "1", "2"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  bool allow = true;
+  graphs->GTabSetChange(graphs->GTabSet, 1, allow);
+  Render(800, 560);
+  TVX_PlotInfo dlg(graphs.get());
+  EXPECT_EQ(dlg.LabelPlotType->text(), "Plot type : Barycentric stereo tetrahedral");
+  EXPECT_EQ(dlg.LabelPlotted->text(), "Cases actually plotted : 5");
+  EXPECT_EQ(dlg.LabelTotalPointsPlotted->text(), "Total Points Plotted: 10");
+}
+
+TEST_F(PlotInfoTest, OpenedModallyFromTheViewMenu) {
+  TenCases();
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<TVX_PlotInfo*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    shown = dlg->parent() == graphs.get();
+    QTest::keyClick(dlg, Qt::Key_Escape);
+  });
+  graphs->PlotInfo1->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(graphs->findChildren<TVX_PlotInfo*>().isEmpty());
+}

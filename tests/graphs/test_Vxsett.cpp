@@ -1,0 +1,449 @@
+// The Graph Settings window and the Coordinate Scales dialog, driven as a user drives them.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <numbers>
+
+#include "GraphsFixture.h"
+#include "components/ZVGLPaintBox.h"
+#include "graphs/VXCScales.h"
+#include "platform/ColorPickerButton.h"
+#include "platform/RealSpinEdit.h"
+#include "platform/SymbolComboBox.h"
+
+namespace {
+
+double Rad(double Degrees) { return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L); }
+
+// The graphs window shown (so that a repaint paints) with the settings window docked in it, as the
+// program creates them; paints are counted.
+class SettingsTest : public GraphsTest {
+ protected:
+  SettingsTest() {
+    settings.reset();
+    graphs->resize(900, 600);
+    graphs->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(graphs.get()));
+    settings = std::make_unique<TVX_Settings>();
+    VX_Settings = settings.get();
+    auto paint = graphs->GPaintBox->OnPaint;
+    graphs->GPaintBox->OnPaint = [this, paint](QObject* Sender) {
+      ++paints;
+      paint(Sender);
+    };
+    QApplication::processEvents();
+    EXPECT_TRUE(graphs->GPaintBox->isVisible());
+    EXPECT_GT(graphs->GPaintBox->width(), 0);
+    paints = 0;
+  }
+  // The docked window is a child of the graphs window: it goes first.
+  ~SettingsTest() override { settings.reset(); }
+
+  // Near the left end: a check box reacts on its indicator and caption only.
+  void Click(QAbstractButton* B) { QTest::mouseClick(B, Qt::LeftButton, {}, QPoint(4, B->height() / 2)); }
+  void ShowPage(int Page) {
+    bool allow = true;
+    graphs->GTabSetChange(graphs->GTabSet, Page, allow);
+    settings->UpdateEnabledStates();
+    paints = 0;
+  }
+  void Choose(QComboBox* Box, int Index) {
+    Box->setCurrentIndex(Index);
+    emit Box->activated(Index);
+  }
+
+  int paints = 0;
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, CreatedDockedWithTheGraphsValues) {
+  EXPECT_TRUE(settings->Docked());
+  EXPECT_EQ(settings->parentWidget(), graphs->GPanelDock);
+  EXPECT_TRUE(graphs->FSettingsCreated);
+  EXPECT_EQ(settings->windowTitle(), "Graph Settings");
+  EXPECT_EQ(settings->STPageControl->tabText(settings->STPageControl->currentIndex()), "Copy/Export");
+  EXPECT_EQ(settings->SSpinEditNumberDivisions->Value(), 10);  // the default 9 ticks
+  EXPECT_EQ(settings->SPPointLabelFontName->text(), "Times New Roman 10 points");
+  EXPECT_EQ(settings->SPApexLabelFontName->text(), "Arial 14 points");
+  EXPECT_EQ(settings->STrackBEyeDist->value(), 6);
+  EXPECT_EQ(settings->STrackBStereoRot->value(), 5);
+  ASSERT_EQ(settings->SCBDefSymShape->count(), 19);
+  EXPECT_EQ(settings->SCBDefSymShape->itemText(0), " 0");
+  EXPECT_EQ(settings->SCBDefSymShape->itemText(18), " 18");
+  EXPECT_EQ(settings->SCBDefSymShape->currentIndex(), 2);
+  // The images come from the plot's own symbol drawer: shape 0 is empty, the filled circle and its
+  // open form differ.
+  EXPECT_EQ(settings->SCBDefSymShape->ImageCount(), 19);
+  const QImage empty = settings->SCBDefSymShape->Image(0).toImage();
+  const QImage filled = settings->SCBDefSymShape->Image(2).toImage();
+  const QImage open = settings->SCBDefSymShape->Image(3).toImage();
+  EXPECT_EQ(empty.pixelColor(6, 6).alpha(), 0);
+  EXPECT_EQ(filled.pixelColor(6, 6), ToQColor(0xFFCC00));
+  EXPECT_EQ(open.pixelColor(6, 6).alpha(), 0);
+  EXPECT_FALSE(settings->SBBtnClose->isVisibleTo(settings.get()));
+
+  // A stored floating state: the close button shows, and a place beyond the screen is centred.
+  settings->ApplyDockState(false, true, 100000, 40);
+  EXPECT_FALSE(settings->Docked());
+  EXPECT_TRUE(graphs->FSettingsWasVisible);
+  settings->UpdateEnabledStates();
+  EXPECT_TRUE(settings->SBBtnClose->isVisibleTo(settings.get()));
+  EXPECT_EQ(settings->x(), 40);
+  EXPECT_LT(settings->y(), 100000);
+  settings->ApplyDockState(true, false, 0, 0);
+  EXPECT_TRUE(settings->Docked());
+  EXPECT_FALSE(settings->isVisibleTo(graphs.get()));
+}
+
+// Every control writes its field at once and repaints.
+TEST_F(SettingsTest, ControlsWriteTheirFieldAndRepaint) {
+  TVX_Settings* s = settings.get();
+  TVX_Graphs* g = graphs.get();
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> done;
+  };
+  const std::vector<Case> cases = {
+      {"outline colour", [&] { s->SClrPickBTetOutline->ChooseColor(clRed); }, [&] { return g->FDiagramColor == clRed; }},
+      {"outline width", [&] { s->STrackBOutlineWidth->setValue(20); }, [&] { return g->FDiagramPenWidth == 20; }},
+      {"draw scale",
+       [&] {
+         ShowPage(2);  // ticks are set up on the triangular page only
+         g->FTypeOfMarks = 1;
+         s->UpdateEnabledStates();
+         Click(s->SCheckBoxDrawTickScale);
+       },
+       [&] { return g->FTickScale; }},
+      {"variable inset", [&] { Click(s->SCheckBoxInsetProjectionVars); }, [&] { return g->FVarInset; }},
+      {"shape", [&] { Choose(s->SCBDefSymShape, 5); }, [&] { return g->FDefSymbShape == 5; }},
+      {"size", [&] { s->SSpinEditDefSymbolSize->SetValue(55); }, [&] { return g->FDefSymbSize == 55; }},
+      {"symbol colour", [&] { s->SClrPckBDefSymColor->ChooseColor(clBlue); },
+       [&] { return g->FDefSymbColor == clBlue; }},
+      {"apex labels", [&] { Click(s->SCheckBPlotApexLabels); }, [&] { return !g->FShowApexLabels; }},
+      {"tie colour from points", [&] { Click(s->SRBUseTieColorVar); }, [&] { return !g->FUseDefTieColor; }},
+      {"tie colour", [&] { s->SClrPickBTieLin->ChooseColor(clGreen); }, [&] { return g->FDefTieColor == clGreen; }},
+      {"ties filled", [&] { Click(s->SCheckBoxTiesFilled); }, [&] { return g->FTiesFilled; }},
+      {"tie width", [&] { s->STrackBTiePenWidth->setValue(12); }, [&] { return g->FTiePenWidth == 12; }},
+      {"infinity length", [&] { s->STrackBInfTieLenFac->setValue(77); },
+       [&] { return g->FInfinityTieLenFac == 77; }},
+      {"tie style", [&] { Choose(s->SCBTielinStyle, 3); }, [&] { return g->FTieStyle == 3; }},
+      {"line colour from points", [&] { Click(s->SRBUseRegColorVar); }, [&] { return !g->FUseDefRegionColor; }},
+      {"line colour", [&] { s->SClrPickBDefRegionColor->ChooseColor(clTeal); },
+       [&] { return g->FRegPenColor == clTeal; }},
+      {"closed", [&] { Click(s->SCheckBoxRegionClosed); }, [&] { return g->FRegClosed; }},
+      {"filled", [&] { Click(s->SCheckBoxRegFilled); }, [&] { return !g->FRegFilled; }},
+      {"line width", [&] { s->STrackBRegPenWidth->setValue(3); }, [&] { return g->FRegPenWidth == 3; }},
+      {"eye distance",
+       [&] {
+         ShowPage(0);
+         s->STrackBEyeDist->setValue(9);
+       }, [&] { return g->FEyeDistance == 9; }},
+  };
+  s->show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g->FReproject = false;
+    paints = 0;
+    c.act();
+    EXPECT_TRUE(c.done());
+    EXPECT_EQ(paints, 1);
+  }
+
+  // Negative projection shows in the status bar at once.
+  paints = 0;
+  Click(s->SCheckBoxNegativeProject);
+  EXPECT_TRUE(g->FPlotNegPoints);
+  EXPECT_EQ(g->GStatusPanels[0]->text(), "np: ON");
+  EXPECT_EQ(paints, 1);
+
+  // Bitmap width: the height follows the printer page's aspect; nothing to repaint.
+  g->FPageAspect = 1.4145;
+  Click(s->SChkBoxUseScreenBMPSize);
+  EXPECT_FALSE(g->FUseDisplayBMPSize);
+  EXPECT_TRUE(s->SSpinEditBmpWidth->isEnabled());
+  paints = 0;
+  s->SSpinEditBmpWidth->SetValue(1000);
+  EXPECT_EQ(g->FDefaultBMPWidth, 1000);
+  EXPECT_EQ(g->FDefaultBMPHeight, 707);
+  EXPECT_EQ(paints, 0);
+}
+
+TEST_F(SettingsTest, LoadingTheControlsChangesNothing) {
+  graphs->FDiagramPenWidth = 33;
+  graphs->FNumBaryTicks = 13;
+  graphs->FStereoRot = Rad(12.4);
+  graphs->FEyeDistance = 4.6;
+  graphs->FTypeOfMarks = 2;
+  graphs->FReproject = false;
+  settings->LoadFromGraphs();
+  EXPECT_EQ(settings->STrackBOutlineWidth->value(), 33);
+  EXPECT_EQ(settings->SSpinEditNumberDivisions->Value(), 14);
+  EXPECT_EQ(settings->STrackBStereoRot->value(), 12);
+  EXPECT_EQ(settings->STrackBEyeDist->value(), 5);
+  EXPECT_TRUE(settings->SRButtonGrid->isChecked());
+  // The values themselves stay as they were: no handler acted while loading.
+  EXPECT_DOUBLE_EQ(graphs->FStereoRot, Rad(12.4));
+  EXPECT_DOUBLE_EQ(graphs->FEyeDistance, 4.6);
+  EXPECT_EQ(graphs->FNumBaryTicks, 13);
+  EXPECT_FALSE(graphs->FReproject);
+  EXPECT_EQ(paints, 0);
+}
+
+TEST_F(SettingsTest, TickControlsOnTheTriangularPageOnly) {
+  TVX_Settings* s = settings.get();
+  ShowPage(0);
+  EXPECT_FALSE(s->SRButtonTicks->isEnabled());
+  EXPECT_FALSE(s->SSpinEditNumberDivisions->isEnabled());
+  EXPECT_TRUE(s->STrackBEyeDist->isEnabled());
+  EXPECT_TRUE(s->STrackBStereoRot->isEnabled());
+
+  ShowPage(2);
+  EXPECT_TRUE(s->SRButtonTicks->isEnabled());
+  EXPECT_FALSE(s->STrackBEyeDist->isEnabled());
+  EXPECT_FALSE(s->STrackBStereoRot->isEnabled());
+  EXPECT_FALSE(s->SLabelLess->isEnabled());
+  // Divisions and the scale need marks.
+  EXPECT_FALSE(s->SSpinEditNumberDivisions->isEnabled());
+  s->show();
+  Click(s->SRButtonTicks);
+  EXPECT_EQ(graphs->FTypeOfMarks, 1);
+  EXPECT_EQ(paints, 1);
+  EXPECT_TRUE(s->SSpinEditNumberDivisions->isEnabled());
+  EXPECT_TRUE(s->SCheckBoxDrawTickScale->isEnabled());
+  Click(s->SRButtonTicks);  // no change, no repaint
+  EXPECT_EQ(paints, 1);
+
+  // Divisions step by 2 and are not typed into; moving to 12 stores 11 ticks and rebuilds the tables.
+  EXPECT_FALSE(s->SSpinEditNumberDivisions->EditorEnabled());
+  const size_t before = graphs->FTicksAB.size();
+  s->SSpinEditNumberDivisions->stepBy(1);
+  EXPECT_EQ(s->SSpinEditNumberDivisions->Value(), 12);
+  EXPECT_EQ(graphs->FNumBaryTicks, 11);
+  EXPECT_NE(graphs->FTicksAB.size(), before);
+  EXPECT_EQ(paints, 2);
+
+  // On a tetrahedral page the tick type changes without a repaint.
+  ShowPage(0);
+  s->SRButtonGrid->setEnabled(true);
+  Click(s->SRButtonGrid);
+  EXPECT_EQ(graphs->FTypeOfMarks, 2);
+  EXPECT_EQ(paints, 0);
+}
+
+TEST_F(SettingsTest, ProjectionDefaults) {
+  TVX_Settings* s = settings.get();
+  ShowPage(0);
+  EXPECT_FALSE(s->SBButtonRestoreDefProjParam->isEnabled());
+  s->STrackBEyeDist->setValue(10);
+  EXPECT_TRUE(s->SBButtonRestoreDefProjParam->isEnabled());
+  // On the triangular page only the stereo effect counts.
+  ShowPage(2);
+  EXPECT_FALSE(s->SBButtonRestoreDefProjParam->isEnabled());
+  graphs->FStereoRot = Rad(8);
+  s->UpdateEnabledStates();
+  EXPECT_TRUE(s->SBButtonRestoreDefProjParam->isEnabled());
+
+  // The stereo effect repaints on the stereo page only.
+  ShowPage(0);
+  s->STrackBStereoRot->setValue(15);
+  EXPECT_DOUBLE_EQ(graphs->FStereoRot, Rad(15));
+  EXPECT_EQ(paints, 0);
+  ShowPage(1);
+  s->STrackBStereoRot->setValue(16);
+  EXPECT_EQ(paints, 1);
+
+  graphs->FReproject = false;
+  paints = 0;
+  Click(s->SBButtonRestoreDefProjParam);
+  EXPECT_EQ(graphs->FEyeDistance, 6);
+  EXPECT_EQ(graphs->FStereoRot, Rad(5));
+  EXPECT_EQ(s->STrackBEyeDist->value(), 6);
+  EXPECT_EQ(s->STrackBStereoRot->value(), 5);
+  EXPECT_TRUE(graphs->FReproject);
+  EXPECT_EQ(paints, 1);
+  EXPECT_FALSE(s->SBButtonRestoreDefProjParam->isEnabled());
+}
+
+TEST_F(SettingsTest, EnableRulesOfRegionsAndBitmap) {
+  TVX_Settings* s = settings.get();
+  graphs->FRegClosed = false;
+  graphs->FRegFilled = true;
+  graphs->FUseDisplayBMPSize = true;
+  graphs->FPageWidth = 640;
+  graphs->FPageHeight = 452;
+  graphs->FCoordScaling = true;
+  s->UpdateEnabledStates();
+  EXPECT_FALSE(s->SCheckBoxRegFilled->isEnabled());
+  EXPECT_FALSE(s->SCheckBoxRegLightFill->isEnabled());
+  EXPECT_FALSE(s->SSpinEditBmpWidth->isEnabled());
+  EXPECT_EQ(s->LabelScreenSize->text(), "(640 x 452)");
+  EXPECT_TRUE(s->SCheckBoxScaleBaryCoord->isChecked());
+  graphs->FRegClosed = true;
+  s->UpdateEnabledStates();
+  EXPECT_TRUE(s->SCheckBoxRegFilled->isEnabled());
+  EXPECT_TRUE(s->SCheckBoxRegLightFill->isEnabled());
+  graphs->FRegFilled = false;
+  s->UpdateEnabledStates();
+  EXPECT_FALSE(s->SCheckBoxRegLightFill->isEnabled());
+  // The bitmap width takes at most four typed digits, while the arrows reach 10000.
+  EXPECT_EQ(s->SSpinEditBmpWidth->MaxLength(), 4);
+  s->SSpinEditBmpWidth->SetValue(10000);
+  EXPECT_EQ(s->SSpinEditBmpWidth->Value(), 10000);
+}
+
+TEST_F(SettingsTest, StyleDefaultsReloadTheChosenVariable) {
+  MakeSheet({"A", "B", "C", "Symbol"}, {{"1", "1", "1", "3"}, {"1", "2", "1", "x"}});
+  Link();
+  ChooseApexes({1, 2, 3});
+  Choose(settings->SCBSymbolShapeVar, 4);
+  ASSERT_TRUE(settings->SRBSymbolShapeVar->isChecked());
+  ASSERT_TRUE(graphs->FSymbolShapes);
+  // A cell without a shape number takes the default shape when the column is read.
+  EXPECT_EQ((*graphs->FSymbolShapes)[2], 2);
+  Choose(settings->SCBDefSymShape, 7);
+  EXPECT_EQ(graphs->FDefSymbShape, 7);
+  EXPECT_EQ((*graphs->FSymbolShapes)[1], 3);
+  EXPECT_EQ((*graphs->FSymbolShapes)[2], 7);
+  // With the default shape in use the variable is left alone.
+  Click(settings->SRBSymbolDefaultShape);
+  EXPECT_TRUE(graphs->FUseDefShape);
+  Choose(settings->SCBDefSymShape, 9);
+  EXPECT_EQ((*graphs->FSymbolShapes)[2], 7);
+}
+
+TEST_F(SettingsTest, FontsAndHelp) {
+  TVX_Settings* s = settings.get();
+  QFont f(QStringLiteral("Courier New"));
+  f.setPointSize(12);
+  f.setBold(true);
+  ui.ui.QueueFont(f, clMaroon);
+  Click(s->SBBChangePointLabelFont);
+  EXPECT_EQ(graphs->FLabelFont.Name, "Courier New");
+  EXPECT_EQ(graphs->FLabelFont.Size(), 12);
+  EXPECT_EQ(graphs->FLabelFont.Style, fsBold);
+  EXPECT_EQ(graphs->FLabelFont.Color, clMaroon);
+  EXPECT_EQ(graphs->GPaintBox->font().family(), "Courier New");
+  EXPECT_EQ(s->SPPointLabelFontName->text(), "Courier New 12 points");
+  EXPECT_EQ(paints, 1);
+  // Cancel changes nothing.
+  const TFont apex = graphs->FApexFont;
+  ui.ui.QueueFont(f, clMaroon, 0);
+  Click(s->SBBChangeApexLabelFont);
+  EXPECT_EQ(graphs->FApexFont, apex);
+  EXPECT_EQ(s->SPApexLabelFontName->text(), "Arial 14 points");
+  EXPECT_EQ(paints, 1);
+
+  // Help follows the page; two pages have none.
+  const int expected[7] = {4150, 4120, 4130, 4140, 0, 4160, 0};
+  for (int page = 0; page < 7; ++page) {
+    ui.ui.Clear();
+    s->STPageControl->setCurrentIndex(page);
+    Click(s->SBBtnHelp);
+    if (expected[page]) {
+      ASSERT_EQ(ui.ui.Count(TUiRequest::Help), 1) << page;
+      EXPECT_EQ(ui.ui.Last()->helpCtx, expected[page]);
+    } else {
+      EXPECT_EQ(ui.ui.Count(TUiRequest::Help), 0) << page;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coordinate Scales
+
+namespace {
+
+// Runs Body on the dialog once it is up, from inside its modal loop.
+void WhenScalesShown(std::function<void(TVX_CScales*)> Body) {
+  QTimer::singleShot(0, [Body] {
+    ASSERT_NE(VX_CScales, nullptr);
+    Body(VX_CScales);
+  });
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
+  MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}, {"2", "1", "1"}});
+  Link();
+  ChooseApexes({1, 2, 3});
+  graphs->FApexScale[1] = {4, true};
+  graphs->FCoordScaling = false;
+  const T2DSafePoint before = graphs->FTriPoints[1];
+  bool previewed = false;
+  WhenScalesShown([&, this](TVX_CScales* d) {
+    EXPECT_EQ(d->windowTitle(), "Coordinate Scales");
+    EXPECT_TRUE(d->CheckBoxPreview->isChecked());
+    EXPECT_EQ(d->CoScSpinEditB->Value(), 4);
+    EXPECT_TRUE(d->CoScCheckBDiv_B->isChecked());
+    EXPECT_EQ(d->CoScSpinEditA->MaxLength(), 3);
+    // A change previews: scaling on, the new factor applied.
+    d->CoScSpinEditA->SetValue(10);
+    EXPECT_TRUE(graphs->FCoordScaling);
+    EXPECT_EQ(graphs->FApexScale[0].Factor, 10);
+    previewed = graphs->FTriPoints[1].X != before.X || graphs->FTriPoints[1].Y != before.Y;
+    // Unticking the preview returns to the saved scales; ticking shows the edit again.
+    QTest::mouseClick(d->CheckBoxPreview, Qt::LeftButton, {}, QPoint(4, d->CheckBoxPreview->height() / 2));
+    EXPECT_FALSE(graphs->FCoordScaling);
+    EXPECT_EQ(graphs->FApexScale[0].Factor, 1);
+    QTest::mouseClick(d->CheckBoxPreview, Qt::LeftButton, {}, QPoint(4, d->CheckBoxPreview->height() / 2));
+    EXPECT_TRUE(graphs->FCoordScaling);
+    QTest::mouseClick(d->CoScCheckBDiv_C, Qt::LeftButton, {}, QPoint(4, d->CoScCheckBDiv_C->height() / 2));
+    EXPECT_TRUE(graphs->FApexScale[2].AsDivisor);
+    ui.ui.Clear();
+    QTest::mouseClick(d->CoScHelp, Qt::LeftButton);
+    EXPECT_EQ(ui.ui.Count(TUiRequest::Help), 1);
+    EXPECT_EQ(ui.ui.Last()->helpCtx, 4165);
+    // Enter leaves by Cancel.
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  Click(settings->SSpeedButtonSetupScaling);
+  EXPECT_TRUE(previewed);
+  EXPECT_EQ(VX_CScales, nullptr);
+  EXPECT_FALSE(graphs->FCoordScaling);
+  EXPECT_EQ(graphs->FApexScale[0].Factor, 1);
+  EXPECT_EQ(graphs->FApexScale[1].Factor, 4);
+  EXPECT_FALSE(graphs->FApexScale[2].AsDivisor);
+  EXPECT_DOUBLE_EQ(graphs->FTriPoints[1].X, before.X);
+  EXPECT_DOUBLE_EQ(graphs->FTriPoints[1].Y, before.Y);
+}
+
+TEST_F(SettingsTest, CoordinateScalesOkKeepsFactorsNotTheSwitch) {
+  MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}});
+  Link();
+  ChooseApexes({1, 2, 3});
+  graphs->FCoordScaling = false;
+  WhenScalesShown([](TVX_CScales* d) {
+    d->CoScSpinEditD->SetValue(250);
+    QTest::mouseClick(d->CoScCheckBDiv_D, Qt::LeftButton, {}, QPoint(4, d->CoScCheckBDiv_D->height() / 2));
+    QTest::mouseClick(d->CoScOK, Qt::LeftButton);
+  });
+  Click(settings->SSpeedButtonSetupScaling);
+  EXPECT_FALSE(graphs->FCoordScaling);
+  EXPECT_EQ(graphs->FApexScale[3].Factor, 250);
+  EXPECT_TRUE(graphs->FApexScale[3].AsDivisor);
+  EXPECT_FALSE(settings->SCheckBoxScaleBaryCoord->isChecked());
+  // "Scale coordinates" switches the scaling on and recomputes.
+  Click(settings->SCheckBoxScaleBaryCoord);
+  EXPECT_TRUE(graphs->FCoordScaling);
+
+  // Closing by the close box also restores the scales, the switch included.
+  WhenScalesShown([this](TVX_CScales* d) {
+    d->CoScSpinEditA->SetValue(3);
+    EXPECT_EQ(graphs->FApexScale[0].Factor, 3);
+    d->close();
+  });
+  Click(settings->SSpeedButtonSetupScaling);
+  EXPECT_TRUE(graphs->FCoordScaling);
+  EXPECT_EQ(graphs->FApexScale[0].Factor, 1);
+  EXPECT_EQ(graphs->FApexScale[3].Factor, 250);
+}
