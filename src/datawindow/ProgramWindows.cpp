@@ -3,6 +3,7 @@
 // (the script host). They live until the program ends
 // and are destroyed last-created first, each writing its settings as it goes.
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 
 #include "datawindow/VXMain.h"
@@ -54,6 +55,16 @@ class TDezavuWindows : public TProgramWindows {
     FMain->OnCheckPrinter = checkPrinter;
     FMain->OnGraphsConnect = [] {
       if (VX_Graphs && !VX_Main->FGraphsLinked) VX_Graphs->Connect();
+    };
+    // The font-name panels of the Graph Settings window show their fonts on the page colour.
+    FMain->PrefsLinks.SettingsPageColor = [](TColor Color) {
+      if (!VX_Settings) return;
+      for (QLabel* panel : {VX_Settings->SPPointLabelFontName, VX_Settings->SPApexLabelFontName}) {
+        if (!panel) continue;
+        QPalette pal = panel->palette();
+        pal.setColor(QPalette::Window, ToQColor(Color));
+        panel->setPalette(pal);
+      }
     };
     FMain->OnGraphsRetitle = [](const QString& Caption) {
       if (VX_Graphs) VX_Graphs->setWindowTitle(Caption);

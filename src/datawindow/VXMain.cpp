@@ -97,6 +97,7 @@ TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
 }
 
 TVX_Main::~TVX_Main() {
+  SavePreferences();
   DestroyCommandSurface();
   if (VX_Main == this) VX_Main = nullptr;
 }

@@ -64,6 +64,18 @@ class TVX_Main : public QMainWindow {
   int FDefaultColCount = 20;
   int FDefaultRowCount = 30;
   bool FSetupNewUtilVars = true;
+  bool FMWGDisconnect = false;
+  bool FRowMarkers = true;
+  bool FColMarkers = true;
+  // Places of the tool bars Standard, VarCases, Windows, Format and Codes in the tool-bar area.
+  int FToolBarTop[5] = {2, 28, 2, 28, 28};
+  int FToolBarLeft[5] = {11, 388, 426, 11, 293};
+  // Preferences that live in windows created later or in higher layers.
+  struct TPrefsLinks {
+    std::function<int()> ScriptTimeOut;  // the script host's run time limit, in seconds
+    std::function<void(int Seconds)> SetScriptTimeOut;
+    std::function<void(TColor Color)> SettingsPageColor;  // the Graph Settings window's font panels
+  } PrefsLinks;
 
   // The graphs window, reached through these until it exists.
   bool FGraphsLinked = false;
@@ -78,6 +90,14 @@ class TVX_Main : public QMainWindow {
   // The script editor, asked by the close query while it is open.
   bool FScriptEditorOpen = false;
   std::function<void(QObject* Sender, bool& CanClose)> OnScriptEditorCloseQuery;
+
+  // Preferences and the settings file (VXMainPrefs.cpp).
+  void LoadPreferences();
+  void SavePreferences();
+  void Preferences1Click(QObject* Sender);
+  void UpdateRowHeaderOffset();
+  TColor PageColor() const;  // the graphs window's plot page colour
+  void SetPageColor(TColor Color, bool Repaint);
 
   void New1Click(QObject* Sender);
   void Open1Click(QObject* Sender);

@@ -336,7 +336,7 @@ void TVX_Main::CreateCommandSurface() {
        QStringLiteral("Inspect/edit a descriptive comment to the current data file."), seam("HeaderLine1Click"));
   File1->addSeparator();
   item(File1, Preferences1, "Preferences1", QStringLiteral("Pre&ferences..."),
-       QStringLiteral("Set general options and defaults."), seam("Preferences1Click"));
+       QStringLiteral("Set general options and defaults."), [this](QObject* S) { Preferences1Click(S); });
   File1->addSeparator();
   item(File1, Exit1, "Exit1", QStringLiteral("&Exit"), QStringLiteral("Exits Dezavu."),
        [this](QObject* S) { Exit1Click(S); });
@@ -789,6 +789,7 @@ void TVX_Main::FormCreate(QObject*) {
   if (FScriptDir.isEmpty()) FScriptDir = FProgramDir + QStringLiteral("SCRIPTS/");
   FGraphsLinked = false;
   // Idle and hint handlers: the router created with the command surface.
+  LoadPreferences();
   New1Click(this);
   BuildScriptsMenu();
   ScheduleIdle();

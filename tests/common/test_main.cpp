@@ -4,13 +4,23 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "common/TestEnv.h"
+#include "platform/AppPaths.h"
 
 namespace testenv {
 extern QString g_workDir;
 }
+
+namespace {
+// Windows write their settings when they are destroyed; each test starts without them, so that
+// no test sees what an earlier one left.
+class TFreshSettings : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { QFile::remove(SettingsFileName()); }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,5 +33,6 @@ int main(int argc, char** argv) {
   testenv::g_workDir = work.path();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshSettings);
   return RUN_ALL_TESTS();
 }

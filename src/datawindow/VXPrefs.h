@@ -1,0 +1,103 @@
+#pragma once
+// The Preferences dialog: edits the preferences of all windows. Colour, shading and marker changes
+// act at once; the rest is copied into place by the data window on OK.
+#include <QDialog>
+#include <QToolButton>
+#include <functional>
+
+#include "platform/Colors.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class TVX_Main;
+
+// A colour button: a click opens the colour dialog, its drop-down offers the predetermined colour
+// and the dialog again. OnChange follows every pick that changes the colour.
+class TPrefsColorButton : public QToolButton {
+  Q_OBJECT
+ public:
+  TPrefsColorButton(TColor DefaultColor, const QString& MoreCaption, QWidget* AOwner);
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);  // no OnChange
+  TColor DefaultColor() const { return FDefaultColor; }
+
+  // The user's picks.
+  void ChooseColor(TColor Value);
+  void DefaultSelect();
+  void MoreColorsClick();
+
+  QAction* PredeterminedItem = nullptr;
+  QAction* MoreColorsItem = nullptr;
+  std::function<void(QObject* Sender)> OnChange;
+  std::function<void(QObject* Sender)> OnDefaultSelect;
+
+ private:
+  void UpdateSwatch();
+  TColor FColor = clBlack;
+  TColor FDefaultColor;
+};
+
+class TVX_Prefs : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TVX_Prefs(TVX_Main* AOwner);
+
+  bool FLoading = false;
+
+  QTabWidget* PrefsPageControl;
+  // General.
+  QCheckBox* PChkBoxBackupWanted;
+  QCheckBox* PChkBoxParseWarnings;
+  QGroupBox* PGroupDefaultSize;
+  QSpinBox* PSpinEditNumCols;
+  QSpinBox* PSpinEditNumRows;
+  QCheckBox* PCheckBoxNewUtilVars;
+  // DataSheet.
+  QGroupBox* PGroupShading;
+  TPrefsColorButton* PrefsClrPckBTagBkgColor;
+  QRadioButton* PrefRBNoShading;
+  QRadioButton* PrefRBTaggedRows;
+  QRadioButton* PrefRBTaggedCols;
+  QRadioButton* PrefRBTaggedBoth;
+  QCheckBox* CheckBoxAutoUntag;
+  QCheckBox* CheckBoxNoCopyHidden;
+  QGroupBox* PGroupPlotting;
+  QCheckBox* PChkBoxColMarkers;
+  QCheckBox* PChkBoxRowMarkers;
+  // Graphs.
+  QCheckBox* PChkBoxDisconnect;
+  QCheckBox* PChkBoxAutoConnect;
+  QGroupBox* PGroupPageColor;
+  TPrefsColorButton* PrefsClrPckBPageBkgrnd;
+  // Scripts.
+  QGroupBox* PGroupTimeOut;
+  QSpinBox* SpinEditTimeOut;
+
+  QPushButton* ButtonOK;
+  QPushButton* ButtonCancel;
+  QPushButton* ButtonHelp;
+
+  void FormCreate(QObject* Sender);
+  void FormShow(QObject* Sender);
+  void ButtonHelpClick(QObject* Sender);
+  void PrefsClrPckBTagBkgColorChange(QObject* Sender);
+  void PrefsClrPckBTagBkgColorDefaultSelect(QObject* Sender);
+  void PrefRBShadingClick(QObject* Sender);
+  void PChkBoxlMarkersClick(QObject* Sender);
+  void PrefsClrPckBPageBkgrndChange(QObject* Sender);
+  void PrefsClrPckBPageBkgrndDefaultSelect(QObject* Sender);
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+
+ private:
+  TVX_Main* FMain;
+};
+
+extern TVX_Prefs* VX_Prefs;
