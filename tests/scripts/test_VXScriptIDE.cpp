@@ -16,8 +16,10 @@
 #include <functional>
 #include <memory>
 
+#include "components/ZVFormPlacement.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXTxt.h"
+#include "platform/IniFile.h"
 #include "platform/Printer.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
@@ -393,6 +395,35 @@ TEST_F(ScriptEditor, FilesKeepTheirFormAndPrintingTakesTheWholeTextOrTheSelectio
   ide->Print1Click(ide->Print1);
   EXPECT_EQ(printed, QStringList({"PrintLn('a'); // note", "end"}));
   EXPECT_EQ(layouts, 2);
+}
+
+TEST_F(ScriptEditor, OptimizeAndTimeOutComeFromTheIniSection) {
+  const QString ini = ide->ZVFormPlacementIDE->SaveName();
+  const struct {
+    const char* optimize;
+    const char* timeOut;
+    bool optimizeRead;
+    int timeOutRead;
+  } cases[] = {{"0", "25", false, 25}, {"1", "0", true, 0}, {"x", "-5", true, 10}, {"2", "ten", true, 10}};
+  for (const auto& c : cases) {
+    {
+      TIniFile f(ini);
+      f.WriteString("VX_Script_IDE", "OptimizeCode", c.optimize);
+      f.WriteString("VX_Script_IDE", "ScriptTimeOut", c.timeOut);
+      f.UpdateFile();
+    }
+    auto other = std::make_unique<TVX_Script_IDE>();
+    EXPECT_EQ(other->FOptimizeCode, c.optimizeRead) << c.optimize;
+    EXPECT_EQ(other->CodeOptimization1->isChecked(), c.optimizeRead) << c.optimize;
+    EXPECT_EQ(host->TimeOut(), c.timeOutRead) << c.timeOut;
+    other->CodeOptimization1Click(other->CodeOptimization1);
+    host->SetTimeOut(7);
+    other.reset();
+    const TIniFile f(ini);
+    EXPECT_EQ(f.ReadBool("VX_Script_IDE", "OptimizeCode", c.optimizeRead), !c.optimizeRead);
+    EXPECT_EQ(f.ReadInteger("VX_Script_IDE", "ScriptTimeOut", 0), 7);
+  }
+  VX_Script_IDE = ide.get();
 }
 
 }  // namespace
