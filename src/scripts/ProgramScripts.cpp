@@ -2,6 +2,7 @@
 
 #include "datawindow/VXMain.h"
 #include "scripts/VXDataModule.h"
+#include "scripts/VXScriptIDE.h"
 
 TProgramWindowHooks ScriptWindowHooks() {
   TProgramWindowHooks h;
@@ -13,8 +14,16 @@ TProgramWindowHooks ScriptWindowHooks() {
         if (VX_ScriptModule) VX_ScriptModule->SetTimeOut(Seconds);
       };
     }
+    VX_Script_IDE = new TVX_Script_IDE(nullptr);
+    if (VX_Main)
+      VX_Main->OnScriptEditorCloseQuery = [](QObject* Sender, bool& CanClose) {
+        if (VX_Script_IDE) VX_Script_IDE->FormCloseQuery(Sender, CanClose);
+      };
   };
   h.DestroyFirst = [] {
+    if (VX_Main) VX_Main->OnScriptEditorCloseQuery = nullptr;
+    delete VX_Script_IDE;
+    VX_Script_IDE = nullptr;
     delete VX_ScriptModule;
     VX_ScriptModule = nullptr;
   };

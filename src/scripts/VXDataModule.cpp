@@ -114,7 +114,10 @@ void TVX_ScriptModule::SimpleDebuggerDebug(TScriptProgram& Prog, const TScriptPo
     bool& Flag;
     ~TStepEnd() { Flag = false; }
   } stepEnd{FInDebugStep};
-  if (FOnDebugStep) FOnDebugStep(Prog, Expr);
+  // The handler may clear or replace the step callback while it runs (Run from a paused trace,
+  // closing the editor): call a copy, so that the running one is not destroyed under itself.
+  const TDebugStepEvent handler = FOnDebugStep;
+  if (handler) handler(Prog, Expr);
 }
 
 // ---- checks ----

@@ -1,0 +1,905 @@
+#include "scripts/VXScriptIDE.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "components/ProgramPlacements.h"
+#include "components/ZVFormPlacement.h"
+#include "datawindow/VXMain.h"
+#include "datawindow/VXTxt.h"
+#include "platform/IniFile.h"
+#include "platform/Printer.h"
+#include "platform/ScriptSyntax.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+#include "scripts/VXDataModule.h"
+
+TVX_Script_IDE* VX_Script_IDE = nullptr;
+
+namespace {
+
+const QString kUntitled = QStringLiteral("Untitled");
+const QString kCaption = QStringLiteral("Dezavu Script Editor");
+const QString kTraceHint = QStringLiteral(" Trace Stop: click <Step> or <Run> to continue; <Stop> to quit");
+constexpr int kDefaultTimeOut = 10;
+
+enum { hcFile = 4112, hcEdit = 4114, hcOptions = 4116 };
+
+bool IsRichName(const QString& FileName) { return QFileInfo(FileName).suffix().toLower() == QLatin1String("rtf"); }
+
+bool ClipboardHasText() {
+  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+  return m && m->hasText();
+}
+
+// The run state of the host: running, paused in a traced step, stop requested.
+struct TRunState {
+  bool R = false, P = false, S = false;
+};
+TRunState RunState() {
+  TRunState s;
+  if (const TVX_ScriptModule* h = VX_ScriptModule) {
+    s.R = h->IsRunning();
+    s.P = h->FInDebugStep;
+    s.S = h->IsStopRequested();
+  }
+  return s;
+}
+
+}  // namespace
+
+TVX_Script_IDE::TVX_Script_IDE(QWidget* Parent) : QMainWindow(Parent) {
+  setObjectName(QStringLiteral("VX_Script_IDE"));
+  VX_Script_IDE = this;
+  CreateComponents();
+  FormCreate(this);
+}
+
+TVX_Script_IDE::~TVX_Script_IDE() {
+  FormDestroy(this);
+  if (VX_Script_IDE == this) VX_Script_IDE = nullptr;
+}
+
+void TVX_Script_IDE::CreateComponents() {
+  resize(571, 379);
+  setWindowTitle(kCaption);
+
+  IDERichEdit = new TZVRichEdit(this);
+  IDERichEdit->setObjectName(QStringLiteral("IDERichEdit"));
+  QFont mono(QStringLiteral("Courier New"));
+  mono.setStyleHint(QFont::TypeWriter);
+  mono.setPixelSize(11);
+  IDERichEdit->setFont(mono);
+  IDERichEdit->setLineWrapMode(QTextEdit::NoWrap);
+  IDERichEdit->setTabChangesFocus(false);
+  IDERichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  IDERichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The traced statement is shown by the selection while the focus is elsewhere.
+  QPalette pal = IDERichEdit->palette();
+  pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+  pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+  IDERichEdit->setPalette(pal);
+  IDERichEdit->installEventFilter(this);
+  connect(IDERichEdit, &QTextEdit::textChanged, this, [this] { IDERichEditChange(IDERichEdit); });
+
+  auto* editArea = new QWidget(this);
+  auto* editLayout = new QHBoxLayout(editArea);
+  editLayout->setContentsMargins(0, 0, 0, 0);
+  editLayout->setSpacing(0);
+  PanelMargin = new QWidget(editArea);
+  PanelMargin->setObjectName(QStringLiteral("PanelMargin"));
+  PanelMargin->setFixedWidth(4);
+  PanelMargin->setAutoFillBackground(true);
+  QPalette mp = PanelMargin->palette();
+  mp.setColor(QPalette::Window, ToQColor(cl3DLight));
+  PanelMargin->setPalette(mp);
+  editLayout->addWidget(PanelMargin);
+  editLayout->addWidget(IDERichEdit);
+
+  LbMsgs = new QListWidget(this);
+  LbMsgs->setObjectName(QStringLiteral("LbMsgs"));
+  LbMsgs->setUniformItemSizes(true);
+  LbMsgs->installEventFilter(this);
+  connect(LbMsgs, &QListWidget::itemClicked, this, [this] { LbMsgsClick(LbMsgs); });
+  connect(LbMsgs, &QListWidget::itemDoubleClicked, this, [this] { LbMsgsClick(LbMsgs); });
+
+  Splitter1 = new QSplitter(Qt::Vertical, this);
+  Splitter1->addWidget(editArea);
+  Splitter1->addWidget(LbMsgs);
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
+  Splitter1->setSizes({379 - 54, 54});
+  setCentralWidget(Splitter1);
+
+  IDEStatusBar1 = new QStatusBar(this);
+  IDEStatusBar1->setObjectName(QStringLiteral("IDEStatusBar1"));
+  IDEStatusBar1->setSizeGripEnabled(false);
+  for (int i = 0; i < 3; ++i) {
+    FPanels[i] = new QLabel(IDEStatusBar1);
+    if (i < 2) {
+      FPanels[i]->setFixedWidth(70);
+      FPanels[i]->setAlignment(Qt::AlignCenter);
+      FPanels[i]->setFrameShape(QFrame::Panel);
+      FPanels[i]->setFrameShadow(QFrame::Sunken);
+    }
+    IDEStatusBar1->addWidget(FPanels[i], i < 2 ? 0 : 1);
+  }
+  setStatusBar(IDEStatusBar1);
+
+  // Menus. Their rules run when a menu opens and, through the key filter, before a shortcut acts.
+  File1 = menuBar()->addMenu(QStringLiteral("&File"));
+  New1 = File1->addAction(QStringLiteral("New"));
+  Open1 = File1->addAction(QStringLiteral("&Open..."));
+  Save1 = File1->addAction(QStringLiteral("&Save"));
+  SaveAs1 = File1->addAction(QStringLiteral("Save &As..."));
+  File1->addSeparator();
+  Print1 = File1->addAction(QStringLiteral("&Print..."));
+  File1->addSeparator();
+  Close1 = File1->addAction(QStringLiteral("&Close"));
+
+  Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+  Undo1 = Edit1->addAction(QStringLiteral("&Undo"));
+  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Edit1->addSeparator();
+  Cut1 = Edit1->addAction(QStringLiteral("Cut"));
+  Cut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  Copy1 = Edit1->addAction(QStringLiteral("Copy"));
+  Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  Paste1 = Edit1->addAction(QStringLiteral("Paste"));
+  Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  Delete1 = Edit1->addAction(QStringLiteral("Delete"));
+  Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
+  Edit1->addSeparator();
+  SelectAll1 = Edit1->addAction(QStringLiteral("Select All"));
+
+  Script1 = menuBar()->addMenu(QStringLiteral("Script"));
+  RefreshSyntax1 = Script1->addAction(QStringLiteral("Refresh Syntax Highlighting"));
+  RefreshSyntax1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  Script1->addSeparator();
+  Compile1 = Script1->addAction(QStringLiteral("Compile"));
+  Compile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+  Execute1 = Script1->addAction(QStringLiteral("Run"));
+  Execute1->setShortcut(QKeySequence(Qt::Key_F9));
+  ExecuteTrace1 = Script1->addAction(QStringLiteral("Run Trace"));
+  ExecuteTrace1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F9));
+  Stop1 = Script1->addAction(QStringLiteral("Stop"));
+  Stop1->setShortcut(QKeySequence(Qt::Key_Escape));
+  Step1 = Script1->addAction(QStringLiteral("Step"));
+  Step1->setShortcut(QKeySequence(Qt::Key_F8));
+
+  Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
+  CodeOptimization1 = Options1->addAction(QStringLiteral("Use Compiler Optimizations"));
+  WordWrap1 = Options1->addAction(QStringLiteral("Wrap Lines"));
+  Options1->addSeparator();
+  HideToolbar1 = Options1->addAction(QStringLiteral("&Hide Toolbar"));
+  for (QAction* a : {CodeOptimization1, WordWrap1, HideToolbar1}) a->setCheckable(true);
+
+  File1->setProperty("HelpContext", int(hcFile));
+  Edit1->setProperty("HelpContext", int(hcEdit));
+  Options1->setProperty("HelpContext", int(hcOptions));
+  for (QAction* a : File1->actions()) a->setProperty("HelpContext", int(hcFile));
+  for (QAction* a : Edit1->actions()) a->setProperty("HelpContext", int(hcEdit));
+  HideToolbar1->setProperty("HelpContext", int(hcOptions));
+  for (QMenu* m : {File1, Edit1, Script1, Options1}) {
+    connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
+    m->installEventFilter(this);
+  }
+
+  auto on = [this](QAction* a, void (TVX_Script_IDE::*handler)(QObject*)) {
+    connect(a, &QAction::triggered, this, [this, a, handler] { (this->*handler)(a); });
+  };
+  on(New1, &TVX_Script_IDE::New1Click);
+  on(Open1, &TVX_Script_IDE::Open1Click);
+  connect(Save1, &QAction::triggered, this, [this] { Save1Click(Save1); });
+  connect(SaveAs1, &QAction::triggered, this, [this] { SaveAs1Click(SaveAs1); });
+  on(Print1, &TVX_Script_IDE::Print1Click);
+  on(Close1, &TVX_Script_IDE::Close1Click);
+  on(Undo1, &TVX_Script_IDE::Undo1Click);
+  on(Cut1, &TVX_Script_IDE::Cut1Click);
+  on(Copy1, &TVX_Script_IDE::Copy1Click);
+  on(Paste1, &TVX_Script_IDE::Paste1Click);
+  on(Delete1, &TVX_Script_IDE::Delete1Click);
+  on(SelectAll1, &TVX_Script_IDE::SelectAll1Click);
+  on(RefreshSyntax1, &TVX_Script_IDE::RefreshSyntax1Click);
+  on(Compile1, &TVX_Script_IDE::Compile1Click);
+  on(Execute1, &TVX_Script_IDE::Execute1Click);
+  on(ExecuteTrace1, &TVX_Script_IDE::ExecuteTrace1Click);
+  on(Stop1, &TVX_Script_IDE::Stop1Click);
+  on(Step1, &TVX_Script_IDE::Step1Click);
+  on(CodeOptimization1, &TVX_Script_IDE::CodeOptimization1Click);
+  on(WordWrap1, &TVX_Script_IDE::WordWrap1Click);
+  on(HideToolbar1, &TVX_Script_IDE::HideToolbar1Click);
+
+  // Tool bars; the buttons show their captions.
+  auto bar = [this](const QString& name) {
+    auto* t = new QToolBar(name, this);
+    t->setObjectName(name);
+    t->setMovable(false);
+    t->setFloatable(false);
+    t->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, t);
+    return t;
+  };
+  IDEToolBarStandard = bar(QStringLiteral("IDEToolBarStandard"));
+  IDEToolBarScript = bar(QStringLiteral("IDEToolBarScript"));
+  setContextMenuPolicy(Qt::NoContextMenu);
+  auto button = [this](QToolBar* t, const QString& caption, const QString& hint,
+                       std::function<void(QObject*)> handler) {
+    auto* b = new QToolButton(t);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    t->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [b, handler] { handler(b); });
+    return b;
+  };
+  QToolBar* s = IDEToolBarStandard;
+  ButtonNew = button(s, QStringLiteral("New"), QStringLiteral("New"), [this](QObject* o) { New1Click(o); });
+  ButtonOpen = button(s, QStringLiteral("Open"), QStringLiteral("Open"), [this](QObject* o) { Open1Click(o); });
+  ButtonSave = button(s, QStringLiteral("Save"), QStringLiteral("Save"), [this](QObject* o) { Save1Click(o); });
+  ButtonPrint = button(s, QStringLiteral("Print"), QStringLiteral("Print..."), [this](QObject* o) { Print1Click(o); });
+  s->addSeparator();
+  ButtonUndo = button(s, QStringLiteral("Undo"), QStringLiteral("Undo"), [this](QObject* o) { Undo1Click(o); });
+  s->addSeparator();
+  ButtonCut = button(s, QStringLiteral("Cut"), QStringLiteral("Cut"), [this](QObject* o) { Cut1Click(o); });
+  ButtonCopy = button(s, QStringLiteral("Copy"), QStringLiteral("Copy"), [this](QObject* o) { Copy1Click(o); });
+  ButtonPaste = button(s, QStringLiteral("Paste"), QStringLiteral("Paste"), [this](QObject* o) { Paste1Click(o); });
+  QToolBar* sc = IDEToolBarScript;
+  ButtonAutoSyntax = button(sc, QStringLiteral("Syntax"), QStringLiteral("Refresh Syntax Highlighting"),
+                            [this](QObject* o) { RefreshSyntax1Click(o); });
+  ButtonCompile = button(sc, QStringLiteral("Compile"), QStringLiteral("Compile"), [this](QObject* o) { Compile1Click(o); });
+  ButtonExecute = button(sc, QStringLiteral("Run"), QStringLiteral("Run"), [this](QObject* o) { Execute1Click(o); });
+  ButtonExecuteTrace = button(sc, QStringLiteral("Trace"), QStringLiteral("Run Trace"),
+                              [this](QObject* o) { ExecuteTrace1Click(o); });
+  ButtonStop = button(sc, QStringLiteral("Stop"), QStringLiteral("Stop"), [this](QObject* o) { Stop1Click(o); });
+  ButtonStep = button(sc, QStringLiteral("Step"), QStringLiteral("Step (requires debug trace mode)"),
+                      [this](QObject* o) { Step1Click(o); });
+  sc->addSeparator();
+  ButtonOptimize = button(sc, QStringLiteral("Optimize"), QStringLiteral("Optimize"),
+                          [this](QObject* o) { CodeOptimization1Click(o); });
+  ButtonOptimize->setCheckable(true);
+
+  // Pop-up menu of the text.
+  IDEPopupMenu1 = new QMenu(this);
+  PUndo = IDEPopupMenu1->addAction(QStringLiteral("&Undo"));
+  IDEPopupMenu1->addSeparator();
+  PCut = IDEPopupMenu1->addAction(QStringLiteral("Cut"));
+  PCopy = IDEPopupMenu1->addAction(QStringLiteral("Copy"));
+  PPaste = IDEPopupMenu1->addAction(QStringLiteral("Paste"));
+  PDelete = IDEPopupMenu1->addAction(QStringLiteral("Delete"));
+  on(PUndo, &TVX_Script_IDE::Undo1Click);
+  on(PCut, &TVX_Script_IDE::Cut1Click);
+  on(PCopy, &TVX_Script_IDE::Copy1Click);
+  on(PPaste, &TVX_Script_IDE::Paste1Click);
+  on(PDelete, &TVX_Script_IDE::Delete1Click);
+  connect(IDEPopupMenu1, &QMenu::aboutToShow, this, [this] { IDEPopupMenu1Popup(IDEPopupMenu1); });
+  IDERichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(IDERichEdit, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { IDEPopupMenu1->popup(IDERichEdit->viewport()->mapToGlobal(p)); });
+
+  // Qt has no idle time: the states follow the text, the caret and the clipboard.
+  auto refresh = [this] {
+    if (isVisible()) UpdateToolbarAndStatus();
+  };
+  connect(IDERichEdit, &QTextEdit::cursorPositionChanged, this, refresh);
+  connect(IDERichEdit, &QTextEdit::selectionChanged, this, refresh);
+  connect(IDERichEdit, &QTextEdit::undoAvailable, this, refresh);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, refresh);
+}
+
+// ---- Life cycle and settings ----
+
+void TVX_Script_IDE::FormCreate(QObject*) {
+  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
+  f.setPixelSize(10);
+  setFont(f);  // the text keeps its own font, set on it explicitly
+  ZVFormPlacementIDE = CreateProgramPlacement(this, ppIDE);
+  ZVFormPlacementIDE->Loaded();
+  LoadSettings();
+  FNeedsRebuild = true;
+  IDERichEdit->SetModified(false);
+  New1Click(this);
+}
+
+void TVX_Script_IDE::FormDestroy(QObject*) {
+  SaveSettings();
+  // The placement writes the window's place itself as the window is destroyed.
+}
+
+void TVX_Script_IDE::LoadSettings() {
+  const TIniFile ini(ZVFormPlacementIDE->SaveName());
+  const QString section = ZVFormPlacementIDE->GetSaveKey();
+  FOptimizeCode = ini.ReadBool(section, QStringLiteral("OptimizeCode"), true);
+  int timeOut = ini.ReadInteger(section, QStringLiteral("ScriptTimeOut"), kDefaultTimeOut);
+  if (timeOut < 0) timeOut = kDefaultTimeOut;  // 0 is "no limit"; below it means nothing
+  if (VX_ScriptModule) VX_ScriptModule->SetTimeOut(timeOut);
+  CodeOptimization1->setChecked(FOptimizeCode);
+  ButtonOptimize->setChecked(FOptimizeCode);
+}
+
+void TVX_Script_IDE::SaveSettings() {
+  TIniFile ini(ZVFormPlacementIDE->SaveName());
+  const QString section = ZVFormPlacementIDE->GetSaveKey();
+  ini.WriteBool(section, QStringLiteral("OptimizeCode"), FOptimizeCode);
+  ini.WriteInteger(section, QStringLiteral("ScriptTimeOut"),
+                   VX_ScriptModule ? VX_ScriptModule->TimeOut() : kDefaultTimeOut);
+  ini.UpdateFile();
+}
+
+void TVX_Script_IDE::FormShow(QObject*) {
+  if (VX_Main) VX_Main->FScriptEditorOpen = true;
+  UpdateToolbarAndStatus();
+}
+
+void TVX_Script_IDE::FormClose(QObject*) {
+  if (VX_Main) VX_Main->FScriptEditorOpen = false;
+  if (VX_ScriptModule) VX_ScriptModule->Reset();
+}
+
+void TVX_Script_IDE::FormCloseQuery(QObject* Sender, bool&) {
+  if (TVX_ScriptModule* host = VX_ScriptModule) {
+    if (host->IsRunning()) host->Stop();
+    if (host->FInDebugStep) {
+      host->SetOnDebugStep(nullptr);
+      FStepReleased = true;
+    }
+  }
+  New1Click(Sender);
+}
+
+void TVX_Script_IDE::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  FormShow(this);
+}
+
+void TVX_Script_IDE::closeEvent(QCloseEvent* Event) {
+  bool canClose = true;
+  FormCloseQuery(this, canClose);
+  if (!canClose) {
+    Event->ignore();
+    return;
+  }
+  FormClose(this);
+  // Closing only hides the window: a paused trace it released is still on the stack.
+  Event->accept();
+}
+
+// ---- Command state ----
+
+void TVX_Script_IDE::UpdateMenus() {
+  const TRunState r = RunState();
+  const bool hasText = !IDERichEdit->document()->isEmpty();
+  const bool copy = IDERichEdit->textCursor().hasSelection();
+  New1->setEnabled(true);
+  Open1->setEnabled(true);
+  Save1->setEnabled(hasText);
+  SaveAs1->setEnabled(hasText);
+  Print1->setEnabled(hasText);
+  SelectAll1->setEnabled(hasText);
+  Undo1->setEnabled(IDERichEdit->document()->isUndoAvailable());
+  Copy1->setEnabled(copy);
+  Cut1->setEnabled(copy);
+  Delete1->setEnabled(copy);
+  Paste1->setEnabled(ClipboardHasText());
+  Compile1->setEnabled(!r.R);
+  ExecuteTrace1->setEnabled(!r.R);
+  Execute1->setEnabled(r.P || !r.R);
+  Stop1->setEnabled(r.R && !r.S);
+  Step1->setEnabled(r.P);
+  CodeOptimization1->setChecked(FOptimizeCode);
+  WordWrap1->setChecked(IDERichEdit->lineWrapMode() != QTextEdit::NoWrap);
+  HideToolbar1->setChecked(IDEToolBarStandard->isHidden());
+}
+
+void TVX_Script_IDE::UpdateToolbarAndStatus() {
+  const TRunState r = RunState();
+  const bool hasText = !IDERichEdit->document()->isEmpty();
+  const bool copy = IDERichEdit->textCursor().hasSelection();
+  ButtonNew->setEnabled(true);
+  ButtonOpen->setEnabled(true);
+  ButtonSave->setEnabled(hasText);
+  ButtonPrint->setEnabled(hasText);
+  ButtonUndo->setEnabled(IDERichEdit->document()->isUndoAvailable());
+  ButtonCopy->setEnabled(copy);
+  ButtonCut->setEnabled(copy);
+  ButtonPaste->setEnabled(ClipboardHasText());
+  ButtonCompile->setEnabled(!r.R);
+  ButtonExecuteTrace->setEnabled(!r.R);
+  ButtonExecute->setEnabled(r.P || !r.R);
+  ButtonStop->setEnabled(r.R && !r.S);
+  ButtonStep->setEnabled(r.P);
+  ButtonOptimize->setChecked(FOptimizeCode);
+
+  QString caption = windowTitle();
+  caption.remove(QLatin1Char('*'));
+  if (IDERichEdit->Modified()) caption += QLatin1Char('*');
+  if (caption != windowTitle()) setWindowTitle(caption);
+
+  SetPanel(0, QStringLiteral("%1: %2").arg(IDERichEdit->GetCaretLine() + 1).arg(IDERichEdit->GetCaretColumn() + 1));
+  if (r.R) {
+    if (r.P) {
+      SetPanel(1, QStringLiteral("Trace"));
+      SetPanel(2, kTraceHint);
+    }
+  } else {
+    SetPanel(2, QString());
+    SetPanel(1, FNeedsRebuild ? QStringLiteral("Rebuild") : QStringLiteral("Ready"));
+  }
+}
+
+void TVX_Script_IDE::IDEPopupMenu1Popup(QObject*) {
+  const bool copy = IDERichEdit->textCursor().hasSelection();
+  PUndo->setEnabled(IDERichEdit->document()->isUndoAvailable());
+  PCopy->setEnabled(copy);
+  PCut->setEnabled(copy);
+  PDelete->setEnabled(copy);
+  PPaste->setEnabled(ClipboardHasText());
+}
+
+void TVX_Script_IDE::SetPanel(int Index, const QString& Text) { FPanels[Index]->setText(Text); }
+
+QString TVX_Script_IDE::PanelText(int Index) const { return FPanels[Index]->text(); }
+
+void TVX_Script_IDE::IDERichEditChange(QObject*) {
+  if (FChangeDetached > 0) return;
+  FNeedsRebuild = true;
+  if (isVisible()) UpdateToolbarAndStatus();
+}
+
+bool TVX_Script_IDE::eventFilter(QObject* Watched, QEvent* Event) {
+  if ((Watched == IDERichEdit || Watched == LbMsgs) && Event->type() == QEvent::ShortcutOverride) {
+    // Before a shortcut of the menus acts, their rules run again, so that the shortcut of a
+    // disabled command does nothing.
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    const int k = key->key();
+    if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || (k >= Qt::Key_F1 && k <= Qt::Key_F12) ||
+        k == Qt::Key_Escape || k == Qt::Key_Delete)
+      UpdateMenus();
+  } else if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1) {
+    if (auto* menu = qobject_cast<QMenu*>(Watched)) {
+      const QAction* active = menu->activeAction();
+      const QVariant ctx = active && active->property("HelpContext").isValid() ? active->property("HelpContext")
+                                                                                : menu->property("HelpContext");
+      if (ctx.isValid()) UiServices().HelpContext(ctx.toInt());
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+// ---- Messages ----
+
+void TVX_Script_IDE::ClearMsgs() {
+  LbMsgs->clear();
+  FListedMsgs.clear();
+  FHighlightedMsg = nullptr;
+}
+
+void TVX_Script_IDE::ListMsgs() {
+  const TVX_ScriptModule* host = VX_ScriptModule;
+  const QList<TScriptMessage>* msgs = host ? host->GetMsgs() : nullptr;
+  if (!msgs) return;
+  FCompiledText = host->FProgram ? host->FProgram->SourceText() : QString();
+  FListedMsgs = *msgs;
+  for (const TScriptMessage& m : FListedMsgs) LbMsgs->addItem(m.DisplayText());
+}
+
+int TVX_Script_IDE::EditorPos(const QString& Compiled, int CompiledPos, int* Line) const {
+  const int off = std::clamp(CompiledPos - 1, 0, int(Compiled.size()));
+  const QChar* s = Compiled.constData();
+  const int line = int(std::count(s, s + off, QLatin1Char('\n')));
+  const int lineStart = off > 0 ? int(Compiled.lastIndexOf(QLatin1Char('\n'), off - 1)) + 1 : 0;
+  QTextBlock b = IDERichEdit->document()->findBlockByNumber(line);
+  if (!b.isValid()) b = IDERichEdit->document()->lastBlock();
+  if (Line) *Line = b.blockNumber();
+  return b.position() + std::clamp(off - lineStart, 0, b.length() - 1);
+}
+
+void TVX_Script_IDE::HighlightMsg(const TScriptMessage* Msg) {
+  ++FChangeDetached;
+  const bool modified = IDERichEdit->Modified();
+  if (FHighlightedMsg != Msg && FHighlightedMsg && FHighlightedMsg->HasPosition()) RefreshSyntaxHighlighting();
+  if (Msg && Msg->HasPosition()) {
+    int line = 0;
+    const int pos = EditorPos(FCompiledText, Msg->Pos, &line);
+    const QTextBlock b = IDERichEdit->document()->findBlockByNumber(line);
+    QTextCursor c(IDERichEdit->document());
+    c.setPosition(b.position());
+    c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+    QTextCharFormat mark;
+    mark.setFontWeight(QFont::Bold);
+    mark.setForeground(ToQColor(clRed));
+    c.mergeCharFormat(mark);
+    c.setPosition(pos);
+    c.setPosition(std::min(pos + 1, b.position() + b.length() - 1), QTextCursor::KeepAnchor);
+    IDERichEdit->setTextCursor(c);
+  }
+  FHighlightedMsg = Msg;
+  IDERichEdit->SetModified(modified);
+  --FChangeDetached;
+}
+
+void TVX_Script_IDE::HighlightFirstMsg() {
+  if (LbMsgs->count() == 0 || FListedMsgs.isEmpty()) return;
+  FHighlightedMsg = nullptr;
+  HighlightMsg(&FListedMsgs[0]);
+  IDERichEdit->viewport()->update();
+}
+
+void TVX_Script_IDE::LbMsgsClick(QObject*) {
+  const int row = LbMsgs->currentRow();
+  if (row >= 0 && row < FListedMsgs.size()) HighlightMsg(&FListedMsgs[row]);
+}
+
+// ---- Syntax colouring ----
+
+void TVX_Script_IDE::RefreshSyntaxHighlighting() {
+  QTextDocument* doc = IDERichEdit->document();
+  if (doc->isEmpty()) return;
+  const int selStart = IDERichEdit->textCursor().selectionStart();
+  const int vScroll = IDERichEdit->verticalScrollBar()->value();
+  const int hScroll = IDERichEdit->horizontalScrollBar()->value();
+  const bool modified = IDERichEdit->Modified();
+  ++FChangeDetached;
+  const QString text = IDERichEdit->Text();
+  IDERichEdit->setUpdatesEnabled(false);
+  try {
+    // Recolouring is no edit the user could undo.
+    doc->setUndoRedoEnabled(false);
+    WriteScriptSyntax(*doc, text);
+  } catch (...) {
+    // The text stays as it was; new typing gets the default attributes.
+    IDERichEdit->setCurrentCharFormat(QTextCharFormat());
+  }
+  doc->setUndoRedoEnabled(true);
+  QTextCursor c(doc);
+  c.setPosition(std::clamp(selStart, 0, doc->characterCount() - 1));
+  IDERichEdit->setTextCursor(c);
+  IDERichEdit->verticalScrollBar()->setValue(vScroll);
+  IDERichEdit->horizontalScrollBar()->setValue(hScroll);
+  IDERichEdit->setUpdatesEnabled(true);
+  IDERichEdit->SetModified(modified);
+  --FChangeDetached;
+}
+
+void TVX_Script_IDE::RefreshSyntax1Click(QObject*) { RefreshSyntaxHighlighting(); }
+
+// ---- Compile, run, trace ----
+
+void TVX_Script_IDE::CompileSource() {
+  TVX_ScriptModule* host = VX_ScriptModule;
+  ClearMsgs();
+  RefreshSyntaxHighlighting();
+  SetPanel(1, QStringLiteral("Compiling.."));
+  const QString text = IDERichEdit->Lines().join(QStringLiteral("\r\n"));
+  host->SetOptimize(FOptimizeCode);
+  host->SetSource(TScriptSource{text, QFileInfo(FFileName).fileName()});
+  host->Compile();
+  FNeedsRebuild = false;
+}
+
+void TVX_Script_IDE::Compile1Click(QObject* Sender) {
+  // A running program would be freed under the run.
+  if (!VX_ScriptModule || VX_ScriptModule->IsRunning()) return;
+  CompileSource();
+  ListMsgs();
+  if (Sender == Compile1 || Sender == ButtonCompile) HighlightFirstMsg();
+  UpdateToolbarAndStatus();
+}
+
+void TVX_Script_IDE::Execute1Click(QObject*) {
+  TVX_ScriptModule* host = VX_ScriptModule;
+  if (!host) return;
+  if (host->FInDebugStep) {
+    // The rest of the run goes untraced; the command that started it hands over its results.
+    host->SetOnDebugStep(nullptr);
+    FStepReleased = true;
+    return;
+  }
+  if (host->IsRunning()) return;
+  if (FNeedsRebuild) {
+    CompileSource();
+  } else {
+    ClearMsgs();
+    RefreshSyntaxHighlighting();
+  }
+  if (FTraceMode)
+    host->SetOnDebugStep([this](TScriptProgram& Prog, const TScriptPosition& Expr) { DebugStep(Prog, Expr); });
+  else
+    host->SetOnDebugStep(nullptr);
+  FStepReleased = false;
+  SetPanel(1, QStringLiteral("Executing.."));
+  IDEStatusBar1->repaint();
+  host->FRunningFromEditor = true;
+  host->Run();
+  HandOverOutput();
+  const QList<TScriptMessage>* msgs = host->GetMsgs();
+  if (msgs && !msgs->isEmpty() && !host->IsStopRequested()) {
+    ClearMsgs();
+    ListMsgs();
+    HighlightFirstMsg();
+  }
+  UpdateToolbarAndStatus();
+}
+
+void TVX_Script_IDE::ExecuteTrace1Click(QObject* Sender) {
+  if (VX_ScriptModule && VX_ScriptModule->IsRunning()) return;
+  FTraceMode = true;
+  struct TTraceEnd {
+    bool& Mode;
+    ~TTraceEnd() { Mode = false; }
+  } traceEnd{FTraceMode};
+  Execute1Click(Sender);
+}
+
+void TVX_Script_IDE::DebugStep(TScriptProgram& Prog, const TScriptPosition& Expr) {
+  const int pos = EditorPos(Prog.SourceText(), Expr.Pos);
+  const int end = IDERichEdit->document()->characterCount() - 1;
+  QTextCursor c(IDERichEdit->document());
+  c.setPosition(std::min(pos, end));
+  c.setPosition(std::min(pos + 2, end), QTextCursor::KeepAnchor);
+  IDERichEdit->setTextCursor(c);
+  UpdateToolbarAndStatus();
+  // Every window stays usable meanwhile; Step, Run, Stop and closing the editor release the step.
+  while (!FStepReleased) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  FStepReleased = false;
+}
+
+void TVX_Script_IDE::Stop1Click(QObject*) {
+  TVX_ScriptModule* host = VX_ScriptModule;
+  if (!host) return;
+  host->Stop();
+  QTextCursor c = IDERichEdit->textCursor();
+  c.setPosition(c.selectionStart());
+  IDERichEdit->setTextCursor(c);
+  if (host->FInDebugStep) FStepReleased = true;
+}
+
+void TVX_Script_IDE::Step1Click(QObject*) { FStepReleased = true; }
+
+void TVX_Script_IDE::HandOverOutput() {
+  const TVX_ScriptModule* host = VX_ScriptModule;
+  if (!host || !VX_Txt) return;
+  QString result = host->GetResultText();
+  if (result.isEmpty()) return;
+  result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  // Appended after the TextPad's last line, in one edit.
+  TZVRichEdit* pad = VX_Txt->TxtRichEdit;
+  QTextCursor c(pad->document());
+  c.movePosition(QTextCursor::End);
+  c.beginEditBlock();
+  if (!pad->document()->lastBlock().text().isEmpty()) c.insertText(QStringLiteral("\n"), QTextCharFormat());
+  c.insertText(result, QTextCharFormat());
+  c.endEditBlock();
+  pad->SetModified(true);
+  if (VX_Txt->isHidden() &&
+      UiServices().MessageDlg(QStringLiteral("Results from command script have been written to the TextPad, which "
+                                             "currently is not visible.\r\n\r\nShow the TextPad window?"),
+                              mtConfirmation, mbYesNo, 0) == mrYes)
+    VX_Txt->show();
+}
+
+void TVX_Script_IDE::RunScriptFile(const QString& FileName) {
+  TVX_ScriptModule* host = VX_ScriptModule;
+  if (!host || host->IsRunning()) return;
+  if (!QFileInfo(FileName).isFile()) {
+    UiServices().Beep();
+    UiServices().MessageDlg(QStringLiteral("File \"%1\" could not be found.").arg(FileName), mtError, mbOKOnly, 0);
+    return;
+  }
+  QStringList lines;
+  QString error;
+  if (!ReadTextLines(FileName, lines, &error)) {
+    ShowFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, error));
+    return;
+  }
+  host->SetOptimize(FOptimizeCode);
+  host->SetOnDebugStep(nullptr);
+  host->SetSource(TScriptSource{lines.join(QStringLiteral("\r\n")), QFileInfo(FileName).fileName()});
+  host->FRunningFromEditor = false;
+  host->Run();
+  HandOverOutput();
+  const QList<TScriptMessage>* msgs = host->GetMsgs();
+  if (!msgs || msgs->isEmpty() || host->IsStopRequested()) return;
+  UiServices().Beep();
+  if (UiServices().MessageDlg(
+          QStringLiteral("There were problems running script \"%1\".\r\n\r\nOpen in the script editor?").arg(FileName),
+          mtError, mbYesNo, 0) != mrYes)
+    return;
+  if (!LoadScript(FileName, false)) return;
+  FFileName = FileName;
+  RefreshSyntaxHighlighting();
+  IDERichEdit->SetModified(false);
+  FNeedsRebuild = true;
+  SetFileCaption();
+  ClearMsgs();
+  ListMsgs();
+  show();
+  raise();
+  HighlightFirstMsg();
+  UpdateToolbarAndStatus();
+}
+
+// ---- Files ----
+
+void TVX_Script_IDE::SetFileCaption() { setWindowTitle(kCaption + QStringLiteral(" - ") + QFileInfo(FFileName).fileName()); }
+
+void TVX_Script_IDE::ShowFileError(const QString& Error) { UiServices().MessageDlg(Error, mtError, mbOKOnly, 0); }
+
+// Asks about a modified script before it is replaced; true to go on. A Yes whose save did not
+// happen (Save As cancelled, write failed) never counts as saved: with Cancel on offer it stops,
+// without it the question comes again, so the script is only dropped on an explicit No.
+bool TVX_Script_IDE::QuerySave(QObject* Sender, bool WithCancel) {
+  while (IDERichEdit->Modified()) {
+    const int r = UiServices().MessageDlg(
+        QStringLiteral("Script \"%1\" has changed. \r\nSave modifications?").arg(FFileName), mtConfirmation,
+        WithCancel ? mbYesNoCancel : mbYesNo, 0);
+    if (r == mrYes) {
+      if (Save1Click(Sender)) return true;
+      if (WithCancel) return false;
+      continue;
+    }
+    return r == mrNo || !WithCancel;
+  }
+  return true;
+}
+
+bool TVX_Script_IDE::LoadScript(const QString& FileName, bool Rich) {
+  ++FChangeDetached;
+  IDERichEdit->SetPlainText(!Rich);
+  QString error;
+  const bool ok = IDERichEdit->LoadFromFile(FileName, error);
+  IDERichEdit->SetPlainText(true);
+  --FChangeDetached;
+  if (!ok) ShowFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, error));
+  return ok;
+}
+
+void TVX_Script_IDE::New1Click(QObject* Sender) {
+  const bool own = Sender && (Sender == New1 || Sender == ButtonNew);
+  if (!QuerySave(Sender, own)) return;
+  FFileName = kUntitled;
+  setWindowTitle(kUntitled + QStringLiteral(" - ") + kCaption);
+  ++FChangeDetached;
+  IDERichEdit->Clear();
+  IDERichEdit->setCurrentCharFormat(QTextCharFormat());
+  IDERichEdit->SetModified(false);
+  --FChangeDetached;
+  ClearMsgs();
+  FNeedsRebuild = true;
+  UpdateToolbarAndStatus();
+}
+
+void TVX_Script_IDE::Open1Click(QObject* Sender) {
+  if (!QuerySave(Sender, true)) return;
+  TFileDialogRequest r;
+  r.Title = QStringLiteral("Open");
+  r.Filter = QStringLiteral(
+      "All known types (*.vxr, *.txt, *.rtf)|*.vxr;*.txt;*.rtf|Dezavu script (*.vxr)|*.vxr|"
+      "Text, unformatted  (*.txt)|*.txt|Rich text format (*.rtf)|*.rtf|All files (*.*)|*.*");
+  r.OverwritePrompt = false;
+  if (!UiServices().OpenFileDialog(r)) return;
+  // A file that cannot be read leaves the editor on the script it had.
+  if (!LoadScript(r.FileName, IsRichName(r.FileName))) return;
+  FFileName = r.FileName;
+  RefreshSyntaxHighlighting();
+  IDERichEdit->SetModified(false);
+  SetFileCaption();
+  ClearMsgs();
+  FNeedsRebuild = true;
+  UpdateToolbarAndStatus();
+}
+
+bool TVX_Script_IDE::Save1Click(QObject* Sender) {
+  RefreshSyntaxHighlighting();
+  if (FFileName == kUntitled) return SaveAs1Click(Sender);
+  IDERichEdit->SetPlainText(!IsRichName(FFileName));
+  QString error;
+  const bool ok = IDERichEdit->SaveToFile(FFileName, error);
+  IDERichEdit->SetPlainText(true);
+  if (!ok) {
+    ShowFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, error));
+    return false;
+  }
+  IDERichEdit->SetModified(false);
+  UpdateToolbarAndStatus();
+  return true;
+}
+
+bool TVX_Script_IDE::SaveAs1Click(QObject* Sender) {
+  TFileDialogRequest r;
+  r.Title = QStringLiteral("Save As");
+  r.Filter = QStringLiteral(
+      "Dezavu script (*.vxr)|*.vxr|Text, unformatted (*.txt)|*.txt|Rich text format (*.rtf)|*.rtf");
+  r.DefaultExt = QStringLiteral("vxr");
+  r.FileName = FFileName;
+  r.OverwritePrompt = true;
+  if (!UiServices().SaveFileDialog(r)) return false;
+  QString name = r.FileName;
+  if (!QFileInfo(name).fileName().contains(QLatin1Char('.'))) name += QStringLiteral(".vxr");
+  FFileName = name;
+  SetFileCaption();
+  return Save1Click(Sender);
+}
+
+void TVX_Script_IDE::Print1Click(QObject*) {
+  int copies = 1;
+  bool selectionOnly = false;
+  if (!UiServices().PrintDialog(copies, selectionOnly, true)) return;
+  const bool usable = Links.CheckPrinter ? Links.CheckPrinter()
+                      : VX_Main          ? VX_Main->CheckPrinter()
+                                         : TPrinter::Instance().Usable();
+  if (!usable) return;
+  // Taken before recolouring, which gives up the selection.
+  const QStringList selected = SplitLines(IDERichEdit->SelText());
+  RefreshSyntaxHighlighting();
+  if (!selectionOnly) {
+    if (QPrinter* printer = TPrinter::Instance().QtPrinter()) {
+      printer->setDocName(QStringLiteral("Dezavu Script Editor Document"));
+      printer->setCopyCount(std::max(1, copies));
+      IDERichEdit->print(printer);
+    }
+  } else if (Links.PrintLines) {
+    Links.PrintLines(selected, IDERichEdit->font(), IDERichEdit->FontColor());
+  } else if (VX_Main) {
+    VX_Main->PrintLines(selected, IDERichEdit->font(), IDERichEdit->FontColor());
+  }
+  if (Links.LayoutPage) Links.LayoutPage();
+  else if (VX_Main && VX_Main->OnLayoutPage) VX_Main->OnLayoutPage();
+}
+
+void TVX_Script_IDE::Close1Click(QObject*) { close(); }
+
+// ---- Edit and options ----
+
+void TVX_Script_IDE::Undo1Click(QObject*) { IDERichEdit->undo(); }
+void TVX_Script_IDE::Cut1Click(QObject*) { IDERichEdit->cut(); }
+void TVX_Script_IDE::Copy1Click(QObject*) { IDERichEdit->copy(); }
+void TVX_Script_IDE::Paste1Click(QObject*) { IDERichEdit->paste(); }
+
+void TVX_Script_IDE::Delete1Click(QObject*) {
+  QTextCursor c = IDERichEdit->textCursor();
+  c.removeSelectedText();
+  IDERichEdit->setTextCursor(c);
+}
+
+void TVX_Script_IDE::SelectAll1Click(QObject*) { IDERichEdit->selectAll(); }
+
+void TVX_Script_IDE::CodeOptimization1Click(QObject*) {
+  FOptimizeCode = !FOptimizeCode;
+  CodeOptimization1->setChecked(FOptimizeCode);
+  ButtonOptimize->setChecked(FOptimizeCode);
+}
+
+void TVX_Script_IDE::WordWrap1Click(QObject*) {
+  const bool wrap = IDERichEdit->lineWrapMode() == QTextEdit::NoWrap;
+  IDERichEdit->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  WordWrap1->setChecked(wrap);
+}
+
+void TVX_Script_IDE::HideToolbar1Click(QObject*) {
+  IDEToolBarStandard->setHidden(!IDEToolBarStandard->isHidden());
+  HideToolbar1->setChecked(IDEToolBarStandard->isHidden());
+}
