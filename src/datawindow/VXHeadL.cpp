@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "datawindow/VXMain.h"
 #include "platform/UiServices.h"
@@ -86,6 +87,8 @@ void TVX_EditHeaderLine::ShowDescription() {
   HLineLabel1->setText(MinimizeName(FMain->FFileName, QFontMetrics(font()), room));
   HLineLabel2->setText(
       QStringLiteral("(Any text entered here will be stored in the data file when saved using native .vxp file format.)"));
+  // The limit is for typing: a longer description read from a file is shown whole, not cut.
+  EditHeaderLine->setMaxLength(std::max<int>(255, FMain->FDescription.size()));
   EditHeaderLine->setText(FMain->FDescription.isEmpty() ? DescriptionPrompt : FMain->FDescription);
 }
 

@@ -459,6 +459,17 @@ TEST_F(SheetDialogsTest, DescriptionEditor) {
   EXPECT_EQ(ui.ui.Last()->kind, TUiRequest::Help);
 }
 
+// The 255-character limit is for typing; a longer description from a file survives an OK.
+TEST_F(SheetDialogsTest, LongDescriptionIsNotCut) {
+  const QString text = QString(300, QLatin1Char('x'));
+  main->FDescription = text;
+  g->Saved = true;
+  WhenUp<TVX_EditHeaderLine>([](TVX_EditHeaderLine* d) { d->ButtonOK->click(); });
+  main->HeaderLine1Click(main->HeaderLine1);
+  EXPECT_EQ(main->FDescription, text);
+  EXPECT_TRUE(g->Saved);
+}
+
 TEST(MinimizeName, LongPathsLoseFoldersFromTheMiddle) {
   QFont f(QStringLiteral("Arial"));
   f.setPixelSize(10);
