@@ -117,6 +117,11 @@ class TVX_Main : public QMainWindow {
   void LinearMapping1Click(QObject* Sender);
   // Cases > Filter on Variable... (VXFilter.cpp).
   void Filter1Click(QObject* Sender);
+  // Sheet dialogs: display format, sort, system set and description (VXMainDialogs.cpp).
+  void VarDispFormat1Click(QObject* Sender);
+  void SortClick(QObject* Sender);
+  void EditSystemSet1Click(QObject* Sender);
+  void HeaderLine1Click(QObject* Sender);
   // Printing, printer set-up and About (VXMainPrint.cpp). PrintLines is the one plain-text line
   // printer of the program; its callers check the printer first.
   void PrintLines(const QStringList& Lines, const QFont& Font, TColor FontColor = clBlack);

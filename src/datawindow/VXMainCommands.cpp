@@ -333,7 +333,7 @@ void TVX_Main::CreateCommandSurface() {
        QStringLiteral("Prints the current datasheet or the selected block of cells."), [this](QObject* S) { WSPrint1Click(S); });
   File1->addSeparator();
   item(File1, HeaderLine1, "HeaderLine1", QStringLiteral("&Description..."),
-       QStringLiteral("Inspect/edit a descriptive comment to the current data file."), seam("HeaderLine1Click"));
+       QStringLiteral("Inspect/edit a descriptive comment to the current data file."), [this](QObject* S) { HeaderLine1Click(S); });
   File1->addSeparator();
   item(File1, Preferences1, "Preferences1", QStringLiteral("Pre&ferences..."),
        QStringLiteral("Set general options and defaults."), [this](QObject* S) { Preferences1Click(S); });
@@ -430,7 +430,7 @@ void TVX_Main::CreateCommandSurface() {
   item(Cases1, Filter1, "Filter1", QStringLiteral("&Filter on Variable..."),
        QStringLiteral("Filter cases based on the contents of any variable."), [this](QObject* S) { Filter1Click(S); });
   item(Cases1, Sort1, "Sort1", QStringLiteral("Sort on Variable..."),
-       QStringLiteral("Sort cases based on the contents of any variable."), seam("SortClick"));
+       QStringLiteral("Sort cases based on the contents of any variable."), [this](QObject* S) { SortClick(S); });
   Cases1->addSeparator();
   item(Cases1, TagCase1, "TagCase1", QStringLiteral("Tag"), QStringLiteral("Tag selected cases so that they are plotted."),
        [this](QObject* S) { TagUntagCases(S); });
@@ -466,12 +466,12 @@ void TVX_Main::CreateCommandSurface() {
        QStringLiteral("Removes selected variable(s) from the current system set."), [this](QObject* S) { TagUntagCols(S); });
   key(UntagVar1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_D));
   item(Variables1, EditSystemSet1, "EditSystemSet1", QStringLiteral("Edit System Set..."), QString(),
-       seam("EditSystemSet1Click"));
+       [this](QObject* S) { EditSystemSet1Click(S); });
   Variables1->addSeparator();
   item(Variables1, RenameCol1, "RenameCol1", QStringLiteral("&Rename..."),
        QStringLiteral("Change name of currently selected variable (column)."), [this](QObject* S) { RenameCol1Click(S); });
   item(Variables1, VarDispFormat1, "VarDispFormat1", QStringLiteral("Display Format..."),
-       QStringLiteral("Change the display format of the currently selected variables."), seam("VarDispFormat1Click"));
+       QStringLiteral("Change the display format of the currently selected variables."), [this](QObject* S) { VarDispFormat1Click(S); });
   Variables1->addSeparator();
   sub(Variables1, PlotIn1, "PlotIn1", QStringLiteral("Plot In"),
       QStringLiteral("Plot the currently selected variable into chosen graph apex."));
@@ -623,7 +623,7 @@ void TVX_Main::CreateCommandSurface() {
          QStringLiteral("Add to MAW|Add currently selected cases to the MAW input matrix."), [this](QObject* S) { SendToMWizard1Click(S); });
   WSToolBarVarCases->addSeparator();
   button(WSToolBarVarCases, WSTButtonSort, "WSTButtonSort",
-         QStringLiteral("Sort on Variable...|Sort cases based on the contents of any variable."), seam("SortClick"));
+         QStringLiteral("Sort on Variable...|Sort cases based on the contents of any variable."), [this](QObject* S) { SortClick(S); });
   button(WSToolBarVarCases, WSTButtonFilter, "WSTButtonFilter",
          QStringLiteral("Filter on variable...|Filter cases based on the contents of any variable."),
          [this](QObject* S) { Filter1Click(S); });
@@ -635,7 +635,7 @@ void TVX_Main::CreateCommandSurface() {
          QStringLiteral("Adjust|Adjusts widths of selected columns to widest cell."), [this](QObject* S) { AdjustColWidths1Click(S); });
   button(WSToolBarFormat, WSTButtonDispFormat, "WSTButtonDispFormat",
          QStringLiteral("Display format...|Change the display format of selected variables."),
-         seam("VarDispFormat1Click"));
+         [this](QObject* S) { VarDispFormat1Click(S); });
   WSToolBarFormat->addSeparator();
   button(WSToolBarFormat, WSTButtonAutoJust, "WSTButtonAutoJust",
          QStringLiteral("Auto|Cells in selected columns will be left, center or right-aligned according to their "
@@ -708,7 +708,7 @@ void TVX_Main::CreateCommandSurface() {
   item(PMVariables, PMUntagVar, "PMUntagVar", QStringLiteral("Remove from System Set"), QString(), [this](QObject* S) { TagUntagCols(S); });
   PMVariables->addSeparator();
   item(PMVariables, PMDisplayFormat1, "PMDisplayFormat1", QStringLiteral("Display Format..."), QString(),
-       seam("VarDispFormat1Click"));
+       [this](QObject* S) { VarDispFormat1Click(S); });
   item(PMVariables, PMRenameCol1, "PMRenameCol1", QStringLiteral("Rename"), QString(), [this](QObject* S) { RenameCol1Click(S); });
   sub(PMVariables, PMPlotIn1, "PMPlotIn1", QStringLiteral("Plot In"), QString());
   item(PMPlotIn1, PMA1, "PMA1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
