@@ -89,6 +89,12 @@ class TVX_Main : public QMainWindow {
   void LinearMapping1Click(QObject* Sender);
   // Cases > Filter on Variable... (VXFilter.cpp).
   void Filter1Click(QObject* Sender);
+  // Edit > Find..., Find Next, Replace... and the sheet's replace question (VXMainFind.cpp).
+  void Find1Click(QObject* Sender);
+  void FindNext1Click(QObject* Sender);
+  void Replace1Click(QObject* Sender);
+  void ZVDataSheet1ReplaceConfirm(QObject* Sender, const QString& SearchStr, bool& Replace, bool& CancelSearch,
+                                  bool& YesToAll);
   // Printing, printer set-up and About (VXMainPrint.cpp). PrintLines is the one plain-text line
   // printer of the program; its callers check the printer first.
   void PrintLines(const QStringList& Lines, const QFont& Font, TColor FontColor = clBlack);
