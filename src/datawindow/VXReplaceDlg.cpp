@@ -14,8 +14,8 @@
 #include "platform/UiServices.h"
 
 TVX_ReplaceDlg::TVX_ReplaceDlg(QWidget* AOwner) : QDialog(AOwner) {
-  setObjectName(QStringLiteral("VX_FindDlg"));
-  setWindowTitle(QStringLiteral("Find"));
+  setObjectName(QStringLiteral("VX_ReplaceDlg"));
+  setWindowTitle(QStringLiteral("Replace"));
   setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
 
