@@ -79,6 +79,10 @@ TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
   ZVDataSheet1->setObjectName(QStringLiteral("ZVDataSheet1"));
   SetupDataWindowSheet(ZVDataSheet1);
   setCentralWidget(ZVDataSheet1);
+  ZVDataSheet1->OnReplaceConfirm = [this](QObject* Sender, const QString& SearchStr, bool& Replace,
+                                          bool& CancelSearch, bool& YesToAll) {
+    ZVDataSheet1ReplaceConfirm(Sender, SearchStr, Replace, CancelSearch, YesToAll);
+  };
 
   FromTemplate1 = new QAction(QStringLiteral("From &Template..."), this);
   FromTemplate1->setObjectName(QStringLiteral("FromTemplate1"));

@@ -65,8 +65,6 @@ class TVX_Main : public QMainWindow {
   int FDefaultRowCount = 30;
   bool FSetupNewUtilVars = true;
   bool FMWGDisconnect = false;
-  bool FRowMarkers = true;
-  bool FColMarkers = true;
   // Places of the tool bars Standard, VarCases, Windows, Format and Codes in the tool-bar area.
   int FToolBarTop[5] = {2, 28, 2, 28, 28};
   int FToolBarLeft[5] = {11, 388, 426, 11, 293};
@@ -95,7 +93,6 @@ class TVX_Main : public QMainWindow {
   void LoadPreferences();
   void SavePreferences();
   void Preferences1Click(QObject* Sender);
-  void UpdateRowHeaderOffset();
   TColor PageColor() const;  // the graphs window's plot page colour
   void SetPageColor(TColor Color, bool Repaint);
 
@@ -122,6 +119,12 @@ class TVX_Main : public QMainWindow {
   void SortClick(QObject* Sender);
   void EditSystemSet1Click(QObject* Sender);
   void HeaderLine1Click(QObject* Sender);
+  // Edit > Find..., Find Next, Replace... and the sheet's replace question (VXMainFind.cpp).
+  void Find1Click(QObject* Sender);
+  void FindNext1Click(QObject* Sender);
+  void Replace1Click(QObject* Sender);
+  void ZVDataSheet1ReplaceConfirm(QObject* Sender, const QString& SearchStr, bool& Replace, bool& CancelSearch,
+                                  bool& YesToAll);
   // Printing, printer set-up and About (VXMainPrint.cpp). PrintLines is the one plain-text line
   // printer of the program; its callers check the printer first.
   void PrintLines(const QStringList& Lines, const QFont& Font, TColor FontColor = clBlack);

@@ -366,14 +366,14 @@ void TVX_Main::CreateCommandSurface() {
   key(Clear1, Edit1, QKeySequence(Qt::Key_Delete));
   Edit1->addSeparator();
   item(Edit1, Find1, "Find1", QStringLiteral("Find..."), QStringLiteral("Locate cells containing specific text."),
-       seam("Find1Click"));
+       [this](QObject* S) { Find1Click(S); });
   key(Find1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_F));
   item(Edit1, FindNext1, "FindNext1", QStringLiteral("Find Next"), QStringLiteral("Continues last search."),
-       seam("FindNext1Click"));
+       [this](QObject* S) { FindNext1Click(S); });
   key(FindNext1, Edit1, QKeySequence(Qt::Key_F3));
   item(Edit1, Replace1, "Replace1", QStringLiteral("Replace..."),
        QStringLiteral("Locate cells containing specific text and replace it with something different."),
-       seam("Replace1Click"));
+       [this](QObject* S) { Replace1Click(S); });
   key(Replace1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_R));
   Edit1->addSeparator();
   item(Edit1, SelectAllCols1, "SelectAllCols1", QStringLiteral("Select All Columns"),
@@ -574,12 +574,12 @@ void TVX_Main::CreateCommandSurface() {
          [this](QObject* S) { Clear1Click(S); });
   WSToolBarStandard->addSeparator();
   button(WSToolBarStandard, WSTButtonFind, "WSTButtonFind",
-         QStringLiteral("Find...|Locate cells containing specific text."), seam("Find1Click"));
+         QStringLiteral("Find...|Locate cells containing specific text."), [this](QObject* S) { Find1Click(S); });
   button(WSToolBarStandard, WSTButtonFindNext, "WSTButtonFindNext", QStringLiteral("Find Next|Continues last search."),
-         seam("FindNext1Click"));
+         [this](QObject* S) { FindNext1Click(S); });
   button(WSToolBarStandard, WSTButtonReplace, "WSTButtonReplace",
          QStringLiteral("Replace...|Locate cells containing specific text and replace it with something different."),
-         seam("Replace1Click"));
+         [this](QObject* S) { Replace1Click(S); });
   WSToolBarStandard->addSeparator();
   button(WSToolBarStandard, WSTButtonColInsert, "WSTButtonColInsert",
          QStringLiteral("Insert Cols|As many columns as are selected wiil be inserted to the left of current selection."),

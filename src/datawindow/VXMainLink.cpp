@@ -39,6 +39,7 @@ void TVX_Main::SetGraphsLinked(bool Value) {
 
 void TVX_Main::UpdateRowHeaderOffset() {
   ZVDataSheet1->SetRowHeaderXOffset(FGraphsLinked && FRowMarkers ? 9 : 2);
+  ZVDataSheet1->viewport()->update();
 }
 
 // ---- the grid's change events ----

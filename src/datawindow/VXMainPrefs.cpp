@@ -160,11 +160,6 @@ void TVX_Main::SavePreferences() {
   }
 }
 
-void TVX_Main::UpdateRowHeaderOffset() {
-  ZVDataSheet1->SetRowHeaderXOffset(FGraphsLinked && FRowMarkers ? 9 : 2);
-  ZVDataSheet1->viewport()->update();
-}
-
 TColor TVX_Main::PageColor() const {
   return VX_Graphs && VX_Graphs->GPaintBox ? VX_Graphs->GPaintBox->Color() : clWindow;
 }

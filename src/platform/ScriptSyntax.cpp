@@ -61,19 +61,19 @@ std::vector<TScriptSyntaxSpan> ScanScriptSyntax(const QString& Text) {
     const int start = p;
     if (c == QLatin1Char('/') && at(p + 1) == QLatin1Char('/')) {
       while (p < n && !IsLineEnd(s[p])) ++p;
-      add(start, p, skComment);
+      add(start, p, syComment);
     } else if (c == QLatin1Char('{')) {
       while (p < n && s[p] != QLatin1Char('}')) ++p;
       if (p < n) ++p;
-      add(start, p, skComment);
+      add(start, p, syComment);
     } else if (c == QLatin1Char('(') && at(p + 1) == QLatin1Char('*')) {
       p += 2;
       while (p < n && !(s[p] == QLatin1Char('*') && at(p + 1) == QLatin1Char(')'))) ++p;
       p = std::min(p + 2, n);
-      add(start, p, skComment);
+      add(start, p, syComment);
     } else if (IsIdentStart(c)) {
       while (p < n && IsIdentChar(s[p])) ++p;
-      if (IsKeyword(s + start, p - start)) add(start, p, skKeyword);
+      if (IsKeyword(s + start, p - start)) add(start, p, syKeyword);
     } else if (IsDigit(c)) {
       while (p < n && IsDigit(s[p])) ++p;
       if (at(p) == QLatin1Char('.') && IsDigit(at(p + 1))) {
@@ -85,11 +85,11 @@ std::vector<TScriptSyntaxSpan> ScanScriptSyntax(const QString& Text) {
         p += 2;
         while (p < n && IsDigit(s[p])) ++p;
       }
-      add(start, p, skNumber);
+      add(start, p, syNumber);
     } else if (c == QLatin1Char('$') && IsHex(at(p + 1))) {
       ++p;
       while (p < n && IsHex(s[p])) ++p;
-      add(start, p, skNumber);
+      add(start, p, syNumber);
     } else if (c == QLatin1Char('\'')) {
       ++p;
       for (;;) {
@@ -104,7 +104,7 @@ std::vector<TScriptSyntaxSpan> ScanScriptSyntax(const QString& Text) {
         }
         ++p;
       }
-      add(start, p, skString);
+      add(start, p, syString);
     } else if (c == QLatin1Char('#') && (IsDigit(at(p + 1)) || (at(p + 1) == QLatin1Char('$') && IsHex(at(p + 2))))) {
       if (at(p + 1) == QLatin1Char('$')) {
         p += 2;
@@ -113,7 +113,7 @@ std::vector<TScriptSyntaxSpan> ScanScriptSyntax(const QString& Text) {
         ++p;
         while (p < n && IsDigit(s[p])) ++p;
       }
-      add(start, p, skString);
+      add(start, p, syString);
     } else {
       ++p;
     }
@@ -123,21 +123,21 @@ std::vector<TScriptSyntaxSpan> ScanScriptSyntax(const QString& Text) {
 
 void WriteScriptSyntax(QTextDocument& Document, const QString& Text) {
   QTextCharFormat formats[5];
-  formats[skKeyword].setFontWeight(QFont::Bold);
-  formats[skComment].setFontItalic(true);
-  formats[skComment].setForeground(ToQColor(clNavy));
-  formats[skString].setForeground(ToQColor(clMaroon));
-  formats[skNumber].setForeground(ToQColor(clBlue));
+  formats[syKeyword].setFontWeight(QFont::Bold);
+  formats[syComment].setFontItalic(true);
+  formats[syComment].setForeground(ToQColor(clNavy));
+  formats[syString].setForeground(ToQColor(clMaroon));
+  formats[syNumber].setForeground(ToQColor(clBlue));
 
   Document.clear();
   QTextCursor c(&Document);
   c.beginEditBlock();
   int p = 0;
   for (const TScriptSyntaxSpan& span : ScanScriptSyntax(Text)) {
-    if (span.Start > p) c.insertText(Text.mid(p, span.Start - p), formats[skPlain]);
+    if (span.Start > p) c.insertText(Text.mid(p, span.Start - p), formats[syPlain]);
     c.insertText(Text.mid(span.Start, span.Length), formats[span.Kind]);
     p = span.Start + span.Length;
   }
-  if (p < int(Text.size())) c.insertText(Text.mid(p), formats[skPlain]);
+  if (p < int(Text.size())) c.insertText(Text.mid(p), formats[syPlain]);
   c.endEditBlock();
 }

@@ -8,12 +8,12 @@
 
 class QTextDocument;
 
-enum TScriptSyntaxKind { skPlain, skKeyword, skComment, skString, skNumber };
+enum TScriptSyntaxKind { syPlain, syKeyword, syComment, syString, syNumber };
 
 struct TScriptSyntaxSpan {
   int Start = 0;   // character offset from 0
   int Length = 0;
-  TScriptSyntaxKind Kind = skPlain;
+  TScriptSyntaxKind Kind = syPlain;
 };
 
 // The keyword, comment, string and number spans of Text, in order and not overlapping; all
