@@ -206,7 +206,6 @@ class TVX_Main : public QMainWindow {
     std::function<void()> ShowScriptEditor;                   // VX_Script_IDE.Show
     std::function<void(const QString& FileName)> RunScriptFile;
     std::function<void()> UpdateScriptEditor;                 // VX_Script_IDE.UpdateToolbarAndStatus
-    std::function<void()> UpdateSettings;                     // VX_Settings.UpdateEnabledStates
     std::function<bool()> ScriptPaused;                       // a traced script waits at a statement
     std::function<void()> HelpContents;
     std::function<void(const QString& Url)> OpenUrl;

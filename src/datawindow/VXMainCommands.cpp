@@ -814,7 +814,7 @@ void TVX_Main::AppIdle(QObject*, bool&) {
   UpdateToolbarStates();
   if (VX_Graphs && VX_Graphs->isVisible()) VX_Graphs->UpdateToolbar();
   if (VX_Txt && VX_Txt->isVisible()) VX_Txt->UpdateToolbar();
-  if (VX_Settings && VX_Settings->isVisible() && CommandLinks.UpdateSettings) CommandLinks.UpdateSettings();
+  if (VX_Settings && VX_Settings->isVisible()) VX_Settings->UpdateEnabledStates();
   if (FMAWOpen && VX_MWiz) VX_MWiz->UpdateControls();
   if (FScriptEditorOpen && CommandLinks.UpdateScriptEditor) CommandLinks.UpdateScriptEditor();
 }

@@ -34,9 +34,7 @@ TVX_MWiz::TLinks MWizLinks(TVX_Main* Main) {
   };
   l.SetMAWOpen = [Main](bool Open) { Main->FMAWOpen = Open; };
   l.SetSheetReadOnly = [Main](bool ReadOnly) { Main->ZVDataSheet1->SetRead_Only(ReadOnly); };
-  // The MWGDisconnect preference is not among the data window's preferences yet; until it is,
-  // opening the wizard leaves the graphs window as it is.
-  l.MWGDisconnect = [] { return false; };
+  l.MWGDisconnect = [Main] { return Main->FMWGDisconnect; };
   return l;
 }
 

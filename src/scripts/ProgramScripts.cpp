@@ -14,14 +14,39 @@ TProgramWindowHooks ScriptWindowHooks() {
         if (VX_ScriptModule) VX_ScriptModule->SetTimeOut(Seconds);
       };
     }
+    VX_ScriptModule->Links.UpdateToolbarStates = [] {
+      if (VX_Main) VX_Main->UpdateToolbarStates();
+    };
     VX_Script_IDE = new TVX_Script_IDE(nullptr);
-    if (VX_Main)
+    if (VX_Main) {
       VX_Main->OnScriptEditorCloseQuery = [](QObject* Sender, bool& CanClose) {
         if (VX_Script_IDE) VX_Script_IDE->FormCloseQuery(Sender, CanClose);
       };
+      auto& links = VX_Main->CommandLinks;
+      links.ShowScriptEditor = [] {
+        if (!VX_Script_IDE) return;
+        VX_Script_IDE->show();
+        VX_Script_IDE->raise();
+        VX_Script_IDE->activateWindow();
+      };
+      links.RunScriptFile = [](const QString& FileName) {
+        if (VX_Script_IDE) VX_Script_IDE->RunScriptFile(FileName);
+      };
+      links.UpdateScriptEditor = [] {
+        if (VX_Script_IDE) VX_Script_IDE->UpdateToolbarAndStatus();
+      };
+      links.ScriptPaused = [] { return VX_ScriptModule && VX_ScriptModule->FInDebugStep; };
+    }
   };
   h.DestroyFirst = [] {
-    if (VX_Main) VX_Main->OnScriptEditorCloseQuery = nullptr;
+    if (VX_Main) {
+      VX_Main->OnScriptEditorCloseQuery = nullptr;
+      auto& links = VX_Main->CommandLinks;
+      links.ShowScriptEditor = nullptr;
+      links.RunScriptFile = nullptr;
+      links.UpdateScriptEditor = nullptr;
+      links.ScriptPaused = nullptr;
+    }
     delete VX_Script_IDE;
     VX_Script_IDE = nullptr;
     delete VX_ScriptModule;

@@ -47,4 +47,21 @@ TEST(ProgramScripts, ThePreferencesReachTheScriptTimeLimit) {
   EXPECT_EQ(VX_ScriptModule, nullptr);
 }
 
+// Script > Run and the editor button of the data window reach the editor; its paused trace stops the
+// data window's idle pass.
+TEST(ProgramScripts, TheDataWindowReachesTheScriptEditor) {
+  auto windows = CreateDezavuWindows(ScriptWindowHooks());
+  windows->CreateWindows();
+  auto& links = VX_Main->CommandLinks;
+  ASSERT_TRUE(links.ShowScriptEditor && links.RunScriptFile && links.ScriptPaused);
+  links.ShowScriptEditor();
+  EXPECT_TRUE(VX_Script_IDE->isVisible());
+  EXPECT_TRUE(VX_Main->FScriptEditorOpen);
+  EXPECT_FALSE(links.ScriptPaused());
+  VX_ScriptModule->FInDebugStep = true;
+  EXPECT_TRUE(links.ScriptPaused());
+  VX_ScriptModule->FInDebugStep = false;
+  windows->DestroyWindows();
+}
+
 }  // namespace
