@@ -6,6 +6,7 @@
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXTxt.h"
+#include "matrix/SelectionMatrix.h"
 #include "matrix/VXMatrix.h"
 #include "matrix/VXSVD.h"
 #include "platform/UiServices.h"
@@ -14,38 +15,24 @@ namespace {
 
 constexpr int kRowsHelpContext = 4045;
 const QString kContext = QStringLiteral("SVD");
+const QString kRowsMessage = QStringLiteral(
+    "SVD: This command requires that you previously select a range of cases (rows). Values "
+    "taken from these cases, at their intersection with current system (tagged) variables, "
+    "will be used to build the matrix whose SVD is to be computed.\r\n\r\nPress F1 or click "
+    "the Help button for more information.");
 
 }  // namespace
 
 void RunSvdCommand(TZVDataSheet* Sheet, QWidget* Owner, QObject* Sender, const QString& DataFileName,
                    const QString& VersionText) {
   if (!Sheet) return;
-  if (Sheet->SelStatus() != ssRows) {
-    UiServices().MessageDlg(
-        QStringLiteral("SVD: This command requires that you previously select a range of cases (rows). Values "
-                       "taken from these cases, at their intersection with current system (tagged) variables, "
-                       "will be used to build the matrix whose SVD is to be computed.\r\n\r\nPress F1 or click "
-                       "the Help button for more information."),
-        mtInformation, mbOKHelp, kRowsHelpContext);
-    return;
-  }
-  const TGridRect sel = Sheet->Selection();
-  const int n = std::abs(sel.Bottom - sel.Top) + 1;
-  TDynIntegerArray cols;
-  const int m = Sheet->GetTaggedCols(cols);
-  if (m < 2 || n < 2) {
-    ShowMatrixError(meTooSmall, kContext);
-    return;
-  }
-  if (m > MaxMatrixSize || n > MaxMatrixSize) {
-    ShowMatrixError(meTooLarge, kContext);
-    return;
-  }
-  TDynFloatMatrix values;
-  if (!Sheet->GetTaggedMatrix(values, sel.Top, sel.Bottom, true)) {
-    ShowMatrixError(meBadValue, kContext);
-    return;
-  }
+  TSelectionMatrix input;
+  if (!ReadSelectionMatrix(*Sheet, kRowsMessage, kRowsHelpContext, kContext, input)) return;
+  const TGridRect sel = input.Selection;
+  const int n = input.NumCases;
+  const int m = input.NumVars;
+  const TDynIntegerArray& cols = input.Cols;
+  const TDynFloatMatrix& values = input.Values;
 
   // Released when the command ends, however it ends.
   const auto dlg = std::make_unique<TVx_SVD>(Sheet, Owner);

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "components/ZVDataSheet.h"
+#include "matrix/SelectionMatrix.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
 
@@ -36,6 +37,11 @@ constexpr int kHelpContext = 4180;
 constexpr int kRowsHelpContext = 4040;
 constexpr TColor kLightColor = 0xBAF0F8;
 const QString kContext = QStringLiteral("Coordinate Mapping");
+const QString kRowsMessage = QStringLiteral(
+    "Coordinate Mapping: This command requires that you previously select a range of cases "
+    "(rows). The cases comprised in this range should specify the composition of the new "
+    "variables in terms of the current system set.\r\n\r\nPress F1 or click the Help button "
+    "for more information.");
 
 class TWaitCursor {
  public:
@@ -352,32 +358,13 @@ void TVX_CMappingDialog::showEvent(QShowEvent* Event) {
 
 void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappingDialog::TLinks& Links) {
   if (!Sheet) return;
-  if (Sheet->SelStatus() != ssRows) {
-    UiServices().MessageDlg(
-        QStringLiteral("Coordinate Mapping: This command requires that you previously select a range of cases "
-                       "(rows). The cases comprised in this range should specify the composition of the new "
-                       "variables in terms of the current system set.\r\n\r\nPress F1 or click the Help button "
-                       "for more information."),
-        mtInformation, mbOKHelp, kRowsHelpContext);
-    return;
-  }
-  const TGridRect sel = Sheet->Selection();
-  const int n = std::abs(sel.Bottom - sel.Top) + 1;
-  TDynIntegerArray cols;
-  const int m = Sheet->GetTaggedCols(cols);
-  if (m < 2 || n < 2) {
-    ShowMatrixError(meTooSmall, kContext);
-    return;
-  }
-  if (m > MaxMatrixSize || n > MaxMatrixSize) {
-    ShowMatrixError(meTooLarge, kContext);
-    return;
-  }
-  TDynFloatMatrix values;
-  if (!Sheet->GetTaggedMatrix(values, sel.Top, sel.Bottom, true)) {
-    ShowMatrixError(meBadValue, kContext);
-    return;
-  }
+  TSelectionMatrix input;
+  if (!ReadSelectionMatrix(*Sheet, kRowsMessage, kRowsHelpContext, kContext, input)) return;
+  const TGridRect sel = input.Selection;
+  const int n = input.NumCases;
+  const int m = input.NumVars;
+  const TDynIntegerArray& cols = input.Cols;
+  const TDynFloatMatrix& values = input.Values;
 
   // Released when the command ends, however it ends.
   const auto dlg = std::make_unique<TVX_CMappingDialog>(Sheet, Owner);
