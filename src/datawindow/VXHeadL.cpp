@@ -23,9 +23,9 @@ const QString DescriptionPrompt =
 QString MinimizeName(const QString& FileName, const QFontMetrics& Metrics, int Width) {
   auto fits = [&](const QString& S) { return Metrics.horizontalAdvance(S) <= Width; };
   if (fits(FileName)) return FileName;
-  QString path = FileName;
-  path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-  QStringList parts = path.split(QLatin1Char('\\'));
+  // Shortened with the separator the name is written with.
+  const QChar sep = FileName.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+  QStringList parts = FileName.split(sep);
   const QString name = parts.takeLast();
   // parts: the drive (or an empty root) followed by the folders.
   const QString drive = parts.isEmpty() ? QString() : parts.takeFirst();
@@ -34,10 +34,10 @@ QString MinimizeName(const QString& FileName, const QFontMetrics& Metrics, int W
     QStringList shown{drive, QStringLiteral("...")};
     shown += parts;
     shown << name;
-    const QString s = shown.join(QLatin1Char('\\'));
+    const QString s = shown.join(sep);
     if (fits(s)) return s;
   }
-  const QString s = QStringLiteral("...\\") + name;
+  const QString s = QStringLiteral("...") + sep + name;
   return fits(s) ? s : name;
 }
 

@@ -480,6 +480,9 @@ TEST(MinimizeName, LongPathsLoseFoldersFromTheMiddle) {
   EXPECT_EQ(s, "C:\\...\\North\\basalts.vxp");
   EXPECT_EQ(MinimizeName(path, m, m.horizontalAdvance(QStringLiteral("...\\basalts.vxp"))), "...\\basalts.vxp");
   EXPECT_EQ(MinimizeName(path, m, 1), "basalts.vxp");
+  const QString unix = QStringLiteral("/home/ana/Projects/Rocks/North/basalts.vxp");
+  EXPECT_EQ(MinimizeName(unix, m, m.horizontalAdvance(QStringLiteral("/.../North/basalts.vxp"))),
+            "/.../North/basalts.vxp");
 }
 
 // ---- the commands reach their dialogs ----
