@@ -31,6 +31,7 @@
 #include "datawindow/VXTxt.h"
 #include "graphs/VXGraphs.h"
 #include "graphs/Vxsett.h"
+#include "platform/AppPaths.h"
 #include "platform/ColorPickerButton.h"
 #include "platform/UiServices.h"
 #include "platform/VersionInfo.h"
@@ -88,11 +89,6 @@ QString UndoCaption(TUndoKind Kind) {
     case ukDeleteRows: return QStringLiteral("Undo Rows Deleted");
   }
   return QString();
-}
-
-QString WithSeparator(const QString& Folder) {
-  if (Folder.isEmpty() || Folder.endsWith(QLatin1Char('/')) || Folder.endsWith(QLatin1Char('\\'))) return Folder;
-  return Folder + QLatin1Char('/');
 }
 
 QKeySequence KeyOf(const QKeyEvent* E) {

@@ -47,11 +47,6 @@ int ReadClamped(const TIniFile& Ini, const QString& Section, const char* Key, in
   return std::clamp(Ini.ReadInteger(Section, QLatin1String(Key), Default), Min, Max);
 }
 
-QString WithSeparator(const QString& Folder) {
-  if (Folder.isEmpty() || Folder.endsWith(QLatin1Char('/')) || Folder.endsWith(QLatin1Char('\\'))) return Folder;
-  return Folder + QLatin1Char('/');
-}
-
 // A tool bar that the user places freely (no layout arranges it), else nullptr.
 QToolBar* FreeToolBar(QWidget* Window, const char* Name) {
   auto* tb = Window->findChild<QToolBar*>(QLatin1String(Name));

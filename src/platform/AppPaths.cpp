@@ -45,3 +45,8 @@ QString SettingsFileName() {
   if (g_settingsFileName.isEmpty()) InitSettingsFileName();
   return g_settingsFileName;
 }
+
+QString WithSeparator(const QString& Folder) {
+  if (Folder.isEmpty() || Folder.endsWith(QLatin1Char('/')) || Folder.endsWith(QLatin1Char('\\'))) return Folder;
+  return Folder + QLatin1Char('/');
+}

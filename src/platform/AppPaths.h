@@ -19,3 +19,6 @@ QString ResolveWritableFile(const QString& Folder, const QString& Name, const QS
                             bool FolderWritable);
 // True when a file can be created in Folder (probed, not guessed from permissions).
 bool IsFolderWritable(const QString& Folder);
+
+// Folder with a trailing separator, so that file names can be appended to it.
+QString WithSeparator(const QString& Folder);
