@@ -129,9 +129,10 @@ QString FormatMatrixNumber(int Format, double X) {
     static const int kDecimals[3] = {4, 6, 8};
     bool zero = false;
     const QString digits = FixedText(std::fabs(X), kDecimals[Format], point, zero);
-    // A negative value that rounds to zero takes the first section, like zero itself.
+    // The pattern gives a negative value that rounds to zero the positive section, like zero itself.
     s = (X < 0 && !zero) ? "-" + digits : " " + digits;
   }
+  // ...and its sign comes back here: -0.00001 reads -0.0000.
   if (X < 0 && !s.startsWith('-')) s[0] = '-';
   return s;
 }
