@@ -413,13 +413,18 @@ class TWmfWriter {
 
   QByteArray Write() {
     const int w = Clamp16(m_m.Width()), h = Clamp16(m_m.Height());
+    // The box states the page's size at 96 units per inch; the records stay in the pixels of the
+    // device it was recorded against, which the window extent maps onto the box.
+    const double toBox = double(TMetafile::PlaceableUnitsPerInch) / m_m.PixelsPerInch();
+    const int boxW = Clamp16(static_cast<int>(std::lround(m_m.Width() * toBox)));
+    const int boxH = Clamp16(static_cast<int>(std::lround(m_m.Height() * toBox)));
     // Placeable header; its checksum is the XOR of its first ten words.
     b.U32(TMetafile::PlaceableKey);
     b.U16(0);
     b.I16(0);
     b.I16(0);
-    b.I16(w);
-    b.I16(h);
+    b.I16(boxW);
+    b.I16(boxH);
     b.U16(TMetafile::PlaceableUnitsPerInch);
     b.U32(0);
     quint16 sum = 0;

@@ -210,6 +210,27 @@ TEST(Metafile, PlaceableWmfHeaderBytesAndRecords) {
   }
 }
 
+// Recorded against a 144-ppi screen, a page of 288 x 144 pixels is 2 x 1 inches: the box says so
+// in 96ths of an inch while the records keep their pixels.
+TEST(Metafile, PlaceableBoxIsThePageSizeAtNinetySixPerInch) {
+  TMetafile m(288, 144, 144);
+  const QByteArray b = m.PlaceableWmfBytes();
+  EXPECT_EQ(I16(b, 10), 192);
+  EXPECT_EQ(I16(b, 12), 96);
+  EXPECT_EQ(U16(b, 14), 96);
+  quint16 sum = 0;
+  for (int i = 0; i < 20; i += 2) sum ^= U16(b, i);
+  EXPECT_EQ(U16(b, 20), sum);
+  bool sawExt = false;
+  for (const auto& r : ReadWmf(b, 22 + 18))
+    if (r.Function == 0x020C) {  // window extent: y, then x
+      sawExt = true;
+      EXPECT_EQ(I16(b, r.At + 6), 144);
+      EXPECT_EQ(I16(b, r.At + 8), 288);
+    }
+  EXPECT_TRUE(sawExt);
+}
+
 TEST(Metafile, WmfSplitsLongLinesAndClampsFarPoints) {
   TMetafile m(100, 100, 96);
   std::vector<TPoint> pts;
