@@ -280,22 +280,11 @@ bool TVX_Txt::IsRichName(const QString& FileName) {
   return QFileInfo(FileName).fileName().toLower().endsWith(QStringLiteral(".rtf"));
 }
 
-// Asks about a modified text before it is replaced; true to go on. A Yes whose save did not happen
-// (Save As cancelled, write failed) never counts as saved: with Cancel on offer it stops, without
-// it the question comes again, so the text is only dropped on an explicit No.
+// Asks about a modified text before it is replaced; true to go on.
 bool TVX_Txt::QuerySave(QObject* Sender, bool WithCancel) {
-  while (TxtRichEdit->Modified()) {
-    const int r = UiServices().MessageDlg(
-        QStringLiteral("TextPad file \"%1\" has changed.\r\n\r\nSave modifications?").arg(FFileName),
-        mtConfirmation, WithCancel ? mbYesNoCancel : mbYesNo, 0);
-    if (r == mrYes) {
-      if (Save1Click(Sender)) return true;
-      if (WithCancel) return false;
-      continue;
-    }
-    return r == mrNo || !WithCancel;
-  }
-  return true;
+  return QuerySaveDocument(
+      QStringLiteral("TextPad file \"%1\" has changed.\r\n\r\nSave modifications?").arg(FFileName), WithCancel,
+      [this] { return TxtRichEdit->Modified(); }, [this, Sender] { return Save1Click(Sender); });
 }
 
 void TVX_Txt::ShowFileError(const QString& Format, const QString& FileName, const QString& Error) {

@@ -212,6 +212,20 @@ IUiServices* g_services = nullptr;
 
 }  // namespace
 
+bool QuerySaveDocument(const QString& Question, bool WithCancel, const std::function<bool()>& Modified,
+                       const std::function<bool()>& Save) {
+  while (Modified()) {
+    const int r = UiServices().MessageDlg(Question, mtConfirmation, WithCancel ? mbYesNoCancel : mbYesNo, 0);
+    if (r == mrYes) {
+      if (Save()) return true;
+      if (WithCancel) return false;
+      continue;
+    }
+    return r == mrNo || !WithCancel;
+  }
+  return true;
+}
+
 IUiServices& UiServices() { return g_services ? *g_services : g_qtServices; }
 void SetUiServices(IUiServices* Services) { g_services = Services; }
 void SetUiDialogParent(QWidget* Parent) { g_parent = Parent; }

@@ -100,6 +100,12 @@ class IUiServices {
   virtual bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) = 0;
 };
 
+// The save question of a modified document; true to go on (saved, or No). A Yes whose save did not
+// happen (Save As cancelled, write failed) never counts as saved: with Cancel on offer it stops, without
+// it the question comes again, so the document is only dropped on an explicit No.
+bool QuerySaveDocument(const QString& Question, bool WithCancel, const std::function<bool()>& Modified,
+                       const std::function<bool()>& Save);
+
 // The services in use; Qt dialogs unless a test installed its own.
 IUiServices& UiServices();
 // Installs Services (not owned); nullptr restores the Qt implementation.

@@ -748,22 +748,11 @@ void TVX_Script_IDE::SetFileCaption() { setWindowTitle(kCaption + QStringLiteral
 
 void TVX_Script_IDE::ShowFileError(const QString& Error) { UiServices().MessageDlg(Error, mtError, mbOKOnly, 0); }
 
-// Asks about a modified script before it is replaced; true to go on. A Yes whose save did not
-// happen (Save As cancelled, write failed) never counts as saved: with Cancel on offer it stops,
-// without it the question comes again, so the script is only dropped on an explicit No.
+// Asks about a modified script before it is replaced; true to go on.
 bool TVX_Script_IDE::QuerySave(QObject* Sender, bool WithCancel) {
-  while (IDERichEdit->Modified()) {
-    const int r = UiServices().MessageDlg(
-        QStringLiteral("Script \"%1\" has changed. \r\nSave modifications?").arg(FFileName), mtConfirmation,
-        WithCancel ? mbYesNoCancel : mbYesNo, 0);
-    if (r == mrYes) {
-      if (Save1Click(Sender)) return true;
-      if (WithCancel) return false;
-      continue;
-    }
-    return r == mrNo || !WithCancel;
-  }
-  return true;
+  return QuerySaveDocument(
+      QStringLiteral("Script \"%1\" has changed. \r\nSave modifications?").arg(FFileName), WithCancel,
+      [this] { return IDERichEdit->Modified(); }, [this, Sender] { return Save1Click(Sender); });
 }
 
 bool TVX_Script_IDE::LoadScript(const QString& FileName, bool Rich) {
