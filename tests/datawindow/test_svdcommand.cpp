@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/ModalDialog.h"
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXMainSVD.h"
@@ -29,34 +30,9 @@ const QString kRowsMessage = QStringLiteral(
 const QString kSecondText = QStringLiteral("Please, check case selection and variable tag status and try again.");
 const QString kError = QStringLiteral("*ERROR*: SVD COMPUTATION COULD NOT BE COMPLETED");
 
-// Acts on the SVD dialog once it runs modally (rejecting it if Act leaves it open, so that no
-// test can hang on it) until the command has returned.
-struct TDialogWatch {
-  std::function<void(TVx_SVD*)> Act;
-  bool Shown = false;
-  bool Done = false;
-};
-
-void Poll(std::shared_ptr<TDialogWatch> W) {
-  if (W->Done) return;
-  auto* d = qobject_cast<TVx_SVD*>(QApplication::activeModalWidget());
-  if (!d) {
-    QTimer::singleShot(10, [W] { Poll(W); });
-    return;
-  }
-  W->Shown = true;
-  W->Act(d);
-  if (d->isVisible()) d->reject();
-}
-
 // Runs Command while Act works the SVD dialog; true when the dialog was shown.
 bool WithDialog(std::function<void(TVx_SVD*)> Act, const std::function<void()>& Command) {
-  auto watch = std::make_shared<TDialogWatch>();
-  watch->Act = std::move(Act);
-  QTimer::singleShot(0, [watch] { Poll(watch); });
-  Command();
-  watch->Done = true;
-  return watch->Shown;
+  return testenv::WithModalDialog<TVx_SVD>(std::move(Act), Command);
 }
 
 // Three variables (tagged), a label column, five cases: rows 2 to 4 (selected) hold

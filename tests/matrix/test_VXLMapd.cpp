@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ModalDialog.h"
 #include "components/ZVDataSheet.h"
 #include "matrix/VXLMapd.h"
 #include "platform/Locale.h"
@@ -66,24 +67,6 @@ std::vector<double> LapackSolve(const std::vector<std::vector<double>>& A, std::
   return b;
 }
 
-struct TDialogWatch {
-  std::function<void(TVX_CMappingDialog*)> Act;
-  bool Shown = false;
-  bool Done = false;
-};
-
-void Poll(std::shared_ptr<TDialogWatch> W) {
-  if (W->Done) return;
-  auto* d = qobject_cast<TVX_CMappingDialog*>(QApplication::activeModalWidget());
-  if (!d) {
-    QTimer::singleShot(10, [W] { Poll(W); });
-    return;
-  }
-  W->Shown = true;
-  W->Act(d);
-  if (d->isVisible()) d->reject();
-}
-
 const QString kSecond = QStringLiteral("Please, check case selection and variable tag status and try again.");
 
 class Mapping : public ::testing::Test {
@@ -99,15 +82,11 @@ class Mapping : public ::testing::Test {
   void SelectRows(int Top, int Bottom) { sheet.SetSelection(TGridRect{0, Top, sheet.ColCount() - 1, Bottom}); }
   // Runs the command while Act works the dialog; true when the dialog was shown.
   bool Run(std::function<void(TVX_CMappingDialog*)> Act) {
-    auto watch = std::make_shared<TDialogWatch>();
-    watch->Act = std::move(Act);
-    QTimer::singleShot(0, [watch] { Poll(watch); });
     TVX_CMappingDialog::TLinks links;
     links.ProcessMessages = [this] { ++pumps; };
     links.RebuildVariableLists = [this](bool Reload) { rebuilds.push_back(Reload); };
-    RunCoordinateMapping(&sheet, nullptr, links);
-    watch->Done = true;
-    return watch->Shown;
+    return testenv::WithModalDialog<TVX_CMappingDialog>(std::move(Act),
+                                                         [&] { RunCoordinateMapping(&sheet, nullptr, links); });
   }
   static void Ok(TVX_CMappingDialog* d) { QTest::mouseClick(d->ButtonOK, Qt::LeftButton); }
   double Number(int Col, int Row) {
