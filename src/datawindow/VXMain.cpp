@@ -9,9 +9,12 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 #include "datawindow/VXPasteNewFile.h"
+#include "matrix/VxMWiz.h"
 #include "datawindow/VXTxt.h"
 #include "platform/Application.h"
 #include "platform/Backup.h"
@@ -504,6 +507,23 @@ void TVX_Main::WSFileHistFileSelected(const QString& FileName, int& SelectAction
 
 void TVX_Main::FormCloseQuery(QObject*, bool& CanClose) {
   CanClose = true;
+  // A wizard analysis pumping messages below this call must return first: the close is refused.
+  if (VX_MWiz) {
+    bool wizardCanClose = true;
+    VX_MWiz->FormCloseQuery(this, wizardCanClose);
+    if (!wizardCanClose) {
+      CanClose = false;
+      return;
+    }
+  }
+  // A run still on the stack is stopped first; once it has handed over its output, the close
+  // comes again and asks its questions.
+  if (CommandLinks.ScriptRunning && CommandLinks.ScriptRunning()) {
+    if (CommandLinks.StopScript) CommandLinks.StopScript();
+    CanClose = false;
+    CloseAfterRun();
+    return;
+  }
   // A Cancel here, or a Yes whose save did not happen, keeps the program running and asks nothing more.
   if (!CanDiscardSheet()) {
     CanClose = false;
@@ -521,6 +541,18 @@ void TVX_Main::FormCloseQuery(QObject*, bool& CanClose) {
       CanClose = false;
     }
   }
+}
+
+void TVX_Main::CloseAfterRun() {
+  auto* wait = new QTimer(this);
+  wait->setInterval(20);
+  connect(wait, &QTimer::timeout, this, [this, wait] {
+    if ((CommandLinks.ScriptRunning && CommandLinks.ScriptRunning()) || QThread::currentThread()->loopLevel() > 1)
+      return;
+    wait->deleteLater();
+    close();
+  });
+  wait->start();
 }
 
 void TVX_Main::Exit1Click(QObject*) { close(); }

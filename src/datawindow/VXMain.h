@@ -107,6 +107,8 @@ class TVX_Main : public QMainWindow {
   void WSFileHistFileSelected(const QString& FileName, int& SelectAction);
   int QuerySaveChanges();
   void FormCloseQuery(QObject* Sender, bool& CanClose);
+  // Closes the window again once the script run that refused the close has returned.
+  void CloseAfterRun();
   void Exit1Click(QObject* Sender);
   // Matrix > SVD (VXMainSVD.cpp).
   void SVD1Click(QObject* Sender);
@@ -207,6 +209,8 @@ class TVX_Main : public QMainWindow {
     std::function<void(const QString& FileName)> RunScriptFile;
     std::function<void()> UpdateScriptEditor;                 // VX_Script_IDE.UpdateToolbarAndStatus
     std::function<bool()> ScriptPaused;                       // a traced script waits at a statement
+    std::function<bool()> ScriptRunning;                      // a script runs, paused or not
+    std::function<void()> StopScript;                         // stops the run and releases a paused step
     std::function<void()> HelpContents;
     std::function<void(const QString& Url)> OpenUrl;
   } CommandLinks;

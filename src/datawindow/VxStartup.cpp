@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <exception>
@@ -16,12 +17,16 @@
 namespace {
 
 // Ends the event loop when the main window has closed (a refused close keeps it running) or gone,
-// whatever other windows are still open.
+// whatever other windows are still open. A close may ask questions in nested loops first, so the
+// check waits until they are over; the loop ends only back in the program's own loop, where no
+// window is destroyed under a nested one.
 class TMainWindowWatch : public QObject {
  public:
   explicit TMainWindowWatch(QWidget* Main) : FMain(Main) {
     Main->installEventFilter(this);
     FGone = connect(Main, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
+    FCheck.setInterval(20);
+    connect(&FCheck, &QTimer::timeout, this, [this] { Check(); });
   }
   ~TMainWindowWatch() override {
     if (FMain) {
@@ -32,18 +37,25 @@ class TMainWindowWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Watched == FMain && Event->type() == QEvent::Close) {
-      QPointer<QWidget> main = FMain;
-      QTimer::singleShot(0, qApp, [main] {
-        if (!main || !main->isVisible()) QCoreApplication::exit(0);
-      });
+    if (Watched != FMain) return false;
+    // A hide the user asks of the window system (minimizing) is spontaneous and ends nothing.
+    if (Event->type() == QEvent::Close || (Event->type() == QEvent::Hide && !Event->spontaneous())) {
+      if (!FCheck.isActive()) FCheck.start();
     }
     return false;
   }
 
  private:
+  void Check() {
+    // Still inside a question's or a dialog's loop: wait until it has returned.
+    if (QThread::currentThread()->loopLevel() > 1) return;
+    FCheck.stop();
+    if (!FMain || !FMain->isVisible()) QCoreApplication::exit(0);
+  }
+
   QPointer<QWidget> FMain;
   QMetaObject::Connection FGone;
+  QTimer FCheck;
 };
 
 }  // namespace

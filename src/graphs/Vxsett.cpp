@@ -685,9 +685,16 @@ void TVX_Settings::SRBLabelsClick(QObject* Sender) {
 }
 
 bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
-  QFont f = Panel->font();
+  // The panel shows the stored font; the dialog hands it back as it was when only the colour changed.
+  const QFont stored = Panel->font();
+  QFont f = stored;
   TColor color = Font.Color;
   if (!UiServices().FontDialog(f, color)) return false;
+  Font.Color = color;
+  if (f == stored) {
+    LoadFontPanel(Panel, Font);
+    return true;
+  }
   Font.Name = f.family();
   if (f.pointSize() > 0)
     Font.SetSize(f.pointSize());

@@ -2,6 +2,13 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -11,36 +18,147 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <vector>
 
 #include "platform/Printer.h"
 
 namespace {
 
-// Splits "Text files (*.txt)|*.txt|All|*.*" into Qt's "Text files (*.txt) (*.txt);;All (*.*)".
+// Splits "Text files (*.txt)|*.txt|All|*.*" into Qt's "Text files (*.txt);;All (*.*)"; a description that
+// already shows its patterns keeps them once.
 QString QtFilter(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString masks = parts[i + 1];
     masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << parts[i] + QStringLiteral(" (") + masks + QLatin1Char(')');
+    const QString shown = QStringLiteral("(") + masks + QLatin1Char(')');
+    out << (parts[i].contains(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown);
   }
   return out.join(QStringLiteral(";;"));
 }
 
+// The extension of the first plain "*.ext" pattern of the 1-based filter Index; empty when it has none.
+QString FilterExtension(const QString& filter, int Index) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  const int at = 2 * (Index - 1) + 1;
+  if (Index < 1 || at >= parts.size()) return {};
+  for (const QString& mask : parts[at].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString m = mask.trimmed();
+    if (!m.startsWith(QStringLiteral("*."))) continue;
+    const QString ext = m.mid(2);
+    if (!ext.isEmpty() && !ext.contains(QLatin1Char('*')) && !ext.contains(QLatin1Char('?'))) return ext;
+  }
+  return {};
+}
+
 QPointer<QWidget> g_parent;
+
+// Moves a window to the middle of its screen as it is shown, once its size is known.
+class TScreenCentre : public QObject {
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    auto* w = qobject_cast<QWidget*>(Watched);
+    if (w && Event->type() == QEvent::Show) {
+      const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+      if (screen) {
+        QRect r = w->frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        w->move(r.topLeft());
+      }
+    }
+    return false;
+  }
+};
 
 QWidget* DialogParent() {
   if (g_parent) return g_parent;
   return QApplication::activeWindow();
 }
 
+// Printer set-up: which printer, the paper and the orientation; nothing is printed.
+// Hides the page-range choices of Qt's print dialog as it is shown (its options leave them on offer).
+class TNoPageRange : public QObject {
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Show) {
+      if (auto* range = Watched->findChild<QWidget*>(QStringLiteral("gbPrintRange"))) {
+        for (QWidget* w : range->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+          const QString name = w->objectName();
+          if (name != QLatin1String("printAll") && name != QLatin1String("printSelection") &&
+              name != QLatin1String("printCurrentPage"))
+            w->hide();
+        }
+      }
+    }
+    return false;
+  }
+};
+
+class TPrinterSetupDialog : public QDialog {
+ public:
+  TPrinterSetupDialog(QPrinter& Printer, QWidget* Parent) : QDialog(Parent), FPrinter(Printer) {
+    setObjectName(QStringLiteral("PrinterSetupDialog"));
+    setWindowTitle(QStringLiteral("Print Setup"));
+    auto* layout = new QVBoxLayout(this);
+    auto* printerBox = new QGroupBox(QStringLiteral("Printer"), this);
+    auto* printerForm = new QFormLayout(printerBox);
+    FPrinters = new QComboBox(printerBox);
+    FPrinters->setObjectName(QStringLiteral("PrinterName"));
+    FPrinters->addItems(QPrinterInfo::availablePrinterNames());
+    FPrinters->setCurrentIndex(std::max(0, FPrinters->findText(Printer.printerName())));
+    printerForm->addRow(QStringLiteral("&Name:"), FPrinters);
+    layout->addWidget(printerBox);
+
+    auto* row = new QHBoxLayout;
+    auto* paperBox = new QGroupBox(QStringLiteral("Paper"), this);
+    auto* paperForm = new QFormLayout(paperBox);
+    FPaper = new QComboBox(paperBox);
+    FPaper->setObjectName(QStringLiteral("PaperSize"));
+    for (QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter, QPageSize::Legal, QPageSize::A3,
+                                     QPageSize::A5, QPageSize::B5, QPageSize::Executive})
+      FPaper->addItem(QPageSize::name(id), int(id));
+    const int paper = FPaper->findData(int(Printer.pageLayout().pageSize().id()));
+    FPaper->setCurrentIndex(std::max(0, paper));
+    paperForm->addRow(QStringLiteral("Si&ze:"), FPaper);
+    row->addWidget(paperBox);
+    auto* orientationBox = new QGroupBox(QStringLiteral("Orientation"), this);
+    auto* orientation = new QVBoxLayout(orientationBox);
+    FPortrait = new QRadioButton(QStringLiteral("P&ortrait"), orientationBox);
+    FLandscape = new QRadioButton(QStringLiteral("L&andscape"), orientationBox);
+    (Printer.pageLayout().orientation() == QPageLayout::Landscape ? FLandscape : FPortrait)->setChecked(true);
+    orientation->addWidget(FPortrait);
+    orientation->addWidget(FLandscape);
+    row->addWidget(orientationBox);
+    layout->addLayout(row);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+  }
+  void Apply() {
+    if (!FPrinters->currentText().isEmpty()) FPrinter.setPrinterName(FPrinters->currentText());
+    FPrinter.setPageSize(QPageSize(QPageSize::PageSizeId(FPaper->currentData().toInt())));
+    FPrinter.setPageOrientation(FLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+  }
+
+ private:
+  QPrinter& FPrinter;
+  QComboBox* FPrinters;
+  QComboBox* FPaper;
+  QRadioButton* FPortrait;
+  QRadioButton* FLandscape;
+};
+
 class TQtUiServices : public IUiServices {
  public:
+  // Centre: the box goes to the middle of the screen instead of over its parent.
   int RunBox(const QString& text, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons,
-             int helpCtx, const QPoint* pos) {
+             int helpCtx, const QPoint* pos, bool centre = false) {
     QMessageBox box(DialogParent());
-    box.setText(text);
+    box.setText(BoxText(text));
     box.setWindowTitle(caption.isEmpty() ? Caption(type) : caption);
     switch (type) {
       case mtWarning: box.setIcon(QMessageBox::Warning); break;
@@ -49,27 +167,46 @@ class TQtUiServices : public IUiServices {
       case mtConfirmation: box.setIcon(QMessageBox::Question); break;
       case mtCustom: break;
     }
+    // One button per choice, each giving its own result.
     struct B { TMsgDlgBtn b; QMessageBox::StandardButton s; int r; };
     const B map[] = {{mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo},
                      {mbOK, QMessageBox::Ok, mrOk}, {mbCancel, QMessageBox::Cancel, mrCancel},
                      {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
-                     {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+                     {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::NoButton, mrAll},
                      {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
                      {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
                      {mbHelp, QMessageBox::Help, mrNone}};
-    for (const B& m : map)
-      if (buttons & MsgBtn(m.b)) box.addButton(m.s);
-    if (pos) box.move(*pos);
+    std::vector<std::pair<QAbstractButton*, const B*>> added;
+    for (const B& m : map) {
+      if (!(buttons & MsgBtn(m.b))) continue;
+      QAbstractButton* button = m.s == QMessageBox::NoButton
+                                    ? box.addButton(QStringLiteral("&All"), QMessageBox::AcceptRole)
+                                    : box.addButton(m.s);
+      added.emplace_back(button, &m);
+    }
+    TScreenCentre centring;
+    if (pos)
+      box.move(*pos);
+    else if (centre)
+      box.installEventFilter(&centring);
     for (;;) {
-      const int clicked = box.exec();
-      if (clicked == QMessageBox::Help) {
+      box.exec();
+      const B* chosen = nullptr;
+      for (const auto& [button, m] : added)
+        if (button == box.clickedButton()) chosen = m;
+      if (chosen && chosen->b == mbHelp) {
         HelpContext(helpCtx);
         continue;
       }
-      for (const B& m : map)
-        if (m.s == clicked) return m.r;
-      return mrCancel;
+      return chosen ? chosen->r : mrCancel;
     }
+  }
+  // The texts break lines with CR LF, LF CR or a lone CR; each is one break.
+  static QString BoxText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
   }
   static QString Caption(TMsgDlgType type) {
     switch (type) {
@@ -81,7 +218,7 @@ class TQtUiServices : public IUiServices {
     }
   }
   int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override {
-    return RunBox(Msg, QString(), DlgType, Buttons, HelpCtx, nullptr);
+    return RunBox(Msg, QString(), DlgType, Buttons, HelpCtx, nullptr, true);
   }
   int MessageDlgPos(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X,
                     int Y) override {
@@ -109,7 +246,7 @@ class TQtUiServices : public IUiServices {
     return RunBox(Text, Caption.isEmpty() ? QApplication::applicationName() : Caption, t, b, 0, nullptr);
   }
   void ShowMessage(const QString& Msg) override {
-    RunBox(Msg, QApplication::applicationName(), mtCustom, mbOKOnly, 0, nullptr);
+    RunBox(Msg, QApplication::applicationName(), mtCustom, mbOKOnly, 0, nullptr, true);
   }
   void Beep() override { QApplication::beep(); }
   bool OpenFileDialog(TFileDialogRequest& r) override {
@@ -125,18 +262,25 @@ class TQtUiServices : public IUiServices {
     return true;
   }
   bool SaveFileDialog(TFileDialogRequest& r) override {
-    QString sel;
     const QString f = QtFilter(r.Filter);
     const QStringList filters = f.split(QStringLiteral(";;"));
-    if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) sel = filters[r.FilterIndex - 1];
     const QString start = r.FileName.isEmpty() ? r.InitialDir : QDir(r.InitialDir).filePath(r.FileName);
-    QFileDialog::Options opts;
-    if (!r.OverwritePrompt) opts |= QFileDialog::DontConfirmOverwrite;
-    QString name = QFileDialog::getSaveFileName(DialogParent(), r.Title, start, f, &sel, opts);
+    QFileDialog dlg(DialogParent(), r.Title, start, f);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    if (!r.OverwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) dlg.selectNameFilter(filters[r.FilterIndex - 1]);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    QString name = dlg.selectedFiles().first();
     if (name.isEmpty()) return false;
-    if (!r.DefaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += QLatin1Char('.') + r.DefaultExt;
+    r.FilterIndex = filters.indexOf(dlg.selectedNameFilter()) + 1;
+    // A name without extension takes the one of the file type chosen.
+    if (QFileInfo(name).suffix().isEmpty()) {
+      QString ext = FilterExtension(r.Filter, r.FilterIndex);
+      if (ext.isEmpty()) ext = r.DefaultExt;
+      if (!ext.isEmpty()) name += QLatin1Char('.') + ext;
+    }
     r.FileName = name;
-    r.FilterIndex = filters.indexOf(sel) + 1;
     return true;
   }
   bool SelectDirectory(const QString& Caption, QString& Directory) override {
@@ -151,29 +295,33 @@ class TQtUiServices : public IUiServices {
     Color = FromQColor(c);
     return true;
   }
-  bool FontDialog(QFont& Font, TColor&) override {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, Font, DialogParent());
-    if (ok) Font = f;
-    return ok;
-  }
+  bool FontDialog(QFont& Font, TColor& Color) override { return RunFontDialog(Font, Color, nullptr); }
   bool FontDialogApply(QFont& Font, TColor& Color, const TFontApply& OnApply) override {
+    return RunFontDialog(Font, Color, &OnApply);
+  }
+  // The font dialog with the colour choice, and with Apply when OnApply is given. A font the
+  // dialog cannot show (a face not installed) comes back as it was unless the user changed it.
+  bool RunFontDialog(QFont& Font, TColor& Color, const TFontApply* OnApply) {
     QFontDialog dlg(Font, DialogParent());
     dlg.setOption(QFontDialog::DontUseNativeDialog);
+    const QFont shown = dlg.currentFont();
     TColor color = Color;
     if (auto* box = dlg.findChild<QDialogButtonBox*>()) {
-      QPushButton* colorButton = box->addButton(QStringLiteral("Color..."), QDialogButtonBox::ActionRole);
+      QPushButton* colorButton = box->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
+      colorButton->setObjectName(QStringLiteral("FontColorButton"));
       QObject::connect(colorButton, &QPushButton::clicked, &dlg, [&] {
         const QColor c = QColorDialog::getColor(ToQColor(color), &dlg);
         if (c.isValid()) color = FromQColor(c);
       });
-      QPushButton* apply = box->addButton(QDialogButtonBox::Apply);
-      QObject::connect(apply, &QPushButton::clicked, &dlg, [&] {
-        if (OnApply) OnApply(dlg.currentFont(), color);
-      });
+      if (OnApply) {
+        QPushButton* apply = box->addButton(QDialogButtonBox::Apply);
+        QObject::connect(apply, &QPushButton::clicked, &dlg, [&] {
+          if (*OnApply) (*OnApply)(dlg.currentFont() == shown ? Font : dlg.currentFont(), color);
+        });
+      }
     }
     if (dlg.exec() != QDialog::Accepted) return false;
-    Font = dlg.selectedFont();
+    if (dlg.selectedFont() != shown) Font = dlg.selectedFont();
     Color = color;
     return true;
   }
@@ -181,7 +329,15 @@ class TQtUiServices : public IUiServices {
     QPrinter* printer = TPrinter::Instance().QtPrinter();
     if (!printer) return false;
     QPrintDialog dlg(printer, DialogParent());
-    dlg.setOption(QAbstractPrintDialog::PrintSelection, SelectionEnabled);
+    // The line printer prints everything or the selection, never a page range.
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
+                                                       QAbstractPrintDialog::PrintCollateCopies |
+                                                       QAbstractPrintDialog::PrintShowPageSize;
+    if (SelectionEnabled) options |= QAbstractPrintDialog::PrintSelection;
+    dlg.setOptions(options);
+    TNoPageRange noPageRange;
+    dlg.installEventFilter(&noPageRange);
+    printer->setPrintRange(QPrinter::AllPages);
     printer->setCopyCount(Copies);
     if (dlg.exec() != QDialog::Accepted) return false;
     Copies = printer->copyCount();
@@ -191,8 +347,10 @@ class TQtUiServices : public IUiServices {
   bool PrinterSetupDialog() override {
     QPrinter* printer = TPrinter::Instance().QtPrinter();
     if (!printer) return false;
-    QPrintDialog dlg(printer, DialogParent());
-    return dlg.exec() == QDialog::Accepted;
+    TPrinterSetupDialog dlg(*printer, DialogParent());
+    if (dlg.exec() != QDialog::Accepted) return false;
+    dlg.Apply();
+    return true;
   }
   void HelpContext(int Context) override {
     // There are no help files on this platform: name the topic the user asked for.

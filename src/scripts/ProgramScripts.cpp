@@ -36,6 +36,15 @@ TProgramWindowHooks ScriptWindowHooks() {
         if (VX_Script_IDE) VX_Script_IDE->UpdateToolbarAndStatus();
       };
       links.ScriptPaused = [] { return VX_ScriptModule && VX_ScriptModule->FInDebugStep; };
+      links.ScriptRunning = [] {
+        return VX_ScriptModule && (VX_ScriptModule->IsRunning() || VX_ScriptModule->FInDebugStep);
+      };
+      links.StopScript = [] {
+        if (VX_Script_IDE)
+          VX_Script_IDE->Stop1Click(nullptr);
+        else if (VX_ScriptModule)
+          VX_ScriptModule->Stop();
+      };
     }
   };
   h.DestroyFirst = [] {
@@ -46,6 +55,8 @@ TProgramWindowHooks ScriptWindowHooks() {
       links.RunScriptFile = nullptr;
       links.UpdateScriptEditor = nullptr;
       links.ScriptPaused = nullptr;
+      links.ScriptRunning = nullptr;
+      links.StopScript = nullptr;
     }
     delete VX_Script_IDE;
     VX_Script_IDE = nullptr;
