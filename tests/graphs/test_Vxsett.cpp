@@ -1,6 +1,8 @@
 // The Graph Settings window and the Coordinate Scales dialog, driven as a user drives them.
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -9,9 +11,11 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <numbers>
 
 #include "GraphsFixture.h"
+#include "common/ModalDialog.h"
 #include "components/ZVGLPaintBox.h"
 #include "graphs/VXCScales.h"
 #include "platform/ColorPickerButton.h"
@@ -321,8 +325,44 @@ TEST_F(SettingsTest, StyleDefaultsReloadTheChosenVariable) {
   EXPECT_EQ((*graphs->FSymbolShapes)[2], 7);
 }
 
+// Answers the colour dialog the font dialog opens with Color.
+void AnswerColorDialog(const QColor& Color) {
+  auto poll = std::make_shared<QTimer>();
+  poll->setInterval(10);
+  QObject::connect(poll.get(), &QTimer::timeout, [poll, Color] {
+    if (auto* c = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      c->setCurrentColor(Color);
+      c->accept();
+    }
+  });
+  poll->start();
+  QTimer::singleShot(5000, [poll] { poll->stop(); });
+}
+
 TEST_F(SettingsTest, FontsAndHelp) {
   TVX_Settings* s = settings.get();
+  // The real font dialog: only the colour changes, the stored face (installed or not) stays.
+  SetUiServices(nullptr);
+  const bool shown = testenv::WithModalDialog<QFontDialog>(
+      [](QFontDialog* d) {
+        auto* colour = d->findChild<QPushButton*>("FontColorButton");
+        ASSERT_NE(colour, nullptr);
+        AnswerColorDialog(QColor(0x80, 0, 0));
+        colour->click();
+        d->accept();
+      },
+      [&] { Click(s->SBBChangePointLabelFont); });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(graphs->FLabelFont.Name, "Times New Roman");
+  EXPECT_EQ(graphs->FLabelFont.Size(), 10);
+  EXPECT_EQ(graphs->FLabelFont.Style, 0);
+  EXPECT_EQ(graphs->FLabelFont.Color, clMaroon);
+  EXPECT_EQ(s->SPPointLabelFontName->text(), "Times New Roman 10 points");
+  EXPECT_EQ(s->SPPointLabelFontName->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
+  EXPECT_EQ(paints, 1);
+  SetUiServices(&ui.ui);
+
   QFont f(QStringLiteral("Courier New"));
   f.setPointSize(12);
   f.setBold(true);
@@ -331,17 +371,16 @@ TEST_F(SettingsTest, FontsAndHelp) {
   EXPECT_EQ(graphs->FLabelFont.Name, "Courier New");
   EXPECT_EQ(graphs->FLabelFont.Size(), 12);
   EXPECT_EQ(graphs->FLabelFont.Style, fsBold);
-  EXPECT_EQ(graphs->FLabelFont.Color, clMaroon);
   EXPECT_EQ(graphs->GPaintBox->font().family(), "Courier New");
   EXPECT_EQ(s->SPPointLabelFontName->text(), "Courier New 12 points");
-  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(paints, 2);
   // Cancel changes nothing.
   const TFont apex = graphs->FApexFont;
   ui.ui.QueueFont(f, clMaroon, 0);
   Click(s->SBBChangeApexLabelFont);
   EXPECT_EQ(graphs->FApexFont, apex);
   EXPECT_EQ(s->SPApexLabelFontName->text(), "Arial 14 points");
-  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(paints, 2);
 
   // Help follows the page; two pages have none.
   const int expected[7] = {4150, 4120, 4130, 4140, 0, 4160, 0};
