@@ -2,6 +2,7 @@
 // Runs a command that shows a modal dialog of type D while Act works the dialog (rejecting it if
 // Act leaves it open, so that no test can hang on it); true when the dialog was shown.
 #include <QApplication>
+#include <QColorDialog>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -33,6 +34,22 @@ bool WithModalDialog(std::function<void(D*)> Act, const std::function<void()>& C
   Command();
   watch->Done = true;
   return watch->Shown;
+}
+
+// Answers the next colour dialog (opened from inside another dialog) with Color; gives up after
+// five seconds.
+inline void AnswerColorDialog(const QColor& Color) {
+  auto poll = std::make_shared<QTimer>();
+  poll->setInterval(10);
+  QObject::connect(poll.get(), &QTimer::timeout, [poll, Color] {
+    if (auto* c = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      c->setCurrentColor(Color);
+      c->accept();
+    }
+  });
+  poll->start();
+  QTimer::singleShot(5000, [poll] { poll->stop(); });
 }
 
 }  // namespace testenv

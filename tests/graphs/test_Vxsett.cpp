@@ -325,21 +325,6 @@ TEST_F(SettingsTest, StyleDefaultsReloadTheChosenVariable) {
   EXPECT_EQ((*graphs->FSymbolShapes)[2], 7);
 }
 
-// Answers the colour dialog the font dialog opens with Color.
-void AnswerColorDialog(const QColor& Color) {
-  auto poll = std::make_shared<QTimer>();
-  poll->setInterval(10);
-  QObject::connect(poll.get(), &QTimer::timeout, [poll, Color] {
-    if (auto* c = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      c->setCurrentColor(Color);
-      c->accept();
-    }
-  });
-  poll->start();
-  QTimer::singleShot(5000, [poll] { poll->stop(); });
-}
-
 TEST_F(SettingsTest, FontsAndHelp) {
   TVX_Settings* s = settings.get();
   // The real font dialog: only the colour changes, the stored face (installed or not) stays.
@@ -348,7 +333,7 @@ TEST_F(SettingsTest, FontsAndHelp) {
       [](QFontDialog* d) {
         auto* colour = d->findChild<QPushButton*>("FontColorButton");
         ASSERT_NE(colour, nullptr);
-        AnswerColorDialog(QColor(0x80, 0, 0));
+        testenv::AnswerColorDialog(QColor(0x80, 0, 0));
         colour->click();
         d->accept();
       },

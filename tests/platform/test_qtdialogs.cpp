@@ -182,21 +182,6 @@ TEST(QtPrintDialogs, PrinterSetupIsASetUpDialog) {
   EXPECT_TRUE(ok);
 }
 
-// Answers the colour dialog opened from inside the font dialog.
-void AnswerColorDialog(const QColor& Color) {
-  auto poll = std::make_shared<QTimer>();
-  poll->setInterval(10);
-  QObject::connect(poll.get(), &QTimer::timeout, [poll, Color] {
-    if (auto* c = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      c->setCurrentColor(Color);
-      c->accept();
-    }
-  });
-  poll->start();
-  QTimer::singleShot(5000, [poll] { poll->stop(); });
-}
-
 TEST(QtFontDialogs, UnchangedFontComesBackAsItWasEvenWhenNotInstalled) {
   QFont font(QStringLiteral("No Such Face Installed"));
   font.setPointSize(13);
@@ -232,7 +217,7 @@ TEST(QtFontDialogs, OpensOnTheStoredFontAndOffersTheColour) {
         shownSize = d->currentFont().pointSize();
         auto* colour = d->findChild<QPushButton*>("FontColorButton");
         ASSERT_NE(colour, nullptr);
-        AnswerColorDialog(QColor(0x80, 0, 0));
+        testenv::AnswerColorDialog(QColor(0x80, 0, 0));
         colour->click();
         d->setCurrentFont(QFont(family, 11, QFont::Bold));
         d->accept();
