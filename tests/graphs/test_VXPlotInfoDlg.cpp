@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "GraphsFixture.h"
+#include "common/ModalDialog.h"
 #include "graphs/VXPlotInfoDlg.h"
 
 namespace {
@@ -141,14 +142,17 @@ TEST_F(PlotInfoTest, StereoPageCountsBothViews) {
 
 TEST_F(PlotInfoTest, OpenedModallyFromTheViewMenu) {
   TenCases();
-  bool shown = false;
-  QTimer::singleShot(0, [&] {
-    auto* dlg = qobject_cast<TVX_PlotInfo*>(QApplication::activeModalWidget());
-    ASSERT_NE(dlg, nullptr);
-    shown = dlg->parent() == graphs.get();
-    QTest::keyClick(dlg, Qt::Key_Escape);
-  });
-  graphs->PlotInfo1->trigger();
+  QObject* owner = nullptr;
+  bool closedByEsc = false;
+  const bool shown = testenv::WithModalDialog<TVX_PlotInfo>(
+      [&](TVX_PlotInfo* dlg) {
+        owner = dlg->parent();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        closedByEsc = !dlg->isVisible();
+      },
+      [&] { graphs->PlotInfo1->trigger(); });
   EXPECT_TRUE(shown);
+  EXPECT_EQ(owner, graphs.get());
+  EXPECT_TRUE(closedByEsc);
   EXPECT_TRUE(graphs->findChildren<TVX_PlotInfo*>().isEmpty());
 }
