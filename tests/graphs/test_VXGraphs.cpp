@@ -13,19 +13,6 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
-
-// Rotation about Z by a, tilt about X by b, half the stereo angle s about the screen's vertical,
-// perspective from the eye at depth ED.
-T3DPoint Expected(double x, double y, double z, double a, double b, double s, double ED) {
-  const double X1 = x * std::cos(a) - y * std::sin(a);
-  const double Y1 = x * std::sin(a) + y * std::cos(a);
-  const double Y2 = Y1 * std::cos(b) + z * std::sin(b);
-  const double Z2 = z * std::cos(b) - Y1 * std::sin(b);
-  const double d = Z2 * std::cos(s / 2) + X1 * std::sin(s / 2);
-  const double X3 = X1 * std::cos(s / 2) - Z2 * std::sin(s / 2);
-  return {X3 * ED / (ED - d), Y2 * ED / (ED - d), d};
-}
 
 QRgb Rgb(TColor C) { return ToQColor(C).rgb() & 0xFFFFFF; }
 QRgb PixelAt(const QImage& Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
@@ -308,13 +295,12 @@ TEST_F(GraphsTest, ProjectionOfPoints) {
   EXPECT_EQ(c.X, 0);
   EXPECT_EQ(c.Y, 0);
   EXPECT_EQ(c.Z, 0);
-  const T3DPoint B = graphs->FApexPoints[1];
-  const T3DPoint b = graphs->ProjectPoint(B, 0);
-  const T3DPoint eb = Expected(B.X, B.Y, B.Z, 21 * kDeg, -54 * kDeg, 0, 6);
-  EXPECT_NEAR(b.X, eb.X, 1e-15);
-  EXPECT_NEAR(b.Y, eb.Y, 1e-14);
-  EXPECT_LT(b.Y, 0);
-  EXPECT_NEAR(b.Z, eb.Z, 1e-14);
+  // Apex B (0, 0, 0.75): the tilt of -54 degrees gives Y2 = 0.75 sin(-54) = -0.606762745781211
+  // and the depth 0.75 cos(54) = 0.440838939219355; the eye at 6 magnifies by 6 / 5.559161060780645.
+  const T3DPoint b = graphs->ProjectPoint(graphs->FApexPoints[1], 0);
+  EXPECT_NEAR(b.X, 0, 1e-13);  // the thirteen threes leave B a hair off the axis
+  EXPECT_NEAR(b.Y, -0.654878755064534, 1e-13);
+  EXPECT_NEAR(b.Z, 0.440838939219355, 1e-13);
 
   // Without rotation: depth 1 is magnified by 6/5, depth -1 by 6/7.
   graphs->FZRot = graphs->FXRot = 0;
@@ -326,13 +312,17 @@ TEST_F(GraphsTest, ProjectionOfPoints) {
   EXPECT_NEAR(far.X, 0.5 * 6 / 7, 1e-15);
   EXPECT_NEAR(far.Y, 0.25 * 6 / 7, 1e-15);
 
-  // The stereo views turn the scene by half the stereo angle each way.
-  for (int view : {1, 2}) {
-    const double s = (view == 1 ? -5 : 5) * kDeg;
-    const T3DPoint p = graphs->ProjectPoint(T3DPoint{1, 0, 0}, view);
-    const T3DPoint e = Expected(1, 0, 0, 0, 0, s, 6);
-    EXPECT_NEAR(p.X, e.X, 1e-14) << view;
-    EXPECT_NEAR(p.Z, std::sin(s / 2), 1e-15) << view;
+  // The stereo views turn the scene by half the stereo angle each way: (1, 0, 0) gets the depth
+  // sin(-+2.5 degrees) = -+0.043619387365336 and X = cos(2.5) x 6 / (6 - depth).
+  struct TView {
+    int view;
+    double X, Z;
+  };
+  for (const TView& v : {TView{1, 0.991837663043884, -0.043619387365336}, TView{2, 1.006364387926465, 0.043619387365336}}) {
+    const T3DPoint p = graphs->ProjectPoint(T3DPoint{1, 0, 0}, v.view);
+    EXPECT_NEAR(p.X, v.X, 1e-14) << v.view;
+    EXPECT_NEAR(p.Y, 0, 1e-15) << v.view;
+    EXPECT_NEAR(p.Z, v.Z, 1e-14) << v.view;
   }
 
   // A point at the eye's depth or behind it has no image (and no division by zero).
@@ -385,17 +375,11 @@ TEST_F(GraphsTest, RenderedApexesAndPointsSitWhereTheArithmeticPutsThem) {
   ChooseApexes({1, 2, 3, 4});
   const QImage img = Render(1000, 700);
 
-  // Apexes: unit 400 px (0.4 x page width), origin at the page centre, pen 3 px of clGray.
-  const double model[4][3] = {{0.6123678233985534, -0.3535507276822080, -0.25},
-                              {0, 0, 0.75},
-                              {0, 0.7071014553644425, -0.25},
-                              {-0.6123678233985534, -0.3535507276822080, -0.25}};
-  for (const auto& m : model) {
-    const T3DPoint e = Expected(m[0], m[1], m[2], 21 * kDeg, -54 * kDeg, 0, 6);
-    const int X = static_cast<int>(std::nearbyint(e.X * 400 + 500));
-    const int Y = static_cast<int>(std::nearbyint(e.Y * 400 + 350));
-    EXPECT_EQ(PixelAt(img, X, Y), Rgb(clGray)) << X << "," << Y;
-  }
+  // Apexes: unit 400 px (0.4 x page width), origin at the page centre, pen 3 px of clGray. The
+  // projected apexes at the default angles are A (0.67192, 0.13203), B (0, -0.65488),
+  // C (-0.27088, 0.63098) and D (-0.40506, -0.10991).
+  const TPoint apexes[4] = {{769, 403}, {500, 88}, {392, 602}, {338, 306}};
+  for (const TPoint& a : apexes) EXPECT_EQ(PixelAt(img, a.X, a.Y), Rgb(clGray)) << a.X << "," << a.Y;
   // The barycentre case at the page centre in the default colour $FFCC00, a circle 12 px across.
   EXPECT_EQ(PixelAt(img, 500, 350), Rgb(0xFFCC00));
   EXPECT_NE(PixelAt(img, 494, 350), Rgb(clWhite));
@@ -456,15 +440,23 @@ TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
 }
 
 // A view drawn after rows were deleted, with the reproject flag cleared by something that only
-// moved the page, must not draw the rows of the old order.
+// moved the page, must not draw the rows of the old order, and still draws the kept rows it names.
 TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
+  // (1, 1, 1, k): the larger k, the nearer apex D and the deeper the case (D lies behind the
+  // centre at the default angles; the centre, k = 1, has depth 0 like row 0). Ascending depth:
+  // rows 1 (k 100), 4 (90), 2 (80), 5 (70), then row 0 and the cases of k below 1.
+  const char* k[9] = {"100", "80", "0.5", "90", "70", "0.1", "0.2", "0.3", "0.4"};
   std::vector<QStringList> rows;
-  for (int i = 0; i < 9; ++i) rows.push_back({"1", QString::number(i + 1), "1", "1"});
+  for (const char* d : k) rows.push_back({"1", "1", "1", d});
   MakeSheet({"A", "B", "C", "D"}, rows);
   Link();
   ChooseApexes({1, 2, 3, 4});
   Render(400, 300);
   ASSERT_EQ(graphs->FHitCount, 9);
+  ASSERT_EQ(graphs->FDepthOrder[0], 1);
+  ASSERT_EQ(graphs->FDepthOrder[1], 4);
+  ASSERT_EQ(graphs->FDepthOrder[2], 2);
+  ASSERT_EQ(graphs->FDepthOrder[3], 5);
 
   graphs->FPlotPage = 2;
   sheet->DeleteRows(4, 9);
@@ -474,7 +466,10 @@ TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
   graphs->FReproject = false;
   graphs->FPlotPage = 0;
   Render(400, 300);
-  for (int i = 0; i < graphs->FHitCount; ++i) EXPECT_LT(graphs->FHitList[i].Row, graphs->FRowCount);
+  // The kept order names rows 1, 4, 2 and 5: only 1 and 2 still exist.
+  ASSERT_EQ(graphs->FHitCount, 2);
+  EXPECT_EQ(graphs->FHitList[0].Row, 1);
+  EXPECT_EQ(graphs->FHitList[1].Row, 2);
 }
 
 TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {

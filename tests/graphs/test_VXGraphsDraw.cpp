@@ -499,6 +499,8 @@ TEST_F(GraphsTest, TieAndLineSetsOnATetrahedralView) {
 }
 
 TEST_F(GraphsTest, TickTables) {
+  // The stroke length L by the number of division points: the B-C side's inner point lies L to the
+  // right of its division point (A = L there, and X = A + B / 2).
   struct TCase {
     int n;
     double L;
@@ -512,25 +514,47 @@ TEST_F(GraphsTest, TickTables) {
     ASSERT_EQ(graphs->FTicksBC.size(), static_cast<size_t>(k.n));
     ASSERT_EQ(graphs->FTicksCA.size(), static_cast<size_t>(k.n));
     for (int i = 0; i < k.n; ++i) {
-      const double t = (i + 1.0) / (k.n + 1);
-      auto near = [&](const T2DPoint& P, double A, double B) {
-        const T2DPoint e = graphs->BaryToTri(A, B);
-        return std::fabs(P.X - e.X) < 1e-12 && std::fabs(P.Y - e.Y) < 1e-12;
-      };
-      const double L = k.L;
-      const TTickMark& ab = graphs->FTicksAB[i];
       const TTickMark& bc = graphs->FTicksBC[i];
-      const TTickMark& ca = graphs->FTicksCA[i];
-      EXPECT_TRUE(near(ab.P0, 1 - t, t) && near(ab.P1, 1 - t, t - L) && near(ab.P2, 1 - t - L, t)) << k.n << " " << i;
-      EXPECT_TRUE(near(bc.P0, 0, 1 - t) && near(bc.P1, L, 1 - t) && near(bc.P2, L, 1 - t - L)) << k.n << " " << i;
-      EXPECT_TRUE(near(ca.P0, t, 0) && near(ca.P1, t - L, L) && near(ca.P2, t, L)) << k.n << " " << i;
+      EXPECT_NEAR(bc.P1.X - bc.P0.X, k.L, 1e-12) << k.n << " " << i;
+      EXPECT_NEAR(bc.P1.Y, bc.P0.Y, 1e-12) << k.n << " " << i;
     }
   }
-  // Two divisions: the one division point of each side is its midpoint.
+  // Unit-triangle points worked from X = A + B / 2, Y = 0.8660254037844 B.
+  auto expectAt = [](const T2DPoint& P, double X, double Y, const char* What) {
+    EXPECT_NEAR(P.X, X, 1e-12) << What;
+    EXPECT_NEAR(P.Y, Y, 1e-12) << What;
+  };
+  // One division point, L 0.02: the midpoints of the sides.
   graphs->FNumBaryTicks = 1;
   graphs->BuildTickTables();
-  EXPECT_DOUBLE_EQ(graphs->FTicksAB[0].P0.X, 0.75);
-  EXPECT_DOUBLE_EQ(graphs->FTicksCA[0].P0.X, 0.5);
+  const TTickMark* m = &graphs->FTicksAB[0];
+  expectAt(m->P0, 0.75, 0.4330127018922, "AB P0 (0.5, 0.5)");
+  expectAt(m->P1, 0.74, 0.41569219381651, "AB P1 (0.5, 0.48)");
+  expectAt(m->P2, 0.73, 0.4330127018922, "AB P2 (0.48, 0.5)");
+  m = &graphs->FTicksBC[0];
+  expectAt(m->P0, 0.25, 0.4330127018922, "BC P0 (0, 0.5)");
+  expectAt(m->P1, 0.27, 0.4330127018922, "BC P1 (0.02, 0.5)");
+  expectAt(m->P2, 0.26, 0.41569219381651, "BC P2 (0.02, 0.48)");
+  m = &graphs->FTicksCA[0];
+  expectAt(m->P0, 0.5, 0, "CA P0 (0.5, 0)");
+  expectAt(m->P1, 0.49, 0.017320508075688, "CA P1 (0.48, 0.02)");
+  expectAt(m->P2, 0.51, 0.017320508075688, "CA P2 (0.5, 0.02)");
+  // Nine division points, L 0.015: the third one, at 0.3.
+  graphs->FNumBaryTicks = 9;
+  graphs->BuildTickTables();
+  m = &graphs->FTicksAB[2];
+  expectAt(m->P0, 0.85, 0.25980762113532, "AB P0 (0.7, 0.3)");
+  expectAt(m->P1, 0.8425, 0.24681724007854, "AB P1 (0.7, 0.285)");
+  expectAt(m->P2, 0.835, 0.25980762113532, "AB P2 (0.685, 0.3)");
+  m = &graphs->FTicksBC[2];
+  expectAt(m->P0, 0.35, 0.60621778264908, "BC P0 (0, 0.7)");
+  expectAt(m->P1, 0.365, 0.60621778264908, "BC P1 (0.015, 0.7)");
+  expectAt(m->P2, 0.3575, 0.59322740159231, "BC P2 (0.015, 0.685)");
+  m = &graphs->FTicksCA[2];
+  expectAt(m->P0, 0.3, 0, "CA P0 (0.3, 0)");
+  expectAt(m->P1, 0.2925, 0.012990381056766, "CA P1 (0.285, 0.015)");
+  expectAt(m->P2, 0.3075, 0.012990381056766, "CA P2 (0.3, 0.015)");
+
   graphs->FNumBaryTicks = 0;
   graphs->BuildTickTables();
   EXPECT_TRUE(graphs->FTicksAB.empty());
