@@ -581,6 +581,13 @@ class TVX_Graphs : public QMainWindow {
   QString ApexLabel(int Apex) const;
   TViewTrig ViewTrig(int View) const;
   T3DPoint Project(const TViewTrig& T, const T3DPoint& P) const;
+  // Why P has no image in the view First (and Second, when given; a stereo pair draws both images
+  // of a case or none): 0 it has one (Image, in First), 1 it lies at or behind the eye, 2 the
+  // image is out of range.
+  int ProjectionFault(const TViewTrig& First, const TViewTrig* Second, const T3DPoint& P, T3DPoint& Image) const;
+  // The row cannot be drawn in the current view: it is neither plottable nor negative until a view
+  // draws it again.
+  void MarkProjectionFailed(int Row);
   int ApexIndexOfChooser(QObject* Sender) const;
   void SetChooserIndex(QComboBox* Box, int Index);
   void SetStyleButtons(int Kind, bool FromVariable);
@@ -607,7 +614,8 @@ class TVX_Graphs : public QMainWindow {
   bool FLogCollecting = false;
   QStringList FWarningsLog;
   QStringList FLastWarningsLog;
-  // Rows whose projection in the current view is unusable.
+  // Rows whose projection in the current view is unusable, with the flag they lost: 1 Plottable,
+  // 2 Negative.
   std::vector<uint8_t> FProjectionFailed;
 };
 

@@ -472,6 +472,91 @@ TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
   EXPECT_EQ(graphs->FHitList[1].Row, 2);
 }
 
+// A case whose coordinates were computed but that no view can draw is not plottable, has its
+// warning line, and counts as not plotted: counts, log and the row light agree.
+TEST_F(GraphsTest, CasesThatCannotBeDrawnAreNotPlottable) {
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"},
+                                   // (0, 10, 0): tetrahedral (5.51, 3.18, 9.75), depth 9.73 > 6
+                                   {"0", "10", "0", "-9"},
+                                   // A / sum = 1E608: no double holds its coordinates
+                                   {"1E308", "-1E308", "1E-300", "0"},
+                                   // a negative sum at the same point as case 2
+                                   {"0", "-10", "0", "9"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->FPlotNegPoints = true;
+  graphs->FLogWarnings = true;
+  graphs->UpdatePlotState();
+  graphs->FLogWarnings = false;
+  EXPECT_EQ(graphs->WarningsLog(),
+            (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------",
+                         "Case 2: At or behind the eye", "Case 3: Coordinates out of range",
+                         "Case 4: Negative barycentric sum", "Case 4: At or behind the eye"}));
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 1);
+  EXPECT_EQ(graphs->FHitCount, 1);
+  EXPECT_TRUE(graphs->FTetPoints[1].Plottable);
+  for (int r : {2, 3, 4}) {
+    EXPECT_FALSE(graphs->FTetPoints[r].Plottable) << r;
+    EXPECT_FALSE(graphs->FTetPoints[r].Negative) << r;
+  }
+
+  // Turned half round, cases 2 and 4 come in front of the eye (depth 5.73 - 4.00): drawn, with
+  // their flags back.
+  graphs->FZRot += std::numbers::pi;
+  graphs->FReproject = true;
+  Render(1000, 700);
+  EXPECT_TRUE(graphs->FTetPoints[2].Plottable);
+  EXPECT_TRUE(graphs->FTetPoints[4].Negative);
+  EXPECT_FALSE(graphs->FTetPoints[4].Plottable);
+  EXPECT_FALSE(graphs->FTetPoints[3].Plottable);
+  EXPECT_EQ(graphs->FCasesPlotted, 3);
+
+  // The triangle: coordinates beyond a double are not plottable and logged; (0, 10, 0) is far
+  // outside the triangle but has a position.
+  ChooseApexes({1, 2, 3, 0});
+  graphs->FPlotPage = 2;
+  graphs->FLogWarnings = true;
+  graphs->UpdatePlotState();
+  graphs->FLogWarnings = false;
+  EXPECT_EQ(graphs->WarningsLog().mid(3),
+            (QStringList{"Case 3: Coordinates out of range", "Case 4: Negative barycentric sum"}));
+  EXPECT_TRUE(graphs->FTriPoints[2].Plottable);
+  EXPECT_FALSE(graphs->FTriPoints[3].Plottable);
+  EXPECT_TRUE(graphs->FTriPoints[4].Negative);
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 3);
+}
+
+// On the stereo page a case is drawn in both views or in neither.
+TEST_F(GraphsTest, StereoPairDrawsBothImagesOrNone) {
+  // Case 2, (99, 9, 1, -97) / 12: tetrahedral (10.002, 0, 0.5). Unrotated, the left view (half
+  // angle -2.5 degrees) gives it the depth 0.5 x 0.99905 - 10.002 x 0.04362 = 0.063, the right one
+  // 0.5 x 0.99905 + 0.436 = 0.936: with the eye at 0.5 only the left view could draw it.
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"99", "9", "1", "-97"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->FZRot = 0;
+  graphs->FXRot = 0;
+  graphs->FEyeDistance = 0.5;
+  graphs->FPlotPage = 1;
+  graphs->FLogWarnings = true;
+  graphs->UpdatePlotState();
+  graphs->FLogWarnings = false;
+  EXPECT_EQ(graphs->WarningsLog().mid(3), (QStringList{"Case 2: At or behind the eye"}));
+  EXPECT_FALSE(graphs->FTetPoints[2].Plottable);
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 1);
+  ASSERT_EQ(graphs->FHitCount, 2);
+  EXPECT_EQ(graphs->FHitList[0].Row, 1);
+  EXPECT_EQ(graphs->FHitList[1].Row, 1);
+  // The single view (no half angle) has it at depth 0.5: at the eye, still no image.
+  graphs->FPlotPage = 0;
+  graphs->FReproject = true;
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 1);
+}
+
 TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {
   MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"},
                                    {"1E308", "-1E308", "1E-300", "0"},        // coordinates overflow

@@ -140,6 +140,19 @@ TEST_F(PlotInfoTest, StereoPageCountsBothViews) {
   EXPECT_EQ(dlg.LabelTotalPointsPlotted->text(), "Total Points Plotted: 10");
 }
 
+// A case behind the eye counts as not plotted and has its warning line, instead of "(No problems
+// detected)" beside a count of one case not plotted.
+TEST_F(PlotInfoTest, CaseBehindTheEyeIsCountedAndListed) {
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"0", "10", "0", "-9"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  Render(800, 560);
+  TVX_PlotInfo dlg(graphs.get());
+  EXPECT_EQ(dlg.LabelPlotted->text(), "Cases actually plotted : 1");
+  EXPECT_EQ(dlg.LabelNonPlotted->text(), "Cases that couldn't be plotted : 1");
+  EXPECT_EQ(Lines(dlg).mid(3), (QStringList{"Case 2: At or behind the eye"}));
+}
+
 TEST_F(PlotInfoTest, OpenedModallyFromTheViewMenu) {
   TenCases();
   QObject* owner = nullptr;
