@@ -1107,7 +1107,9 @@ void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {
       DrawTetrahedralView(Canvas, 0);
       break;
     case 1:
-      FStereoHalfSep = RoundInt(FSeparationBase * FStereoSFactor / 2);
+      // A separation beyond the screen limit puts both views off any page as well.
+      FStereoHalfSep = RoundInt(std::min<long double>(FSeparationBase * static_cast<long double>(FStereoSFactor) / 2,
+                                                      kScreenLimit));
       FPlotOrigin = TPoint{centreX - FStereoHalfSep, centreY};
       FReproject = true;
       DrawTetrahedralView(Canvas, 1);
