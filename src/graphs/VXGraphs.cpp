@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -33,6 +34,7 @@
 #include "graphs/VXStringConst.h"
 #include "graphs/Vxsett.h"
 #include "matrix/VXMatrix.h"
+#include "platform/Bitmap.h"
 #include "platform/AppPaths.h"
 #include "platform/MathUtil.h"
 #include "platform/Shape.h"
@@ -1089,8 +1091,18 @@ void TVX_Graphs::DrawTetrahedralView(TCanvas& Canvas, int View) {
   if (FViewPoints) DrawTetPoints(Canvas);
 }
 
-void TVX_Graphs::GPaintGraph(QObject* Sender) {
-  if (GPaintBox && Sender == GPaintBox) PaintPage(GPaintBox->Canvas(), ptScreen);
+void TVX_Graphs::GPaintGraph(TPaintSender Sender) {
+  if (QObject* const* object = std::get_if<QObject*>(&Sender)) {
+    if (GPaintBox && *object == GPaintBox) PaintPage(GPaintBox->Canvas(), ptScreen);
+  } else if (TBitmap* const* bitmap = std::get_if<TBitmap*>(&Sender)) {
+    if (!*bitmap || (*bitmap)->Empty()) return;
+    QPainter painter(&(*bitmap)->Image());
+    TQtCanvas canvas(painter, FPagePPI);
+    PaintPage(canvas, ptBitmap);
+  } else if (TCanvas* canvas = std::get<TCanvas*>(Sender)) {
+    // Off the screen: no messages, no selection marks.
+    PaintPage(*canvas, ptPrinter);
+  }
 }
 
 void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -400,7 +401,11 @@ class TVX_Graphs : public QMainWindow {
   // Describes the output target the next paint draws on: page size in pixels, pixels per tenth of
   // a millimetre and the page scale (fonts, pens, gaps). Sets the base sizes from the width.
   void SetPageMetrics(int PageWidth, int PageHeight, double PagePxPerTenthMM, double PageScale);
-  void GPaintGraph(QObject* Sender);
+  // The paint pass of every output: the paint box's paint handler (Sender the paint box), and the
+  // outputs' targets, a bitmap or a canvas itself (the printer's, or the metafile canvas of copy
+  // and export). Any other object draws nothing.
+  using TPaintSender = std::variant<QObject*, TBitmap*, TCanvas*>;
+  void GPaintGraph(TPaintSender Sender);
   // The whole page onto Canvas; messages and the selection only when Target is the screen.
   void PaintPage(TCanvas& Canvas, TPageTarget Target);
   void DrawTetrahedralView(TCanvas& Canvas, int View);
@@ -598,9 +603,6 @@ class TVX_Graphs : public QMainWindow {
   long double ScaledValue(int Apex, double Value) const;
 
   void CreateCommands();
-  // The page painted onto a bitmap or a metafile for the target whose metrics are set.
-  void PaintPageBitmap(TBitmap& Bitmap);
-  void PaintPageMetafile(TMetafile& Metafile);
   QString DataFileName() const;
   void FormHide(QObject* Sender);
   void FormShow(QObject* Sender);

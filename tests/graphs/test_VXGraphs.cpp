@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "GraphsFixture.h"
+#include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/TextCodec.h"
 
@@ -437,6 +438,33 @@ TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- No cases are currently included for plotting (tagged) -"));
   ChooseApexes({0, 2, 3, 4});
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- Not enough plot variables selected -"));
+}
+
+// The paint handler is the one paint pass: it draws on the paint box, a bitmap or a canvas (the
+// printer's or a metafile's), the last two without the screen's messages.
+TEST_F(GraphsTest, PaintHandlerDrawsOnEveryTarget) {
+  MakeSheet({"P", "Q", "R", "S"}, {{"1", "1", "1", "1"}});
+  sheet->UntagRow(1);  // the screen would say that nothing is tagged
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
+
+  TRecordingCanvas canvas;
+  graphs->GPaintGraph(&canvas);
+  EXPECT_EQ(Texts(canvas), (QStringList{"P", "Q", "R", "S"}));  // the apex labels, no message
+  EXPECT_FALSE(canvas.Records().empty());
+
+  sheet->TagRow(1);
+  graphs->UpdateTaggedFlags();
+  TBitmap bitmap(1000, 700, 32);
+  graphs->GPaintGraph(&bitmap);
+  EXPECT_EQ(PixelAt(bitmap.Image(), 500, 350), Rgb(0xFFCC00));  // the barycentre case at the centre
+  EXPECT_EQ(graphs->FCasesPlotted, 1);
+
+  // Any other sender draws nothing.
+  graphs->FCasesPlotted = -1;
+  graphs->GPaintGraph(static_cast<QObject*>(graphs.get()));
+  EXPECT_EQ(graphs->FCasesPlotted, -1);
 }
 
 // A view drawn after rows were deleted, with the reproject flag cleared by something that only
