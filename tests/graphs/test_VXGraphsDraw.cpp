@@ -519,41 +519,36 @@ TEST_F(GraphsTest, TickTables) {
       EXPECT_NEAR(bc.P1.Y, bc.P0.Y, 1e-12) << k.n << " " << i;
     }
   }
-  // Unit-triangle points worked from X = A + B / 2, Y = 0.8660254037844 B.
-  auto expectAt = [](const T2DPoint& P, double X, double Y, const char* What) {
-    EXPECT_NEAR(P.X, X, 1e-12) << What;
-    EXPECT_NEAR(P.Y, Y, 1e-12) << What;
+  // Unit-triangle points worked from X = A + B / 2, Y = 0.8660254037844 B: the division point,
+  // then the inner ends of its two strokes, each given by its (A, B).
+  struct TMark {
+    int n, i;
+    char side;
+    double X[3], Y[3];
   };
-  // One division point, L 0.02: the midpoints of the sides.
-  graphs->FNumBaryTicks = 1;
-  graphs->BuildTickTables();
-  const TTickMark* m = &graphs->FTicksAB[0];
-  expectAt(m->P0, 0.75, 0.4330127018922, "AB P0 (0.5, 0.5)");
-  expectAt(m->P1, 0.74, 0.41569219381651, "AB P1 (0.5, 0.48)");
-  expectAt(m->P2, 0.73, 0.4330127018922, "AB P2 (0.48, 0.5)");
-  m = &graphs->FTicksBC[0];
-  expectAt(m->P0, 0.25, 0.4330127018922, "BC P0 (0, 0.5)");
-  expectAt(m->P1, 0.27, 0.4330127018922, "BC P1 (0.02, 0.5)");
-  expectAt(m->P2, 0.26, 0.41569219381651, "BC P2 (0.02, 0.48)");
-  m = &graphs->FTicksCA[0];
-  expectAt(m->P0, 0.5, 0, "CA P0 (0.5, 0)");
-  expectAt(m->P1, 0.49, 0.017320508075688, "CA P1 (0.48, 0.02)");
-  expectAt(m->P2, 0.51, 0.017320508075688, "CA P2 (0.5, 0.02)");
-  // Nine division points, L 0.015: the third one, at 0.3.
-  graphs->FNumBaryTicks = 9;
-  graphs->BuildTickTables();
-  m = &graphs->FTicksAB[2];
-  expectAt(m->P0, 0.85, 0.25980762113532, "AB P0 (0.7, 0.3)");
-  expectAt(m->P1, 0.8425, 0.24681724007854, "AB P1 (0.7, 0.285)");
-  expectAt(m->P2, 0.835, 0.25980762113532, "AB P2 (0.685, 0.3)");
-  m = &graphs->FTicksBC[2];
-  expectAt(m->P0, 0.35, 0.60621778264908, "BC P0 (0, 0.7)");
-  expectAt(m->P1, 0.365, 0.60621778264908, "BC P1 (0.015, 0.7)");
-  expectAt(m->P2, 0.3575, 0.59322740159231, "BC P2 (0.015, 0.685)");
-  m = &graphs->FTicksCA[2];
-  expectAt(m->P0, 0.3, 0, "CA P0 (0.3, 0)");
-  expectAt(m->P1, 0.2925, 0.012990381056766, "CA P1 (0.285, 0.015)");
-  expectAt(m->P2, 0.3075, 0.012990381056766, "CA P2 (0.3, 0.015)");
+  const TMark marks[] = {
+      // One division point, L 0.02: the midpoints. AB (0.5, 0.5), (0.5, 0.48), (0.48, 0.5).
+      {1, 0, 'a', {0.75, 0.74, 0.73}, {0.4330127018922, 0.41569219381651, 0.4330127018922}},
+      // BC (0, 0.5), (0.02, 0.5), (0.02, 0.48); CA (0.5, 0), (0.48, 0.02), (0.5, 0.02).
+      {1, 0, 'b', {0.25, 0.27, 0.26}, {0.4330127018922, 0.4330127018922, 0.41569219381651}},
+      {1, 0, 'c', {0.5, 0.49, 0.51}, {0, 0.017320508075688, 0.017320508075688}},
+      // Nine, L 0.015, the third at 0.3. AB (0.7, 0.3), (0.7, 0.285), (0.685, 0.3).
+      {9, 2, 'a', {0.85, 0.8425, 0.835}, {0.25980762113532, 0.24681724007854, 0.25980762113532}},
+      // BC (0, 0.7), (0.015, 0.7), (0.015, 0.685); CA (0.3, 0), (0.285, 0.015), (0.3, 0.015).
+      {9, 2, 'b', {0.35, 0.365, 0.3575}, {0.60621778264908, 0.60621778264908, 0.59322740159231}},
+      {9, 2, 'c', {0.3, 0.2925, 0.3075}, {0, 0.012990381056766, 0.012990381056766}},
+  };
+  for (const TMark& k : marks) {
+    graphs->FNumBaryTicks = k.n;
+    graphs->BuildTickTables();
+    const TTickMarkArray& side = k.side == 'a' ? graphs->FTicksAB : k.side == 'b' ? graphs->FTicksBC : graphs->FTicksCA;
+    const TTickMark& m = side[k.i];
+    const T2DPoint* p[3] = {&m.P0, &m.P1, &m.P2};
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR(p[j]->X, k.X[j], 1e-12) << k.n << k.side << j;
+      EXPECT_NEAR(p[j]->Y, k.Y[j], 1e-12) << k.n << k.side << j;
+    }
+  }
 
   graphs->FNumBaryTicks = 0;
   graphs->BuildTickTables();
