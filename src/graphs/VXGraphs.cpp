@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -33,6 +34,7 @@
 #include "graphs/VXStringConst.h"
 #include "graphs/Vxsett.h"
 #include "matrix/VXMatrix.h"
+#include "platform/Bitmap.h"
 #include "platform/AppPaths.h"
 #include "platform/MathUtil.h"
 #include "platform/Shape.h"
@@ -50,6 +52,9 @@ const QString kNotEnoughMemory = QStringLiteral(
     "Please, try reducing the number of cases in the DataSheet and/or closing other programs.");
 const QString kNoCasesTagged = QStringLiteral("- No cases are currently included for plotting (tagged) -");
 const QString kNotEnoughVariables = QStringLiteral("- Not enough plot variables selected -");
+// Warnings of cases whose coordinates were computed but cannot be drawn.
+const char* const kOutOfRange = ": Coordinates out of range";
+const char* const kBehindTheEye = ": At or behind the eye";
 
 // Colour codes 0..14 of a colour variable, blue-green-red.
 constexpr TColor kSymbolColors[15] = {0x000000, 0x0000FF, 0xFF0000, 0x008000, 0x800080,
@@ -773,6 +778,10 @@ void TVX_Graphs::UpdatePlotState() {
   RepaintPlot();
 }
 
+struct TVX_Graphs::TViewTrig {
+  long double CosZ, SinZ, CosX, SinX, CosS, SinS, ED;
+};
+
 long double TVX_Graphs::ScaledValue(int Apex, double Value) const {
   if (!FCoordScaling) return Value;
   const TApexScale& s = FApexScale[Apex];
@@ -816,6 +825,12 @@ void TVX_Graphs::ComputeTriCoords() {
     const T2DPoint q = BaryToTri(static_cast<double>(a), static_cast<double>(b));
     p.X = q.X;
     p.Y = q.Y;
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
+      // Too far for a double: no position to draw at.
+      p.Plottable = false;
+      p.Negative = false;
+      if (log) AddWarning(r, kOutOfRange);
+    }
   }
 }
 
@@ -828,11 +843,17 @@ void TVX_Graphs::ComputeTetCoords() {
   const TFloatArray& D = *FApexValues[3];
   const bool log = FLogCollecting && FPlotPage != 2;
   const int n = static_cast<int>(std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTetPoints.size(),
-                                           FTetCoords.size(), A.size(), B.size(), C.size(), D.size()}));
+                                           FTetCoords.size(), FProjectionFailed.size(), A.size(), B.size(),
+                                           C.size(), D.size()}));
+  // The views of the page in sight: a case that none of them can draw is not plottable.
+  const bool pair = FPlotPage == 1;
+  const TViewTrig first = ViewTrig(pair ? 1 : 0);
+  const TViewTrig second = ViewTrig(2);
   for (int r = 1; r < n; ++r) {
     T3DSafePoint& p = FTetPoints[r];
     p.Negative = false;
     p.Plottable = true;
+    FProjectionFailed[r] = 0;
     if (p.MissingA || p.MissingB || p.MissingC || p.MissingD) {
       p.Plottable = false;
       if (log) AddWarning(r, ": Missing value(s)");
@@ -857,6 +878,18 @@ void TVX_Graphs::ComputeTetCoords() {
       if (log) AddWarning(r, ": Negative barycentric sum");
     }
     FTetCoords[r] = BaryToTet(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c));
+    T3DPoint image;
+    switch (ProjectionFault(first, pair ? &second : nullptr, FTetCoords[r], image)) {
+      case 0: break;
+      case 1:
+        MarkProjectionFailed(r);
+        if (log) AddWarning(r, kBehindTheEye);
+        break;
+      default:
+        MarkProjectionFailed(r);
+        if (log) AddWarning(r, kOutOfRange);
+        break;
+    }
   }
 }
 
@@ -876,10 +909,6 @@ T3DPoint TVX_Graphs::BaryToTet(double A, double B, double C) const {
 
 // ---------------------------------------------------------------------------------------------
 // Projection
-
-struct TVX_Graphs::TViewTrig {
-  long double CosZ, SinZ, CosX, SinX, CosS, SinS, ED;
-};
 
 TVX_Graphs::TViewTrig TVX_Graphs::ViewTrig(int View) const {
   const long double a = FZRot;
@@ -914,27 +943,53 @@ T3DPoint TVX_Graphs::Project(const TViewTrig& T, const T3DPoint& P) const {
 
 T3DPoint TVX_Graphs::ProjectPoint(const T3DPoint& P, int View) const { return Project(ViewTrig(View), P); }
 
+int TVX_Graphs::ProjectionFault(const TViewTrig& First, const TViewTrig* Second, const T3DPoint& P,
+                                T3DPoint& Image) const {
+  auto fault = [this](const TViewTrig& T, const T3DPoint& Q, T3DPoint& R) {
+    R = Project(T, Q);
+    if (std::isfinite(R.X) && std::isfinite(R.Y) && std::isfinite(R.Z)) return 0;
+    return std::isfinite(R.Z) && !(T.ED - R.Z > 0) ? 1 : 2;
+  };
+  const int f = fault(First, P, Image);
+  if (f != 0 || !Second) return f;
+  T3DPoint other;
+  return fault(*Second, P, other);
+}
+
+void TVX_Graphs::MarkProjectionFailed(int Row) {
+  T3DSafePoint& p = FTetPoints[Row];
+  if (p.Plottable || p.Negative) FProjectionFailed[Row] = p.Plottable ? 1 : 2;
+  p.Plottable = false;
+  p.Negative = false;
+}
+
 void TVX_Graphs::ProjectAll(int View) {
   const TViewTrig T = ViewTrig(View);
+  const TViewTrig right = ViewTrig(2);
   for (int i = 0; i < 4; ++i) FApexPoints[4 + i] = Project(T, FApexPoints[i]);
   if (FPlotState != 2) return;
   const size_t n = std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTetPoints.size(), FTetCoords.size(),
                              FDepths.size(), FDepthOrder.size(), FProjectionFailed.size()});
   for (size_t r = 1; r < n; ++r) {
     T3DSafePoint& p = FTetPoints[r];
-    FProjectionFailed[r] = 0;
+    // A case the last view could not draw is tried again by the first view of a page; the right
+    // view of the pair keeps the left view's verdict, which covered both.
+    if (View != 2 && FProjectionFailed[r]) {
+      (FProjectionFailed[r] == 1 ? p.Plottable : p.Negative) = true;
+      FProjectionFailed[r] = 0;
+    }
     if (!(p.Plottable || p.Negative)) {
       FDepths[r] = 0;
       continue;
     }
-    const T3DPoint q = Project(T, FTetCoords[r]);
-    if (std::isfinite(q.X) && std::isfinite(q.Y) && std::isfinite(q.Z)) {
+    T3DPoint q;
+    if (ProjectionFault(T, View == 1 ? &right : nullptr, FTetCoords[r], q) == 0) {
       p.X = q.X;
       p.Y = q.Y;
       p.Z = q.Z;
       FDepths[r] = q.Z;
     } else {
-      FProjectionFailed[r] = 1;
+      MarkProjectionFailed(static_cast<int>(r));
       FDepths[r] = 0;
     }
   }
@@ -1036,8 +1091,18 @@ void TVX_Graphs::DrawTetrahedralView(TCanvas& Canvas, int View) {
   if (FViewPoints) DrawTetPoints(Canvas);
 }
 
-void TVX_Graphs::GPaintGraph(QObject* Sender) {
-  if (GPaintBox && Sender == GPaintBox) PaintPage(GPaintBox->Canvas(), ptScreen);
+void TVX_Graphs::GPaintGraph(TPaintSender Sender) {
+  if (QObject* const* object = std::get_if<QObject*>(&Sender)) {
+    if (GPaintBox && *object == GPaintBox) PaintPage(GPaintBox->Canvas(), ptScreen);
+  } else if (TBitmap* const* bitmap = std::get_if<TBitmap*>(&Sender)) {
+    if (!*bitmap || (*bitmap)->Empty()) return;
+    QPainter painter(&(*bitmap)->Image());
+    TQtCanvas canvas(painter, FPagePPI);
+    PaintPage(canvas, ptBitmap);
+  } else if (TCanvas* canvas = std::get<TCanvas*>(Sender)) {
+    // Off the screen: no messages, no selection marks.
+    PaintPage(*canvas, ptPrinter);
+  }
 }
 
 void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {
@@ -1054,7 +1119,9 @@ void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {
       DrawTetrahedralView(Canvas, 0);
       break;
     case 1:
-      FStereoHalfSep = RoundInt(FSeparationBase * FStereoSFactor / 2);
+      // A separation beyond the screen limit puts both views off any page as well.
+      FStereoHalfSep = RoundInt(std::min<long double>(FSeparationBase * static_cast<long double>(FStereoSFactor) / 2,
+                                                      kScreenLimit));
       FPlotOrigin = TPoint{centreX - FStereoHalfSep, centreY};
       FReproject = true;
       DrawTetrahedralView(Canvas, 1);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -400,7 +401,11 @@ class TVX_Graphs : public QMainWindow {
   // Describes the output target the next paint draws on: page size in pixels, pixels per tenth of
   // a millimetre and the page scale (fonts, pens, gaps). Sets the base sizes from the width.
   void SetPageMetrics(int PageWidth, int PageHeight, double PagePxPerTenthMM, double PageScale);
-  void GPaintGraph(QObject* Sender);
+  // The paint pass of every output: the paint box's paint handler (Sender the paint box), and the
+  // outputs' targets, a bitmap or a canvas itself (the printer's, or the metafile canvas of copy
+  // and export). Any other object draws nothing.
+  using TPaintSender = std::variant<QObject*, TBitmap*, TCanvas*>;
+  void GPaintGraph(TPaintSender Sender);
   // The whole page onto Canvas; messages and the selection only when Target is the screen.
   void PaintPage(TCanvas& Canvas, TPageTarget Target);
   void DrawTetrahedralView(TCanvas& Canvas, int View);
@@ -581,6 +586,13 @@ class TVX_Graphs : public QMainWindow {
   QString ApexLabel(int Apex) const;
   TViewTrig ViewTrig(int View) const;
   T3DPoint Project(const TViewTrig& T, const T3DPoint& P) const;
+  // Why P has no image in the view First (and Second, when given; a stereo pair draws both images
+  // of a case or none): 0 it has one (Image, in First), 1 it lies at or behind the eye, 2 the
+  // image is out of range.
+  int ProjectionFault(const TViewTrig& First, const TViewTrig* Second, const T3DPoint& P, T3DPoint& Image) const;
+  // The row cannot be drawn in the current view: it is neither plottable nor negative until a view
+  // draws it again.
+  void MarkProjectionFailed(int Row);
   int ApexIndexOfChooser(QObject* Sender) const;
   void SetChooserIndex(QComboBox* Box, int Index);
   void SetStyleButtons(int Kind, bool FromVariable);
@@ -591,9 +603,6 @@ class TVX_Graphs : public QMainWindow {
   long double ScaledValue(int Apex, double Value) const;
 
   void CreateCommands();
-  // The page painted onto a bitmap or a metafile for the target whose metrics are set.
-  void PaintPageBitmap(TBitmap& Bitmap);
-  void PaintPageMetafile(TMetafile& Metafile);
   QString DataFileName() const;
   void FormHide(QObject* Sender);
   void FormShow(QObject* Sender);
@@ -607,7 +616,8 @@ class TVX_Graphs : public QMainWindow {
   bool FLogCollecting = false;
   QStringList FWarningsLog;
   QStringList FLastWarningsLog;
-  // Rows whose projection in the current view is unusable.
+  // Rows whose projection in the current view is unusable, with the flag they lost: 1 Plottable,
+  // 2 Negative.
   std::vector<uint8_t> FProjectionFailed;
 };
 

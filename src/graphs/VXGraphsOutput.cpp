@@ -102,7 +102,7 @@ void TVX_Graphs::Print1Click(QObject*) {
     if (painter.begin(printer)) {
       {
         TQtCanvas canvas(painter, FPagePPI);
-        PaintPage(canvas, ptPrinter);
+        GPaintGraph(&canvas);
       }
       ok = painter.end() && printer->printerState() != QPrinter::Error;
     }
@@ -120,15 +120,6 @@ void TVX_Graphs::PrinterSetup1Click(QObject*) {
   LayoutPage();
 }
 
-void TVX_Graphs::PaintPageBitmap(TBitmap& Bitmap) {
-  if (Bitmap.Empty()) return;
-  QPainter painter(&Bitmap.Image());
-  TQtCanvas canvas(painter, FPagePPI);
-  PaintPage(canvas, ptBitmap);
-}
-
-void TVX_Graphs::PaintPageMetafile(TMetafile& Metafile) { PaintPage(Metafile.Canvas(), ptMetafile); }
-
 void TVX_Graphs::CopyBitmapToClipboard(QMimeData* Data) {
   UpdatePageMetrics(ptBitmap);
   TBitmap bitmap(FPageWidth, FPageHeight, ScreenBits());
@@ -136,14 +127,14 @@ void TVX_Graphs::CopyBitmapToClipboard(QMimeData* Data) {
     ShowOutOfMemory();
     return;
   }
-  PaintPageBitmap(bitmap);
+  GPaintGraph(&bitmap);
   Data->setImageData(bitmap.Image());
 }
 
 void TVX_Graphs::CopyMetafileToClipboard(QMimeData* Data) {
   UpdatePageMetrics(ptMetafile);
   TMetafile metafile(FPageWidth, FPageHeight, FPagePPI);
-  PaintPageMetafile(metafile);
+  GPaintGraph(&metafile.Canvas());
   Data->setData(kEmfMimeType, metafile.EmfBytes());
 }
 
@@ -182,7 +173,7 @@ void TVX_Graphs::ExportMetafile(const QString& FileName) {
   {
     TMetafile metafile(FPageWidth, FPageHeight, FPagePPI);
     metafile.SetDescription(MetafileCreatorText(), QStringLiteral("Plot from data in: ") + DataFileName());
-    PaintPageMetafile(metafile);
+    GPaintGraph(&metafile.Canvas());
     QString error;
     if (!metafile.SaveToFile(FileName, &error)) ShowFileError(FileName, error);
   }
@@ -198,7 +189,7 @@ void TVX_Graphs::ExportBitmap(const QString& FileName) {
       LayoutPage();
       return;
     }
-    PaintPageBitmap(bitmap);
+    GPaintGraph(&bitmap);
     QString error;
     const bool ok = UpperExt(FileName) == QLatin1String(".BMP") ? bitmap.SaveToFile(FileName, &error)
                                                                  : WriteTiffToFile(FileName, bitmap, &error);

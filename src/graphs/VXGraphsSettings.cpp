@@ -39,8 +39,10 @@ constexpr int kMinInfTieLen = 1, kMaxInfTieLen = 100;
 constexpr int kMinBmpWidth = 20, kMaxBmpWidth = 10000;
 constexpr int kMinEyeDistance = 1, kMaxEyeDistance = 21;
 constexpr int kMinStereoRot = 0, kMaxStereoRot = 20;
-// No control sets these; the bounds keep sizes and positions far from overflow.
-constexpr double kMinScale = 0.05, kMaxScale = 100;
+// Reduce and Decrease Separation keep the scale factors above this; nothing bounds them above
+// (the paint pass keeps far positions in range).
+constexpr double kMinScale = 0.05;
+// No control sets these; the bounds keep sizes far from overflow.
 constexpr int kMinFontSize = 1, kMaxFontSize = 1638;
 
 double DegToRad(long double Degrees) {
@@ -59,8 +61,8 @@ void ReadScales(const TIniFile& Ini, const QString& Section, double& StereoSFact
   if (TryTextToFloat(Ini.ReadString(Section, QStringLiteral("StereoSFactor"), QStringLiteral("1")), s) &&
       std::isfinite(s) && TryTextToFloat(Ini.ReadString(Section, QStringLiteral("Scale"), QStringLiteral("1")), t) &&
       std::isfinite(t)) {
-    StereoSFactor = std::clamp(s, kMinScale, kMaxScale);
-    Scale = std::clamp(t, kMinScale, kMaxScale);
+    StereoSFactor = std::max(s, kMinScale);
+    Scale = std::max(t, kMinScale);
   } else {
     StereoSFactor = 1;
     Scale = 1;

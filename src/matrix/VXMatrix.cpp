@@ -137,12 +137,15 @@ QString FormatMatrixNumber(int Format, double X) {
   return s;
 }
 
-QString MatrixRowText(const TMatrix& Matrix, int Row, int Cols, int Format) {
+QString MatrixRowText(const TMatrix& Matrix, int Row, int Cols, int Format, bool FitColumns) {
   if (Row < 1 || Row > MaxMatrixSize || Cols < 1 || Cols > MaxMatrixSize) return {};
+  if (Format < 0 || Format >= MatrixFormatCount) Format = 0;
   QString s;
   for (int j = 1; j <= Cols; ++j) {
     if (j > 1) s += '\t';
-    s += FormatMatrixNumber(Format, Matrix[Row][j]);
+    QString x = FormatMatrixNumber(Format, Matrix[Row][j]);
+    if (FitColumns && x.size() >= MatrixFormatWidths[Format]) x = FormatMatrixNumber(3, Matrix[Row][j]);
+    s += x;
   }
   return s;
 }

@@ -81,8 +81,10 @@ constexpr int MatrixFormatWidths[MatrixFormatCount] = {14, 16, 18, 25};
 // The text of one element. Non-negative values begin with a blank, negative ones with "-" (also
 // when they round to zero). A format outside 0..3 is taken as 0.
 QString FormatMatrixNumber(int Format, double X);
-// Elements 1..Cols of row Row, tab-separated; empty when Row or Cols is outside 1..60.
-QString MatrixRowText(const TMatrix& Matrix, int Row, int Cols, int Format);
+// Elements 1..Cols of row Row, tab-separated; empty when Row or Cols is outside 1..60. With
+// FitColumns, an element whose text would fill its column or more is written in the exponent format
+// (1.7e308 takes 310 characters in the short one).
+QString MatrixRowText(const TMatrix& Matrix, int Row, int Cols, int Format, bool FitColumns = false);
 // A vector written as row 1 of a one-row matrix (any other Row gives an empty text).
 QString MatrixRowText(const TVector& Vector, int Row, int Cols, int Format);
 // Row Row of a Size x Size diagonal matrix whose diagonal element there is X; empty when Size is

@@ -1396,10 +1396,11 @@ void TVX_MWiz::TestModel(bool Output) {
     FOutput << QString() << QStringLiteral("Matrix of residuals (Model - Input):");
     OutputMatrix(residuals, m, FLabelsLine, true, n);
   }
-  // A zero tolerance gives the largest finite ratio with the residual's sign (0 for no residual).
+  // A zero tolerance gives the largest finite ratio with the residual's sign (0 for no residual);
+  // such ratios are written in the exponent format, so the report keeps its columns.
   DivideMatrixElements(residuals, *FToleranceMatrix, ratios, m, n);
   FOutput << QString() << QStringLiteral("Matrix of residual/tolerance ratios:");
-  OutputMatrix(ratios, m, FLabelsLine, true, n);
+  OutputMatrix(ratios, m, FLabelsLine, true, n, true);
   FlushOutput(n + 1);
 }
 
@@ -1501,10 +1502,11 @@ void TVX_MWiz::OutputHeader() {
   FlushOutput(FCaseCount + 1);
 }
 
-void TVX_MWiz::OutputMatrix(const TMatrix& Matrix, int Rows, const QString& Title, bool WithNames, int Cols) {
+void TVX_MWiz::OutputMatrix(const TMatrix& Matrix, int Rows, const QString& Title, bool WithNames, int Cols,
+                            bool FitColumns) {
   FOutput << QString() << Title;
   for (int i = 1; i <= Rows; ++i) {
-    QString line = MatrixRowText(Matrix, i, Cols, FOutFFormat);
+    QString line = MatrixRowText(Matrix, i, Cols, FOutFFormat, FitColumns);
     if (WithNames) line += QLatin1Char('\t') + VarName(i);
     FOutput << line;
   }

@@ -206,7 +206,9 @@ class TVX_MWiz : public QWidget {
 
   // ---- report writer ----
   void OutputHeader();
-  void OutputMatrix(const TMatrix& Matrix, int Rows, const QString& Title, bool WithNames, int Cols);
+  // FitColumns: elements too wide for their column are written in the exponent format.
+  void OutputMatrix(const TMatrix& Matrix, int Rows, const QString& Title, bool WithNames, int Cols,
+                    bool FitColumns = false);
   void OutputMatrix(const TVector& Vector, int Rows, const QString& Title, bool WithNames, int Cols);
   void FlushOutput(int TabCount);
   void SetTextPadTabs(int TabCount);

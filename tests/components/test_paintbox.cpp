@@ -89,13 +89,22 @@ TEST(PaintBox, ClickTakesFocusAndArrowKeysAreClaimedOnRequest) {
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
+  // The press alone may give the focus; the click handler hands it away again, so only the focus
+  // taken after the click event leaves it on a.
   int clicks = 0;
+  bool focusedInHandler = true;
   std::vector<int> keys;
-  a->OnClick = [&](QObject*) { ++clicks; };
+  a->OnClick = [&](QObject*) {
+    ++clicks;
+    b->setFocus(Qt::OtherFocusReason);
+    focusedInHandler = a->hasFocus();
+  };
   a->OnKeyDown = [&](QObject*, int& Key, TShiftState) { keys.push_back(Key); };
   QTest::mouseClick(a, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(focusedInHandler);
   EXPECT_TRUE(a->hasFocus());
+  a->OnClick = [&](QObject*) { ++clicks; };
 
   QTest::keyClick(a, Qt::Key_Left);
   QTest::keyClick(a, Qt::Key_Down);

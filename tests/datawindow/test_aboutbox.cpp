@@ -70,18 +70,17 @@ TEST(AboutBox, BackgroundRunsFromShadowToWhite) {
 }
 
 TEST(AboutBox, CloseButtonAndAnyKeyEndTheModalRun) {
-  for (int how = 0; how < 2; ++how) {
+  // The Close button, a letter and a function key each end the run; the guard's code 99 would mean
+  // that nothing did.
+  for (int how = 0; how < 3; ++how) {
     TVX_AboutBox box;
-    box.LabelVersion->setText("Version " + ProgramFileVersion());
-    box.LabelBuildInfo->setText(BuildInfoFromFlags(VS_FF_PRIVATEBUILD));
     QTimer::singleShot(0, [&] {
       if (how == 0) QTest::mouseClick(box.OKButton, Qt::LeftButton);
-      else QTest::keyClick(&box, Qt::Key_A);
+      else QTest::keyClick(&box, how == 1 ? Qt::Key_A : Qt::Key_F5);
     });
     QTimer::singleShot(2000, &box, [&] { box.done(99); });  // guard: never hang
-    EXPECT_NE(box.exec(), 99) << how;
-    EXPECT_EQ(box.LabelVersion->text(), "Version " DEZAVU_VERSION);
-    EXPECT_EQ(box.LabelBuildInfo->text(), " Private ");
+    EXPECT_EQ(box.exec(), QDialog::Rejected) << how;
+    EXPECT_FALSE(box.isVisible()) << how;
   }
 }
 

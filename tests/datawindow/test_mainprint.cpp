@@ -321,7 +321,7 @@ TEST_F(MainPrint, AboutShowsVersionAndBuildWords) {
     ASSERT_NE(VX_AboutBox, nullptr);
     EXPECT_TRUE(VX_AboutBox->isVisible());
     EXPECT_EQ(VX_AboutBox->parent(), nullptr);
-    EXPECT_EQ(VX_AboutBox->LabelVersion->text(), QStringLiteral("Version ") + VersionText);
+    EXPECT_EQ(VX_AboutBox->LabelVersion->text(), QStringLiteral("Version " DEZAVU_VERSION));
     EXPECT_EQ(VX_AboutBox->LabelBuildInfo->text(), " Pre-release public beta ");
     seen = true;
     VX_AboutBox->close();

@@ -8,24 +8,12 @@
 #include <numbers>
 
 #include "GraphsFixture.h"
+#include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/TextCodec.h"
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
-
-// Rotation about Z by a, tilt about X by b, half the stereo angle s about the screen's vertical,
-// perspective from the eye at depth ED.
-T3DPoint Expected(double x, double y, double z, double a, double b, double s, double ED) {
-  const double X1 = x * std::cos(a) - y * std::sin(a);
-  const double Y1 = x * std::sin(a) + y * std::cos(a);
-  const double Y2 = Y1 * std::cos(b) + z * std::sin(b);
-  const double Z2 = z * std::cos(b) - Y1 * std::sin(b);
-  const double d = Z2 * std::cos(s / 2) + X1 * std::sin(s / 2);
-  const double X3 = X1 * std::cos(s / 2) - Z2 * std::sin(s / 2);
-  return {X3 * ED / (ED - d), Y2 * ED / (ED - d), d};
-}
 
 QRgb Rgb(TColor C) { return ToQColor(C).rgb() & 0xFFFFFF; }
 QRgb PixelAt(const QImage& Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
@@ -308,13 +296,12 @@ TEST_F(GraphsTest, ProjectionOfPoints) {
   EXPECT_EQ(c.X, 0);
   EXPECT_EQ(c.Y, 0);
   EXPECT_EQ(c.Z, 0);
-  const T3DPoint B = graphs->FApexPoints[1];
-  const T3DPoint b = graphs->ProjectPoint(B, 0);
-  const T3DPoint eb = Expected(B.X, B.Y, B.Z, 21 * kDeg, -54 * kDeg, 0, 6);
-  EXPECT_NEAR(b.X, eb.X, 1e-15);
-  EXPECT_NEAR(b.Y, eb.Y, 1e-14);
-  EXPECT_LT(b.Y, 0);
-  EXPECT_NEAR(b.Z, eb.Z, 1e-14);
+  // Apex B (0, 0, 0.75): the tilt of -54 degrees gives Y2 = 0.75 sin(-54) = -0.606762745781211
+  // and the depth 0.75 cos(54) = 0.440838939219355; the eye at 6 magnifies by 6 / 5.559161060780645.
+  const T3DPoint b = graphs->ProjectPoint(graphs->FApexPoints[1], 0);
+  EXPECT_NEAR(b.X, 0, 1e-13);  // the thirteen threes leave B a hair off the axis
+  EXPECT_NEAR(b.Y, -0.654878755064534, 1e-13);
+  EXPECT_NEAR(b.Z, 0.440838939219355, 1e-13);
 
   // Without rotation: depth 1 is magnified by 6/5, depth -1 by 6/7.
   graphs->FZRot = graphs->FXRot = 0;
@@ -326,13 +313,17 @@ TEST_F(GraphsTest, ProjectionOfPoints) {
   EXPECT_NEAR(far.X, 0.5 * 6 / 7, 1e-15);
   EXPECT_NEAR(far.Y, 0.25 * 6 / 7, 1e-15);
 
-  // The stereo views turn the scene by half the stereo angle each way.
-  for (int view : {1, 2}) {
-    const double s = (view == 1 ? -5 : 5) * kDeg;
-    const T3DPoint p = graphs->ProjectPoint(T3DPoint{1, 0, 0}, view);
-    const T3DPoint e = Expected(1, 0, 0, 0, 0, s, 6);
-    EXPECT_NEAR(p.X, e.X, 1e-14) << view;
-    EXPECT_NEAR(p.Z, std::sin(s / 2), 1e-15) << view;
+  // The stereo views turn the scene by half the stereo angle each way: (1, 0, 0) gets the depth
+  // sin(-+2.5 degrees) = -+0.043619387365336 and X = cos(2.5) x 6 / (6 - depth).
+  struct TView {
+    int view;
+    double X, Z;
+  };
+  for (const TView& v : {TView{1, 0.991837663043884, -0.043619387365336}, TView{2, 1.006364387926465, 0.043619387365336}}) {
+    const T3DPoint p = graphs->ProjectPoint(T3DPoint{1, 0, 0}, v.view);
+    EXPECT_NEAR(p.X, v.X, 1e-14) << v.view;
+    EXPECT_NEAR(p.Y, 0, 1e-15) << v.view;
+    EXPECT_NEAR(p.Z, v.Z, 1e-14) << v.view;
   }
 
   // A point at the eye's depth or behind it has no image (and no division by zero).
@@ -385,17 +376,11 @@ TEST_F(GraphsTest, RenderedApexesAndPointsSitWhereTheArithmeticPutsThem) {
   ChooseApexes({1, 2, 3, 4});
   const QImage img = Render(1000, 700);
 
-  // Apexes: unit 400 px (0.4 x page width), origin at the page centre, pen 3 px of clGray.
-  const double model[4][3] = {{0.6123678233985534, -0.3535507276822080, -0.25},
-                              {0, 0, 0.75},
-                              {0, 0.7071014553644425, -0.25},
-                              {-0.6123678233985534, -0.3535507276822080, -0.25}};
-  for (const auto& m : model) {
-    const T3DPoint e = Expected(m[0], m[1], m[2], 21 * kDeg, -54 * kDeg, 0, 6);
-    const int X = static_cast<int>(std::nearbyint(e.X * 400 + 500));
-    const int Y = static_cast<int>(std::nearbyint(e.Y * 400 + 350));
-    EXPECT_EQ(PixelAt(img, X, Y), Rgb(clGray)) << X << "," << Y;
-  }
+  // Apexes: unit 400 px (0.4 x page width), origin at the page centre, pen 3 px of clGray. The
+  // projected apexes at the default angles are A (0.67192, 0.13203), B (0, -0.65488),
+  // C (-0.27088, 0.63098) and D (-0.40506, -0.10991).
+  const TPoint apexes[4] = {{769, 403}, {500, 88}, {392, 602}, {338, 306}};
+  for (const TPoint& a : apexes) EXPECT_EQ(PixelAt(img, a.X, a.Y), Rgb(clGray)) << a.X << "," << a.Y;
   // The barycentre case at the page centre in the default colour $FFCC00, a circle 12 px across.
   EXPECT_EQ(PixelAt(img, 500, 350), Rgb(0xFFCC00));
   EXPECT_NE(PixelAt(img, 494, 350), Rgb(clWhite));
@@ -455,16 +440,51 @@ TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- Not enough plot variables selected -"));
 }
 
+// The paint handler is the one paint pass: it draws on the paint box, a bitmap or a canvas (the
+// printer's or a metafile's), the last two without the screen's messages.
+TEST_F(GraphsTest, PaintHandlerDrawsOnEveryTarget) {
+  MakeSheet({"P", "Q", "R", "S"}, {{"1", "1", "1", "1"}});
+  sheet->UntagRow(1);  // the screen would say that nothing is tagged
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
+
+  TRecordingCanvas canvas;
+  graphs->GPaintGraph(&canvas);
+  EXPECT_EQ(Texts(canvas), (QStringList{"P", "Q", "R", "S"}));  // the apex labels, no message
+  EXPECT_FALSE(canvas.Records().empty());
+
+  sheet->TagRow(1);
+  graphs->UpdateTaggedFlags();
+  TBitmap bitmap(1000, 700, 32);
+  graphs->GPaintGraph(&bitmap);
+  EXPECT_EQ(PixelAt(bitmap.Image(), 500, 350), Rgb(0xFFCC00));  // the barycentre case at the centre
+  EXPECT_EQ(graphs->FCasesPlotted, 1);
+
+  // Any other sender draws nothing.
+  graphs->FCasesPlotted = -1;
+  graphs->GPaintGraph(static_cast<QObject*>(graphs.get()));
+  EXPECT_EQ(graphs->FCasesPlotted, -1);
+}
+
 // A view drawn after rows were deleted, with the reproject flag cleared by something that only
-// moved the page, must not draw the rows of the old order.
+// moved the page, must not draw the rows of the old order, and still draws the kept rows it names.
 TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
+  // (1, 1, 1, k): the larger k, the nearer apex D and the deeper the case (D lies behind the
+  // centre at the default angles; the centre, k = 1, has depth 0 like row 0). Ascending depth:
+  // rows 1 (k 100), 4 (90), 2 (80), 5 (70), then row 0 and the cases of k below 1.
+  const char* k[9] = {"100", "80", "0.5", "90", "70", "0.1", "0.2", "0.3", "0.4"};
   std::vector<QStringList> rows;
-  for (int i = 0; i < 9; ++i) rows.push_back({"1", QString::number(i + 1), "1", "1"});
+  for (const char* d : k) rows.push_back({"1", "1", "1", d});
   MakeSheet({"A", "B", "C", "D"}, rows);
   Link();
   ChooseApexes({1, 2, 3, 4});
   Render(400, 300);
   ASSERT_EQ(graphs->FHitCount, 9);
+  ASSERT_EQ(graphs->FDepthOrder[0], 1);
+  ASSERT_EQ(graphs->FDepthOrder[1], 4);
+  ASSERT_EQ(graphs->FDepthOrder[2], 2);
+  ASSERT_EQ(graphs->FDepthOrder[3], 5);
 
   graphs->FPlotPage = 2;
   sheet->DeleteRows(4, 9);
@@ -474,7 +494,95 @@ TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
   graphs->FReproject = false;
   graphs->FPlotPage = 0;
   Render(400, 300);
-  for (int i = 0; i < graphs->FHitCount; ++i) EXPECT_LT(graphs->FHitList[i].Row, graphs->FRowCount);
+  // The kept order names rows 1, 4, 2 and 5: only 1 and 2 still exist.
+  ASSERT_EQ(graphs->FHitCount, 2);
+  EXPECT_EQ(graphs->FHitList[0].Row, 1);
+  EXPECT_EQ(graphs->FHitList[1].Row, 2);
+}
+
+// A case whose coordinates were computed but that no view can draw is not plottable, has its
+// warning line, and counts as not plotted: counts, log and the row light agree.
+TEST_F(GraphsTest, CasesThatCannotBeDrawnAreNotPlottable) {
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"},
+                                   // (0, 10, 0): tetrahedral (5.51, 3.18, 9.75), depth 9.73 > 6
+                                   {"0", "10", "0", "-9"},
+                                   // A / sum = 1E608: no double holds its coordinates
+                                   {"1E308", "-1E308", "1E-300", "0"},
+                                   // a negative sum at the same point as case 2
+                                   {"0", "-10", "0", "9"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->FPlotNegPoints = true;
+  graphs->FLogWarnings = true;
+  graphs->UpdatePlotState();
+  graphs->FLogWarnings = false;
+  EXPECT_EQ(graphs->WarningsLog(),
+            (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------",
+                         "Case 2: At or behind the eye", "Case 3: Coordinates out of range",
+                         "Case 4: Negative barycentric sum", "Case 4: At or behind the eye"}));
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 1);
+  EXPECT_EQ(graphs->FHitCount, 1);
+  EXPECT_TRUE(graphs->FTetPoints[1].Plottable);
+  for (int r : {2, 3, 4}) {
+    EXPECT_FALSE(graphs->FTetPoints[r].Plottable) << r;
+    EXPECT_FALSE(graphs->FTetPoints[r].Negative) << r;
+  }
+
+  // Turned half round, cases 2 and 4 come in front of the eye (depth 5.73 - 4.00): drawn, with
+  // their flags back.
+  graphs->FZRot += std::numbers::pi;
+  graphs->FReproject = true;
+  Render(1000, 700);
+  EXPECT_TRUE(graphs->FTetPoints[2].Plottable);
+  EXPECT_TRUE(graphs->FTetPoints[4].Negative);
+  EXPECT_FALSE(graphs->FTetPoints[4].Plottable);
+  EXPECT_FALSE(graphs->FTetPoints[3].Plottable);
+  EXPECT_EQ(graphs->FCasesPlotted, 3);
+
+  // The triangle: coordinates beyond a double are not plottable and logged; (0, 10, 0) is far
+  // outside the triangle but has a position.
+  ChooseApexes({1, 2, 3, 0});
+  graphs->FPlotPage = 2;
+  graphs->FLogWarnings = true;
+  graphs->UpdatePlotState();
+  graphs->FLogWarnings = false;
+  EXPECT_EQ(graphs->WarningsLog().mid(3),
+            (QStringList{"Case 3: Coordinates out of range", "Case 4: Negative barycentric sum"}));
+  EXPECT_TRUE(graphs->FTriPoints[2].Plottable);
+  EXPECT_FALSE(graphs->FTriPoints[3].Plottable);
+  EXPECT_TRUE(graphs->FTriPoints[4].Negative);
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 3);
+}
+
+// On the stereo page a case is drawn in both views or in neither.
+TEST_F(GraphsTest, StereoPairDrawsBothImagesOrNone) {
+  // Case 2, (99, 9, 1, -97) / 12: tetrahedral (10.002, 0, 0.5). Unrotated, the left view (half
+  // angle -2.5 degrees) gives it the depth 0.5 x 0.99905 - 10.002 x 0.04362 = 0.063, the right one
+  // 0.5 x 0.99905 + 0.436 = 0.936: with the eye at 0.5 only the left view could draw it.
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"99", "9", "1", "-97"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->FZRot = 0;
+  graphs->FXRot = 0;
+  graphs->FEyeDistance = 0.5;
+  graphs->FPlotPage = 1;
+  graphs->FLogWarnings = true;
+  graphs->UpdatePlotState();
+  graphs->FLogWarnings = false;
+  EXPECT_EQ(graphs->WarningsLog().mid(3), (QStringList{"Case 2: At or behind the eye"}));
+  EXPECT_FALSE(graphs->FTetPoints[2].Plottable);
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 1);
+  ASSERT_EQ(graphs->FHitCount, 2);
+  EXPECT_EQ(graphs->FHitList[0].Row, 1);
+  EXPECT_EQ(graphs->FHitList[1].Row, 1);
+  // The single view (no half angle) has it at depth 0.5: at the eye, still no image.
+  graphs->FPlotPage = 0;
+  graphs->FReproject = true;
+  Render(1000, 700);
+  EXPECT_EQ(graphs->FCasesPlotted, 1);
 }
 
 TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {

@@ -499,6 +499,8 @@ TEST_F(GraphsTest, TieAndLineSetsOnATetrahedralView) {
 }
 
 TEST_F(GraphsTest, TickTables) {
+  // The stroke length L by the number of division points: the B-C side's inner point lies L to the
+  // right of its division point (A = L there, and X = A + B / 2).
   struct TCase {
     int n;
     double L;
@@ -512,25 +514,42 @@ TEST_F(GraphsTest, TickTables) {
     ASSERT_EQ(graphs->FTicksBC.size(), static_cast<size_t>(k.n));
     ASSERT_EQ(graphs->FTicksCA.size(), static_cast<size_t>(k.n));
     for (int i = 0; i < k.n; ++i) {
-      const double t = (i + 1.0) / (k.n + 1);
-      auto near = [&](const T2DPoint& P, double A, double B) {
-        const T2DPoint e = graphs->BaryToTri(A, B);
-        return std::fabs(P.X - e.X) < 1e-12 && std::fabs(P.Y - e.Y) < 1e-12;
-      };
-      const double L = k.L;
-      const TTickMark& ab = graphs->FTicksAB[i];
       const TTickMark& bc = graphs->FTicksBC[i];
-      const TTickMark& ca = graphs->FTicksCA[i];
-      EXPECT_TRUE(near(ab.P0, 1 - t, t) && near(ab.P1, 1 - t, t - L) && near(ab.P2, 1 - t - L, t)) << k.n << " " << i;
-      EXPECT_TRUE(near(bc.P0, 0, 1 - t) && near(bc.P1, L, 1 - t) && near(bc.P2, L, 1 - t - L)) << k.n << " " << i;
-      EXPECT_TRUE(near(ca.P0, t, 0) && near(ca.P1, t - L, L) && near(ca.P2, t, L)) << k.n << " " << i;
+      EXPECT_NEAR(bc.P1.X - bc.P0.X, k.L, 1e-12) << k.n << " " << i;
+      EXPECT_NEAR(bc.P1.Y, bc.P0.Y, 1e-12) << k.n << " " << i;
     }
   }
-  // Two divisions: the one division point of each side is its midpoint.
-  graphs->FNumBaryTicks = 1;
-  graphs->BuildTickTables();
-  EXPECT_DOUBLE_EQ(graphs->FTicksAB[0].P0.X, 0.75);
-  EXPECT_DOUBLE_EQ(graphs->FTicksCA[0].P0.X, 0.5);
+  // Unit-triangle points worked from X = A + B / 2, Y = 0.8660254037844 B: the division point,
+  // then the inner ends of its two strokes, each given by its (A, B).
+  struct TMark {
+    int n, i;
+    char side;
+    double X[3], Y[3];
+  };
+  const TMark marks[] = {
+      // One division point, L 0.02: the midpoints. AB (0.5, 0.5), (0.5, 0.48), (0.48, 0.5).
+      {1, 0, 'a', {0.75, 0.74, 0.73}, {0.4330127018922, 0.41569219381651, 0.4330127018922}},
+      // BC (0, 0.5), (0.02, 0.5), (0.02, 0.48); CA (0.5, 0), (0.48, 0.02), (0.5, 0.02).
+      {1, 0, 'b', {0.25, 0.27, 0.26}, {0.4330127018922, 0.4330127018922, 0.41569219381651}},
+      {1, 0, 'c', {0.5, 0.49, 0.51}, {0, 0.017320508075688, 0.017320508075688}},
+      // Nine, L 0.015, the third at 0.3. AB (0.7, 0.3), (0.7, 0.285), (0.685, 0.3).
+      {9, 2, 'a', {0.85, 0.8425, 0.835}, {0.25980762113532, 0.24681724007854, 0.25980762113532}},
+      // BC (0, 0.7), (0.015, 0.7), (0.015, 0.685); CA (0.3, 0), (0.285, 0.015), (0.3, 0.015).
+      {9, 2, 'b', {0.35, 0.365, 0.3575}, {0.60621778264908, 0.60621778264908, 0.59322740159231}},
+      {9, 2, 'c', {0.3, 0.2925, 0.3075}, {0, 0.012990381056766, 0.012990381056766}},
+  };
+  for (const TMark& k : marks) {
+    graphs->FNumBaryTicks = k.n;
+    graphs->BuildTickTables();
+    const TTickMarkArray& side = k.side == 'a' ? graphs->FTicksAB : k.side == 'b' ? graphs->FTicksBC : graphs->FTicksCA;
+    const TTickMark& m = side[k.i];
+    const T2DPoint* p[3] = {&m.P0, &m.P1, &m.P2};
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR(p[j]->X, k.X[j], 1e-12) << k.n << k.side << j;
+      EXPECT_NEAR(p[j]->Y, k.Y[j], 1e-12) << k.n << k.side << j;
+    }
+  }
+
   graphs->FNumBaryTicks = 0;
   graphs->BuildTickTables();
   EXPECT_TRUE(graphs->FTicksAB.empty());

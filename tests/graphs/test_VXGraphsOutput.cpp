@@ -217,6 +217,46 @@ TEST_F(GraphsTest, HostileSettingsAreClampedOrTakeTheirDefaults) {
   EXPECT_GT(graphs->FDefaultBMPHeight, 0);
 }
 
+// Enlarge and Increase Separation have no upper limit, so neither has reading them back; only what
+// Reduce and Decrease Separation never reach is raised.
+TEST_F(GraphsTest, LargeScaleFactorsReadBackAsStored) {
+  graphs.reset();
+  {
+    TIniFile ini(SettingsFileName());
+    ini.WriteString(QStringLiteral("VX_Graphs"), QStringLiteral("StereoSFactor"), QStringLiteral("1000"));
+    ini.WriteString(QStringLiteral("VX_Graphs"), QStringLiteral("Scale"), QStringLiteral("250.5"));
+    ini.UpdateFile();
+  }
+  graphs = std::make_unique<TVX_Graphs>();
+  VX_Graphs = graphs.get();
+  EXPECT_EQ(graphs->FStereoSFactor, 1000);
+  EXPECT_EQ(graphs->FScale, 250.5);
+
+  struct TCase {
+    const char* Text;
+    double Expected;
+  };
+  for (const TCase& c : {TCase{"150", 150}, TCase{"1E300", 1e300}, TCase{"0.01", 0.05}, TCase{"-3", 0.05}}) {
+    TIniFile vxg(QDir(QDir::tempPath()).filePath(QStringLiteral("scales.vxg")));
+    vxg.WriteString(QStringLiteral("Scales"), QStringLiteral("StereoSFactor"), QLatin1String(c.Text));
+    vxg.WriteString(QStringLiteral("Scales"), QStringLiteral("Scale"), QLatin1String(c.Text));
+    graphs->ReadPlotSettings(vxg);
+    EXPECT_EQ(graphs->FStereoSFactor, c.Expected) << c.Text;
+    EXPECT_EQ(graphs->FScale, c.Expected) << c.Text;
+  }
+
+  // Factors far beyond any page still paint: the stereo views are pulled in to the screen limit.
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"1", "2", "3", "4"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  graphs->FScale = graphs->FStereoSFactor = 1e300;
+  for (uint8_t page : {0, 1, 2}) {
+    graphs->FPlotPage = page;
+    Render(800, 560);
+  }
+  EXPECT_EQ(graphs->FStereoHalfSep, 1 << 24);
+}
+
 TEST_F(GraphsTest, PlotSettingsFileRoundTripAndLoadingDefaults) {
   QTemporaryDir dir;
   host.fileName = QStringLiteral("/data/rocks.vxp");

@@ -302,6 +302,9 @@ TEST_F(GraphsWindowTest, MouseRotatesPansAndDrawsTheZoomBand) {
   EXPECT_FALSE(graphs->ResetLocation1->isEnabled());
 
   // Selection zoom: the band is clipped to the page; a right click leaves the mode and opens the menu.
+  ASSERT_EQ(graphs->FZoomStyle, 0);
+  ASSERT_TRUE(graphs->FZoomHistory.empty());
+  const double fitZoom = graphs->FZoom;
   graphs->SelectionZoom1Click(nullptr);
   Press(Box(), {60, 40}, Qt::LeftButton);
   Move(Box(), {10, 90}, Qt::LeftButton);
@@ -315,9 +318,13 @@ TEST_F(GraphsWindowTest, MouseRotatesPansAndDrawsTheZoomBand) {
   EXPECT_FALSE(graphs->FSelectionZoomMode);
   EXPECT_FALSE(graphs->SelZShape->isVisible());
   EXPECT_EQ(graphs->FZoomStyle, 2);
-  EXPECT_DOUBLE_EQ(graphs->FZoomHistory.back().Zoom, graphs->FZoomHistory.back().Zoom);
-  const double before = graphs->FZoomHistory.back().Zoom;
-  EXPECT_DOUBLE_EQ(graphs->FZoom, before * std::min({10.0, ViewW() / 51.0, ViewH() / 41.0}));
+  // The history keeps the fitting view the band zoomed from: style, factor and the top-left scroll.
+  ASSERT_EQ(graphs->FZoomHistory.size(), 1u);
+  EXPECT_EQ(graphs->FZoomHistory.back().ZoomStyle, 0);
+  EXPECT_DOUBLE_EQ(graphs->FZoomHistory.back().Zoom, fitZoom);
+  EXPECT_EQ(graphs->FZoomHistory.back().ScrollFraction[0], 0);
+  EXPECT_EQ(graphs->FZoomHistory.back().ScrollFraction[1], 0);
+  EXPECT_DOUBLE_EQ(graphs->FZoom, fitZoom * std::min({10.0, ViewW() / 51.0, ViewH() / 41.0}));
 
   // A click without a drag in selection-zoom mode does not zoom.
   const size_t depth = graphs->FZoomHistory.size();

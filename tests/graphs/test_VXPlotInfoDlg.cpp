@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "GraphsFixture.h"
+#include "common/ModalDialog.h"
 #include "graphs/VXPlotInfoDlg.h"
 
 namespace {
@@ -139,16 +140,32 @@ TEST_F(PlotInfoTest, StereoPageCountsBothViews) {
   EXPECT_EQ(dlg.LabelTotalPointsPlotted->text(), "Total Points Plotted: 10");
 }
 
+// A case behind the eye counts as not plotted and has its warning line, instead of "(No problems
+// detected)" beside a count of one case not plotted.
+TEST_F(PlotInfoTest, CaseBehindTheEyeIsCountedAndListed) {
+  MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"0", "10", "0", "-9"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  Render(800, 560);
+  TVX_PlotInfo dlg(graphs.get());
+  EXPECT_EQ(dlg.LabelPlotted->text(), "Cases actually plotted : 1");
+  EXPECT_EQ(dlg.LabelNonPlotted->text(), "Cases that couldn't be plotted : 1");
+  EXPECT_EQ(Lines(dlg).mid(3), (QStringList{"Case 2: At or behind the eye"}));
+}
+
 TEST_F(PlotInfoTest, OpenedModallyFromTheViewMenu) {
   TenCases();
-  bool shown = false;
-  QTimer::singleShot(0, [&] {
-    auto* dlg = qobject_cast<TVX_PlotInfo*>(QApplication::activeModalWidget());
-    ASSERT_NE(dlg, nullptr);
-    shown = dlg->parent() == graphs.get();
-    QTest::keyClick(dlg, Qt::Key_Escape);
-  });
-  graphs->PlotInfo1->trigger();
+  QObject* owner = nullptr;
+  bool closedByEsc = false;
+  const bool shown = testenv::WithModalDialog<TVX_PlotInfo>(
+      [&](TVX_PlotInfo* dlg) {
+        owner = dlg->parent();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        closedByEsc = !dlg->isVisible();
+      },
+      [&] { graphs->PlotInfo1->trigger(); });
   EXPECT_TRUE(shown);
+  EXPECT_EQ(owner, graphs.get());
+  EXPECT_TRUE(closedByEsc);
   EXPECT_TRUE(graphs->findChildren<TVX_PlotInfo*>().isEmpty());
 }

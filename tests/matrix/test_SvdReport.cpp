@@ -159,6 +159,13 @@ TEST(SvdReport, FormatsAndFewerVariablesThanCases) {
   TMatrix a;
   a[1][1] = -2.5;
   a[2][2] = 4;
+  // The first input row in each number format, worked from the formats' patterns.
+  const char* const firstRow[MatrixFormatCount] = {
+      "-2.5000\t 0.0000\t 0.0000\t(SiO2)",
+      "-2.500000\t 0.000000\t 0.000000\t(SiO2)",
+      "-2.50000000\t 0.00000000\t 0.00000000\t(SiO2)",
+      "-2.50000000000000E+0\t 0.00000000000000E+0\t 0.00000000000000E+0\t(SiO2)",
+  };
   for (int f = 0; f < MatrixFormatCount; ++f) {
     TSvdReportData d = BaseData();
     d.Format = f;
@@ -168,8 +175,7 @@ TEST(SvdReport, FormatsAndFewerVariablesThanCases) {
     TSvdReportResult r;
     ASSERT_EQ(BuildSvdReport(d, u, v, w, 2, 3, lines, r), 0);
     const int input = lines.indexOf("INPUT MATRIX:");
-    EXPECT_EQ(lines[input + 1], FormatMatrixNumber(f, -2.5) + "\t" + FormatMatrixNumber(f, 0) + "\t" +
-                                    FormatMatrixNumber(f, 0) + "\t(SiO2)");
+    EXPECT_EQ(lines[input + 1], QString::fromLatin1(firstRow[f])) << "format " << f;
     const int uAt = lines.indexOf("MATRIX U:");
     EXPECT_EQ(uAt, input + 4);
     EXPECT_EQ(lines[uAt + 4], "");  // three rows of U

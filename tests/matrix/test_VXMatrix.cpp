@@ -93,6 +93,20 @@ TEST(MatrixText, FormatMatrixNumber) {
   for (const Case& c : cases) EXPECT_EQ(FormatMatrixNumber(c.format, c.x), QString(c.text)) << c.format << " " << c.x;
 }
 
+TEST(MatrixText, FittedRowsWriteTooWideElementsInTheExponentFormat) {
+  const TScopedFormatSettings fs(FixedFormatSettings());
+  TMatrix a;
+  a[1][1] = 1234567.5;   // 13 characters: fits the short column of 14
+  a[1][2] = 12345678.5;  // 14 characters: fills it
+  a[1][3] = -1.7e308;    // a residual over a zero tolerance
+  EXPECT_EQ(MatrixRowText(a, 1, 3, 0, true), " 1234567.5000\t 1.23456785000000E+7\t-1.70000000000000E+308");
+  EXPECT_EQ(MatrixRowText(a, 1, 2, 0), " 1234567.5000\t 12345678.5000");
+  // The long format's column of 16 holds the second element.
+  EXPECT_EQ(MatrixRowText(a, 1, 2, 1, true), " 1234567.500000\t 1.23456785000000E+7");
+  a[1][2] = 1234567.5;
+  EXPECT_EQ(MatrixRowText(a, 1, 2, 1, true), " 1234567.500000\t 1234567.500000");
+}
+
 TEST(MatrixText, UsesTheLocaleDecimalSeparator) {
   TFormatSettings german;
   german.DecimalSeparator = QLatin1Char(',');

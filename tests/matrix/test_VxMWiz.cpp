@@ -439,8 +439,7 @@ TEST_F(MWizTest, ModelTestWritesItsBlocksAndAsksBeforeRepeating) {
   ASSERT_GT(rat, res);
   EXPECT_EQ(O.Lines.value(rat + 2), labels);
   // The trace-free element 0.001 is a major of its case (tolerance 3 %): ratio -0.001 / 3e-5.
-  EXPECT_EQ(O.Lines.value(rat + 5), QStringLiteral(" 0.0000\t 0.0000\t") + FormatMatrixNumber(0, -0.001 / 3e-5) +
-                                        QStringLiteral("\tC"));
+  EXPECT_EQ(O.Lines.value(rat + 5), QStringLiteral(" 0.0000\t 0.0000\t-33.3333\tC"));
   EXPECT_EQ(O.TabCount, 4);
 
   // The second test of the same rank asks, placed off the wizard's corner; No writes nothing.
@@ -492,9 +491,10 @@ TEST_F(MWizTest, ZeroToleranceStillEndsTheTest) {
   const int rat = static_cast<int>(O.Lines.indexOf(QStringLiteral("Matrix of residual/tolerance ratios:")));
   ASSERT_GT(rat, 0);
   ASSERT_EQ(O.Lines.size(), rat + 6);
-  // No residual over zero tolerance reads 0; a residual over zero tolerance the largest finite value.
+  // No residual over zero tolerance reads 0; a residual over zero tolerance the largest finite value,
+  // written in the exponent format so that the columns hold.
   EXPECT_TRUE(O.Lines.value(rat + 3).startsWith(QStringLiteral(" 0.0000\t")));
-  EXPECT_TRUE(O.Lines.value(rat + 5).contains(FormatMatrixNumber(0, -1.7e308)));
+  EXPECT_EQ(O.Lines.value(rat + 5), QStringLiteral(" 0.0000\t 0.0000\t-1.70000000000000E+308\tC"));
   EXPECT_TRUE(Wiz->MWSBtnTestModel->isEnabled());
 }
 
