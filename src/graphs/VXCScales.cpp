@@ -53,6 +53,7 @@ TVX_CScales::TVX_CScales(QWidget* AOwner)
     grid->addWidget(spin, i + 1, 1);
     grid->addWidget(box, i + 1, 2, Qt::AlignCenter);
   }
+  grid->setColumnStretch(3, 1);  // the spare width stays right of the rows
   left->addStretch(1);
   CheckBoxPreview = new QCheckBox(QStringLiteral("&Preview"), this);
   CheckBoxPreview->setChecked(true);

@@ -197,8 +197,12 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   buttons->addWidget(SBBtnHelp);
   lay->addLayout(buttons);
   resize(kClientWidth, kClientHeight);
-  // The close button shows while floating only.
-  connect(this, &QDockWidget::topLevelChanged, this, [this](bool) { UpdateEnabledStates(); });
+  // Dragged out of the panel it takes the floating window's height (the docked one spans the whole
+  // graphs window); the close button shows while floating only.
+  connect(this, &QDockWidget::topLevelChanged, this, [this](bool Floating) {
+    if (Floating) resize(width(), FloatingSize().height());
+    UpdateEnabledStates();
+  });
 
   QWidget* bary = NewPage(STPageControl, QStringLiteral("BaryPlot"));
   QWidget* symbols = NewPage(STPageControl, QStringLiteral("Symbols"));
@@ -476,10 +480,14 @@ void TVX_Settings::Float() {
   // A floating window still belongs to the graphs window, so that it can be dragged back in.
   if (VX_Graphs && parentWidget() != VX_Graphs) VX_Graphs->addDockWidget(TVX_Graphs::GPanelDock, this);
   setFloating(true);
+  resize(FloatingSize());
+}
+
+QSize TVX_Settings::FloatingSize() const {
   // Frameless on some platforms: the dock widget draws its own frame around the caption and page.
   const int fw = style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this);
   const int caption = titleBarWidget() ? titleBarWidget()->sizeHint().height() : 0;
-  resize(kClientWidth + 2 * fw, kClientHeight + caption + 2 * fw);
+  return QSize(kClientWidth + 2 * fw, kClientHeight + caption + 2 * fw);
 }
 
 void TVX_Settings::ApplyDockState(bool SettDock, bool SettVis, int SettTop, int SettLeft) {

@@ -197,6 +197,8 @@ class TVX_Settings : public QDockWidget {
   void showEvent(QShowEvent* Event) override;
 
  private:
+  // The floating window's size: its client area with the caption and frame.
+  QSize FloatingSize() const;
   void LoadFontPanel(QLabel* Panel, const TFont& Font);
   bool ChangeFont(QLabel* Panel, TFont& Font);
   void ReloadStyleFor(int Kind, QRadioButton* VariableButton);

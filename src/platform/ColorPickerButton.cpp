@@ -40,8 +40,14 @@ TColorPickerButton::TColorPickerButton(QWidget* AOwner) : QToolButton(AOwner) {
       cell->setFixedSize(18, 18);
       cell->setAutoRaise(true);
       cell->setToolTip(ColorToString(Colors[i]));
+      // A grey rim keeps white and pale system colours visible on the menu.
       QPixmap swatch(12, 12);
       swatch.fill(ToQColor(Colors[i]));
+      {
+        QPainter rim(&swatch);
+        rim.setPen(QColor(128, 128, 128));
+        rim.drawRect(0, 0, 11, 11);
+      }
       cell->setIcon(QIcon(swatch));
       const TColor c = Colors[i];
       connect(cell, &QToolButton::clicked, this, [this, c] {

@@ -116,6 +116,8 @@ int TPageControl::addTab(QWidget* Page, const QString& Caption) {
   button->setCheckable(true);
   button->setAutoRaise(false);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // Tool buttons keep their size by default; these share out their row's width.
+  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   FButtons->addButton(button, index);
   FRows->addWidget(button);
   if (index == FPages->currentIndex()) button->setChecked(true);
