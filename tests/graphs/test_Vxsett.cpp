@@ -555,6 +555,7 @@ TEST_F(SettingsTest, DraggedOutOfTheDockPanelAndBackIn) {
   DragTo(caption, grip, graphs->GScrollBox->mapToGlobal(graphs->GScrollBox->rect().center()));
   EXPECT_FALSE(settings->Docked());
   EXPECT_TRUE(settings->isVisible());
+  EXPECT_EQ(settings->widget()->height(), 450);  // not the docked panel's full height
   settings->UpdateEnabledStates();
   EXPECT_TRUE(settings->SBBtnClose->isVisibleTo(settings.get()));
   // In: a double click on the caption puts it back into the panel.
