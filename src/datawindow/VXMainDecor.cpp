@@ -193,6 +193,23 @@ void TVX_Main::CreateImageLists() {
   };
 }
 
+namespace {
+
+// A small rounded rectangle with 3 x 3 corner ellipses, set pixel by pixel: at this size the
+// corner ellipses leave out exactly the four corner pixels, and the outline is one pixel wide on
+// every side (the painter's rounded rectangles come out uneven here).
+void DrawSwatch(QPainter& P, const QRect& R, const QColor& Pen, const QColor& Brush) {
+  if (R.width() < 3 || R.height() < 3) return;
+  const int l = R.left(), t = R.top(), r = R.left() + R.width() - 1, b = R.top() + R.height() - 1;
+  P.fillRect(QRect(l + 1, t + 1, R.width() - 2, R.height() - 2), Brush);
+  P.fillRect(QRect(l + 1, t, R.width() - 2, 1), Pen);
+  P.fillRect(QRect(l + 1, b, R.width() - 2, 1), Pen);
+  P.fillRect(QRect(l, t + 1, 1, R.height() - 2), Pen);
+  P.fillRect(QRect(r, t + 1, 1, R.height() - 2), Pen);
+}
+
+}  // namespace
+
 void TVX_Main::ZVDataSheet1DrawCell(QObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState) {
   QPainter* p = ZVDataSheet1->Painter();
   if (!p) return;
@@ -204,13 +221,9 @@ void TVX_Main::ZVDataSheet1DrawCell(QObject*, int ACol, int ARow, const TRect& R
       TColor c = 0;
       if (!CellColorCode(text, c)) return;
       const TColor fill = ColorToRGB(c);
-      p->save();
-      p->setRenderHint(QPainter::Antialiasing, false);
-      p->setPen(ToQColor(DarkenColor(fill, 50)));
-      p->setBrush(ToQColor(fill));
-      // Corners of a 3 x 3 ellipse; the right and bottom edges are outside, as for a rectangle.
-      p->drawRoundedRect(QRectF(Rect.Right - 7, Rect.Top + 1, 4, Rect.Bottom - 1 - (Rect.Top + 1) - 1), 1.5, 1.5);
-      p->restore();
+      // From (Right - 7, Top + 1) to (Right - 2, Bottom - 1), right and bottom edges outside.
+      DrawSwatch(*p, QRect(Rect.Right - 7, Rect.Top + 1, 5, Rect.Bottom - Rect.Top - 2), ToQColor(DarkenColor(fill, 50)),
+                 ToQColor(fill));
       return;
     }
     int shape = 0;

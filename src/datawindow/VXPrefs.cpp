@@ -5,9 +5,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -18,6 +15,7 @@
 
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
+#include "platform/ColorPickerButton.h"
 #include "platform/UiServices.h"
 
 TVX_Prefs* VX_Prefs = nullptr;
@@ -33,56 +31,17 @@ QSpinBox* NewSpinEdit(int Min, int Max, QWidget* Parent) {
   return s;
 }
 
+// A picker with the predetermined colour at the top of its drop-down and the system colours.
+TColorPickerButton* NewColorPicker(TColor DefaultColor, const QString& MoreCaption, QWidget* Parent) {
+  auto* b = new TColorPickerButton(Parent);
+  b->SetDefaultText(QStringLiteral("Predetermined"));
+  b->SetDefaultColor(DefaultColor);
+  b->SetShowSystemColors(true);
+  b->SetMoreColorsCaption(MoreCaption);
+  return b;
+}
+
 }  // namespace
-
-// ---- colour button ----
-
-TPrefsColorButton::TPrefsColorButton(TColor DefaultColor, const QString& MoreCaption, QWidget* AOwner)
-    : QToolButton(AOwner), FDefaultColor(DefaultColor) {
-  setPopupMode(QToolButton::MenuButtonPopup);
-  setToolButtonStyle(Qt::ToolButtonIconOnly);
-  setIconSize(QSize(40, 14));
-  auto* menu = new QMenu(this);
-  PredeterminedItem = menu->addAction(QStringLiteral("Predetermined"));
-  menu->addSeparator();
-  MoreColorsItem = menu->addAction(MoreCaption);
-  setMenu(menu);
-  connect(PredeterminedItem, &QAction::triggered, this, [this] { DefaultSelect(); });
-  connect(MoreColorsItem, &QAction::triggered, this, [this] { MoreColorsClick(); });
-  connect(this, &QToolButton::clicked, this, [this] { MoreColorsClick(); });
-  UpdateSwatch();
-}
-
-void TPrefsColorButton::SetColor(TColor Value) {
-  FColor = Value;
-  UpdateSwatch();
-}
-
-void TPrefsColorButton::ChooseColor(TColor Value) {
-  if (Value == FColor) return;
-  SetColor(Value);
-  if (OnChange) OnChange(this);
-}
-
-void TPrefsColorButton::DefaultSelect() {
-  if (OnDefaultSelect) OnDefaultSelect(this);
-  ChooseColor(FDefaultColor);
-}
-
-void TPrefsColorButton::MoreColorsClick() {
-  TColor c = FColor;
-  if (UiServices().ColorDialog(c)) ChooseColor(c);
-}
-
-void TPrefsColorButton::UpdateSwatch() {
-  QPixmap pm(iconSize());
-  pm.fill(ToQColor(FColor));
-  QPainter p(&pm);
-  p.setPen(Qt::gray);
-  p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
-  p.end();
-  setIcon(QIcon(pm));
-}
 
 // ---- dialog ----
 
@@ -123,7 +82,7 @@ TVX_Prefs::TVX_Prefs(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
   // DataSheet.
   auto* sheet = new QWidget;
   PGroupShading = new QGroupBox(QStringLiteral(" Cell Shading "), sheet);
-  PrefsClrPckBTagBkgColor = new TPrefsColorButton(kDefaultTagColor, QStringLiteral("More colors..."), PGroupShading);
+  PrefsClrPckBTagBkgColor = NewColorPicker(kDefaultTagColor, QStringLiteral("More colors..."), PGroupShading);
   PrefRBNoShading = new QRadioButton(QStringLiteral("No shading"), PGroupShading);
   PrefRBTaggedRows = new QRadioButton(QStringLiteral("Tagged rows"), PGroupShading);
   PrefRBTaggedCols = new QRadioButton(QStringLiteral("Tagged columns"), PGroupShading);
@@ -163,7 +122,7 @@ TVX_Prefs::TVX_Prefs(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
   PChkBoxDisconnect = new QCheckBox(QStringLiteral("Close the Graphs window when &MAW is opened"), graphs);
   PChkBoxAutoConnect = new QCheckBox(QStringLiteral("&Open the Graphs window when files are loaded"), graphs);
   PGroupPageColor = new QGroupBox(QStringLiteral(" Plot page color "), graphs);
-  PrefsClrPckBPageBkgrnd = new TPrefsColorButton(clWindow, QStringLiteral("&More colors..."), PGroupPageColor);
+  PrefsClrPckBPageBkgrnd = NewColorPicker(clWindow, QStringLiteral("&More colors..."), PGroupPageColor);
   {
     auto* l = new QHBoxLayout(PGroupPageColor);
     l->addWidget(PrefsClrPckBPageBkgrnd);

@@ -2,7 +2,6 @@
 // The Preferences dialog: edits the preferences of all windows. Colour, shading and marker changes
 // act at once; the rest is copied into place by the data window on OK.
 #include <QDialog>
-#include <QToolButton>
 #include <functional>
 
 #include "platform/Colors.h"
@@ -14,34 +13,8 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class TColorPickerButton;
 class TVX_Main;
-
-// A colour button: a click opens the colour dialog, its drop-down offers the predetermined colour
-// and the dialog again. OnChange follows every pick that changes the colour.
-class TPrefsColorButton : public QToolButton {
-  Q_OBJECT
- public:
-  TPrefsColorButton(TColor DefaultColor, const QString& MoreCaption, QWidget* AOwner);
-
-  TColor Color() const { return FColor; }
-  void SetColor(TColor Value);  // no OnChange
-  TColor DefaultColor() const { return FDefaultColor; }
-
-  // The user's picks.
-  void ChooseColor(TColor Value);
-  void DefaultSelect();
-  void MoreColorsClick();
-
-  QAction* PredeterminedItem = nullptr;
-  QAction* MoreColorsItem = nullptr;
-  std::function<void(QObject* Sender)> OnChange;
-  std::function<void(QObject* Sender)> OnDefaultSelect;
-
- private:
-  void UpdateSwatch();
-  TColor FColor = clBlack;
-  TColor FDefaultColor;
-};
 
 class TVX_Prefs : public QDialog {
   Q_OBJECT
@@ -60,7 +33,7 @@ class TVX_Prefs : public QDialog {
   QCheckBox* PCheckBoxNewUtilVars;
   // DataSheet.
   QGroupBox* PGroupShading;
-  TPrefsColorButton* PrefsClrPckBTagBkgColor;
+  TColorPickerButton* PrefsClrPckBTagBkgColor;
   QRadioButton* PrefRBNoShading;
   QRadioButton* PrefRBTaggedRows;
   QRadioButton* PrefRBTaggedCols;
@@ -74,7 +47,7 @@ class TVX_Prefs : public QDialog {
   QCheckBox* PChkBoxDisconnect;
   QCheckBox* PChkBoxAutoConnect;
   QGroupBox* PGroupPageColor;
-  TPrefsColorButton* PrefsClrPckBPageBkgrnd;
+  TColorPickerButton* PrefsClrPckBPageBkgrnd;
   // Scripts.
   QGroupBox* PGroupTimeOut;
   QSpinBox* SpinEditTimeOut;

@@ -24,9 +24,13 @@ TVX_CScales::TVX_CScales(QWidget* AOwner)
   setObjectName(QStringLiteral("VX_CScales"));
   setWindowTitle(QStringLiteral("Coordinate Scales"));
   setModal(true);
-  auto* lay = new QVBoxLayout(this);
+  // The apex rows on the left with the preview switch below them, the buttons in a column on the
+  // right: the dialog stays 300 pixels wide.
+  auto* lay = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  lay->addLayout(left, 1);
   auto* grid = new QGridLayout;
-  lay->addLayout(grid);
+  left->addLayout(grid);
   grid->addWidget(new QLabel(QStringLiteral(" Apex "), this), 0, 0);
   grid->addWidget(new QLabel(QStringLiteral(" Scale factor "), this), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral(" As divisor "), this), 0, 2);
@@ -49,9 +53,12 @@ TVX_CScales::TVX_CScales(QWidget* AOwner)
     grid->addWidget(spin, i + 1, 1);
     grid->addWidget(box, i + 1, 2, Qt::AlignCenter);
   }
-  auto* buttons = new QHBoxLayout;
+  grid->setColumnStretch(3, 1);  // the spare width stays right of the rows
+  left->addStretch(1);
   CheckBoxPreview = new QCheckBox(QStringLiteral("&Preview"), this);
   CheckBoxPreview->setChecked(true);
+  left->addWidget(CheckBoxPreview);
+  auto* buttons = new QVBoxLayout;
   CoScOK = new QPushButton(QStringLiteral("&Ok"), this);
   CoScCancel = new QPushButton(QStringLiteral("&Cancel"), this);
   CoScHelp = new QPushButton(QStringLiteral("&Help"), this);
@@ -59,11 +66,10 @@ TVX_CScales::TVX_CScales(QWidget* AOwner)
   CoScOK->setAutoDefault(false);
   CoScHelp->setAutoDefault(false);
   CoScCancel->setDefault(true);
-  buttons->addWidget(CheckBoxPreview);
-  buttons->addStretch(1);
   buttons->addWidget(CoScOK);
   buttons->addWidget(CoScCancel);
   buttons->addWidget(CoScHelp);
+  buttons->addStretch(1);
   lay->addLayout(buttons);
 
   connect(CoScOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -199,11 +199,6 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   GTabSet->addTab(QStringLiteral(" Triangular "));
   column->addWidget(GTabSet, 0, Qt::AlignLeft);
 
-  GPanelDock = new QWidget(GMainPanel);
-  GPanelDock->setObjectName(QStringLiteral("GPanelDock"));
-  auto* dockLayout = new QVBoxLayout(GPanelDock);
-  dockLayout->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(GPanelDock, 0);
   setCentralWidget(GMainPanel);
 
   GStatusBar = new QStatusBar(this);

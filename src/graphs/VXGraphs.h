@@ -208,7 +208,9 @@ class TVX_Graphs : public QMainWindow {
   TShape* LocShape1 = nullptr;
   TShape* LocShape2 = nullptr;
   TShape* SelZShape = nullptr;
-  QWidget* GPanelDock = nullptr;
+  // The dock panel of the Graph Settings window: the window's right dock area, empty (no width)
+  // while nothing is docked in it.
+  static constexpr Qt::DockWidgetArea GPanelDock = Qt::RightDockWidgetArea;
   QStatusBar* GStatusBar = nullptr;
   QLabel* GStatusPanels[3] = {};
   TZVFormPlacement* ZVFormPlacementGraphs = nullptr;

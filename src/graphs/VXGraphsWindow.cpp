@@ -636,7 +636,7 @@ void TVX_Graphs::SettingsClick(QObject*) {
     return;
   }
   VX_Settings->show();
-  if (VX_Settings->parentWidget() == GPanelDock) VX_Settings->setFixedWidth(237);
+  if (VX_Settings->Docked()) resizeDocks({VX_Settings}, {237}, Qt::Horizontal);
 }
 
 void TVX_Graphs::PlotInfo1Click(QObject*) {

@@ -18,6 +18,7 @@
 #include "graphs/VXStringConst.h"
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
+#include "platform/SysUtils.h"
 #include "platform/TextCodec.h"
 
 TVX_PlotInfo::TLinks TVX_PlotInfo::Links;
@@ -47,6 +48,8 @@ TVX_PlotInfo::TVX_PlotInfo(QWidget* AOwner)
 
   TabSheetInfo = new QWidget(PageControl);
   auto* info = new QVBoxLayout(TabSheetInfo);
+  // Eleven lines of facts fit the dialog's fixed height.
+  info->setSpacing(2);
   QLabel** labels[] = {&LabelPlotType,     &LabelNegPlotting,        &LabelCoordScaling, &LabelNTagged,
                        &LabelPlotted,      &LabelNonPlotted,         &LabelTotalPointsPlotted,
                        &LabelCurPrinter,   &LabelActualSizeMM,       &LabelZoomScale,    &LabelScreenSizePX};
@@ -116,7 +119,7 @@ void TVX_PlotInfo::FillInfo() {
   LabelActualSizeMM->setText(QStringLiteral("Actual size of plot area (mm) : ") +
                              QString::number(mm(g->FPrinterPageWidth)) + QStringLiteral(" x ") +
                              QString::number(mm(g->FPrinterPageHeight)));
-  LabelZoomScale->setText(QStringLiteral("On-screen scale (zoom) : ") + QString::number(g->FZoom, 'f', 2));
+  LabelZoomScale->setText(QStringLiteral("On-screen scale (zoom) : ") + FloatToStrF(g->FZoom, ffFixed, 15, 2));
   LabelScreenSizePX->setText(QStringLiteral("On-screen size of plot area (pixels): ") +
                              QString::number(g->FPageWidth) + QStringLiteral(" x ") +
                              QString::number(g->FPageHeight));

@@ -13,7 +13,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
-#include <QTabWidget>
+#include <QMainWindow>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,7 @@
 #include "graphs/VXGraphs.h"
 #include "platform/ColorPickerButton.h"
 #include "platform/MathUtil.h"
+#include "platform/PageControl.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/SymbolComboBox.h"
 #include "platform/UiServices.h"
@@ -34,6 +37,10 @@ TVX_Settings* VX_Settings = nullptr;
 namespace {
 
 constexpr int kShapeImageSize = 13;
+// The floating window's client area, and the width of the docked panel when it is shown.
+constexpr int kClientWidth = 232;
+constexpr int kClientHeight = 450;
+constexpr int kDockedWidth = 237;
 constexpr int kDefaultEyeDistance = 6;
 constexpr int kDefaultStereoDegrees = 5;
 
@@ -63,7 +70,7 @@ QComboBox* NewChooser(QWidget* Parent) {
   return box;
 }
 
-QWidget* NewPage(QTabWidget* Pages, const QString& Caption) {
+QWidget* NewPage(TPageControl* Pages, const QString& Caption) {
   auto* page = new QWidget(Pages);
   auto* lay = new QVBoxLayout(page);
   lay->setContentsMargins(4, 4, 4, 4);
@@ -152,26 +159,50 @@ QLabel* NewText(QWidget* Parent, const QString& Text) {
 
 }  // namespace
 
-TVX_Settings::TVX_Settings(QWidget* AOwner)
-    : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   setObjectName(QStringLiteral("VX_Settings"));
   setWindowTitle(QStringLiteral("Graph Settings"));
-  resize(232, 450);
-  auto* lay = new QVBoxLayout(this);
+  setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  setAllowedAreas(TVX_Graphs::GPanelDock);
+  // The caption carries only a close box; docking and floating are done by dragging it.
+  auto* caption = new QWidget(this);
+  caption->setObjectName(QStringLiteral("SettingsCaption"));
+  auto* captionLay = new QHBoxLayout(caption);
+  captionLay->setContentsMargins(4, 1, 1, 1);
+  captionLay->setSpacing(2);
+  auto* captionText = new QLabel(windowTitle(), caption);
+  captionLay->addWidget(captionText, 1);
+  auto* closeBox = new QToolButton(caption);
+  closeBox->setObjectName(QStringLiteral("SettingsCloseBox"));
+  closeBox->setAutoRaise(true);
+  closeBox->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+  closeBox->setIconSize(QSize(10, 10));
+  closeBox->setToolTip(QStringLiteral("Close"));
+  captionLay->addWidget(closeBox);
+  connect(closeBox, &QToolButton::clicked, this, [this] { close(); });
+  setTitleBarWidget(caption);
+  auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("SettingsContent"));
+  setWidget(content);
+  auto* lay = new QVBoxLayout(content);
   lay->setContentsMargins(2, 2, 2, 2);
-  STPageControl = new QTabWidget(this);
+  STPageControl = new TPageControl(content);
   STPageControl->setObjectName(QStringLiteral("STPageControl"));
-  // A narrow tool window: the tabs scroll rather than widen it.
-  STPageControl->setUsesScrollButtons(true);
   lay->addWidget(STPageControl, 1);
   auto* buttons = new QHBoxLayout;
-  SBBtnClose = new QPushButton(QStringLiteral("&Close"), this);
-  SBBtnHelp = new QPushButton(QStringLiteral("&Help"), this);
+  SBBtnClose = new QPushButton(QStringLiteral("&Close"), content);
+  SBBtnHelp = new QPushButton(QStringLiteral("&Help"), content);
   buttons->addStretch(1);
   buttons->addWidget(SBBtnClose);
   buttons->addWidget(SBBtnHelp);
   lay->addLayout(buttons);
+  resize(kClientWidth, kClientHeight);
+  // Dragged out of the panel it takes the floating window's height (the docked one spans the whole
+  // graphs window); the close button shows while floating only.
+  connect(this, &QDockWidget::topLevelChanged, this, [this](bool Floating) {
+    if (Floating) resize(width(), FloatingSize().height());
+    UpdateEnabledStates();
+  });
 
   QWidget* bary = NewPage(STPageControl, QStringLiteral("BaryPlot"));
   QWidget* symbols = NewPage(STPageControl, QStringLiteral("Symbols"));
@@ -228,8 +259,12 @@ TVX_Settings::TVX_Settings(QWidget* AOwner)
     if (DefaultControl) {
       DefaultControl->setParent(group);
       if (Extra) {
+        // The control and its unit go under the button: the three do not fit the docked width.
         Extra->setParent(group);
-        AddRow(group, {Default, DefaultControl, Extra});
+        AddWidget(group, Default);
+        auto* indent = new QWidget(group);
+        indent->setFixedWidth(12);
+        AddRow(group, {indent, DefaultControl, Extra});
       } else {
         AddRow(group, {Default, DefaultControl});
       }
@@ -421,49 +456,57 @@ void TVX_Settings::FormCreate() {
                          SCBLinRegVar})
     box->setCurrentIndex(0);
   LoadFromGraphs();
-  if (VX_Graphs && VX_Graphs->GPanelDock) RestoreDockState();
+  if (VX_Graphs) RestoreDockState();
   if (VX_Graphs) VX_Graphs->FSettingsCreated = true;
 }
 
 void TVX_Settings::FormDestroy() {
-  if (VX_Graphs && VX_Graphs->GPanelDock) SaveDockState();
+  if (VX_Graphs) SaveDockState();
   if (VX_Graphs) VX_Graphs->FSettingsCreated = false;
 }
 
 bool TVX_Settings::Docked() const { return !isWindow(); }
 
-void TVX_Settings::DockInto(QWidget* Panel) {
-  if (!Panel) return;
-  const bool wasVisible = isVisible();
-  setParent(Panel, Qt::Widget);
-  if (Panel->layout()) Panel->layout()->addWidget(this);
-  setVisible(wasVisible);
+void TVX_Settings::Dock() {
+  TVX_Graphs* g = VX_Graphs;
+  if (!g) return;
+  if (parentWidget() != g || g->dockWidgetArea(this) == Qt::NoDockWidgetArea)
+    g->addDockWidget(TVX_Graphs::GPanelDock, this);
+  setFloating(false);
+  g->resizeDocks({this}, {kDockedWidth}, Qt::Horizontal);
 }
 
 void TVX_Settings::Float() {
-  const bool wasVisible = isVisible();
-  if (parentWidget() && parentWidget()->layout()) parentWidget()->layout()->removeWidget(this);
-  setMinimumWidth(0);
-  setMaximumWidth(QWIDGETSIZE_MAX);
-  setParent(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint);
-  resize(232, 450);
-  setVisible(wasVisible);
+  // A floating window still belongs to the graphs window, so that it can be dragged back in.
+  if (VX_Graphs && parentWidget() != VX_Graphs) VX_Graphs->addDockWidget(TVX_Graphs::GPanelDock, this);
+  setFloating(true);
+  resize(FloatingSize());
+}
+
+QSize TVX_Settings::FloatingSize() const {
+  // Frameless on some platforms: the dock widget draws its own frame around the caption and page.
+  const int fw = style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this);
+  const int caption = titleBarWidget() ? titleBarWidget()->sizeHint().height() : 0;
+  return QSize(kClientWidth + 2 * fw, kClientHeight + caption + 2 * fw);
 }
 
 void TVX_Settings::ApplyDockState(bool SettDock, bool SettVis, int SettTop, int SettLeft) {
-  if (SettDock && VX_Graphs && VX_Graphs->GPanelDock) {
-    DockInto(VX_Graphs->GPanelDock);
+  if (SettDock && VX_Graphs) {
+    Dock();
     setVisible(SettVis);
     return;
   }
-  if (Docked()) Float();
+  // Floating: shown with the graphs window when it shows.
+  const bool graphsShown = VX_Graphs && VX_Graphs->isVisible();
+  hide();
+  Float();
   if (VX_Graphs) VX_Graphs->FSettingsWasVisible = SettVis;
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
   const int top = SettTop >= s.height() ? s.height() / 2 - height() / 2 : SettTop;
   const int left = SettLeft >= s.width() ? s.width() / 2 - width() / 2 : SettLeft;
   move(left, top);
+  if (graphsShown && SettVis) show();
 }
 
 int TVX_Settings::PageHelpContext(int PageIndex) {
@@ -553,7 +596,7 @@ void TVX_Settings::UpdateEnabledStates() {
 }
 
 void TVX_Settings::showEvent(QShowEvent* Event) {
-  QWidget::showEvent(Event);
+  QDockWidget::showEvent(Event);
   UpdateEnabledStates();
 }
 

@@ -4,7 +4,7 @@
 // the six style-variable choosers, whose item lists the plot engine keeps in step with the sheet's
 // columns, and opens the Coordinate Scales dialog. It docks into the graphs window's dock panel or
 // floats on top of the other windows.
-#include <QWidget>
+#include <QDockWidget>
 
 #include "platform/Canvas.h"
 
@@ -15,19 +15,19 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
-class QTabWidget;
 class TColorPickerButton;
+class TPageControl;
 class TRealSpinEdit;
 class TSymbolComboBox;
 
-class TVX_Settings : public QWidget {
+class TVX_Settings : public QDockWidget {
   Q_OBJECT
 
  public:
   explicit TVX_Settings(QWidget* AOwner = nullptr);
   ~TVX_Settings() override;
 
-  QTabWidget* STPageControl = nullptr;
+  TPageControl* STPageControl = nullptr;
   QPushButton* SBBtnClose = nullptr;
   QPushButton* SBBtnHelp = nullptr;
 
@@ -124,9 +124,10 @@ class TVX_Settings : public QWidget {
   void UpdateEnabledStates();
   void LoadFromGraphs();
 
-  // Docking: into the graphs window's dock panel, or floating on top of the other windows.
+  // Docking: into the graphs window's dock panel (its right dock area), or floating. The user
+  // drags the window by its caption between the two.
   bool Docked() const;
-  void DockInto(QWidget* Panel);
+  void Dock();
   void Float();
   // Applies the stored dock state (docked and visible, or floating at Left, Top with a stored
   // visibility for when the graphs window shows); a place off the screen is centred.
@@ -196,6 +197,8 @@ class TVX_Settings : public QWidget {
   void showEvent(QShowEvent* Event) override;
 
  private:
+  // The floating window's size: its client area with the caption and frame.
+  QSize FloatingSize() const;
   void LoadFontPanel(QLabel* Panel, const TFont& Font);
   bool ChangeFont(QLabel* Panel, TFont& Font);
   void ReloadStyleFor(int Kind, QRadioButton* VariableButton);

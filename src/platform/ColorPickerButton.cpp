@@ -14,34 +14,57 @@ const TColor TColorPickerButton::StandardColors[16] = {
     clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
     clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
 
+const TColor TColorPickerButton::SystemColors[25] = {
+    clScrollBar,   clBackground, clActiveCaption, clInactiveCaption, clMenu,         clWindow,
+    clWindowFrame, clMenuText,   clWindowText,    clCaptionText,     clActiveBorder, clInactiveBorder,
+    clAppWorkSpace, clHighlight, clHighlightText, clBtnFace,         clBtnShadow,    clGrayText,
+    clBtnText,     clInactiveCaptionText, clBtnHighlight, cl3DDkShadow, cl3DLight,   clInfoText,
+    clInfoBk};
+
 TColorPickerButton::TColorPickerButton(QWidget* AOwner) : QToolButton(AOwner) {
   setPopupMode(QToolButton::MenuButtonPopup);
   setMinimumSize(44, 22);
   FMenu = new QMenu(this);
-  auto* gridHolder = new QWidget(FMenu);
-  auto* grid = new QGridLayout(gridHolder);
-  grid->setSpacing(2);
-  grid->setContentsMargins(4, 4, 4, 4);
-  for (int i = 0; i < 16; ++i) {
-    auto* cell = new QToolButton(gridHolder);
-    cell->setObjectName(QStringLiteral("ColorCell%1").arg(i));
-    cell->setFixedSize(18, 18);
-    cell->setAutoRaise(true);
-    cell->setToolTip(ColorToString(StandardColors[i]));
-    QPixmap swatch(12, 12);
-    swatch.fill(ToQColor(StandardColors[i]));
-    cell->setIcon(QIcon(swatch));
-    const TColor c = StandardColors[i];
-    connect(cell, &QToolButton::clicked, this, [this, c] {
-      FMenu->close();
-      ChooseColor(c);
-    });
-    grid->addWidget(cell, i / 8, i % 8);
-    FCells[i] = cell;
-  }
-  auto* gridAction = new QWidgetAction(FMenu);
-  gridAction->setDefaultWidget(gridHolder);
-  FMenu->addAction(gridAction);
+  FDefaultAction = FMenu->addAction(QString());
+  FDefaultAction->setVisible(false);
+  connect(FDefaultAction, &QAction::triggered, this, [this] { DefaultSelect(); });
+  // One grid of swatch cells per colour set, eight to a row.
+  auto addGrid = [this](const TColor* Colors, int Count, int First) {
+    auto* gridHolder = new QWidget(FMenu);
+    auto* grid = new QGridLayout(gridHolder);
+    grid->setSpacing(2);
+    grid->setContentsMargins(4, 4, 4, 4);
+    for (int i = 0; i < Count; ++i) {
+      auto* cell = new QToolButton(gridHolder);
+      cell->setObjectName(QStringLiteral("ColorCell%1").arg(First + i));
+      cell->setFixedSize(18, 18);
+      cell->setAutoRaise(true);
+      cell->setToolTip(ColorToString(Colors[i]));
+      // A grey rim keeps white and pale system colours visible on the menu.
+      QPixmap swatch(12, 12);
+      swatch.fill(ToQColor(Colors[i]));
+      {
+        QPainter rim(&swatch);
+        rim.setPen(QColor(128, 128, 128));
+        rim.drawRect(0, 0, 11, 11);
+      }
+      cell->setIcon(QIcon(swatch));
+      const TColor c = Colors[i];
+      connect(cell, &QToolButton::clicked, this, [this, c] {
+        FMenu->close();
+        ChooseColor(c);
+      });
+      grid->addWidget(cell, i / 8, i % 8);
+      FCells[First + i] = cell;
+    }
+    auto* gridAction = new QWidgetAction(FMenu);
+    gridAction->setDefaultWidget(gridHolder);
+    FMenu->addAction(gridAction);
+    return gridAction;
+  };
+  addGrid(StandardColors, 16, 0);
+  FSystemGrid = addGrid(SystemColors, 25, 16);
+  FSystemGrid->setVisible(false);
   FMenu->addSeparator();
   FMoreAction = FMenu->addAction(QStringLiteral("&More colors..."));
   connect(FMoreAction, &QAction::triggered, this, [this] { MoreColorsClick(); });
@@ -54,12 +77,32 @@ TColorPickerButton::TColorPickerButton(QWidget* AOwner) : QToolButton(AOwner) {
   });
   // The cells' tool tips are asked for as the grid opens, so a handler set later still counts.
   connect(FMenu, &QMenu::aboutToShow, this, [this] {
-    for (int i = 0; i < 16; ++i) {
-      QString hint = ColorToString(StandardColors[i]);
+    for (int i = 0; i < 16 + 25; ++i) {
+      QString hint = ColorToString(i < 16 ? StandardColors[i] : SystemColors[i - 16]);
       if (OnHint) OnHint(this, i, hint);
       FCells[i]->setToolTip(hint);
     }
   });
+}
+
+QString TColorPickerButton::DefaultText() const { return FDefaultAction->text(); }
+
+void TColorPickerButton::SetDefaultText(const QString& Value) {
+  FDefaultAction->setText(Value);
+  FDefaultAction->setVisible(!Value.isEmpty());
+}
+
+bool TColorPickerButton::ShowSystemColors() const { return FSystemGrid->isVisible(); }
+
+void TColorPickerButton::SetShowSystemColors(bool Value) { FSystemGrid->setVisible(Value); }
+
+QToolButton* TColorPickerButton::Cell(int Index) const {
+  return Index >= 0 && Index < 16 + 25 ? FCells[Index] : nullptr;
+}
+
+void TColorPickerButton::DefaultSelect() {
+  if (OnDefaultSelect) OnDefaultSelect(this);
+  ChooseColor(FDefaultColor);
 }
 
 void TColorPickerButton::SetColor(TColor Value) {

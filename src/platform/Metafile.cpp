@@ -450,6 +450,12 @@ class TWmfWriter {
     End();
     Simple(META_SETPOLYFILLMODE, 1);
     Simple(META_SETTEXTALIGN, 0);
+    // Some readers (libwmf) frame the picture by what it draws rather than by the window extent, and
+    // stretch that to the page: an invisible rectangle over the whole page makes the page the frame.
+    // They add the pen's pixel to its far corner, which therefore stands one pixel in.
+    UsePen(TPen{clBlack, 1, psClear});
+    UseBrush(TBrush{clWhite, bsClear});
+    Box(META_RECTANGLE, TRect{0, 0, w - 1, h - 1});
     for (const TCanvasRecord& r : m_m.Canvas().Records()) Record(r);
     Begin(META_EOF);
     End();

@@ -1,6 +1,8 @@
 #include "platform/RealSpinEdit.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +36,7 @@ void TRealSpinEdit::SetValue(double Value) {
 void TRealSpinEdit::SetRange(double MinValue, double MaxValue) {
   FMinValue = MinValue;
   FMaxValue = std::max(MinValue, MaxValue);
+  updateGeometry();
   SetValue(FValue);
 }
 
@@ -74,6 +77,20 @@ QValidator::State TRealSpinEdit::validate(QString& Input, int&) const {
 }
 
 void TRealSpinEdit::fixup(QString& Input) const { Input = FloatToStr(FValue); }
+
+QSize TRealSpinEdit::sizeHint() const {
+  ensurePolished();
+  const QFontMetrics fm(fontMetrics());
+  int w = 0;
+  for (double v : {FMinValue, FMaxValue}) w = std::max(w, fm.horizontalAdvance(FloatToStr(v)));
+  w += 2;  // room for the text cursor
+  QStyleOptionSpinBox opt;
+  initStyleOption(&opt);
+  const QSize hint(w, lineEdit()->sizeHint().height());
+  return style()->sizeFromContents(QStyle::CT_SpinBox, &opt, hint, this);
+}
+
+QSize TRealSpinEdit::minimumSizeHint() const { return sizeHint(); }
 
 int TRealSpinEdit::AsInteger() const { return RoundInt(FValue); }
 

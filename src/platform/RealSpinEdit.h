@@ -34,6 +34,9 @@ class TRealSpinEdit : public QAbstractSpinBox {
   void SetEditorEnabled(bool Value);
 
   void stepBy(int Steps) override;
+  // Wide enough to show the widest value of the range in full.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   // The text field, for typing into it.
   QLineEdit* Edit() const { return lineEdit(); }
 

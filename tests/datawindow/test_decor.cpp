@@ -188,6 +188,39 @@ TEST_F(DecorTest, SwatchesAndSymbolsInCodedCells) {
   EXPECT_EQ(shot.pixelColor(right - 7, Mid(10)), QColor(0, 0, 0));
 }
 
+// The swatch is a rounded rectangle 5 pixels wide and 2 less than the row high (5 x 11 in a row of
+// 13): one-pixel outline on every side, the four corner pixels left out, the inside filled;
+// nothing else of the cell changes.
+TEST_F(DecorTest, SwatchOutlineIsSymmetric) {
+  Blank(3, 3);
+  g()->SetCell(1, 1, QStringLiteral("$0000FF"));
+  g()->FocusCell(3, 3, true);
+  const QImage shot = Grab();
+  const QRect cell = g()->CellRect(1, 1);
+  const QRect plain = g()->CellRect(1, 2);
+  const int h = cell.height() - 2;
+  ASSERT_GE(h, 3);
+  const int left = cell.left() + cell.width() - 7;
+  const int top = cell.top() + 1;
+  const QColor outline(128, 0, 0), inside(255, 0, 0);
+  // The decoration area of the cell, two pixels round the swatch, against the same place in an
+  // empty cell.
+  for (int dy = -1; dy <= h; ++dy)
+    for (int dx = -2; dx <= 6; ++dx) {
+      const bool inBox = dx >= 0 && dx < 5 && dy >= 0 && dy < h;
+      const bool corner = (dx == 0 || dx == 4) && (dy == 0 || dy == h - 1);
+      const bool edge = dx == 0 || dx == 4 || dy == 0 || dy == h - 1;
+      const QColor got = shot.pixelColor(left + dx, top + dy);
+      const QColor empty = shot.pixelColor(left + dx, plain.top() + 1 + dy);
+      if (!inBox || corner)
+        EXPECT_EQ(got, empty) << dx << "," << dy;
+      else if (edge)
+        EXPECT_EQ(got, outline) << dx << "," << dy;
+      else
+        EXPECT_EQ(got, inside) << dx << "," << dy;
+    }
+}
+
 TEST_F(DecorTest, MarkersAndLightsFollowTheLink) {
   PlotSheet();
   const QImage before = Grab();

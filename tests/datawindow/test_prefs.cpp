@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "datawindow/VXPrefs.h"
 #include "graphs/VXGraphs.h"
 #include "platform/AppPaths.h"
+#include "platform/ColorPickerButton.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 
@@ -212,7 +214,7 @@ TEST_F(PrefsTest, DialogShowsChangesAtOnceAndCancelRestoresThem) {
     EXPECT_EQ(d->PrefsClrPckBPageBkgrnd->Color(), clWhite);
 
     QueueColor(0x0000FF);
-    d->PrefsClrPckBTagBkgColor->click();
+    d->PrefsClrPckBTagBkgColor->MoreColorsItem()->trigger();
     EXPECT_EQ(g()->TagBkgColor(), TColor(0x0000FF));
     d->PrefRBTaggedBoth->click();
     EXPECT_EQ(g()->TagBkgMode(), tbmBoth);
@@ -221,7 +223,7 @@ TEST_F(PrefsTest, DialogShowsChangesAtOnceAndCancelRestoresThem) {
     EXPECT_FALSE(w->FRowMarkers);
     EXPECT_FALSE(w->FColMarkers);
     EXPECT_EQ(g()->RowHeaderXOffset(), 2);
-    d->PrefsClrPckBPageBkgrnd->PredeterminedItem->trigger();
+    d->PrefsClrPckBPageBkgrnd->DefaultItem()->trigger();
     EXPECT_EQ(graphs->GPaintBox->Color(), clWindow);
     // The rest waits for OK.
     d->PSpinEditNumCols->setValue(50);
@@ -256,7 +258,7 @@ TEST_F(PrefsTest, OkAppliesTheRestAndTheNextNewUsesIt) {
     EXPECT_EQ(d->SpinEditTimeOut->maximum(), 500);
     d->ButtonHelp->click();
     QueueColor(0x00FF00);
-    d->PrefsClrPckBTagBkgColor->MoreColorsItem->trigger();
+    d->PrefsClrPckBTagBkgColor->MoreColorsItem()->trigger();
     d->PSpinEditNumCols->setValue(11);
     d->PSpinEditNumRows->setValue(7);
     d->PCheckBoxNewUtilVars->click();
@@ -295,3 +297,33 @@ TEST_F(PrefsTest, OkAppliesTheRestAndTheNextNewUsesIt) {
 }
 
 }  // namespace
+
+// Both colour pickers are the program's one picker: the predetermined colour on top, the standard
+// and the system colours, and the colour dialog; a system colour is kept as such.
+TEST_F(PrefsTest, ColourPickersOfferThePredeterminedAndTheSystemColours) {
+  w = std::make_unique<TVX_Main>();
+  auto graphs = std::make_unique<TVX_Graphs>();
+  VX_Graphs = graphs.get();
+  RunPrefs(w.get(), [&](TVX_Prefs* d) {
+    for (TColorPickerButton* b : {d->PrefsClrPckBTagBkgColor, d->PrefsClrPckBPageBkgrnd}) {
+      EXPECT_EQ(b->DefaultText(), "Predetermined");
+      EXPECT_TRUE(b->DefaultItem()->isVisible());
+      EXPECT_TRUE(b->ShowSystemColors());
+      // The system grid follows the sixteen standard cells: window, button face, highlight...
+      ASSERT_NE(b->Cell(16 + 24), nullptr);
+      EXPECT_EQ(b->Cell(16 + 5)->toolTip(), "clWindow");
+      EXPECT_EQ(b->Cell(16 + 15)->toolTip(), "clBtnFace");
+    }
+    EXPECT_EQ(d->PrefsClrPckBTagBkgColor->MoreColorsCaption(), "More colors...");
+    EXPECT_EQ(d->PrefsClrPckBPageBkgrnd->MoreColorsCaption(), "&More colors...");
+    d->PrefsClrPckBTagBkgColor->Cell(16 + 15)->click();
+    EXPECT_EQ(g()->TagBkgColor(), clBtnFace);
+    d->PrefsClrPckBTagBkgColor->DefaultItem()->trigger();
+    EXPECT_EQ(g()->TagBkgColor(), TColor(0xBAF0F8));
+    d->PrefsClrPckBPageBkgrnd->Cell(16 + 24)->click();
+    EXPECT_EQ(graphs->GPaintBox->Color(), clInfoBk);
+    d->PrefsClrPckBPageBkgrnd->DefaultItem()->trigger();
+    EXPECT_EQ(graphs->GPaintBox->Color(), clWindow);
+    d->ButtonOK->click();
+  });
+}

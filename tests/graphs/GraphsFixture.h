@@ -42,9 +42,10 @@ class GraphsTest : public ::testing::Test {
     graphs->ZVDataSheet1 = sheet.get();
     graphs->Host = &host;
   }
+  // The settings window, docked or floating, belongs to the graphs window: it goes first.
   ~GraphsTest() override {
-    graphs.reset();
     settings.reset();
+    graphs.reset();
     QFile::remove(SettingsFileName());
   }
 

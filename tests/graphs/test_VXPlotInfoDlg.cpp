@@ -13,6 +13,7 @@
 #include "GraphsFixture.h"
 #include "common/ModalDialog.h"
 #include "graphs/VXPlotInfoDlg.h"
+#include "platform/Locale.h"
 
 namespace {
 
@@ -168,4 +169,29 @@ TEST_F(PlotInfoTest, OpenedModallyFromTheViewMenu) {
   EXPECT_EQ(owner, graphs.get());
   EXPECT_TRUE(closedByEsc);
   EXPECT_TRUE(graphs->findChildren<TVX_PlotInfo*>().isEmpty());
+}
+
+// The zoom reads like the tick labels under the user's number settings; the dialog keeps its size.
+TEST_F(PlotInfoTest, ZoomFollowsTheDecimalSeparatorAndTheDialogItsSize) {
+  TenCases();
+  Render(800, 560);
+  graphs->FZoom = 0.63;
+  TFormatSettings comma = FixedFormatSettings();
+  comma.DecimalSeparator = QLatin1Char(',');
+  comma.ThousandSeparator = QLatin1Char('.');
+  TScopedFormatSettings scoped(comma);
+  TVX_PlotInfo dlg(graphs.get());
+  EXPECT_EQ(dlg.LabelZoomScale->text(), "On-screen scale (zoom) : 0,63");
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  EXPECT_EQ(dlg.size(), QSize(417, 287));
+  // Also in the faces that stand in for Tahoma where it is missing.
+  for (const char* face : {"Arial", "DejaVu Sans"}) {
+    QFont f{QString::fromLatin1(face)};
+    f.setPixelSize(10);
+    dlg.setFont(f);
+    QApplication::processEvents();
+    EXPECT_LE(dlg.minimumSizeHint().height(), 287) << face;
+    EXPECT_EQ(dlg.size(), QSize(417, 287)) << face;
+  }
 }

@@ -7,18 +7,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTabWidget>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <set>
 
 #include "GraphsFixture.h"
 #include "common/ModalDialog.h"
 #include "components/ZVGLPaintBox.h"
 #include "graphs/VXCScales.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/PageControl.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/SymbolComboBox.h"
 
@@ -71,7 +75,7 @@ class SettingsTest : public GraphsTest {
 
 TEST_F(SettingsTest, CreatedDockedWithTheGraphsValues) {
   EXPECT_TRUE(settings->Docked());
-  EXPECT_EQ(settings->parentWidget(), graphs->GPanelDock);
+  EXPECT_EQ(graphs->dockWidgetArea(settings.get()), TVX_Graphs::GPanelDock);
   EXPECT_TRUE(graphs->FSettingsCreated);
   EXPECT_EQ(settings->windowTitle(), "Graph Settings");
   EXPECT_EQ(settings->STPageControl->tabText(settings->STPageControl->currentIndex()), "Copy/Export");
@@ -407,6 +411,10 @@ TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
   bool previewed = false;
   WhenScalesShown([&, this](TVX_CScales* d) {
     EXPECT_EQ(d->windowTitle(), "Coordinate Scales");
+    EXPECT_EQ(d->size(), QSize(300, 197));
+    // Every factor up to 1000 shows in full.
+    const int needed = d->CoScSpinEditA->fontMetrics().horizontalAdvance(QStringLiteral("1000"));
+    EXPECT_GE(d->CoScSpinEditA->Edit()->width(), needed);
     EXPECT_TRUE(d->CheckBoxPreview->isChecked());
     EXPECT_EQ(d->CoScSpinEditB->Value(), 4);
     EXPECT_TRUE(d->CoScCheckBDiv_B->isChecked());
@@ -471,4 +479,122 @@ TEST_F(SettingsTest, CoordinateScalesOkKeepsFactorsNotTheSwitch) {
   EXPECT_TRUE(graphs->FCoordScaling);
   EXPECT_EQ(graphs->FApexScale[0].Factor, 1);
   EXPECT_EQ(graphs->FApexScale[3].Factor, 250);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Docking, page buttons and field widths
+
+namespace {
+
+// Drags Widget by a point of it to a global position, in steps, as a mouse does.
+void DragTo(QWidget* Widget, QPoint From, QPoint GlobalTo) {
+  QTest::mousePress(Widget, Qt::LeftButton, {}, From);
+  const QPoint start = Widget->mapToGlobal(From);
+  for (int step = 1; step <= 10; ++step) {
+    const QPoint at = start + (GlobalTo - start) * step / 10;
+    QWidget* under = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : Widget;
+    QMouseEvent move(QEvent::MouseMove, under->mapFromGlobal(at), at, Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(under, &move);
+    QApplication::processEvents();
+  }
+  QWidget* under = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : Widget;
+  QMouseEvent release(QEvent::MouseButtonRelease, under->mapFromGlobal(GlobalTo), GlobalTo, Qt::LeftButton,
+                      Qt::NoButton, {});
+  QApplication::sendEvent(under, &release);
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, DockedPanelStarts237WideWithPageButtonsOnRows) {
+  settings->show();
+  QApplication::processEvents();
+  EXPECT_EQ(settings->width(), 237);
+  // Shown again by the command after the user widened it: 237 again.
+  graphs->resizeDocks({settings.get()}, {400}, Qt::Horizontal);
+  QApplication::processEvents();
+  graphs->SettingsClick(graphs->Settings1);  // hides
+  EXPECT_FALSE(settings->isVisible());
+  graphs->SettingsClick(graphs->Settings1);
+  QApplication::processEvents();
+  EXPECT_EQ(settings->width(), 237);
+
+  // Seven page buttons, none cut off, on more than one row.
+  TPageControl* pages = settings->STPageControl;
+  ASSERT_EQ(pages->count(), 7);
+  const char* captions[7] = {"BaryPlot", "Symbols", "Labels", "Tie lines", "Lines/Regions", "Copy/Export", "3D"};
+  std::set<int> rows;
+  for (int i = 0; i < 7; ++i) {
+    QToolButton* b = pages->TabButton(i);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(pages->tabText(i), captions[i]);
+    EXPECT_TRUE(b->isVisible()) << captions[i];
+    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << captions[i];
+    const QRect inPages(b->mapTo(pages, QPoint(0, 0)), b->size());
+    EXPECT_TRUE(pages->rect().contains(inPages)) << captions[i];
+    rows.insert(b->y());
+  }
+  EXPECT_GT(rows.size(), 1u);
+  // Each row of buttons spans the page control's width.
+  for (int i = 0; i < 7; ++i) {
+    QToolButton* b = pages->TabButton(i);
+    const bool lastOfRow = i == 6 || pages->TabButton(i + 1)->y() != b->y();
+    if (lastOfRow) EXPECT_EQ(b->mapTo(pages, QPoint(b->width(), 0)).x(), pages->width()) << captions[i];
+  }
+  // A button shows its page and stays pressed; the help follows the page.
+  QTest::mouseClick(pages->TabButton(1), Qt::LeftButton);
+  EXPECT_EQ(pages->currentIndex(), 1);
+  EXPECT_TRUE(pages->TabButton(1)->isChecked());
+  EXPECT_FALSE(pages->TabButton(5)->isChecked());
+  EXPECT_TRUE(settings->SSpinEditDefSymbolSize->isVisible());
+}
+
+TEST_F(SettingsTest, SpinEditsShowTheirWidestValue) {
+  settings->show();
+  struct Case {
+    TRealSpinEdit* spin;
+    int page;
+    const char* widest;
+  } cases[] = {{settings->SSpinEditNumberDivisions, 0, "100"},
+               {settings->SSpinEditDefSymbolSize, 1, "1000"},
+               {settings->SSpinEditBmpWidth, 5, "10000"}};
+  for (const Case& c : cases) {
+    settings->STPageControl->setCurrentIndex(c.page);
+    QApplication::processEvents();
+    ASSERT_TRUE(c.spin->isVisible()) << c.widest;
+    const int needed = c.spin->Edit()->fontMetrics().horizontalAdvance(QString::fromLatin1(c.widest));
+    EXPECT_GE(c.spin->Edit()->width(), needed) << c.widest;
+    EXPECT_GE(c.spin->sizeHint().width(), needed) << c.widest;
+  }
+}
+
+TEST_F(SettingsTest, DraggedOutOfTheDockPanelAndBackIn) {
+  settings->show();
+  QApplication::processEvents();
+  ASSERT_TRUE(settings->Docked());
+  QWidget* caption = settings->titleBarWidget();
+  ASSERT_NE(caption, nullptr);
+  const QPoint grip(20, caption->height() / 2);
+  // Out: dropped over the middle of the plot it floats, with its close button.
+  DragTo(caption, grip, graphs->GScrollBox->mapToGlobal(graphs->GScrollBox->rect().center()));
+  EXPECT_FALSE(settings->Docked());
+  EXPECT_TRUE(settings->isVisible());
+  EXPECT_EQ(settings->widget()->height(), 450);  // not the docked panel's full height
+  settings->UpdateEnabledStates();
+  EXPECT_TRUE(settings->SBBtnClose->isVisibleTo(settings.get()));
+  // In: a double click on the caption puts it back into the panel.
+  QTest::mouseDClick(settings->titleBarWidget(), Qt::LeftButton, {}, grip);
+  QApplication::processEvents();
+  EXPECT_TRUE(settings->Docked());
+  EXPECT_EQ(graphs->dockWidgetArea(settings.get()), TVX_Graphs::GPanelDock);
+  settings->UpdateEnabledStates();
+  EXPECT_FALSE(settings->SBBtnClose->isVisibleTo(settings.get()));
+}
+
+TEST_F(SettingsTest, FloatingWindowHasItsClientSize) {
+  settings->ApplyDockState(false, true, 100, 50);
+  EXPECT_TRUE(settings->isVisible());  // the graphs window is shown
+  QApplication::processEvents();
+  EXPECT_EQ(settings->widget()->size(), QSize(232, 450));
+  EXPECT_EQ(settings->pos(), QPoint(50, 100));
 }

@@ -192,7 +192,7 @@ TEST(Metafile, PlaceableWmfHeaderBytesAndRecords) {
   EXPECT_EQ(count[0x0325], 1);
   EXPECT_EQ(count[0x0324], 1);
   EXPECT_EQ(count[0x0418], 1);
-  EXPECT_EQ(count[0x041B], 2);
+  EXPECT_EQ(count[0x041B], 3);  // the invisible page frame and the sample's two
   EXPECT_EQ(count[0x0521], 1);
   for (const auto& r : recs) {
     if (r.Function == 0x0521) {
@@ -229,6 +229,36 @@ TEST(Metafile, PlaceableBoxIsThePageSizeAtNinetySixPerInch) {
       EXPECT_EQ(I16(b, r.At + 8), 288);
     }
   EXPECT_TRUE(sawExt);
+}
+
+// Readers that take the extent of what is drawn as the frame see the whole page: before anything
+// else the file draws a rectangle from corner to corner of the page with a null pen and brush.
+TEST(Metafile, WmfFramesThePageWithAnInvisibleRectangle) {
+  TMetafile m(400, 300, 96);
+  m.Canvas().Ellipse(100, 100, 112, 112);  // a small drawing in the middle of the page
+  const QByteArray b = m.PlaceableWmfBytes();
+  int penStyle = -1, brushStyle = -1;
+  std::vector<quint16> drawn;
+  for (const auto& r : ReadWmf(b, 22 + 18)) {
+    if (r.Function == 0x02FA) penStyle = U16(b, r.At + 6);
+    if (r.Function == 0x02FC) brushStyle = U16(b, r.At + 6);
+    if (r.Function == 0x041B || r.Function == 0x0418) {
+      drawn.push_back(r.Function);
+      if (drawn.size() == 1) {
+        EXPECT_EQ(r.Function, 0x041B);
+        EXPECT_EQ(penStyle, 5);    // PS_NULL
+        EXPECT_EQ(brushStyle, 1);  // BS_NULL
+        EXPECT_EQ(I16(b, r.At + 6), 299);  // bottom, right, top, left
+        EXPECT_EQ(I16(b, r.At + 8), 399);
+        EXPECT_EQ(I16(b, r.At + 10), 0);
+        EXPECT_EQ(I16(b, r.At + 12), 0);
+      }
+    }
+  }
+  EXPECT_EQ(drawn, (std::vector<quint16>{0x041B, 0x0418}));
+  // The placeable header still holds the page's box.
+  EXPECT_EQ(I16(b, 10), 400);
+  EXPECT_EQ(I16(b, 12), 300);
 }
 
 TEST(Metafile, WmfSplitsLongLinesAndClampsFarPoints) {

@@ -44,6 +44,32 @@ TEST(ColorPickerButton, OnlyTheUsersChoicesRaiseOnChange) {
   EXPECT_EQ(ui.ui.Count(TUiRequest::Color), 2);
 }
 
+// The default entry and the system colours are there only when asked for; the default entry tells
+// its handler first, then chooses the default colour.
+TEST(ColorPickerButton, DefaultEntryAndSystemColours) {
+  TColorPickerButton b;
+  EXPECT_FALSE(b.DefaultItem()->isVisible());
+  EXPECT_FALSE(b.ShowSystemColors());
+  b.SetDefaultText(QStringLiteral("Predetermined"));
+  b.SetDefaultColor(0xBAF0F8);
+  b.SetShowSystemColors(true);
+  EXPECT_TRUE(b.DefaultItem()->isVisible());
+  EXPECT_EQ(b.DropDown()->actions().first(), b.DefaultItem());
+  EXPECT_TRUE(b.ShowSystemColors());
+  std::vector<QString> events;
+  b.OnDefaultSelect = [&](QObject*) { events.push_back(QStringLiteral("default ") + ColorToString(b.Color())); };
+  b.OnChange = [&](QObject*) { events.push_back(QStringLiteral("change ") + ColorToString(b.Color())); };
+  b.SetColor(clRed);
+  b.DefaultItem()->trigger();
+  EXPECT_EQ(events, (std::vector<QString>{"default clRed", "change $00BAF0F8"}));
+  auto* face = b.DropDown()->findChild<QToolButton*>(QStringLiteral("ColorCell31"));
+  ASSERT_NE(face, nullptr);
+  face->click();
+  EXPECT_EQ(b.Color(), clBtnFace);
+  EXPECT_EQ(b.Cell(31), face);
+  EXPECT_EQ(b.Cell(41), nullptr);
+}
+
 // Typing is limited to MaxLength characters; the arrows reach every value of the range.
 TEST(RealSpinEdit, TypingLimitAndSteps) {
   TRealSpinEdit e;
