@@ -2130,17 +2130,22 @@ void TZVDataSheet::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     return;
   }
   if (keys == ssShift) {
-    // Shift+press on a header extends a whole-line selection from the line pressed before.
-    if (caseHeader && FSelStatus == ssRows) {
+    // Shift+press on a header extends a whole-line selection from the line pressed before. A
+    // press on a data cell does the same, so that whole lines stay whole: a block half made of
+    // rows, or reaching into the names, would let Cut and Paste act on another area than shown.
+    const bool dataCell = cell.X >= FixedCols() && cell.Y >= FixedRows();
+    if ((caseHeader || dataCell) && FSelStatus == ssRows) {
       const int anchor = prevDownCol == 0 && prevDownRow >= FixedRows() ? prevDownRow : Selection().Top;
+      FMouseDownCol = 0;
       FMouseDownRow = anchor;
       FMouseMoveCol = FMouseMoveRow = -1;
       SelectWholeRows(anchor, cell.Y);
       return;
     }
-    if (nameCell && (FSelStatus == ssColumns || FSelStatus == ssAllColumns)) {
+    if ((nameCell || dataCell) && (FSelStatus == ssColumns || FSelStatus == ssAllColumns)) {
       const int anchor = prevDownRow == 0 && prevDownCol >= FixedCols() ? prevDownCol : Selection().Left;
       FMouseDownCol = anchor;
+      FMouseDownRow = 0;
       FMouseMoveCol = FMouseMoveRow = -1;
       SelectWholeCols(anchor, cell.X);
       return;

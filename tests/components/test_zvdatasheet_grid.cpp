@@ -321,6 +321,60 @@ TEST_F(GridUi, HeaderDragsAndShiftPresses) {
   EXPECT_EQ(s.Selection(), (TGridRect{3, 4, 3, 4}));
 }
 
+// Shift+press on a data cell while whole lines are selected keeps them whole lines: the mouse
+// never makes a shape that SetSelection refuses.
+TEST_F(GridUi, ShiftPressOnADataCellKeepsWholeLines) {
+  const int lastCol = s.ColCount() - 1, lastRow = s.RowCount() - 1;
+  struct Case {
+    QPoint first;
+    QPoint shifted;
+    TGridRect want;
+    TSelStatus status;
+  };
+  const Case cases[] = {
+      {Center(0, 3), Center(2, 6), {0, 3, lastCol, 6}, ssRows},
+      {Center(0, 6), Center(4, 2), {0, 2, lastCol, 6}, ssRows},
+      {Center(2, 0), Center(4, 5), {2, 0, 4, lastRow}, ssColumns},
+      {Center(4, 0), Center(1, 5), {1, 0, 4, lastRow}, ssColumns},
+      {Center(0, 0), Center(3, 5), {1, 0, 3, lastRow}, ssColumns},
+  };
+  for (const Case& c : cases) {
+    Click(c.first);
+    Click(c.shifted, Qt::ShiftModifier);
+    EXPECT_EQ(s.Selection(), c.want);
+    EXPECT_EQ(s.SelStatus(), c.status);
+  }
+  // a Shift+drag from a data cell goes on in whole rows
+  Click(Center(0, 3));
+  Press(Center(2, 5), Qt::ShiftModifier);
+  Move(Center(2, 8), Qt::ShiftModifier);
+  Release(Center(2, 8), Qt::ShiftModifier);
+  EXPECT_EQ(s.Selection(), (TGridRect{0, 3, lastCol, 8}));
+  EXPECT_EQ(s.SelStatus(), ssRows);
+  // after a cell selection Shift+press still extends the block
+  Click(Center(2, 2));
+  Click(Center(4, 5), Qt::ShiftModifier);
+  EXPECT_EQ(s.Selection(), (TGridRect{2, 2, 4, 5}));
+  EXPECT_EQ(s.SelStatus(), ssCells);
+}
+
+// What Cut takes away is what the clipboard holds, after a Shift+press too.
+TEST_F(GridUi, CutAfterAShiftPressTakesTheWholeRowsItCopies) {
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 6; ++c) s.SetCell(c, r, QStringLiteral("x") + QString::number(r * 10 + c));
+  Click(Center(0, 2));
+  Click(Center(3, 3), Qt::ShiftModifier);
+  s.CutToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("x21\tx22\tx23\tx24\tx25\tx26\r\nx31\tx32\tx33\tx34\tx35\tx36\r\n"));
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("x41"));
+  // after a whole column, Paste never reaches the names row through a Shift+press
+  Click(Center(2, 0));
+  Click(Center(3, 4), Qt::ShiftModifier);
+  EXPECT_EQ(s.Selection().Top, 0);
+  EXPECT_EQ(s.Selection().Bottom, s.RowCount() - 1);
+}
+
 TEST_F(GridUi, AutoScrollWhileDraggingOutOfTheGrid) {
   s.SetScrollFreq(10);
   const int below = s.viewport()->height() + 30;
