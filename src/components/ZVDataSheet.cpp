@@ -119,12 +119,12 @@ TNumFormat ClampNumFormat(TNumFormat v) {
 }  // namespace
 
 QString SanitizeCellText(const QString& Text) {
-  const QChar* p = Text.constData();
-  const qsizetype n = Text.size();
+  QString out = KeepWin1252(Text);
+  const QChar* p = out.constData();
+  const qsizetype n = out.size();
   qsizetype i = 0;
   while (i < n && p[i] != QLatin1Char('\t') && p[i] != QLatin1Char('\r') && p[i] != QLatin1Char('\n')) ++i;
-  if (i == n) return Text;
-  QString out = Text;
+  if (i == n) return out;
   for (; i < n; ++i)
     if (out[i] == QLatin1Char('\t') || out[i] == QLatin1Char('\r') || out[i] == QLatin1Char('\n'))
       out[i] = QLatin1Char(' ');
@@ -490,8 +490,9 @@ QString TZVDataSheet::GetColDateTimeFormat(int ACol) {
 void TZVDataSheet::SetColDateTimeFormat(int ACol, const QString& Value) {
   if (!IsDataCol(ACol)) return;
   TColCell* cc = ColCell(ACol);
-  if (cc->DateTimeFormat == Value) return;
-  cc->DateTimeFormat = Value;
+  const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
+  if (cc->DateTimeFormat == v) return;
+  cc->DateTimeFormat = v;
   ReformatColumn(ACol, ckDateTime);
 }
 
@@ -502,8 +503,9 @@ QString TZVDataSheet::GetColTimeFormat(int ACol) {
 void TZVDataSheet::SetColTimeFormat(int ACol, const QString& Value) {
   if (!IsDataCol(ACol)) return;
   TColCell* cc = ColCell(ACol);
-  if (cc->TimeFormat == Value) return;
-  cc->TimeFormat = Value;
+  const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
+  if (cc->TimeFormat == v) return;
+  cc->TimeFormat = v;
   ReformatColumn(ACol, ckTime);
 }
 
@@ -1670,11 +1672,8 @@ TPasteResult TZVDataSheet::PasteFromClipboard(TGridRect& Rect) {
     InplaceEditor()->paste();
     return 0;
   }
-  // Cell texts are 8-bit text: what the code page cannot hold becomes "?" now, as it would on
-  // saving, so that the sheet shows what a file will keep.
-  QString text = md->text();
-  if (!IsWin1252(text)) text = DecodeWin1252(EncodeWin1252(text));
-  const QStringList lines = SplitLines(text);
+  // Every field is stored through SanitizeCellText, which keeps what the code page can hold.
+  const QStringList lines = SplitLines(md->text());
   Rect = Selection();
   if (Rect.Left == 0) Rect.Left = 1;  // the tag column is never pasted into
   const int before = FTaggedColCount;

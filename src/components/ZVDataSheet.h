@@ -556,5 +556,6 @@ class TZVDataSheet : public TStringGrid {
 void SetupDataWindowSheet(TZVDataSheet* Sheet);
 
 // Replaces TAB, CR and LF by blanks: a cell text or name holding them would split a line or a
-// field of every text layout the sheet writes.
+// field of every text layout the sheet writes. Characters outside Windows-1252 become "?" here,
+// where every text enters the sheet, as the sheet's files would keep them.
 QString SanitizeCellText(const QString& Text);

@@ -647,6 +647,21 @@ TEST_F(GridUi, AnOpenEditIsStoredBeforeTheStructureChanges) {
   EXPECT_EQ(s.Cells(4, 1), QStringLiteral("dog"));
 }
 
+// The cell editor stores what the sheet's files can hold, as every other way in does.
+TEST_F(GridUi, EditorKeepsWhatTheCodePageHolds) {
+  Click(Center(2, 2));
+  Type(QStringLiteral("x"));
+  ASSERT_TRUE(s.EditorMode());
+  s.InplaceEditor()->setText(QString::fromUtf8("\u03b1-quartz \u00e9"));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(s.Cells(2, 2), QString::fromUtf8("?-quartz \u00e9"));
+  s.EditColName(3);
+  ASSERT_TRUE(s.EditorMode());
+  s.InplaceEditor()->setText(QString::fromUtf8("\u03a3 oxides"));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(s.GetColName(3), QStringLiteral("? oxides"));
+}
+
 TEST_F(GridUi, TurningReadOnlyEndsAnOpenEditWithoutStoringIt) {
   s.SetCell(2, 2, QStringLiteral("old"));
   std::vector<bool> accepted;
