@@ -927,6 +927,8 @@ void TZVDataSheet::DeleteRows(int FromRow, int ToRow) {
   ToRow = std::min(ToRow, RowCount() - 1);
   const int top = TopRow(), left = LeftCol();
   SaveUndo(ukDeleteRows, TGridRect{0, FromRow, ColCount() - 1, ToRow});
+  if (FUndoItem && FUndoItem->Kind == ukDeleteRows)
+    for (int r = FromRow; r <= ToRow; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
   const int n = ToRow - FromRow + 1;
   const int oldRows = RowCount();
   if (ToRow < RowCount() - 1) {
@@ -1036,6 +1038,9 @@ void TZVDataSheet::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect&
   Buffer->CapturedFormats.assign(w, {});
   for (int i = 0; i < w; ++i) {
     const int c = Rect.Left + i;
+    // A name cell always travels with its column's width, also one whose column never needed
+    // formats (only text in it) and so has no attributes yet.
+    if (IsDataCol(c) && Rect.Top == 0) ColCell(c);
     if (IsDataCol(c)) CopyFormats(Buffer->CapturedFormats[i], static_cast<TColCell*>(Objects(c, 0)));
     for (int j = 0; j < h; ++j) {
       const int r = Rect.Top + j;
@@ -1155,7 +1160,9 @@ void TZVDataSheet::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
     FUndoItem->Rect = r;
   }
   FUndoItem->RowOrder.clear();
-  FUndoItem->SortRowCount = 0;
+  FUndoItem->ColOrder.clear();
+  FUndoItem->OrderLineCount = 0;
+  FUndoItem->HiddenRows.clear();
   if (!FUndoItem->Buffer)
     FUndoItem->Buffer = std::make_unique<TBufferStringGrid>();
   else
@@ -1186,7 +1193,12 @@ void TZVDataSheet::Undo() {
       const int old = ColCount();
       AppendOrInsertCols(buf->ColCount(), rect.Left);
       CopyCellsFromBuffer(buf, rect);
-      SetSelection(rect);
+      TGridRect sel = rect;
+      if (!FUndoItem->ColOrder.empty() && FUndoItem->OrderLineCount == ColCount()) {
+        RestoreColOrder(rect.Left, FUndoItem->ColOrder);
+        sel.Right = rect.Left + static_cast<int>(FUndoItem->ColOrder.size()) - 1;
+      }
+      SetSelection(sel);
       const int oldTagged = CountTaggedCols();
       DoSheetSizeChanged(old, RowCount(), sctColsInserted);
       if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
@@ -1196,7 +1208,16 @@ void TZVDataSheet::Undo() {
       const int old = RowCount();
       AppendOrInsertRows(buf->RowCount(), rect.Top);
       CopyCellsFromBuffer(buf, rect);
-      SetSelection(rect);
+      // Set directly, not through HideRow, so that the rows keep the tags they had.
+      const std::vector<bool>& hidden = FUndoItem->HiddenRows;
+      for (int j = 0; j < static_cast<int>(hidden.size()); ++j)
+        if (hidden[j] && IsDataRow(rect.Top + j)) SetRowHeights(rect.Top + j, 0);
+      TGridRect sel = rect;
+      if (!FUndoItem->RowOrder.empty() && FUndoItem->OrderLineCount == RowCount()) {
+        RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
+        sel.Bottom = rect.Top + static_cast<int>(FUndoItem->RowOrder.size()) - 1;
+      }
+      SetSelection(sel);
       const int oldTagged = CountTaggedRows();
       DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
       if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
@@ -1204,7 +1225,8 @@ void TZVDataSheet::Undo() {
     }
     default: {
       const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
-      if (FUndoItem->Kind == ukSort) UnsortRows(rect.Top, FUndoItem->RowOrder);
+      if (FUndoItem->Kind == ukSort && FUndoItem->OrderLineCount == RowCount())
+        RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
       CopyCellsFromBuffer(buf, rect);
       SetSelection(rect);
       if (FUndoItem->Kind == ukSort) RowsReordered();
@@ -1601,12 +1623,15 @@ void TZVDataSheet::CopyToClipboard() {
   BufferSelection(kind);
 }
 
-int TZVDataSheet::GatherVisibleRows(int Top, int Bottom) {
-  std::vector<int> order;
+int TZVDataSheet::GatherVisibleRows(int Top, int Bottom, std::vector<int>& order) {
+  order.clear();
   for (int r = Top; r <= Bottom; ++r)
     if (!IsRowHidden(r)) order.push_back(r);
   const int visible = static_cast<int>(order.size());
-  if (visible == 0 || order.back() == Top + visible - 1) return visible;  // already together
+  if (visible == 0 || order.back() == Top + visible - 1) {  // already together
+    order.clear();
+    return visible;
+  }
   for (int r = Top; r <= Bottom; ++r)
     if (IsRowHidden(r)) order.push_back(r);
   FSheetStates |= stInternalMove;
@@ -1617,12 +1642,15 @@ int TZVDataSheet::GatherVisibleRows(int Top, int Bottom) {
   return visible;
 }
 
-int TZVDataSheet::GatherVisibleCols(int Left, int Right) {
-  std::vector<int> order;
+int TZVDataSheet::GatherVisibleCols(int Left, int Right, std::vector<int>& order) {
+  order.clear();
   for (int c = Left; c <= Right; ++c)
     if (!IsColHidden(c)) order.push_back(c);
   const int visible = static_cast<int>(order.size());
-  if (visible == 0 || order.back() == Left + visible - 1) return visible;
+  if (visible == 0 || order.back() == Left + visible - 1) {
+    order.clear();
+    return visible;
+  }
   for (int c = Left; c <= Right; ++c)
     if (IsColHidden(c)) order.push_back(c);
   FSheetStates |= stInternalMove;
@@ -1641,25 +1669,37 @@ void TZVDataSheet::CutToClipboard() {
   UpdateSelStatus();
   // Without eoCopyHidden hidden lines are not copied, so they must not be cut either: only the
   // visible lines go (gathered first, so that one deletion and one undo step cover them).
+  // The undo of the deletion also takes the gathering back, so the lines return in their order.
   const bool all = FEditOptions & eoCopyHidden;
   const TGridRect sel = Selection();
+  std::vector<int> order;
   switch (FSelStatus) {
     case ssCells:
       CopyToClipboard();
       ClearRect(sel, !all);
       break;
     case ssRows: {
-      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom);
+      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom, order);
       if (n > 0) TStringGrid::SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
       CopyToClipboard();
+      const int before = RowCount();
       if (n > 0) DeleteRows(sel.Top, sel.Top + n - 1);
+      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteRows) {
+        FUndoItem->RowOrder = std::move(order);
+        FUndoItem->OrderLineCount = before;
+      }
       break;
     }
     default: {
-      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right);
+      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right, order);
       if (n > 0) TStringGrid::SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
       CopyToClipboard();
+      const int before = ColCount();
       if (n > 0) DeleteCols(sel.Left, sel.Left + n - 1);
+      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteCols) {
+        FUndoItem->ColOrder = std::move(order);
+        FUndoItem->OrderLineCount = before;
+      }
       break;
     }
   }
@@ -2446,19 +2486,41 @@ void TZVDataSheet::SortRows(int ACol, int FromRow, int ToRow) {
   if (FUndoItem && FUndoItem->Kind == ukSort) {
     FUndoItem->Rect.Right = ColCount() - 1;
     FUndoItem->RowOrder = std::move(order);
-    FUndoItem->SortRowCount = RowCount();
+    FUndoItem->OrderLineCount = RowCount();
   }
   RowsReordered();
   Saved = false;
 }
 
-void TZVDataSheet::UnsortRows(int FromRow, const std::vector<int>& Order) {
+namespace {
+
+// The order that undoes Order, for a block of lines starting at From; empty when Order is not a
+// permutation of that block.
+std::vector<int> InverseOrder(int From, const std::vector<int>& Order) {
   const int n = static_cast<int>(Order.size());
-  // Rows inserted or removed since (by operations that keep the undo) would shift the order.
-  if (n == 0 || FromRow < 1 || FromRow + n > RowCount() || FUndoItem->SortRowCount != RowCount()) return;
-  std::vector<int> back(n);
-  for (int k = 0; k < n; ++k) back[Order[k] - FromRow] = FromRow + k;
-  PermuteRowBlock(FromRow, back);
+  std::vector<int> back(n, -1);
+  for (int k = 0; k < n; ++k) {
+    const int i = Order[k] - From;
+    if (i < 0 || i >= n || back[i] >= 0) return {};
+    back[i] = From + k;
+  }
+  return back;
+}
+
+}  // namespace
+
+void TZVDataSheet::RestoreRowOrder(int FromRow, const std::vector<int>& Order) {
+  const int n = static_cast<int>(Order.size());
+  if (n == 0 || FromRow < 1 || FromRow + n > RowCount()) return;
+  const std::vector<int> back = InverseOrder(FromRow, Order);
+  if (!back.empty()) PermuteRowBlock(FromRow, back);
+}
+
+void TZVDataSheet::RestoreColOrder(int FromCol, const std::vector<int>& Order) {
+  const int n = static_cast<int>(Order.size());
+  if (n == 0 || FromCol < 1 || FromCol + n > ColCount()) return;
+  const std::vector<int> back = InverseOrder(FromCol, Order);
+  if (!back.empty()) PermuteColBlock(FromCol, back);
 }
 
 // ---- find and replace ----
