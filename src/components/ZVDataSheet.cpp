@@ -1510,7 +1510,8 @@ void TZVDataSheet::SaveToStrings(QStringList& List) {
       // Without quoting, some sheets cannot be written untagged: a one-column file loses its
       // empty cases (empty lines are dropped on reading) and reads as comma text when its name
       // holds a comma or quote, and a line starting with ";" reads as a header line. Those are
-      // written in the tagged layout, which reads back to the same cases.
+      // written in the tagged layout, which reads back to the same cases; its tag fields stay
+      // empty and names carry no mark, as a text-only file holds no tags.
       bool unsafe = false;
       if (ColCount() == 2) {
         const QString name = GetColName(1);
@@ -1519,15 +1520,12 @@ void TZVDataSheet::SaveToStrings(QStringList& List) {
       }
       for (int r = 0; r < RowCount() && !unsafe; ++r)
         unsafe = (r == 0 ? GetColName(1) : GetValueText(1, r)).startsWith(QLatin1Char(';'));
+      const qsizetype first = List.size();
+      TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
+      RangeToStrings(List, rect, rtoIncludeHidden);
       if (unsafe) {
-        const qsizetype first = List.size();
-        TGridRect rect{0, 0, ColCount() - 1, RowCount() - 1};
-        RangeToStrings(List, rect, rtoIncludeHidden | rtoTagMarks);
-        QString& names = List[first];
-        names = MarkerText() + names.mid(names.indexOf(QLatin1Char('\t')));
-      } else {
-        TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
-        RangeToStrings(List, rect, rtoIncludeHidden);
+        List[first].prepend(MarkerText() + QLatin1Char('\t'));
+        for (qsizetype i = first + 1; i < List.size(); ++i) List[i].prepend(QLatin1Char('\t'));
       }
       break;
     }

@@ -284,6 +284,20 @@ TEST_F(SheetText, PlainLayoutsKeepEveryCase) {
   // a sheet without such values keeps the plain layout
   s.SetCell(1, 2, QStringLiteral("x"));
   EXPECT_EQ(Save(ffTSVTextOnly), L({"Var 1\tVar 2", "\t", "x\t7"}));
+  // the tagged layout that keeps the cases holds no tags or system-set marks
+  s.NewSheet(1, 3);
+  s.SetColName(1, QStringLiteral("Fe,Mg"));
+  s.SetCell(1, 1, QStringLiteral("1"));
+  s.TagCol(1);
+  s.TagRow(1);
+  s.TagRow(2);
+  EXPECT_EQ(Save(ffTSVTextOnly), L({"\u00bb\tFe,Mg", "\t1", "\t", "\t"}));
+  TZVDataSheet t;
+  t.LoadFromStrings(AsReadByDataWindow(Save(ffTSVTextOnly)), true);
+  EXPECT_EQ(t.RowCount(), 4);
+  EXPECT_EQ(t.TaggedRowCount(), 0);
+  EXPECT_EQ(t.TaggedColCount(), 0);
+  EXPECT_EQ(t.GetColName(1), QStringLiteral("Fe,Mg"));
 }
 
 TEST_F(SheetText, RangeToStringsOptions) {
