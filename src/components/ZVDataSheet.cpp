@@ -1811,9 +1811,9 @@ void TZVDataSheet::SetAutoSizeRows(bool Value) {
 
 void TZVDataSheet::SetRead_Only(bool Value) {
   if (Value == FRead_Only) return;
-  FRead_Only = Value;
-  // An edit open when the sheet turns read-only ends here, and its text is refused.
+  // An edit open when the sheet turns read-only is stored first: what was typed is kept.
   if (Value && EditorMode()) HideEditor();
+  FRead_Only = Value;
 }
 
 // ---- header sizes ----
@@ -2406,10 +2406,10 @@ void TZVDataSheet::DoExitInPlaceEdit(int ACol, int ARow, const QString& Value) {
   SetGridOption(goEditing, false);
   EndEditor(false);
   QString editValue = Value;
-  // A read-only sheet takes no edit, whatever the handler says.
-  bool accept = !FRead_Only;
+  // Read_Only stops the user from opening an editor, not the program: an editor open while the
+  // sheet is read-only was opened by a method (EditColName) and is stored like any other.
+  bool accept = true;
   if (OnExitInPlaceEdit) OnExitInPlaceEdit(this, ACol, ARow, editValue, accept);
-  if (FRead_Only) accept = false;
   if (accept && editValue != FEditStartText && CellStore().Contains(ACol, ARow)) {
     SaveUndo(ukEdit, TGridRect{ACol, ARow, ACol, ARow});
     if (ARow > 0) {

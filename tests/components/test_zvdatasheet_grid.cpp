@@ -662,14 +662,13 @@ TEST_F(GridUi, EditorKeepsWhatTheCodePageHolds) {
   EXPECT_EQ(s.GetColName(3), QStringLiteral("? oxides"));
 }
 
-TEST_F(GridUi, TurningReadOnlyEndsAnOpenEditWithoutStoringIt) {
+// Read_Only holds back the user, not the program: an open edit is stored before the sheet turns
+// read-only, and an editor the program opens while it is read-only stores what is typed.
+TEST_F(GridUi, TurningReadOnlyStoresTheOpenEditFirst) {
   s.SetCell(2, 2, QStringLiteral("old"));
   std::vector<bool> accepted;
   int changes = 0;
-  s.OnExitInPlaceEdit = [&](QObject*, int, int, QString&, bool& a) {
-    accepted.push_back(a);
-    a = true;  // a handler cannot force it through
-  };
+  s.OnExitInPlaceEdit = [&](QObject*, int, int, QString&, bool& a) { accepted.push_back(a); };
   s.OnEditTextChanged = [&](QObject*, int, int, const QString&, const QString&) { ++changes; };
   Click(Center(2, 2));
   Type(QStringLiteral("new"));
@@ -677,17 +676,27 @@ TEST_F(GridUi, TurningReadOnlyEndsAnOpenEditWithoutStoringIt) {
   s.SetRead_Only(true);
   EXPECT_FALSE(s.EditorMode());
   EXPECT_FALSE(s.Options() & goEditing);
+  EXPECT_EQ(s.Cells(2, 2), QStringLiteral("new"));
+  EXPECT_EQ(accepted, (std::vector<bool>{true}));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(s.GetUndoKind(), ukEdit);
+  // the user still cannot open an editor
   Key(Qt::Key_Return);
-  EXPECT_EQ(s.Cells(2, 2), QStringLiteral("old"));
-  EXPECT_EQ(accepted, (std::vector<bool>{false}));
-  EXPECT_EQ(changes, 0);
-  EXPECT_EQ(s.GetUndoKind(), ukNone);
-  // a name editor opened by the program while read-only commits nothing either
+  EXPECT_FALSE(s.EditorMode());
+  // a name editor opened by the program (Rename while a paused script holds the sheet)
   s.EditColName(2);
   ASSERT_TRUE(s.EditorMode());
   s.InplaceEditor()->setText(QStringLiteral("Mass"));
   Key(Qt::Key_Return);
-  EXPECT_EQ(s.GetColName(2), QStringLiteral("Var 2"));
+  EXPECT_FALSE(s.EditorMode());
+  EXPECT_EQ(s.GetColName(2), QStringLiteral("Mass"));
+  EXPECT_EQ(changes, 2);
+  // a handler may still refuse an edit
+  s.OnExitInPlaceEdit = [&](QObject*, int, int, QString&, bool& a) { a = false; };
+  s.EditColName(3);
+  s.InplaceEditor()->setText(QStringLiteral("Refused"));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(s.GetColName(3), QStringLiteral("Var 3"));
 }
 
 TEST_F(GridUi, EditingKeysAreNotTakenByWindowShortcuts) {
