@@ -2449,9 +2449,8 @@ TSortKeyKind TZVDataSheet::GetSortKeyKind(int ACol) const {
 }
 
 void TZVDataSheet::SortRows(int ACol, int FromRow, int ToRow) {
-  // An open edit belongs to the case where it was typed: stored before the rows move.
-  CommitOpenEdit();
-  if (!IsDataCol(ACol)) return;
+  // Rows never move under an open edit; the caller stores it first when it wants the sort.
+  if (EditorMode() || !IsDataCol(ACol)) return;
   if (ToRow < FromRow) std::swap(FromRow, ToRow);
   ToRow = std::min(ToRow, RowCount() - 1);
   if (ToRow - FromRow < 2 || FromRow < 1 || FromRow >= RowCount()) return;
@@ -2610,14 +2609,13 @@ bool TZVDataSheet::FindReplace(const QString& SearchStr, const QString& ReplaceS
         SetSelection(TGridRect{x, y, x, y});
         MakeVisible(x, y);
         FSearchRange.StartCell = TGridCoord{x, y};
-        // Replacements are not undoable, and an older undo would now restore over them.
-        if (Count > 0) FreeUndo();
         return true;
       }
     }
   }
   if (!found) FSearchText.clear();
   if (replacing) {
+    // Replacements are not undoable: the end of a walk that replaced something ends the undo.
     if (Count > 0) FreeUndo();
     SetSelection(oldSel);
     SetTopRow(oldTop);

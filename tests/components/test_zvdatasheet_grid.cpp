@@ -626,13 +626,18 @@ TEST_F(GridUi, AnOpenEditIsStoredBeforeTheStructureChanges) {
   s.InsertRows(1, 1, true);
   EXPECT_EQ(s.Cells(2, 4), QStringLiteral("again"));
 
-  // a sort stores it first, and it travels with its case
+  // a sort does nothing while a cell is edited; stored first, the edit travels with its case
   for (int r = 1; r <= 3; ++r) s.SetCell(1, r, QString::number(4 - r));
   Click(Center(3, 1));
   Type(QStringLiteral("first"));
   ASSERT_TRUE(s.EditorMode());
   s.SortRows(1, 1, 3);
-  EXPECT_FALSE(s.EditorMode());
+  EXPECT_TRUE(s.EditorMode());
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("3.000"));
+  EXPECT_EQ(s.GetUndoKind(), ukNone);
+  s.HideEditor();
+  s.SortRows(1, 1, 3);
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("1.000"));
   EXPECT_EQ(s.Cells(3, 3), QStringLiteral("first"));
   // so does a replacement, which then finds the typed text
   Click(Center(4, 1));
