@@ -50,7 +50,8 @@ class Sheet : public ::testing::Test {
 };
 
 TEST_F(Sheet, ParsesTextsIntoKinds) {
-  const QString year = QString::number(CurrentYear());
+  const TScopedCurrentYear now(2026);
+  const QString year = QStringLiteral("2026");
   struct C {
     const char* text;
     TCellKind kind;
@@ -80,7 +81,9 @@ TEST_F(Sheet, ParsesTextsIntoKinds) {
       {"2 PM", ckTime, "2:00:00 PM", EncodeTime(14, 0, 0, 0)},
       {"3/4/2001", ckDateTime, "3/4/2001", EncodeDate(2001, 3, 4)},
       {"3/4/2001 14:30", ckDateTime, "3/4/2001 2:30:00 PM", EncodeDate(2001, 3, 4) + EncodeTime(14, 30, 0, 0)},
-      {"3/4", ckDateTime, "3/4/" + year, EncodeDate(CurrentYear(), 3, 4)},
+      {"3/4", ckDateTime, "3/4/" + year, EncodeDate(2026, 3, 4)},
+      {"12/31/99", ckDateTime, "12/31/1999", EncodeDate(1999, 12, 31)},
+      {"3/4/25", ckDateTime, "3/4/2025", EncodeDate(2025, 3, 4)},
       {"25:00", ckText, "25:00", 0},
   };
   for (const auto& c : cases) {
