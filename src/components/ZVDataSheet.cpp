@@ -119,12 +119,12 @@ TNumFormat ClampNumFormat(TNumFormat v) {
 }  // namespace
 
 QString SanitizeCellText(const QString& Text) {
-  const QChar* p = Text.constData();
-  const qsizetype n = Text.size();
+  QString out = KeepWin1252(Text);
+  const QChar* p = out.constData();
+  const qsizetype n = out.size();
   qsizetype i = 0;
   while (i < n && p[i] != QLatin1Char('\t') && p[i] != QLatin1Char('\r') && p[i] != QLatin1Char('\n')) ++i;
-  if (i == n) return Text;
-  QString out = Text;
+  if (i == n) return out;
   for (; i < n; ++i)
     if (out[i] == QLatin1Char('\t') || out[i] == QLatin1Char('\r') || out[i] == QLatin1Char('\n'))
       out[i] = QLatin1Char(' ');
@@ -490,8 +490,9 @@ QString TZVDataSheet::GetColDateTimeFormat(int ACol) {
 void TZVDataSheet::SetColDateTimeFormat(int ACol, const QString& Value) {
   if (!IsDataCol(ACol)) return;
   TColCell* cc = ColCell(ACol);
-  if (cc->DateTimeFormat == Value) return;
-  cc->DateTimeFormat = Value;
+  const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
+  if (cc->DateTimeFormat == v) return;
+  cc->DateTimeFormat = v;
   ReformatColumn(ACol, ckDateTime);
 }
 
@@ -502,8 +503,9 @@ QString TZVDataSheet::GetColTimeFormat(int ACol) {
 void TZVDataSheet::SetColTimeFormat(int ACol, const QString& Value) {
   if (!IsDataCol(ACol)) return;
   TColCell* cc = ColCell(ACol);
-  if (cc->TimeFormat == Value) return;
-  cc->TimeFormat = Value;
+  const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
+  if (cc->TimeFormat == v) return;
+  cc->TimeFormat = v;
   ReformatColumn(ACol, ckTime);
 }
 
@@ -925,6 +927,8 @@ void TZVDataSheet::DeleteRows(int FromRow, int ToRow) {
   ToRow = std::min(ToRow, RowCount() - 1);
   const int top = TopRow(), left = LeftCol();
   SaveUndo(ukDeleteRows, TGridRect{0, FromRow, ColCount() - 1, ToRow});
+  if (FUndoItem && FUndoItem->Kind == ukDeleteRows)
+    for (int r = FromRow; r <= ToRow; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
   const int n = ToRow - FromRow + 1;
   const int oldRows = RowCount();
   if (ToRow < RowCount() - 1) {
@@ -1034,6 +1038,9 @@ void TZVDataSheet::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect&
   Buffer->CapturedFormats.assign(w, {});
   for (int i = 0; i < w; ++i) {
     const int c = Rect.Left + i;
+    // A name cell always travels with its column's width, also one whose column never needed
+    // formats (only text in it) and so has no attributes yet.
+    if (IsDataCol(c) && Rect.Top == 0) ColCell(c);
     if (IsDataCol(c)) CopyFormats(Buffer->CapturedFormats[i], static_cast<TColCell*>(Objects(c, 0)));
     for (int j = 0; j < h; ++j) {
       const int r = Rect.Top + j;
@@ -1153,7 +1160,9 @@ void TZVDataSheet::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
     FUndoItem->Rect = r;
   }
   FUndoItem->RowOrder.clear();
-  FUndoItem->SortRowCount = 0;
+  FUndoItem->ColOrder.clear();
+  FUndoItem->OrderLineCount = 0;
+  FUndoItem->HiddenRows.clear();
   if (!FUndoItem->Buffer)
     FUndoItem->Buffer = std::make_unique<TBufferStringGrid>();
   else
@@ -1184,7 +1193,12 @@ void TZVDataSheet::Undo() {
       const int old = ColCount();
       AppendOrInsertCols(buf->ColCount(), rect.Left);
       CopyCellsFromBuffer(buf, rect);
-      SetSelection(rect);
+      TGridRect sel = rect;
+      if (!FUndoItem->ColOrder.empty() && FUndoItem->OrderLineCount == ColCount()) {
+        RestoreColOrder(rect.Left, FUndoItem->ColOrder);
+        sel.Right = rect.Left + static_cast<int>(FUndoItem->ColOrder.size()) - 1;
+      }
+      SetSelection(sel);
       const int oldTagged = CountTaggedCols();
       DoSheetSizeChanged(old, RowCount(), sctColsInserted);
       if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
@@ -1194,7 +1208,16 @@ void TZVDataSheet::Undo() {
       const int old = RowCount();
       AppendOrInsertRows(buf->RowCount(), rect.Top);
       CopyCellsFromBuffer(buf, rect);
-      SetSelection(rect);
+      // Set directly, not through HideRow, so that the rows keep the tags they had.
+      const std::vector<bool>& hidden = FUndoItem->HiddenRows;
+      for (int j = 0; j < static_cast<int>(hidden.size()); ++j)
+        if (hidden[j] && IsDataRow(rect.Top + j)) SetRowHeights(rect.Top + j, 0);
+      TGridRect sel = rect;
+      if (!FUndoItem->RowOrder.empty() && FUndoItem->OrderLineCount == RowCount()) {
+        RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
+        sel.Bottom = rect.Top + static_cast<int>(FUndoItem->RowOrder.size()) - 1;
+      }
+      SetSelection(sel);
       const int oldTagged = CountTaggedRows();
       DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
       if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
@@ -1202,7 +1225,8 @@ void TZVDataSheet::Undo() {
     }
     default: {
       const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
-      if (FUndoItem->Kind == ukSort) UnsortRows(rect.Top, FUndoItem->RowOrder);
+      if (FUndoItem->Kind == ukSort && FUndoItem->OrderLineCount == RowCount())
+        RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
       CopyCellsFromBuffer(buf, rect);
       SetSelection(rect);
       if (FUndoItem->Kind == ukSort) RowsReordered();
@@ -1486,7 +1510,8 @@ void TZVDataSheet::SaveToStrings(QStringList& List) {
       // Without quoting, some sheets cannot be written untagged: a one-column file loses its
       // empty cases (empty lines are dropped on reading) and reads as comma text when its name
       // holds a comma or quote, and a line starting with ";" reads as a header line. Those are
-      // written in the tagged layout, which reads back to the same cases.
+      // written in the tagged layout, which reads back to the same cases; its tag fields stay
+      // empty and names carry no mark, as a text-only file holds no tags.
       bool unsafe = false;
       if (ColCount() == 2) {
         const QString name = GetColName(1);
@@ -1495,15 +1520,12 @@ void TZVDataSheet::SaveToStrings(QStringList& List) {
       }
       for (int r = 0; r < RowCount() && !unsafe; ++r)
         unsafe = (r == 0 ? GetColName(1) : GetValueText(1, r)).startsWith(QLatin1Char(';'));
+      const qsizetype first = List.size();
+      TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
+      RangeToStrings(List, rect, rtoIncludeHidden);
       if (unsafe) {
-        const qsizetype first = List.size();
-        TGridRect rect{0, 0, ColCount() - 1, RowCount() - 1};
-        RangeToStrings(List, rect, rtoIncludeHidden | rtoTagMarks);
-        QString& names = List[first];
-        names = MarkerText() + names.mid(names.indexOf(QLatin1Char('\t')));
-      } else {
-        TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
-        RangeToStrings(List, rect, rtoIncludeHidden);
+        List[first].prepend(MarkerText() + QLatin1Char('\t'));
+        for (qsizetype i = first + 1; i < List.size(); ++i) List[i].prepend(QLatin1Char('\t'));
       }
       break;
     }
@@ -1599,12 +1621,15 @@ void TZVDataSheet::CopyToClipboard() {
   BufferSelection(kind);
 }
 
-int TZVDataSheet::GatherVisibleRows(int Top, int Bottom) {
-  std::vector<int> order;
+int TZVDataSheet::GatherVisibleRows(int Top, int Bottom, std::vector<int>& order) {
+  order.clear();
   for (int r = Top; r <= Bottom; ++r)
     if (!IsRowHidden(r)) order.push_back(r);
   const int visible = static_cast<int>(order.size());
-  if (visible == 0 || order.back() == Top + visible - 1) return visible;  // already together
+  if (visible == 0 || order.back() == Top + visible - 1) {  // already together
+    order.clear();
+    return visible;
+  }
   for (int r = Top; r <= Bottom; ++r)
     if (IsRowHidden(r)) order.push_back(r);
   FSheetStates |= stInternalMove;
@@ -1615,12 +1640,15 @@ int TZVDataSheet::GatherVisibleRows(int Top, int Bottom) {
   return visible;
 }
 
-int TZVDataSheet::GatherVisibleCols(int Left, int Right) {
-  std::vector<int> order;
+int TZVDataSheet::GatherVisibleCols(int Left, int Right, std::vector<int>& order) {
+  order.clear();
   for (int c = Left; c <= Right; ++c)
     if (!IsColHidden(c)) order.push_back(c);
   const int visible = static_cast<int>(order.size());
-  if (visible == 0 || order.back() == Left + visible - 1) return visible;
+  if (visible == 0 || order.back() == Left + visible - 1) {
+    order.clear();
+    return visible;
+  }
   for (int c = Left; c <= Right; ++c)
     if (IsColHidden(c)) order.push_back(c);
   FSheetStates |= stInternalMove;
@@ -1639,25 +1667,37 @@ void TZVDataSheet::CutToClipboard() {
   UpdateSelStatus();
   // Without eoCopyHidden hidden lines are not copied, so they must not be cut either: only the
   // visible lines go (gathered first, so that one deletion and one undo step cover them).
+  // The undo of the deletion also takes the gathering back, so the lines return in their order.
   const bool all = FEditOptions & eoCopyHidden;
   const TGridRect sel = Selection();
+  std::vector<int> order;
   switch (FSelStatus) {
     case ssCells:
       CopyToClipboard();
       ClearRect(sel, !all);
       break;
     case ssRows: {
-      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom);
+      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom, order);
       if (n > 0) TStringGrid::SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
       CopyToClipboard();
+      const int before = RowCount();
       if (n > 0) DeleteRows(sel.Top, sel.Top + n - 1);
+      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteRows) {
+        FUndoItem->RowOrder = std::move(order);
+        FUndoItem->OrderLineCount = before;
+      }
       break;
     }
     default: {
-      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right);
+      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right, order);
       if (n > 0) TStringGrid::SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
       CopyToClipboard();
+      const int before = ColCount();
       if (n > 0) DeleteCols(sel.Left, sel.Left + n - 1);
+      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteCols) {
+        FUndoItem->ColOrder = std::move(order);
+        FUndoItem->OrderLineCount = before;
+      }
       break;
     }
   }
@@ -1670,11 +1710,8 @@ TPasteResult TZVDataSheet::PasteFromClipboard(TGridRect& Rect) {
     InplaceEditor()->paste();
     return 0;
   }
-  // Cell texts are 8-bit text: what the code page cannot hold becomes "?" now, as it would on
-  // saving, so that the sheet shows what a file will keep.
-  QString text = md->text();
-  if (!IsWin1252(text)) text = DecodeWin1252(EncodeWin1252(text));
-  const QStringList lines = SplitLines(text);
+  // Every field is stored through SanitizeCellText, which keeps what the code page can hold.
+  const QStringList lines = SplitLines(md->text());
   Rect = Selection();
   if (Rect.Left == 0) Rect.Left = 1;  // the tag column is never pasted into
   const int before = FTaggedColCount;
@@ -1774,9 +1811,9 @@ void TZVDataSheet::SetAutoSizeRows(bool Value) {
 
 void TZVDataSheet::SetRead_Only(bool Value) {
   if (Value == FRead_Only) return;
-  FRead_Only = Value;
-  // An edit open when the sheet turns read-only ends here, and its text is refused.
+  // An edit open when the sheet turns read-only is stored first: what was typed is kept.
   if (Value && EditorMode()) HideEditor();
+  FRead_Only = Value;
 }
 
 // ---- header sizes ----
@@ -2130,17 +2167,22 @@ void TZVDataSheet::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     return;
   }
   if (keys == ssShift) {
-    // Shift+press on a header extends a whole-line selection from the line pressed before.
-    if (caseHeader && FSelStatus == ssRows) {
+    // Shift+press on a header extends a whole-line selection from the line pressed before. A
+    // press on a data cell does the same, so that whole lines stay whole: a block half made of
+    // rows, or reaching into the names, would let Cut and Paste act on another area than shown.
+    const bool dataCell = cell.X >= FixedCols() && cell.Y >= FixedRows();
+    if ((caseHeader || dataCell) && FSelStatus == ssRows) {
       const int anchor = prevDownCol == 0 && prevDownRow >= FixedRows() ? prevDownRow : Selection().Top;
+      FMouseDownCol = 0;
       FMouseDownRow = anchor;
       FMouseMoveCol = FMouseMoveRow = -1;
       SelectWholeRows(anchor, cell.Y);
       return;
     }
-    if (nameCell && (FSelStatus == ssColumns || FSelStatus == ssAllColumns)) {
+    if ((nameCell || dataCell) && (FSelStatus == ssColumns || FSelStatus == ssAllColumns)) {
       const int anchor = prevDownRow == 0 && prevDownCol >= FixedCols() ? prevDownCol : Selection().Left;
       FMouseDownCol = anchor;
+      FMouseDownRow = 0;
       FMouseMoveCol = FMouseMoveRow = -1;
       SelectWholeCols(anchor, cell.X);
       return;
@@ -2364,10 +2406,10 @@ void TZVDataSheet::DoExitInPlaceEdit(int ACol, int ARow, const QString& Value) {
   SetGridOption(goEditing, false);
   EndEditor(false);
   QString editValue = Value;
-  // A read-only sheet takes no edit, whatever the handler says.
-  bool accept = !FRead_Only;
+  // Read_Only stops the user from opening an editor, not the program: an editor open while the
+  // sheet is read-only was opened by a method (EditColName) and is stored like any other.
+  bool accept = true;
   if (OnExitInPlaceEdit) OnExitInPlaceEdit(this, ACol, ARow, editValue, accept);
-  if (FRead_Only) accept = false;
   if (accept && editValue != FEditStartText && CellStore().Contains(ACol, ARow)) {
     SaveUndo(ukEdit, TGridRect{ACol, ARow, ACol, ARow});
     if (ARow > 0) {
@@ -2407,9 +2449,8 @@ TSortKeyKind TZVDataSheet::GetSortKeyKind(int ACol) const {
 }
 
 void TZVDataSheet::SortRows(int ACol, int FromRow, int ToRow) {
-  // An open edit belongs to the case where it was typed: stored before the rows move.
-  CommitOpenEdit();
-  if (!IsDataCol(ACol)) return;
+  // Rows never move under an open edit; the caller stores it first when it wants the sort.
+  if (EditorMode() || !IsDataCol(ACol)) return;
   if (ToRow < FromRow) std::swap(FromRow, ToRow);
   ToRow = std::min(ToRow, RowCount() - 1);
   if (ToRow - FromRow < 2 || FromRow < 1 || FromRow >= RowCount()) return;
@@ -2442,19 +2483,41 @@ void TZVDataSheet::SortRows(int ACol, int FromRow, int ToRow) {
   if (FUndoItem && FUndoItem->Kind == ukSort) {
     FUndoItem->Rect.Right = ColCount() - 1;
     FUndoItem->RowOrder = std::move(order);
-    FUndoItem->SortRowCount = RowCount();
+    FUndoItem->OrderLineCount = RowCount();
   }
   RowsReordered();
   Saved = false;
 }
 
-void TZVDataSheet::UnsortRows(int FromRow, const std::vector<int>& Order) {
+namespace {
+
+// The order that undoes Order, for a block of lines starting at From; empty when Order is not a
+// permutation of that block.
+std::vector<int> InverseOrder(int From, const std::vector<int>& Order) {
   const int n = static_cast<int>(Order.size());
-  // Rows inserted or removed since (by operations that keep the undo) would shift the order.
-  if (n == 0 || FromRow < 1 || FromRow + n > RowCount() || FUndoItem->SortRowCount != RowCount()) return;
-  std::vector<int> back(n);
-  for (int k = 0; k < n; ++k) back[Order[k] - FromRow] = FromRow + k;
-  PermuteRowBlock(FromRow, back);
+  std::vector<int> back(n, -1);
+  for (int k = 0; k < n; ++k) {
+    const int i = Order[k] - From;
+    if (i < 0 || i >= n || back[i] >= 0) return {};
+    back[i] = From + k;
+  }
+  return back;
+}
+
+}  // namespace
+
+void TZVDataSheet::RestoreRowOrder(int FromRow, const std::vector<int>& Order) {
+  const int n = static_cast<int>(Order.size());
+  if (n == 0 || FromRow < 1 || FromRow + n > RowCount()) return;
+  const std::vector<int> back = InverseOrder(FromRow, Order);
+  if (!back.empty()) PermuteRowBlock(FromRow, back);
+}
+
+void TZVDataSheet::RestoreColOrder(int FromCol, const std::vector<int>& Order) {
+  const int n = static_cast<int>(Order.size());
+  if (n == 0 || FromCol < 1 || FromCol + n > ColCount()) return;
+  const std::vector<int> back = InverseOrder(FromCol, Order);
+  if (!back.empty()) PermuteColBlock(FromCol, back);
 }
 
 // ---- find and replace ----
@@ -2546,14 +2609,13 @@ bool TZVDataSheet::FindReplace(const QString& SearchStr, const QString& ReplaceS
         SetSelection(TGridRect{x, y, x, y});
         MakeVisible(x, y);
         FSearchRange.StartCell = TGridCoord{x, y};
-        // Replacements are not undoable, and an older undo would now restore over them.
-        if (Count > 0) FreeUndo();
         return true;
       }
     }
   }
   if (!found) FSearchText.clear();
   if (replacing) {
+    // Replacements are not undoable: the end of a walk that replaced something ends the undo.
     if (Count > 0) FreeUndo();
     SetSelection(oldSel);
     SetTopRow(oldTop);

@@ -192,9 +192,14 @@ class TUndoItem {
   std::unique_ptr<TBufferStringGrid> Buffer;
   TGridRect Rect;
   TUndoKind Kind;
-  // A sort: the rows it put at Rect.Top, Rect.Top + 1, ... (their earlier indexes).
+  // A sort, or a cut that first gathered the visible lines of its selection: the rows (columns)
+  // it put at Rect.Top (Rect.Left), +1, ... given by their earlier indexes; the order holds only
+  // while the sheet has OrderLineCount rows (columns).
   std::vector<int> RowOrder;
-  int SortRowCount = 0;
+  std::vector<int> ColOrder;
+  int OrderLineCount = 0;
+  // A row deletion: which of the deleted rows were hidden.
+  std::vector<bool> HiddenRows;
 
  private:
   TZVDataSheet* m_owner;
@@ -487,8 +492,8 @@ class TZVDataSheet : public TStringGrid {
   void StoreField(int ACol, int ARow, const QString& Field, bool UntagName);
   TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
-  int GatherVisibleRows(int Top, int Bottom);
-  int GatherVisibleCols(int Left, int Right);
+  int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
+  int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);
 
   TFloatFormat FDefNumberFormat = ffFixed;
   TPrecision FDefNumberPrecision = 15;
@@ -512,7 +517,9 @@ class TZVDataSheet : public TStringGrid {
   TSearchOptions FSearchOptions = 0;
   QString FSearchText;
   bool MatchCell(int ACol, int ARow, const QString& SearchStr) const;
-  void UnsortRows(int FromRow, const std::vector<int>& Order);
+  // Moves lines put in Order (see TUndoItem) back to their earlier places.
+  void RestoreRowOrder(int FromRow, const std::vector<int>& Order);
+  void RestoreColOrder(int FromCol, const std::vector<int>& Order);
   bool FAutoSizeRows = true;
   int FRowHeaderXOffset = 0;
 
@@ -556,5 +563,6 @@ class TZVDataSheet : public TStringGrid {
 void SetupDataWindowSheet(TZVDataSheet* Sheet);
 
 // Replaces TAB, CR and LF by blanks: a cell text or name holding them would split a line or a
-// field of every text layout the sheet writes.
+// field of every text layout the sheet writes. Characters outside Windows-1252 become "?" here,
+// where every text enters the sheet, as the sheet's files would keep them.
 QString SanitizeCellText(const QString& Text);

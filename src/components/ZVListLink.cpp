@@ -198,9 +198,11 @@ void TZVListLink::CopySelected(TListBox* Source, TListBox* Target) {
 void TZVListLink::MoveSelected(TListBox* Source, TListBox* Target) {
   if (!Source || !Target || Source->count() == 0) return;
   CopySelected(Source, Target);
+  // Taken before deleting: a single-selection list selects the next item after a takeItem().
+  const QList<QListWidgetItem*> chosen = Source->selectedItems();
   int p = 0;
   for (int i = 0; i < Source->count();) {
-    if (Source->item(i)->isSelected()) {
+    if (chosen.contains(Source->item(i))) {
       delete Source->takeItem(i);
       p = i;
     } else {
@@ -234,9 +236,11 @@ void TZVListLink::CopySelectedViews(TListView* Source, TListView* Target) {
 void TZVListLink::MoveSelectedViews(TListView* Source, TListView* Target) {
   if (!Source || !Target || Source->topLevelItemCount() == 0) return;
   CopySelectedViews(Source, Target);
+  // Taken before deleting: a single-selection view selects the next item after a take.
+  const QList<QTreeWidgetItem*> chosen = Source->selectedItems();
   int p = 0;
   for (int i = 0; i < Source->topLevelItemCount();) {
-    if (Source->topLevelItem(i)->isSelected()) {
+    if (chosen.contains(Source->topLevelItem(i))) {
       delete Source->takeTopLevelItem(i);
       p = i;
     } else {

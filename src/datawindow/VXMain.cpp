@@ -117,8 +117,9 @@ void TVX_Main::SetDocumentName(const QString& FileName) {
 }
 
 void TVX_Main::ChangeDescription(const QString& Description) {
-  // The description is one header line: a line break would turn its tail into a case.
-  QString line = Description;
+  // The description is one header line: a line break would turn its tail into a case. It keeps
+  // only what the file's code page can hold, as the sheet's texts do.
+  QString line = KeepWin1252(Description);
   line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   if (line == FDescription) return;
   FDescription = line;

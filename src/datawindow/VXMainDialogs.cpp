@@ -30,6 +30,8 @@ void TVX_Main::VarDispFormat1Click(QObject*) {
 }
 
 void TVX_Main::SortClick(QObject*) {
+  // The sheet sorts nothing under an open edit: what was typed is stored first.
+  ZVDataSheet1->HideEditor();
   TVX_SortDlg dlg(this);
   dlg.exec();
 }

@@ -330,6 +330,14 @@ void TVX_Txt::Open1Click(QObject* Sender) {
 bool TVX_Txt::Save1Click(QObject* Sender) {
   if (FFileName == kUntitled) return SaveAs1Click(Sender);
   TxtRichEdit->SetPlainText(!IsRichName(FFileName));
+  // An unformatted file holds Windows-1252 only: say so before characters turn into "?".
+  if (TxtRichEdit->PlainText() && !IsWin1252(TxtRichEdit->Text()) &&
+      UiServices().MessageDlg(QStringLiteral("TextPad file \"%1\" holds characters that an unformatted text file "
+                                             "cannot store; they would be saved as \"?\".\r\n\r\n"
+                                             "Save anyway? (Rich text format keeps them.)")
+                                  .arg(FFileName),
+                              mtWarning, mbYesNo, 0) != mrYes)
+    return false;
   const bool backup = Links.BackupFiles ? Links.BackupFiles() : true;
   if (backup) BackupFile(FFileName);  // a failed backup is ignored
   QString error;

@@ -321,7 +321,7 @@ class Scanner {
         case doDMY: y = n3; ylen = l3; m = n2; d = n1; break;
         case doYMD: y = n1; ylen = l1; m = n2; d = n3; break;
       }
-      if (ylen <= 2) y += CurrentYear() / 100 * 100;
+      if (ylen <= 2) y = ExpandTwoDigitYear(y);
     } else {
       y = CurrentYear();
       if (order == doDMY) {
@@ -445,7 +445,21 @@ TDateTime Now() {
   return date + time;
 }
 
-int CurrentYear() { return QDate::currentDate().year(); }
+namespace {
+int gCurrentYear = 0;  // 0: the clock's
+}  // namespace
+
+int CurrentYear() { return gCurrentYear > 0 ? gCurrentYear : QDate::currentDate().year(); }
+
+void SetCurrentYear(int Year) { gCurrentYear = Year > 0 ? Year : 0; }
+
+int ExpandTwoDigitYear(int Year) {
+  // Spreadsheets read two-digit years the same way: "12/31/99" is 1999, not 2099.
+  const int first = CurrentYear() - 50;
+  int y = first / 100 * 100 + Year % 100;
+  if (y < first) y += 100;
+  return y;
+}
 
 QString FormatDateTime(const QString& Format, TDateTime Value, const TFormatSettings& Settings) {
   Formatter f(Value, Settings);

@@ -39,7 +39,22 @@ int DayOfWeek(TDateTime Date);
 
 // The current local date and time.
 TDateTime Now();
+// The year of today's date, or the year set with SetCurrentYear.
 int CurrentYear();
+// Fixes the year the date conversions take as the current one (tests); 0 goes back to the clock.
+void SetCurrentYear(int Year);
+// A year written with one or two digits, read in the window of 100 years that runs from 50 years
+// before the current year to 49 after it (in 2026: 76 is 1976, 99 is 1999, 25 is 2025, 75 is 2075).
+int ExpandTwoDigitYear(int Year);
+
+// Sets the current year for a scope and restores the clock's (tests).
+class TScopedCurrentYear {
+ public:
+  explicit TScopedCurrentYear(int Year) { SetCurrentYear(Year); }
+  ~TScopedCurrentYear() { SetCurrentYear(0); }
+  TScopedCurrentYear(const TScopedCurrentYear&) = delete;
+  TScopedCurrentYear& operator=(const TScopedCurrentYear&) = delete;
+};
 
 // Format specifiers (case-insensitive, letters outside them and "..."/'...' literals are copied):
 //   c       short date, then a blank and the long time unless the time is 00:00:00
@@ -57,8 +72,9 @@ QString FormatDateTime(const QString& Format, TDateTime Value,
 
 // Text to date-time in the locale's short date order (month-day-year, day-month-year or
 // year-month-day, taken from ShortDateFormat) with its date separator: two or three numbers; with
-// two the year is the current one; a year written with one or two digits lies in the current
-// century. A time may follow the date. A time alone is accepted with whole part 0.
+// two the year is the current one; a year written with one or two digits is read with
+// ExpandTwoDigitYear, a longer one as written. A time may follow the date. A time alone is
+// accepted with whole part 0.
 bool TryStrToDateTime(const QString& S, TDateTime& Value,
                       const TFormatSettings& Settings = FormatSettings());
 bool TryStrToDate(const QString& S, TDateTime& Value,

@@ -60,8 +60,9 @@ void SetFormatSettings(const TFormatSettings& Settings) { Current() = Settings; 
 
 TFormatSettings FixedFormatSettings() { return TFormatSettings(); }
 
-TFormatSettings SystemFormatSettings() {
-  const QLocale loc = QLocale::system();
+TFormatSettings SystemFormatSettings() { return LocaleFormatSettings(QLocale::system()); }
+
+TFormatSettings LocaleFormatSettings(const QLocale& loc) {
   if (loc.language() == QLocale::C) return TFormatSettings();
   TFormatSettings s;
   const QString dec = loc.decimalPoint();

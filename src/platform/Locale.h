@@ -4,6 +4,8 @@
 #include <QChar>
 #include <QString>
 
+class QLocale;
+
 struct TFormatSettings {
   QChar DecimalSeparator = QLatin1Char('.');
   QChar ThousandSeparator = QLatin1Char(',');
@@ -28,6 +30,8 @@ const TFormatSettings& FormatSettings();
 void SetFormatSettings(const TFormatSettings& Settings);
 // The settings of the system locale (what the program installs at start-up).
 TFormatSettings SystemFormatSettings();
+// The settings the program would install when Locale were the system's (tests of other locales).
+TFormatSettings LocaleFormatSettings(const QLocale& Locale);
 // Fixed US-English settings for tests: ".", ",", "/", ":", m/d/yyyy, h:nn:ss AMPM.
 TFormatSettings FixedFormatSettings();
 

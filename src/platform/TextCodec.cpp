@@ -45,6 +45,10 @@ bool IsWin1252(const QString& Text) {
   return true;
 }
 
+QString KeepWin1252(const QString& Text) {
+  return IsWin1252(Text) ? Text : DecodeWin1252(EncodeWin1252(Text));
+}
+
 QStringList SplitLines(const QString& Text) {
   QStringList lines;
   const QChar* p = Text.constData();

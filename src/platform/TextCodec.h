@@ -12,6 +12,9 @@ QString DecodeWin1252(const QByteArray& Bytes);
 QByteArray EncodeWin1252(const QString& Text);
 // True when every character of Text has a byte in the code page.
 bool IsWin1252(const QString& Text);
+// Text as a 1252 file keeps it: every character outside the code page becomes "?". Texts take this
+// form where they enter the program's 8-bit data, so that what is shown is what will be saved.
+QString KeepWin1252(const QString& Text);
 
 // Splits text at CR LF, LF or CR; a final line break adds no empty line.
 QStringList SplitLines(const QString& Text);

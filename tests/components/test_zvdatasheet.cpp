@@ -50,7 +50,8 @@ class Sheet : public ::testing::Test {
 };
 
 TEST_F(Sheet, ParsesTextsIntoKinds) {
-  const QString year = QString::number(CurrentYear());
+  const TScopedCurrentYear now(2026);
+  const QString year = QStringLiteral("2026");
   struct C {
     const char* text;
     TCellKind kind;
@@ -80,7 +81,9 @@ TEST_F(Sheet, ParsesTextsIntoKinds) {
       {"2 PM", ckTime, "2:00:00 PM", EncodeTime(14, 0, 0, 0)},
       {"3/4/2001", ckDateTime, "3/4/2001", EncodeDate(2001, 3, 4)},
       {"3/4/2001 14:30", ckDateTime, "3/4/2001 2:30:00 PM", EncodeDate(2001, 3, 4) + EncodeTime(14, 30, 0, 0)},
-      {"3/4", ckDateTime, "3/4/" + year, EncodeDate(CurrentYear(), 3, 4)},
+      {"3/4", ckDateTime, "3/4/" + year, EncodeDate(2026, 3, 4)},
+      {"12/31/99", ckDateTime, "12/31/1999", EncodeDate(1999, 12, 31)},
+      {"3/4/25", ckDateTime, "3/4/2025", EncodeDate(2025, 3, 4)},
       {"25:00", ckText, "25:00", 0},
   };
   for (const auto& c : cases) {
@@ -566,6 +569,73 @@ TEST_F(Sheet, DeleteColsAndUndoWithTagsAndHiddenWidth) {
   EXPECT_EQ(s.ColWidths(3), s.DefaultColWidth());
   EXPECT_EQ(ev.size, (std::vector<A3>{{3, 7, sctColsInserted}}));
   EXPECT_EQ(ev.tags, (std::vector<A3>{{0, 0, 1}}));
+}
+
+// Undo of a cut brings the lines back exactly as they were: order, hidden state and tags, also
+// when the cut left hidden lines in place (eoCopyHidden off) or took them along (on).
+TEST_F(Sheet, UndoOfACutWithHiddenLinesRestoresOrderAndHiddenState) {
+  struct Case {
+    const char* name;
+    bool rows;
+    bool copyHidden;
+  };
+  const Case cases[] = {{"rows, hidden left", true, false},
+                        {"rows, hidden cut", true, true},
+                        {"columns, hidden left", false, false},
+                        {"columns, hidden cut", false, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    s.SetEditOptions(k.copyHidden ? eoCopyHidden : 0);  // hiding does not untag
+    s.NewSheet(8, 8);
+    // texts only, so that columns have no attributes unless the sheet makes them
+    for (int r = 1; r <= 8; ++r)
+      for (int c = 1; c <= 8; ++c) s.SetCell(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+    if (k.rows) {
+      s.TagRow(5);
+      s.TagRow(6);
+      s.HideRow(5);
+      s.SetSelection(TGridRect{0, 4, s.ColCount() - 1, 6});
+    } else {
+      s.TagCol(5);
+      s.TagCol(6);
+      s.SetColWidths(4, 90);
+      s.SetColWidths(6, 110);
+      s.HideCol(5);
+      s.SetSelection(TGridRect{4, 0, 6, s.RowCount() - 1});
+    }
+    s.CutToClipboard();
+    EXPECT_EQ(k.rows ? s.RowCount() : s.ColCount(), k.copyHidden ? 6 : 7);
+    s.Undo();
+    ASSERT_EQ(s.RowCount(), 9);
+    ASSERT_EQ(s.ColCount(), 9);
+    for (int i = 1; i <= 8; ++i) {
+      const QString want = k.rows ? QStringLiteral("c1r%1").arg(i) : QStringLiteral("c%1r1").arg(i);
+      EXPECT_EQ(k.rows ? s.Cells(1, i) : s.Cells(i, 1), want) << i;
+      EXPECT_EQ(k.rows ? s.IsRowHidden(i) : s.IsColHidden(i), i == 5) << i;
+      EXPECT_EQ(k.rows ? s.IsRowTagged(i) : s.IsColTagged(i), i == 5 || i == 6) << i;
+    }
+    if (k.rows) {
+      EXPECT_EQ(s.Selection(), (TGridRect{0, 4, 8, 6}));
+    } else {
+      EXPECT_EQ(s.ColWidths(4), 90);
+      EXPECT_EQ(s.ColWidths(6), 110);
+      EXPECT_EQ(s.Selection(), (TGridRect{4, 0, 6, 8}));
+      s.ShowCol(5);
+      EXPECT_EQ(s.ColWidths(5), s.DefaultColWidth());
+    }
+    EXPECT_EQ(s.TaggedRowCount(), k.rows ? 2 : 0);
+    EXPECT_EQ(s.TaggedColCount(), k.rows ? 0 : 2);
+  }
+}
+
+// A column that holds only text has no attributes of its own; its width still comes back.
+TEST_F(Sheet, UndoOfAColumnDeletionKeepsATextColumnsWidth) {
+  s.SetCell(2, 1, QStringLiteral("label"));
+  s.SetColWidths(2, 133);
+  s.DeleteCols(2, 2);
+  s.Undo();
+  EXPECT_EQ(s.ColWidths(2), 133);
+  EXPECT_EQ(s.Cells(2, 1), QStringLiteral("label"));
 }
 
 TEST_F(Sheet, UndoLifetime) {

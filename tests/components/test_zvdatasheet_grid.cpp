@@ -321,6 +321,60 @@ TEST_F(GridUi, HeaderDragsAndShiftPresses) {
   EXPECT_EQ(s.Selection(), (TGridRect{3, 4, 3, 4}));
 }
 
+// Shift+press on a data cell while whole lines are selected keeps them whole lines: the mouse
+// never makes a shape that SetSelection refuses.
+TEST_F(GridUi, ShiftPressOnADataCellKeepsWholeLines) {
+  const int lastCol = s.ColCount() - 1, lastRow = s.RowCount() - 1;
+  struct Case {
+    QPoint first;
+    QPoint shifted;
+    TGridRect want;
+    TSelStatus status;
+  };
+  const Case cases[] = {
+      {Center(0, 3), Center(2, 6), {0, 3, lastCol, 6}, ssRows},
+      {Center(0, 6), Center(4, 2), {0, 2, lastCol, 6}, ssRows},
+      {Center(2, 0), Center(4, 5), {2, 0, 4, lastRow}, ssColumns},
+      {Center(4, 0), Center(1, 5), {1, 0, 4, lastRow}, ssColumns},
+      {Center(0, 0), Center(3, 5), {1, 0, 3, lastRow}, ssColumns},
+  };
+  for (const Case& c : cases) {
+    Click(c.first);
+    Click(c.shifted, Qt::ShiftModifier);
+    EXPECT_EQ(s.Selection(), c.want);
+    EXPECT_EQ(s.SelStatus(), c.status);
+  }
+  // a Shift+drag from a data cell goes on in whole rows
+  Click(Center(0, 3));
+  Press(Center(2, 5), Qt::ShiftModifier);
+  Move(Center(2, 8), Qt::ShiftModifier);
+  Release(Center(2, 8), Qt::ShiftModifier);
+  EXPECT_EQ(s.Selection(), (TGridRect{0, 3, lastCol, 8}));
+  EXPECT_EQ(s.SelStatus(), ssRows);
+  // after a cell selection Shift+press still extends the block
+  Click(Center(2, 2));
+  Click(Center(4, 5), Qt::ShiftModifier);
+  EXPECT_EQ(s.Selection(), (TGridRect{2, 2, 4, 5}));
+  EXPECT_EQ(s.SelStatus(), ssCells);
+}
+
+// What Cut takes away is what the clipboard holds, after a Shift+press too.
+TEST_F(GridUi, CutAfterAShiftPressTakesTheWholeRowsItCopies) {
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 6; ++c) s.SetCell(c, r, QStringLiteral("x") + QString::number(r * 10 + c));
+  Click(Center(0, 2));
+  Click(Center(3, 3), Qt::ShiftModifier);
+  s.CutToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("x21\tx22\tx23\tx24\tx25\tx26\r\nx31\tx32\tx33\tx34\tx35\tx36\r\n"));
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("x41"));
+  // after a whole column, Paste never reaches the names row through a Shift+press
+  Click(Center(2, 0));
+  Click(Center(3, 4), Qt::ShiftModifier);
+  EXPECT_EQ(s.Selection().Top, 0);
+  EXPECT_EQ(s.Selection().Bottom, s.RowCount() - 1);
+}
+
 TEST_F(GridUi, AutoScrollWhileDraggingOutOfTheGrid) {
   s.SetScrollFreq(10);
   const int below = s.viewport()->height() + 30;
@@ -572,13 +626,18 @@ TEST_F(GridUi, AnOpenEditIsStoredBeforeTheStructureChanges) {
   s.InsertRows(1, 1, true);
   EXPECT_EQ(s.Cells(2, 4), QStringLiteral("again"));
 
-  // a sort stores it first, and it travels with its case
+  // a sort does nothing while a cell is edited; stored first, the edit travels with its case
   for (int r = 1; r <= 3; ++r) s.SetCell(1, r, QString::number(4 - r));
   Click(Center(3, 1));
   Type(QStringLiteral("first"));
   ASSERT_TRUE(s.EditorMode());
   s.SortRows(1, 1, 3);
-  EXPECT_FALSE(s.EditorMode());
+  EXPECT_TRUE(s.EditorMode());
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("3.000"));
+  EXPECT_EQ(s.GetUndoKind(), ukNone);
+  s.HideEditor();
+  s.SortRows(1, 1, 3);
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("1.000"));
   EXPECT_EQ(s.Cells(3, 3), QStringLiteral("first"));
   // so does a replacement, which then finds the typed text
   Click(Center(4, 1));
@@ -593,14 +652,28 @@ TEST_F(GridUi, AnOpenEditIsStoredBeforeTheStructureChanges) {
   EXPECT_EQ(s.Cells(4, 1), QStringLiteral("dog"));
 }
 
-TEST_F(GridUi, TurningReadOnlyEndsAnOpenEditWithoutStoringIt) {
+// The cell editor stores what the sheet's files can hold, as every other way in does.
+TEST_F(GridUi, EditorKeepsWhatTheCodePageHolds) {
+  Click(Center(2, 2));
+  Type(QStringLiteral("x"));
+  ASSERT_TRUE(s.EditorMode());
+  s.InplaceEditor()->setText(QString::fromUtf8("\u03b1-quartz \u00e9"));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(s.Cells(2, 2), QString::fromUtf8("?-quartz \u00e9"));
+  s.EditColName(3);
+  ASSERT_TRUE(s.EditorMode());
+  s.InplaceEditor()->setText(QString::fromUtf8("\u03a3 oxides"));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(s.GetColName(3), QStringLiteral("? oxides"));
+}
+
+// Read_Only holds back the user, not the program: an open edit is stored before the sheet turns
+// read-only, and an editor the program opens while it is read-only stores what is typed.
+TEST_F(GridUi, TurningReadOnlyStoresTheOpenEditFirst) {
   s.SetCell(2, 2, QStringLiteral("old"));
   std::vector<bool> accepted;
   int changes = 0;
-  s.OnExitInPlaceEdit = [&](QObject*, int, int, QString&, bool& a) {
-    accepted.push_back(a);
-    a = true;  // a handler cannot force it through
-  };
+  s.OnExitInPlaceEdit = [&](QObject*, int, int, QString&, bool& a) { accepted.push_back(a); };
   s.OnEditTextChanged = [&](QObject*, int, int, const QString&, const QString&) { ++changes; };
   Click(Center(2, 2));
   Type(QStringLiteral("new"));
@@ -608,17 +681,27 @@ TEST_F(GridUi, TurningReadOnlyEndsAnOpenEditWithoutStoringIt) {
   s.SetRead_Only(true);
   EXPECT_FALSE(s.EditorMode());
   EXPECT_FALSE(s.Options() & goEditing);
+  EXPECT_EQ(s.Cells(2, 2), QStringLiteral("new"));
+  EXPECT_EQ(accepted, (std::vector<bool>{true}));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(s.GetUndoKind(), ukEdit);
+  // the user still cannot open an editor
   Key(Qt::Key_Return);
-  EXPECT_EQ(s.Cells(2, 2), QStringLiteral("old"));
-  EXPECT_EQ(accepted, (std::vector<bool>{false}));
-  EXPECT_EQ(changes, 0);
-  EXPECT_EQ(s.GetUndoKind(), ukNone);
-  // a name editor opened by the program while read-only commits nothing either
+  EXPECT_FALSE(s.EditorMode());
+  // a name editor opened by the program (Rename while a paused script holds the sheet)
   s.EditColName(2);
   ASSERT_TRUE(s.EditorMode());
   s.InplaceEditor()->setText(QStringLiteral("Mass"));
   Key(Qt::Key_Return);
-  EXPECT_EQ(s.GetColName(2), QStringLiteral("Var 2"));
+  EXPECT_FALSE(s.EditorMode());
+  EXPECT_EQ(s.GetColName(2), QStringLiteral("Mass"));
+  EXPECT_EQ(changes, 2);
+  // a handler may still refuse an edit
+  s.OnExitInPlaceEdit = [&](QObject*, int, int, QString&, bool& a) { a = false; };
+  s.EditColName(3);
+  s.InplaceEditor()->setText(QStringLiteral("Refused"));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(s.GetColName(3), QStringLiteral("Var 3"));
 }
 
 TEST_F(GridUi, EditingKeysAreNotTakenByWindowShortcuts) {

@@ -305,12 +305,17 @@ TEST_F(SheetSearch, ReplaceStopsAtTheFirstHitWithOneReplacement) {
   EXPECT_EQ(s.Cells(1, 2), QStringLiteral("bXa"));
   EXPECT_EQ(s.Cells(2, 2), QStringLiteral("a"));
   EXPECT_EQ(s.Selection(), (TGridRect{1, 2, 1, 2}));
-  // an earlier undo would restore over the replacement: it is gone here too
-  EXPECT_EQ(s.GetUndoKind(), ukNone);
+  // a single replacement leaves the undo alone; only the end of a replace walk discards it
+  EXPECT_EQ(s.GetUndoKind(), ukEdit);
   s.SetSearchOptions(soReplace | soFindNext);
   ASSERT_TRUE(s.FindReplace(QStringLiteral("A"), QStringLiteral("b"), n));
   EXPECT_EQ(s.Cells(2, 2), QStringLiteral("b"));
   EXPECT_EQ(s.Cells(1, 2), QStringLiteral("bXa"));
+  EXPECT_EQ(s.GetUndoKind(), ukEdit);
+  s.SetSearchOptions(soReplace | soFindNext);
+  EXPECT_FALSE(s.FindReplace(QStringLiteral("A"), QStringLiteral("b"), n));  // no hit left
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(s.GetUndoKind(), ukEdit);
 }
 
 TEST_F(SheetSearch, PromptAnswers) {

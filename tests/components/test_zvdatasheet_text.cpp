@@ -284,6 +284,20 @@ TEST_F(SheetText, PlainLayoutsKeepEveryCase) {
   // a sheet without such values keeps the plain layout
   s.SetCell(1, 2, QStringLiteral("x"));
   EXPECT_EQ(Save(ffTSVTextOnly), L({"Var 1\tVar 2", "\t", "x\t7"}));
+  // the tagged layout that keeps the cases holds no tags or system-set marks
+  s.NewSheet(1, 3);
+  s.SetColName(1, QStringLiteral("Fe,Mg"));
+  s.SetCell(1, 1, QStringLiteral("1"));
+  s.TagCol(1);
+  s.TagRow(1);
+  s.TagRow(2);
+  EXPECT_EQ(Save(ffTSVTextOnly), L({"\u00bb\tFe,Mg", "\t1", "\t", "\t"}));
+  TZVDataSheet t;
+  t.LoadFromStrings(AsReadByDataWindow(Save(ffTSVTextOnly)), true);
+  EXPECT_EQ(t.RowCount(), 4);
+  EXPECT_EQ(t.TaggedRowCount(), 0);
+  EXPECT_EQ(t.TaggedColCount(), 0);
+  EXPECT_EQ(t.GetColName(1), QStringLiteral("Fe,Mg"));
 }
 
 TEST_F(SheetText, RangeToStringsOptions) {
@@ -403,6 +417,36 @@ TEST_F(SheetText, PasteFromClipboardIntoNamesRaisesTheTagEvent) {
   s.SetSelection(TGridRect{1, 1, 1, 1});
   s.PasteFromClipboard(r);
   EXPECT_EQ(s.Cells(1, 1), QString::fromUtf8("?-Quartz \u00e9"));
+}
+
+// Every way in keeps what a saved file would keep: a character outside Windows-1252 is "?" at
+// once, so the sheet never shows a text its file loses.
+TEST_F(SheetText, EveryEntryKeepsWhatTheCodePageHolds) {
+  const QString greek = QString::fromUtf8("\u03b1-Quartz \u00e9\u20ac");  // alpha is not in 1252
+  const QString kept = QString::fromUtf8("?-Quartz \u00e9\u20ac");
+  s.SetCell(1, 1, greek);
+  EXPECT_EQ(s.Cells(1, 1), kept);
+  s.StoreCellText(greek, 1, 2);
+  EXPECT_EQ(s.Cells(1, 2), kept);
+  s.SetColName(2, greek);
+  EXPECT_EQ(s.GetColName(2), kept);
+  s.SetColDateTimeFormat(3, QString::fromUtf8("yyyy\u2192mm"));
+  EXPECT_EQ(s.GetColDateTimeFormat(3), QStringLiteral("yyyy?mm"));
+  s.SetColTimeFormat(3, QString::fromUtf8("hh\u2236nn"));
+  EXPECT_EQ(s.GetColTimeFormat(3), QStringLiteral("hh?nn"));
+  // a whole sheet from lines (Paste as a New DataSheet): names, case headers and values
+  ASSERT_EQ(s.LoadFromStrings(QStringList{M + QString::fromUtf8("\t\u03a9\tB"),
+                                          QString::fromUtf8("\u03b2\t\u03b3 1\t2")},
+                              true),
+            0);
+  EXPECT_EQ(s.GetColName(1), QStringLiteral("?"));
+  EXPECT_EQ(s.Cells(0, 1), QStringLiteral("?"));
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("? 1"));
+  // what the sheet shows is what its file holds, byte for byte
+  s.SetSaveFormat(ffTSVTextTag);
+  QStringList lines;
+  s.SaveToStrings(lines);
+  EXPECT_EQ(DecodeWin1252(EncodeWin1252(JoinLines(lines))), JoinLines(lines));
 }
 
 TEST_F(SheetText, CutAndClear) {

@@ -232,6 +232,40 @@ TEST_F(ListLink, ViewsCopyWholeItemsAndCopyAllReplaces) {
   EXPECT_EQ(avail->count(), 6);
 }
 
+// In a single-selection list the list itself selects the next item after a removal; only the
+// item chosen before the move may leave.
+TEST_F(ListLink, MoveSelectedFromSingleSelectionListsMovesOneItem) {
+  TListBox left, right;
+  left.SetMultiSelect(false);
+  right.SetMultiSelect(false);
+  for (const char* n : {"A", "B", "C", "D", "E"}) left.addItem(QString::fromLatin1(n));
+  TButton moveSel;
+  link.SetLList(&left);
+  link.SetRList(&right);
+  link.SetMoveSelLR(&moveSel);
+  left.setCurrentRow(2);
+  ASSERT_EQ(left.selectedItems().size(), 1);
+  moveSel.click();
+  EXPECT_EQ(Texts(&right), (QStringList{"C"}));
+  EXPECT_EQ(Texts(&left), (QStringList{"A", "B", "D", "E"}));
+  EXPECT_EQ(left.currentRow(), 2);  // D, which followed C
+
+  TListView lv, rv;
+  for (TListView* v : {&lv, &rv}) v->SetMultiSelect(false);
+  for (const char* n : {"A", "B", "C", "D", "E"})
+    lv.addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(n)}));
+  link.SetLinkMode(lmListView);
+  link.SetLListView(&lv);
+  link.SetRListView(&rv);
+  lv.setCurrentItem(lv.topLevelItem(2));
+  ASSERT_EQ(lv.selectedItems().size(), 1);
+  moveSel.click();
+  EXPECT_EQ(Texts(&rv), (QStringList{"C"}));
+  EXPECT_EQ(Texts(&lv), (QStringList{"A", "B", "D", "E"}));
+  ASSERT_EQ(lv.selectedItems().size(), 1);
+  EXPECT_EQ(lv.selectedItems().first()->text(0), QStringLiteral("D"));
+}
+
 TEST_F(ListLink, DestroyedControlsAreForgotten) {
   Fill(sys, {"MnO"});
   sys->item(0)->setSelected(true);

@@ -534,6 +534,21 @@ TEST_F(MainTest, PasteAsNewSheet) {
   EXPECT_FALSE(found);
 }
 
+// A pasted sheet keeps only what its file can hold, so Save writes what the sheet shows.
+TEST_F(MainTest, PasteAsNewSheetKeepsWhatTheFileCanHold) {
+  Blank(3, 3);
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("\u03a9 name\tB\r\n\u03b1-quartz\t1.5\r\n"));
+  AnswerPasteDialog(true, true);
+  w->PasteNew1Click(nullptr);
+  EXPECT_EQ(g()->GetColName(1), "? name");
+  EXPECT_EQ(g()->Cells(1, 1), "?-quartz");
+  w->ChangeDescription(QString::fromUtf8("\u03c3 rocks"));
+  EXPECT_EQ(w->FDescription, "? rocks");
+  ui().QueueText(Path("pasted.tsv"));
+  w->SaveAs1Click(nullptr);
+  EXPECT_EQ(ReadBytes(Path("pasted.tsv")), "? name\tB\r\n?-quartz\t1.5\r\n");
+}
+
 TEST_F(MainTest, OpenAsksAboutForeignFilesAndFromTemplateMakesAnUntitledSheet) {
   const QString tpl = FixturePath("minerals.vxt");
   Blank(2, 2);

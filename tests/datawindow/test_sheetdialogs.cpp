@@ -287,6 +287,33 @@ TEST_F(SheetDialogsTest, SortDialogOpensOnTheSelection) {
   }
 }
 
+// The sheet sorts nothing under an open edit, so the command stores the edit first; the typed
+// text then moves with its case.
+TEST_F(SheetDialogsTest, SortCommandStoresAnOpenEditFirst) {
+  const char* keys[] = {"3", "1", "5", "2", "4"};
+  for (int r = 1; r <= 5; ++r) g->SetCell(2, r, QString::fromLatin1(keys[r - 1]));
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  g->setFocus();
+  g->SetSelection(TGridRect{3, 1, 3, 1});
+  QTest::keyClick(main->windowHandle(), Qt::Key_F2);
+  ASSERT_TRUE(g->EditorMode());
+  g->InplaceEditor()->setText(QStringLiteral("typed"));
+  WhenUp<TVX_SortDlg>([](TVX_SortDlg* d) {
+    d->SOVComboBoxIndexVar->setCurrentIndex(1);
+    d->SortScopeAll->setChecked(true);
+    d->SortOrderAscending->setChecked(true);
+    d->ButtonOK->click();
+  });
+  main->SortClick(main->Sort1);
+  EXPECT_FALSE(g->EditorMode());
+  EXPECT_EQ(Column(2), QStringList({"1.000", "2.000", "3.000", "4.000", "5.000"}));
+  EXPECT_EQ(Column(3), QStringList({"", "", "typed", "", ""}));
+  EXPECT_EQ(g->GetUndoKind(), ukSort);
+}
+
 TEST_F(SheetDialogsTest, SortOnTheChosenVariableAndItsUndo) {
   const char* keys[] = {"3", "1", "5", "2", "4"};
   for (int r = 1; r <= 5; ++r) {

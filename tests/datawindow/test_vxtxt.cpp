@@ -341,6 +341,34 @@ TEST_F(TextPad, OnlyTheRtfExtensionSavesRichText) {
   EXPECT_EQ(ed->Lines(), QStringList{QStringLiteral("just text")});
 }
 
+// An unformatted file keeps Windows-1252 only; the TextPad asks before it writes "?" for the rest.
+TEST_F(TextPad, PlainSaveThatWouldLoseCharactersAsksFirst) {
+  w->Links.BackupFiles = [] { return false; };
+  const QString file = Path(QStringLiteral("greek.txt"));
+  ed->SetLines({QStringLiteral("\u03B1-quartz \u20AC5")});
+  Ui().QueueText(file);
+  Ui().Queue(mrNo);
+  EXPECT_FALSE(w->SaveAs1Click(w->SaveAs1));
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_TRUE(ed->Modified());
+  ASSERT_EQ(Asked(mtWarning), 1);
+  EXPECT_EQ(Ui().Last()->text,
+            QStringLiteral("TextPad file \"%1\" holds characters that an unformatted text file cannot store; they "
+                           "would be saved as \"?\".\r\n\r\nSave anyway? (Rich text format keeps them.)")
+                .arg(file));
+  EXPECT_EQ(Ui().Last()->buttons, mbYesNo);
+  Ui().Queue(mrYes);
+  EXPECT_TRUE(w->Save1Click(w->Save1));
+  EXPECT_EQ(ReadBytes(file), QByteArray("?-quartz \x80" "5\r\n"));
+  EXPECT_FALSE(ed->Modified());
+  // Windows-1252 text and rich text are saved without the question
+  ed->SetLines({QStringLiteral("quartz \u20AC5 \u00BB")});
+  EXPECT_TRUE(w->Save1Click(w->Save1));
+  ed->SetLines({QStringLiteral("\u03B1-quartz")});
+  EXPECT_TRUE(SaveAs(QStringLiteral("greek.rtf")));
+  EXPECT_EQ(Asked(mtWarning), 2);
+}
+
 TEST_F(TextPad, BackupsBeforeSaving) {
   bool backups = true;
   w->Links.BackupFiles = [&] { return backups; };

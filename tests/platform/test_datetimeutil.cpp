@@ -105,7 +105,8 @@ TEST(DateTimeUtil, FormatSpecifiers) {
 
 TEST(DateTimeUtil, ParseDatesAndTimes) {
   const TFormatSettings s = FixedFormatSettings();
-  const int year = CurrentYear();
+  const TScopedCurrentYear now(2026);
+  const int year = 2026;
   struct C {
     const char* text;
     bool ok;
@@ -115,7 +116,7 @@ TEST(DateTimeUtil, ParseDatesAndTimes) {
       {"3/4/2001", true, D(2001, 3, 4)},
       {" 3 / 4 / 2001 ", true, D(2001, 3, 4)},
       {"3/4/2001/", true, D(2001, 3, 4)},
-      {"3/4/01", true, D(year / 100 * 100 + 1, 3, 4)},
+      {"3/4/01", true, D(2001, 3, 4)},
       {"3/4/0099", true, D(99, 3, 4)},  // a year written with more than two digits is literal
       {"3/4", true, D(year, 3, 4)},
       {"3/4/2001 2:30 PM", true, D(2001, 3, 4) + T(14, 30)},
@@ -152,6 +153,53 @@ TEST(DateTimeUtil, ParseDatesAndTimes) {
   EXPECT_TRUE(TryStrToDate(QStringLiteral("3/4/2001"), v, s));
   EXPECT_FALSE(TryStrToDate(QStringLiteral("3/4/2001 12:00"), v, s));
   EXPECT_FALSE(TryStrToDate(QStringLiteral("12:00"), v, s));
+}
+
+// Two-digit years slide with the current year, 50 years back and 49 ahead, as spreadsheets read
+// them; years written with more digits are taken as written.
+TEST(DateTimeUtil, TwoDigitYearsLieAroundTheCurrentYear) {
+  const TFormatSettings s = FixedFormatSettings();
+  struct C {
+    int now;
+    const char* text;
+    int year;
+  };
+  const C cases[] = {
+      {2026, "3/4/99", 1999},   {2026, "3/4/25", 2025},   {2026, "3/4/26", 2026},  {2026, "3/4/75", 2075},
+      {2026, "3/4/76", 1976},   {2026, "3/4/00", 2000},   {2026, "3/4/0", 2000},   {2026, "3/4/7", 2007},
+      {2026, "3/4/1999", 1999}, {2026, "3/4/2099", 2099}, {2026, "3/4/099", 99},   {2026, "3/4/0025", 25},
+      {2090, "3/4/99", 2099},   {2090, "3/4/39", 2139},   {2090, "3/4/40", 2040},  {1990, "3/4/39", 2039},
+      {1990, "3/4/40", 1940},   {1990, "3/4/99", 1999},
+  };
+  for (const C& c : cases) {
+    const TScopedCurrentYear now(c.now);
+    double v = 0;
+    ASSERT_TRUE(TryStrToDateTime(QString::fromLatin1(c.text), v, s)) << c.now << " " << c.text;
+    EXPECT_EQ(v, D(c.year, 3, 4)) << c.now << " " << c.text;
+  }
+  {
+    // what a spreadsheet's default text export writes
+    const TScopedCurrentYear now(2026);
+    double v = 0;
+    ASSERT_TRUE(TryStrToDateTime(QStringLiteral("12/31/99"), v, s));
+    EXPECT_EQ(v, D(1999, 12, 31));
+  }
+  // day-month-year and year-month-day orders use the same window
+  TFormatSettings dmy = s;
+  dmy.ShortDateFormat = QStringLiteral("dd.mm.yy");
+  dmy.DateSeparator = QLatin1Char('.');
+  const TScopedCurrentYear now(2026);
+  double v = 0;
+  ASSERT_TRUE(TryStrToDate(QStringLiteral("31.12.99"), v, dmy));
+  EXPECT_EQ(v, D(1999, 12, 31));
+  dmy.ShortDateFormat = QStringLiteral("yy-mm-dd");
+  dmy.DateSeparator = QLatin1Char('-');
+  ASSERT_TRUE(TryStrToDate(QStringLiteral("25-12-31"), v, dmy));
+  EXPECT_EQ(v, D(2025, 12, 31));
+  // a date without year is in the current year
+  ASSERT_TRUE(TryStrToDate(QStringLiteral("12-31"), v, dmy));
+  EXPECT_EQ(v, D(2026, 12, 31));
+  EXPECT_EQ(CurrentYear(), 2026);
 }
 
 TEST(DateTimeUtil, ParseFollowsLocaleOrder) {

@@ -1,0 +1,199 @@
+// The sheet under real locales: German settings as the program builds them from the system
+// locale (comma decimal separator, dot thousands and date separator, day-month-year), and text
+// sorts under the user's collation rather than the C locale's code point order.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+
+#include "components/SortedList.h"
+#include "components/ZVDataSheet.h"
+#include "platform/DateTimeUtil.h"
+#include "platform/Locale.h"
+
+namespace {
+
+// Makes Locale the default of QLocale() (the collation of text sorts) for a scope.
+class TScopedDefaultLocale {
+ public:
+  explicit TScopedDefaultLocale(const QLocale& Locale) : m_old(QLocale()) { QLocale::setDefault(Locale); }
+  ~TScopedDefaultLocale() { QLocale::setDefault(m_old); }
+
+ private:
+  QLocale m_old;
+};
+
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+
+class GermanSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.SetDefColNamePrefix(QStringLiteral("Var"));
+    s.NewSheet(3, 6);
+  }
+  TScopedDefaultLocale loc{kGerman};
+  TScopedFormatSettings fs{LocaleFormatSettings(kGerman)};
+  TScopedCurrentYear year{2026};
+  TZVDataSheet s;
+};
+
+TEST_F(GermanSheet, SettingsAreTheLocalesOwn) {
+  const TFormatSettings& f = FormatSettings();
+  EXPECT_EQ(f.DecimalSeparator, QLatin1Char(','));
+  EXPECT_EQ(f.ThousandSeparator, QLatin1Char('.'));
+  EXPECT_EQ(f.DateSeparator, QLatin1Char('.'));
+  EXPECT_EQ(f.TimeSeparator, QLatin1Char(':'));
+  EXPECT_EQ(f.ShortDateFormat, QStringLiteral("dd.mm.yy"));
+}
+
+TEST_F(GermanSheet, ParsesAndShowsWithTheCommaDecimalSeparator) {
+  struct C {
+    const char* text;
+    TCellKind kind;
+    const char* display;
+    const char* value;  // the full-precision text
+  };
+  const C cases[] = {
+      {"12,5", ckNumber, "12,500", "12,5"},
+      {"-0,0001", ckNumber, "-0,000", "-0,0001"},
+      {",5", ckNumber, "0,500", "0,5"},
+      {",", ckNumber, "0,000", "0"},
+      {"1,25E-1", ckNumber, "0,125", "0,125"},
+      {"1e3", ckNumber, "1000,000", "1000"},
+      {"1.5", ckDateTime, "01.05.26", "01.05.2026"},  // the date separator: 1 May
+      {"31.12.99", ckDateTime, "31.12.99", "31.12.1999"},
+      {"14:30", ckTime, "14:30:00", "14:30:00"},
+      {"1.234", ckText, "1.234", "1.234"},  // no thousands separators, and no month 234
+      {"12.5", ckDateTime, "12.05.26", "12.05.2026"},
+      {"3,4,5", ckText, "3,4,5", "3,4,5"},
+  };
+  for (const C& c : cases) {
+    s.SetCell(1, 1, QStringLiteral("placeholder"));
+    s.SetCell(1, 1, QString::fromLatin1(c.text));
+    EXPECT_EQ(s.GetCellKind(1, 1), c.kind) << c.text;
+    EXPECT_EQ(s.Cells(1, 1), QString::fromLatin1(c.display)) << c.text;
+    EXPECT_EQ(s.GetValueText(1, 1), QString::fromLatin1(c.value)) << c.text;
+    // the full-precision text reads back to the same datum
+    s.SetCell(2, 1, s.GetValueText(1, 1));
+    EXPECT_EQ(s.Cells(2, 1), s.Cells(1, 1)) << c.text;
+  }
+  double v = 0;
+  s.SetCell(1, 2, QStringLiteral("12,5"));
+  ASSERT_TRUE(s.GetNumber(1, 2, v));
+  EXPECT_EQ(v, 12.5);
+  // number formats with the locale's separators
+  s.PutNumber(2, 2, 1234567.891);
+  s.SetColNumberFormat(2, TNumFormat{ffNumber, 15, 3});
+  EXPECT_EQ(s.Cells(2, 2), QStringLiteral("1.234.567,891"));
+  s.PutNumber(3, 2, 0.1 + 0.2);
+  s.PutNumber(3, 3, 1234.5);
+  s.SetColNumberFormat(3, TNumFormat{ffGeneral, 15, 0});
+  EXPECT_EQ(s.Cells(3, 2), QStringLiteral("0,3"));
+  s.SetColNumberFormat(3, TNumFormat{ffExponent, 4, 0});
+  EXPECT_EQ(s.Cells(3, 3), QStringLiteral("1,235E+3"));
+}
+
+TEST_F(GermanSheet, TextLayoutsAndClipboardKeepCommaNumbers) {
+  s.NewSheet(2, 2);
+  s.SetCell(1, 1, QStringLiteral("12,5"));
+  s.SetCell(2, 1, QStringLiteral("Probe A"));
+  s.SetCell(1, 2, QStringLiteral("-3,25"));
+  s.SetCell(2, 2, QStringLiteral("31.12.1999 14:30"));
+  const QStringList tsv = {"Var 1\tVar 2", "12,5\tProbe A", "-3,25\t31.12.1999 14:30:00"};
+  s.SetSaveFormat(ffTSVTextOnly);
+  QStringList out;
+  s.SaveToStrings(out);
+  EXPECT_EQ(out, tsv);
+  // comma text quotes the values that hold the decimal separator
+  s.SetSaveFormat(ffCSVTextOnly);
+  out.clear();
+  s.SaveToStrings(out);
+  EXPECT_EQ(out, (QStringList{"\"Var 1\",\"Var 2\"", "\"12,5\",\"Probe A\"", "\"-3,25\",\"31.12.1999 14:30:00\""}));
+  TZVDataSheet t;
+  EXPECT_EQ(t.LoadFromStrings(out, true), 0);
+  double v = 0;
+  ASSERT_TRUE(t.GetNumber(1, 2, v));
+  EXPECT_EQ(v, -3.25);
+  ASSERT_TRUE(t.GetDateTime(2, 2, v));
+  EXPECT_NEAR(v, EncodeDate(1999, 12, 31) + EncodeTime(14, 30, 0, 0), 1e-9);
+  // the clipboard: copied as full-precision texts, pasted and parsed again
+  s.SetSelection(TGridRect{1, 1, 1, 2});
+  s.CopyToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12,5\r\n-3,25\r\n"));
+  s.SetSelection(TGridRect{2, 1, 2, 1});
+  TGridRect r;
+  EXPECT_EQ(s.PasteFromClipboard(r), 0);
+  ASSERT_TRUE(s.GetNumber(2, 2, v));
+  EXPECT_EQ(v, -3.25);
+}
+
+TEST_F(GermanSheet, SortsNumbersByValueAndTextsByTheLocale) {
+  const char* keys[] = {"10,5", "2,25", "-1", "2,5", "100", "0,5"};
+  for (int r = 1; r <= 6; ++r) {
+    s.SetCell(1, r, QString::fromLatin1(keys[r - 1]));
+    s.SetCell(2, r, QString(QChar('a' + r - 1)));
+  }
+  s.SortRows(1, 1, 6);
+  QString letters;
+  for (int r = 1; r <= 6; ++r) letters += s.Cells(2, r);
+  EXPECT_EQ(letters, QStringLiteral("cfbdae"));
+  // one text among them: the display texts are compared as texts
+  s.SetCell(1, 6, QStringLiteral("x"));
+  s.SortRows(1, 1, 6);
+  QStringList shown;
+  for (int r = 1; r <= 6; ++r) shown << s.Cells(1, r);
+  EXPECT_EQ(shown, (QStringList{"-1,000", "0,500", "10,500", "2,250", "2,500", "x"}));
+}
+
+// The order of texts is the user's: German puts umlauts with their base letter, Swedish after z,
+// and the C locale goes by code points.
+TEST(SortUnderLocales, TextKeysFollowTheCollation) {
+  const char* keys[] = {"b", "\xc3\x84pfel", "Zebra", "apfel", "\xc3\xa4hnlich", "A"};
+  struct C {
+    QLocale locale;
+    const char* order;  // rows in sorted order
+  };
+  const C cases[] = {
+      {kGerman, "654213"},
+      {QLocale(QLocale::Swedish, QLocale::Sweden), "641352"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "654213"},
+      {QLocale::c(), "641352"},
+  };
+  for (const C& c : cases) {
+    TScopedDefaultLocale loc(c.locale);
+    TSortedList list;
+    list.KeyKind = skText;
+    for (int i = 0; i < 6; ++i) list.AddText(QString::fromUtf8(keys[i]), i + 1);
+    list.Sort();
+    QString order;
+    for (int i = 0; i < 6; ++i) order += QString::number(list.GetRow(i));
+    EXPECT_EQ(order, QString::fromLatin1(c.order)) << c.locale.name().toStdString();
+  }
+}
+
+// The same through the sheet, in both directions; equal keys (letter case only) keep their order.
+TEST(SortUnderLocales, SheetSortsTextColumnsByTheCollation) {
+  TScopedDefaultLocale loc(kGerman);
+  TScopedFormatSettings fs(LocaleFormatSettings(kGerman));
+  TZVDataSheet s;
+  s.NewSheet(2, 6);
+  const char* keys[] = {"b", "\xc3\x84pfel", "Zebra", "apfel", "\xc3\xa4hnlich", "B"};
+  for (int r = 1; r <= 6; ++r) {
+    s.SetCell(1, r, QString::fromUtf8(keys[r - 1]));
+    s.SetCell(2, r, QString(QChar('a' + r - 1)));
+  }
+  auto letters = [&] {
+    QString t;
+    for (int r = 1; r <= 6; ++r) t += s.Cells(2, r);
+    return t;
+  };
+  s.SortRows(1, 1, 6);
+  EXPECT_EQ(letters(), QStringLiteral("edbafc"));
+  s.Undo();
+  s.SetSortDirection(sdDescending);
+  s.SortRows(1, 1, 6);
+  EXPECT_EQ(letters(), QStringLiteral("cafbde"));
+}
+
+}  // namespace
