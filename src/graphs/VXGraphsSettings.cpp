@@ -125,8 +125,11 @@ void TVX_Graphs::ReadGraphSection() {
 
   // The tool bars: a bar stored on a lower row than the other starts a row of its own; on one row
   // they stand in the order of their stored left edges.
-  const QPoint cmd = BarPosition(this, GToolBarCommands);
-  const QPoint combos = BarPosition(this, GToolBarCombos);
+  // Before the window is first laid out the design's places hold: the combo bar on the second
+  // row, so that neither bar needs the overflow at the window's default width.
+  const bool laidOut = isVisible();
+  const QPoint cmd = laidOut ? BarPosition(this, GToolBarCommands) : QPoint(0, 0);
+  const QPoint combos = laidOut ? BarPosition(this, GToolBarCombos) : QPoint(0, 27);
   const int cmdTop = ini.ReadInteger(s, QStringLiteral("GCommandsTop"), cmd.y());
   const int cmdLeft = ini.ReadInteger(s, QStringLiteral("GCommandsLeft"), cmd.x());
   const int combosTop = ini.ReadInteger(s, QStringLiteral("GCombosTop"), combos.y());
@@ -182,8 +185,11 @@ void TVX_Graphs::WriteGraphSection() {
   ini.WriteString(s, QStringLiteral("ApexFontName"), FApexFont.Name);
   ini.WriteInteger(s, QStringLiteral("ApexFontSize"), FApexFont.Size());
   ini.WriteColor(s, QStringLiteral("ApexFontColor"), FApexFont.Color);
-  const QPoint cmd = BarPosition(this, GToolBarCommands);
-  const QPoint combos = BarPosition(this, GToolBarCombos);
+  // Before the window is first laid out the design's places hold: the combo bar on the second
+  // row, so that neither bar needs the overflow at the window's default width.
+  const bool laidOut = isVisible();
+  const QPoint cmd = laidOut ? BarPosition(this, GToolBarCommands) : QPoint(0, 0);
+  const QPoint combos = laidOut ? BarPosition(this, GToolBarCombos) : QPoint(0, 27);
   ini.WriteInteger(s, QStringLiteral("GCommandsTop"), cmd.y());
   ini.WriteInteger(s, QStringLiteral("GCommandsLeft"), cmd.x());
   ini.WriteInteger(s, QStringLiteral("GCombosTop"), combos.y());
