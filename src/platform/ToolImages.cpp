@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
@@ -20,7 +21,7 @@ static void InitImageResources() {
 
 namespace {
 
-constexpr int kSizes[] = {16, 24, 32};
+constexpr int kSizes[] = {16, 32};
 
 // The folders of the Tango theme, wherever the system keeps icon themes.
 QString TangoFile(const QString& Name, int Size) {
@@ -82,7 +83,11 @@ QIcon ToolImageFromPixmap(const QPixmap& Colour) {
 }
 
 QIcon ToolImage(const QString& Name) {
-  QIcon icon;
+  // Several windows show the same pictures: render each once. Never freed: a static's destructor
+  // would free the pixmaps after the application object is gone.
+  static auto* cache = new QHash<QString, QIcon>;
+  if (auto it = cache->constFind(Name); it != cache->constEnd()) return *it;
+  QIcon& icon = (*cache)[Name];
   for (int size : kSizes) {
     const QPixmap colour = Rendered(Name, size);
     if (colour.isNull()) continue;
