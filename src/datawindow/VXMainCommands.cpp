@@ -709,9 +709,8 @@ void TVX_Main::CreateCommandSurface() {
   for (const auto& [action, image] : images) SetToolImage(action, QLatin1String(image));
   // The Plot In items show the apex markers, the symbol items their shapes; the symbol button's
   // face shows the chosen shape.
-  const QAction* apexItems[] = {tbA1, tbB1, tbC1, tbD1};
-  for (int k = 0; k < 4; ++k)
-    const_cast<QAction*>(apexItems[k])->setIcon(ToolImageFromPixmap(QPixmap::fromImage(WSMarkers[size_t(k)])));
+  QAction* const apexItems[] = {tbA1, tbB1, tbC1, tbD1};
+  for (int k = 0; k < 4; ++k) apexItems[k]->setIcon(QIcon(QPixmap::fromImage(WSMarkers[size_t(k)])));
   for (QAction* s : PopupMenuSymbols->actions())
     s->setIcon(QIcon(QPixmap::fromImage(WSImageListSymbols[size_t(s->data().toInt())])));
   SetSymbolButtonImage(2);

@@ -131,7 +131,12 @@ TEST_F(ToolBarsLayout, SymbolAndApexItemsShowTheirPictures) {
   }
   // Shape 0 is no symbol; the others differ from one another.
   EXPECT_NE(w->WSImageListSymbols[2], w->WSImageListSymbols[3]);
-  for (QAction* apex : {w->tbA1, w->tbB1, w->tbC1, w->tbD1}) EXPECT_FALSE(apex->icon().isNull());
+  // The Plot In items show the apex markers of the sheet's headers.
+  QAction* const apexes[] = {w->tbA1, w->tbB1, w->tbC1, w->tbD1};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(apexes[k]->icon().pixmap(13, 13).toImage().convertToFormat(QImage::Format_ARGB32),
+              w->WSMarkers[size_t(k)].convertToFormat(QImage::Format_ARGB32))
+        << k;
   // The button's face shows the chosen shape: shape 2 at first, then the one picked.
   auto face = [&] { return w->WSTButtonSymbCodes->icon().pixmap(13, 13, QIcon::Normal, QIcon::Off).toImage(); };
   const QImage first = face();
