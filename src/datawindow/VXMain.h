@@ -22,6 +22,7 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 class QToolBar;
+class TControlBar;
 class TColorPickerButton;
 class TCommandRouter;
 
@@ -167,7 +168,7 @@ class TVX_Main : public QMainWindow {
   QAction *HelpTopics1 = nullptr, *Quickstart1 = nullptr, *About1 = nullptr, *ProductWebsite = nullptr,
           *SaveTBImages1 = nullptr;
 
-  QWidget* WSControlBarTop = nullptr;
+  TControlBar* WSControlBarTop = nullptr;
   QToolBar *WSToolBarStandard = nullptr, *WSToolBarWindows = nullptr, *WSToolBarVarCases = nullptr,
            *WSToolBarFormat = nullptr, *WSToolBarCodes = nullptr;
   QAction *WSTButtonNew = nullptr, *WSTButtonOpen = nullptr, *WSTButtonSave = nullptr, *WSTButtonPrint = nullptr,
@@ -269,6 +270,8 @@ class TVX_Main : public QMainWindow {
   void WSTButtonIncDecDigitsClick(QObject* Sender);
   void WSColorPickerBtnColorCodesClick(QObject* Sender);
   void MenuSymbClick(QObject* Sender);
+  // The symbol-code button inserts Shape and shows its picture.
+  void SetSymbolButtonImage(int Shape);
   void WSTButtonSymbCodesClick(QObject* Sender);
   void PMPlotInApexClick(QObject* Sender);
   void PMSelectinPlot1Click(QObject* Sender);

@@ -33,6 +33,8 @@
 #include "graphs/Vxsett.h"
 #include "platform/AppPaths.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/ControlBar.h"
+#include "platform/ToolImages.h"
 #include "platform/UiServices.h"
 #include "platform/VersionInfo.h"
 
@@ -522,18 +524,14 @@ void TVX_Main::CreateCommandSurface() {
   SaveTBImages1->setVisible(false);
 
   // ---- toolbars ----
-  WSControlBarTop = new QToolBar(this);
-  auto* bar = static_cast<QToolBar*>(WSControlBarTop);
-  bar->setObjectName(QStringLiteral("WSControlBarTop"));
-  bar->setMovable(false);
-  bar->setFloatable(false);
-  bar->toggleViewAction()->setVisible(false);
-  addToolBar(Qt::TopToolBarArea, bar);
-  auto toolbar = [this, bar](QToolBar*& Tb, const char* Name) {
-    Tb = new QToolBar(bar);
+  WSControlBarTop = new TControlBar(this);
+  WSControlBarTop->setObjectName(QStringLiteral("WSControlBarTop"));
+  addToolBar(Qt::TopToolBarArea, WSControlBarTop);
+  auto toolbar = [this](QToolBar*& Tb, const char* Name) {
+    Tb = new QToolBar(this);
     Tb->setObjectName(QLatin1String(Name));
     Tb->setIconSize(QSize(16, 16));
-    bar->addWidget(Tb);
+    Tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
   };
   auto button = [this](QToolBar* Tb, QAction*& Action, const char* Name, const QString& Hint,
                        std::function<void(QObject*)> Run) {
@@ -693,6 +691,34 @@ void TVX_Main::CreateCommandSurface() {
   if (auto* tb = qobject_cast<QToolButton*>(WSToolBarCodes->widgetForAction(WSTButtonSymbCodes)))
     tb->setPopupMode(QToolButton::MenuButtonPopup);
 
+  const std::pair<QAction*, const char*> images[] = {
+      {WSTButtonNew, "document-new"}, {WSTButtonOpen, "document-open"}, {WSTButtonSave, "document-save"},
+      {WSTButtonPrint, "document-print"}, {WSTButtonUndo, "edit-undo"}, {WSTButtonCut, "edit-cut"},
+      {WSTButtonCopy, "edit-copy"}, {WSTButtonPaste, "edit-paste"}, {WSTButtonClear, "edit-clear"},
+      {WSTButtonFind, "edit-find"}, {WSTButtonFindNext, "find-next"}, {WSTButtonReplace, "edit-find-replace"},
+      {WSTButtonColInsert, "col-insert"}, {WSTButtonColDelete, "col-delete"}, {WSTButtonRowInsert, "row-insert"},
+      {WSTButtonRowDelete, "row-delete"}, {WSTButtonTxtPad, "accessories-text-editor"}, {WSTButtonGraphs, "graphs"},
+      {WSTButtonIDE, "script-editor"}, {WSTButtonMAW, "maw"}, {WSTButtonTag, "tag"}, {WSTButtonUntag, "untag"},
+      {WSTButtonMapping, "map"}, {WSTButtonSendToMAW, "send-to-maw"}, {WSTButtonSort, "sort"},
+      {WSTButtonFilter, "filter"}, {WSTButtonSheetFont, "preferences-desktop-font"},
+      {WSTButtonAdjustWidth, "adjust-width"}, {WSTButtonDispFormat, "display-format"},
+      {WSTButtonAutoJust, "justify-auto"}, {WSTButtonLeftJust, "format-justify-left"},
+      {WSTButtonCentered, "format-justify-center"}, {WSTButtonRightJust, "format-justify-right"},
+      {WSTButtonIncDigits, "inc-digits"}, {WSTButtonDecDigits, "dec-digits"}, {WSTButtonPlotIn, "plot-in"},
+  };
+  for (const auto& [action, image] : images) SetToolImage(action, QLatin1String(image));
+  // The Plot In items show the apex markers, the symbol items their shapes; the symbol button's
+  // face shows the chosen shape.
+  QAction* const apexItems[] = {tbA1, tbB1, tbC1, tbD1};
+  for (int k = 0; k < 4; ++k) apexItems[k]->setIcon(QIcon(QPixmap::fromImage(WSMarkers[size_t(k)])));
+  for (QAction* s : PopupMenuSymbols->actions())
+    s->setIcon(QIcon(QPixmap::fromImage(WSImageListSymbols[size_t(s->data().toInt())])));
+  SetSymbolButtonImage(2);
+
+  // Into the control bar, at the places the settings give.
+  QToolBar* const bars[5] = {WSToolBarStandard, WSToolBarVarCases, WSToolBarWindows, WSToolBarFormat, WSToolBarCodes};
+  for (int i = 0; i < 5; ++i) WSControlBarTop->AddBar(bars[i], FToolBarTop[i], FToolBarLeft[i]);
+
   // ---- the sheet's pop-up menu ----
   WSPopupMenu1 = new QMenu(this);
   WSPopupMenu1->setObjectName(QStringLiteral("WSPopupMenu1"));
@@ -780,7 +806,7 @@ void TVX_Main::FormCreate(QObject*) {
   FProgramDir = WithSeparator(QCoreApplication::applicationDirPath());
   FFirstNew = true;
   WSColorPickerBtnColorCodes->SetColor(clBlue);
-  WSTButtonSymbCodes->setData(2);
+  SetSymbolButtonImage(2);
   // Until the preferences are read, the scripts folder is the program's own.
   if (FScriptDir.isEmpty()) FScriptDir = FProgramDir + QStringLiteral("SCRIPTS/");
   FGraphsLinked = false;
@@ -1082,7 +1108,10 @@ void TVX_Main::AnalysisWizard1Click(QObject*) { OpenAnalysisWizard(this); }
 void TVX_Main::Toolbar1Click(QObject*) { WSControlBarTop->setVisible(WSControlBarTop->isHidden()); }
 
 void TVX_Main::HelpTopics1Click(QObject*) {
-  if (CommandLinks.HelpContents) CommandLinks.HelpContents();
+  if (CommandLinks.HelpContents)
+    CommandLinks.HelpContents();
+  else
+    UiServices().HelpContents();
 }
 
 void TVX_Main::Quickstart1Click(QObject*) { UiServices().HelpContext(1010); }

@@ -33,49 +33,7 @@ QImage SymbolImage(int Shape) {
   QImage image = BlankImage(kImageSize);
   if (Shape == 0) return image;
   TQtCanvas canvas(&image);
-  const int X = kImageSize / 2;
-  const int Y = kImageSize / 2;
-  const int r = 5;
-  const int h = 2;
-  canvas.Pen().Color = clBlack;
-  canvas.Pen().Width = 1;
-  canvas.Brush().Color = clBlack;
-  canvas.Brush().Style = (Shape >= 3 && Shape <= 15 && Shape % 2 == 1) ? bsClear : bsSolid;
-  auto polygon = [&canvas](std::initializer_list<TPoint> P) {
-    canvas.Polygon(std::span<const TPoint>(P.begin(), P.size()));
-  };
-  auto line = [&canvas](int X1, int Y1, int X2, int Y2) {
-    canvas.MoveTo(X1, Y1);
-    canvas.LineTo(X2, Y2);
-  };
-  switch (Shape) {
-    case 1: canvas.Ellipse(X - h, Y - h, X + h + 1, Y + h + 1); break;
-    case 2:
-    case 3: canvas.Ellipse(X - r, Y - r, X + r + 1, Y + r + 1); break;
-    case 4:
-    case 5: canvas.Rectangle(X - r, Y - r, X + r + 1, Y + r + 1); break;
-    case 6:
-    case 7: polygon({{X - r, Y + h + 1}, {X + r, Y + h + 1}, {X, Y - r}}); break;
-    case 8:
-    case 9: polygon({{X - r, Y - h - 1}, {X + r, Y - h - 1}, {X, Y + r}}); break;
-    case 10:
-    case 11: polygon({{X + h + 1, Y - r}, {X + h + 1, Y + r}, {X - r, Y}}); break;
-    case 12:
-    case 13: polygon({{X - h - 1, Y - r}, {X - h - 1, Y + r}, {X + r, Y}}); break;
-    case 14:
-    case 15: polygon({{X - r, Y}, {X, Y - r}, {X + r, Y}, {X, Y + r}}); break;
-    case 16:
-    case 17:
-      line(X - r, Y, X + r + 1, Y);
-      line(X, Y - r, X, Y + r + 1);
-      if (Shape == 16) break;
-      [[fallthrough]];
-    case 18:
-      line(X - r + 1, Y - r + 1, X + r, Y + r);
-      line(X - r + 1, Y + r - 1, X + r, Y - r);
-      break;
-    default: break;
-  }
+  DrawSymbolShape(canvas, static_cast<uint8_t>(Shape), kImageSize / 2, kImageSize / 2, 5, clBlack);
   return image;
 }
 

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include "datawindow/VXMain.h"
+#include "platform/ToolImages.h"
 #include "graphs/VXGraphs.h"
 #include "matrix/VxMWiz.h"
 #include "platform/ColorPickerButton.h"
@@ -323,7 +324,13 @@ void TVX_Main::WSColorPickerBtnColorCodesClick(QObject*) {
 }
 
 void TVX_Main::MenuSymbClick(QObject* Sender) {
-  if (auto* a = qobject_cast<QAction*>(Sender)) WSTButtonSymbCodes->setData(a->data().toInt());
+  if (auto* a = qobject_cast<QAction*>(Sender)) SetSymbolButtonImage(a->data().toInt());
+}
+
+void TVX_Main::SetSymbolButtonImage(int Shape) {
+  WSTButtonSymbCodes->setData(Shape);
+  if (Shape >= 0 && Shape < int(WSImageListSymbols.size()))
+    WSTButtonSymbCodes->setIcon(ToolImageFromPixmap(QPixmap::fromImage(WSImageListSymbols[size_t(Shape)])));
 }
 
 void TVX_Main::WSTButtonSymbCodesClick(QObject*) {

@@ -14,6 +14,7 @@
 #include "datawindow/VXPrefs.h"
 #include "graphs/VXGraphs.h"
 #include "platform/AppPaths.h"
+#include "platform/ControlBar.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
 
@@ -47,13 +48,6 @@ int ReadClamped(const TIniFile& Ini, const QString& Section, const char* Key, in
   return std::clamp(Ini.ReadInteger(Section, QLatin1String(Key), Default), Min, Max);
 }
 
-// A tool bar that the user places freely (no layout arranges it), else nullptr.
-QToolBar* FreeToolBar(QWidget* Window, const char* Name) {
-  auto* tb = Window->findChild<QToolBar*>(QLatin1String(Name));
-  if (!tb || !tb->parentWidget() || tb->parentWidget()->layout()) return nullptr;
-  return tb;
-}
-
 int FontSizeInPoints(const QFont& Font) {
   if (Font.pointSize() > 0) return Font.pointSize();
   // A font given in pixels: points at 96 pixels per inch, as the window's design has it.
@@ -81,7 +75,8 @@ void TVX_Main::LoadPreferences() {
   for (int i = 0; i < 5; ++i) {
     FToolBarTop[i] = ReadClamped(ini, kMain, kToolBars[i].Top, FToolBarTop[i], 0, kMaxToolBarPos);
     FToolBarLeft[i] = ReadClamped(ini, kMain, kToolBars[i].Left, FToolBarLeft[i], 0, kMaxToolBarPos);
-    if (QToolBar* tb = FreeToolBar(this, kToolBars[i].Name)) tb->move(FToolBarLeft[i], FToolBarTop[i]);
+    if (auto* tb = findChild<QToolBar*>(QLatin1String(kToolBars[i].Name)); tb && WSControlBarTop)
+      WSControlBarTop->SetBarPosition(tb, FToolBarTop[i], FToolBarLeft[i]);
   }
 
   TZVDataSheet* g = ZVDataSheet1;
@@ -145,10 +140,10 @@ void TVX_Main::SavePreferences() {
   ini.WriteBool(kMain, QStringLiteral("AutoUntag"), (g->EditOptions() & eoUntagHidden) != 0);
   ini.WriteBool(kMain, QStringLiteral("CopyHidden"), (g->EditOptions() & eoCopyHidden) != 0);
   for (int i : kToolBarWriteOrder) {
-    // A tool bar laid out by its container keeps the place that was read.
-    if (QToolBar* tb = FreeToolBar(this, kToolBars[i].Name)) {
-      FToolBarTop[i] = std::clamp(tb->y(), 0, kMaxToolBarPos);
-      FToolBarLeft[i] = std::clamp(tb->x(), 0, kMaxToolBarPos);
+    // The place the user left the tool bar at, not where the window's width pushed it.
+    if (auto* tb = findChild<QToolBar*>(QLatin1String(kToolBars[i].Name)); tb && WSControlBarTop) {
+      FToolBarTop[i] = std::clamp(WSControlBarTop->BarTop(tb), 0, kMaxToolBarPos);
+      FToolBarLeft[i] = std::clamp(WSControlBarTop->BarLeft(tb), 0, kMaxToolBarPos);
     }
     ini.WriteInteger(kMain, QLatin1String(kToolBars[i].Top), FToolBarTop[i]);
     ini.WriteInteger(kMain, QLatin1String(kToolBars[i].Left), FToolBarLeft[i]);

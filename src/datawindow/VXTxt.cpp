@@ -1,4 +1,5 @@
 #include "datawindow/VXTxt.h"
+#include "platform/ToolImages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,13 +143,13 @@ void TVX_Txt::CreateComponents() {
   connect(WordWrap1, &QAction::triggered, this, [this] { WordWrap1Click(WordWrap1); });
   connect(HideToolbar1, &QAction::triggered, this, [this] { HideToolbar1Click(HideToolbar1); });
 
-  // Tool bar. The data window's tool-bar images are set on these buttons when they exist; until
-  // then the buttons show their captions.
+  // Tool bar.
   TXTToolBarStandard = new QToolBar(QStringLiteral("Standard"), this);
   TXTToolBarStandard->setObjectName(QStringLiteral("TXTToolBarStandard"));
   TXTToolBarStandard->setMovable(false);
   TXTToolBarStandard->setFloatable(false);
   TXTToolBarStandard->setContextMenuPolicy(Qt::PreventContextMenu);
+  TXTToolBarStandard->setIconSize(QSize(16, 16));
   addToolBar(Qt::TopToolBarArea, TXTToolBarStandard);
   setContextMenuPolicy(Qt::NoContextMenu);
   auto button = [this](const QString& caption, std::function<void(QObject*)> handler) {
@@ -172,6 +173,12 @@ void TVX_Txt::CreateComponents() {
   TxEButtonCut = button(QStringLiteral("Cut"), [this](QObject* s) { Cut1Click(s); });
   TxEButtonCopy = button(QStringLiteral("Copy"), [this](QObject* s) { Copy1Click(s); });
   TxEButtonPaste = button(QStringLiteral("Paste"), [this](QObject* s) { Paste1Click(s); });
+  const std::pair<QToolButton*, const char*> images[] = {
+      {TxEButtonNew, "document-new"}, {TxEButtonOpen, "document-open"}, {TxEButtonSave, "document-save"},
+      {TxEButtonPrint, "document-print"}, {TxEButtonUndo, "edit-undo"}, {TxEButtonCut, "edit-cut"},
+      {TxEButtonCopy, "edit-copy"}, {TxEButtonPaste, "edit-paste"},
+  };
+  for (const auto& [b, image] : images) SetToolImage(b, QLatin1String(image));
 
   // Pop-up menu of the text.
   TxtPopupMenu1 = new QMenu(this);

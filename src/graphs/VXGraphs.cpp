@@ -135,7 +135,10 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   GToolBarCommands->setObjectName(QStringLiteral("GToolBarCommands"));
   GToolBarCombos = addToolBar(QStringLiteral("GToolBarCombos"));
   GToolBarCombos->setObjectName(QStringLiteral("GToolBarCombos"));
-  for (QToolBar* bar : {GToolBarCommands, GToolBarCombos}) bar->setMovable(true);
+  for (QToolBar* bar : {GToolBarCommands, GToolBarCombos}) {
+    bar->setMovable(true);
+    bar->setIconSize(QSize(16, 16));
+  }
   QComboBox** boxes[4] = {&GCBoxA, &GCBoxB, &GCBoxC, &GCBoxD};
   for (int i = 0; i < 4; ++i) {
     auto* box = new QComboBox(GToolBarCombos);

@@ -83,6 +83,12 @@ QPoint BarPosition(const QMainWindow* Window, const QToolBar* Bar) {
   return QPoint(std::max(0, Bar->x()), std::max(0, Bar->y() - areaTop));
 }
 
+// The combo bar's design place: the second row of the control bar.
+constexpr int kDesignCombosTop = 27;
+
+// True once the window's layout has placed the tool bar.
+bool BarsLaidOut(const QToolBar* Bar) { return Bar->testAttribute(Qt::WA_Resized); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -127,8 +133,11 @@ void TVX_Graphs::ReadGraphSection() {
 
   // The tool bars: a bar stored on a lower row than the other starts a row of its own; on one row
   // they stand in the order of their stored left edges.
-  const QPoint cmd = BarPosition(this, GToolBarCommands);
-  const QPoint combos = BarPosition(this, GToolBarCombos);
+  // Before the window is first laid out the design's places hold: the combo bar on the second
+  // row, so that neither bar needs the overflow at the window's default width.
+  const bool laidOut = BarsLaidOut(GToolBarCommands);
+  const QPoint cmd = laidOut ? BarPosition(this, GToolBarCommands) : QPoint(0, 0);
+  const QPoint combos = laidOut ? BarPosition(this, GToolBarCombos) : QPoint(0, kDesignCombosTop);
   const int cmdTop = ini.ReadInteger(s, QStringLiteral("GCommandsTop"), cmd.y());
   const int cmdLeft = ini.ReadInteger(s, QStringLiteral("GCommandsLeft"), cmd.x());
   const int combosTop = ini.ReadInteger(s, QStringLiteral("GCombosTop"), combos.y());
@@ -184,8 +193,14 @@ void TVX_Graphs::WriteGraphSection() {
   ini.WriteString(s, QStringLiteral("ApexFontName"), FApexFont.Name);
   ini.WriteInteger(s, QStringLiteral("ApexFontSize"), FApexFont.Size());
   ini.WriteColor(s, QStringLiteral("ApexFontColor"), FApexFont.Color);
-  const QPoint cmd = BarPosition(this, GToolBarCommands);
-  const QPoint combos = BarPosition(this, GToolBarCombos);
+  // Bars never laid out in this run keep the places the file gave them (or the design's).
+  const bool laidOut = BarsLaidOut(GToolBarCommands);
+  const QPoint cmd = laidOut ? BarPosition(this, GToolBarCommands)
+                             : QPoint(ini.ReadInteger(s, QStringLiteral("GCommandsLeft"), 0),
+                                      ini.ReadInteger(s, QStringLiteral("GCommandsTop"), 0));
+  const QPoint combos = laidOut ? BarPosition(this, GToolBarCombos)
+                                : QPoint(ini.ReadInteger(s, QStringLiteral("GCombosLeft"), 0),
+                                         ini.ReadInteger(s, QStringLiteral("GCombosTop"), kDesignCombosTop));
   ini.WriteInteger(s, QStringLiteral("GCommandsTop"), cmd.y());
   ini.WriteInteger(s, QStringLiteral("GCommandsLeft"), cmd.x());
   ini.WriteInteger(s, QStringLiteral("GCombosTop"), combos.y());

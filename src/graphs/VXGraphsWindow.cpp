@@ -28,6 +28,7 @@
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
 #include "platform/Shape.h"
+#include "platform/ToolImages.h"
 
 namespace {
 
@@ -449,7 +450,7 @@ void TVX_Graphs::CreateCommands() {
   // Tool bars: each button runs its menu twin's handler.
   auto button = [this](QToolBar* Bar, QAction*& Action, const char* Name, const QString& Hint, bool Check,
                        std::function<void()> Run) {
-    Action = new QAction(QString::fromLatin1(Name), this);
+    Action = new QAction(Hint.section(QLatin1Char('|'), 0, 0), this);
     Action->setObjectName(QLatin1String(Name));
     SetHint(Action, Hint);
     Action->setCheckable(Check);
@@ -507,6 +508,16 @@ void TVX_Graphs::CreateCommands() {
   button(GToolBarCombos, GTBButtonSettings, "GTBButtonSettings",
          QStringLiteral("Graph Settings...|Display/hide the graph settings panel."), true,
          [this] { SettingsClick(GTBButtonSettings); });
+  const std::pair<QAction*, const char*> images[] = {
+      {GTBExport, "export"}, {GTBPrint, "document-print"}, {GTBCopy, "edit-copy"},
+      {GTBActualSize, "zoom-actual"}, {GTBFitToWindow, "zoom-fit"}, {GTBSelZoom, "zoom-select"},
+      {GTBZoomBack, "zoom-back"}, {GTBResetLocation, "reset-location"}, {GTBButtonDiagram, "view-diagram"},
+      {GTBButtonPoints, "view-points"}, {GTBButtonLabels, "view-labels"}, {GTBButtonTies, "view-ties"},
+      {GTButtonRegions, "view-regions"}, {GTButtonRotateLeft, "rotate-left"}, {GTButtonRotateRight, "rotate-right"},
+      {GTButtonRotateUp, "rotate-up"}, {GTButtonRotateDown, "rotate-down"}, {GTBButtonEnlarge, "enlarge"},
+      {GTBButtonReduce, "reduce"}, {GTButtonPlotInfo, "plot-info"}, {GTBButtonSettings, "graph-settings"},
+  };
+  for (const auto& [action, image] : images) SetToolImage(action, QLatin1String(image));
 
   // Tabs, mouse.
   connect(GTabSet, &QTabBar::currentChanged, this, [this](int Index) {

@@ -1,4 +1,5 @@
 #include "matrix/VxMWiz.h"
+#include "platform/ToolImages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -591,10 +592,10 @@ void TVX_MWiz::CreateComponents() {
   MWTBTxt->setCheckable(true);
   MWTBTxt->setToolTip(QStringLiteral("TextPad"));
   MWTBTxt->setStatusTip(QStringLiteral("Displays (or brings to forefront) the TextPad window."));
-  for (QToolButton* b : {MWTButtonHelp, MWTBStayOnTop, MWTBTxt}) {
-    b->setAutoRaise(true);
-    MWToolBar->addWidget(b);
-  }
+  SetToolImage(MWTButtonHelp, QStringLiteral("help-browser"));
+  SetToolImage(MWTBStayOnTop, QStringLiteral("stay-on-top"));
+  SetToolImage(MWTBTxt, QStringLiteral("accessories-text-editor"));
+  for (QToolButton* b : {MWTButtonHelp, MWTBStayOnTop, MWTBTxt}) MWToolBar->addWidget(b);
   connect(MWTButtonHelp, &QToolButton::clicked, this, [this] { MWTButtonHelpClick(MWTButtonHelp); });
   connect(MWTBStayOnTop, &QToolButton::clicked, this, [this] { MWTBStayOnTopClick(MWTBStayOnTop); });
   connect(MWTBTxt, &QToolButton::clicked, this, [this] { MWTBTxtClick(MWTBTxt); });

@@ -357,6 +357,10 @@ class TQtUiServices : public IUiServices {
     RunBox(QStringLiteral("Help is not available on this system.\nRequested help topic: %1").arg(Context),
            QApplication::applicationName(), mtInformation, mbOKOnly, 0, nullptr);
   }
+  void HelpContents() override {
+    RunBox(QStringLiteral("Help is not available on this system.\nRequested help topic: Contents"),
+           QApplication::applicationName(), mtInformation, mbOKOnly, 0, nullptr);
+  }
   bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override {
     bool ok = false;
     const QString v = QInputDialog::getText(DialogParent(), Caption, Prompt, QLineEdit::Normal, Value, &ok);
@@ -558,6 +562,13 @@ void TScriptedUiServices::HelpContext(int Context) {
   TUiRequest r;
   r.kind = TUiRequest::Help;
   r.helpCtx = Context;
+  requests.push_back(r);
+}
+
+void TScriptedUiServices::HelpContents() {
+  TUiRequest r;
+  r.kind = TUiRequest::Help;
+  r.text = QStringLiteral("Contents");
   requests.push_back(r);
 }
 

@@ -97,6 +97,8 @@ class IUiServices {
   virtual bool PrintDialog(int& Copies, bool& SelectionOnly, bool SelectionEnabled) = 0;
   virtual bool PrinterSetupDialog() = 0;
   virtual void HelpContext(int Context) = 0;
+  // The help file's contents page.
+  virtual void HelpContents() = 0;
   virtual bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) = 0;
 };
 
@@ -158,6 +160,7 @@ class TScriptedUiServices : public IUiServices {
   bool PrintDialog(int& Copies, bool& SelectionOnly, bool SelectionEnabled) override;
   bool PrinterSetupDialog() override;
   void HelpContext(int Context) override;
+  void HelpContents() override;  // a Help request with the text "Contents"
   bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
 
  private:

@@ -1,4 +1,5 @@
 #include "scripts/VXScriptIDE.h"
+#include "platform/ToolImages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -229,13 +230,14 @@ void TVX_Script_IDE::CreateComponents() {
   on(WordWrap1, &TVX_Script_IDE::WordWrap1Click);
   on(HideToolbar1, &TVX_Script_IDE::HideToolbar1Click);
 
-  // Tool bars; the buttons show their captions.
+  // Tool bars.
   auto bar = [this](const QString& name) {
     auto* t = new QToolBar(name, this);
     t->setObjectName(name);
     t->setMovable(false);
     t->setFloatable(false);
     t->setContextMenuPolicy(Qt::PreventContextMenu);
+    t->setIconSize(QSize(16, 16));
     addToolBar(Qt::TopToolBarArea, t);
     return t;
   };
@@ -278,6 +280,15 @@ void TVX_Script_IDE::CreateComponents() {
   sc->addSeparator();
   ButtonOptimize = button(sc, QStringLiteral("Optimize"), QStringLiteral("Optimize"),
                           [this](QObject* o) { CodeOptimization1Click(o); });
+
+  const std::pair<QToolButton*, const char*> images[] = {
+      {ButtonNew, "document-new"}, {ButtonOpen, "document-open"}, {ButtonSave, "document-save"},
+      {ButtonPrint, "document-print"}, {ButtonUndo, "edit-undo"}, {ButtonCut, "edit-cut"},
+      {ButtonCopy, "edit-copy"}, {ButtonPaste, "edit-paste"}, {ButtonAutoSyntax, "syntax"},
+      {ButtonCompile, "compile"}, {ButtonExecute, "media-playback-start"}, {ButtonExecuteTrace, "run-trace"},
+      {ButtonStop, "media-playback-stop"}, {ButtonStep, "step"}, {ButtonOptimize, "optimize"},
+  };
+  for (const auto& [b, image] : images) SetToolImage(b, QLatin1String(image));
   ButtonOptimize->setCheckable(true);
 
   // Pop-up menu of the text.

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "datawindow/VXMain.h"
+#include "platform/ControlBar.h"
 #include "datawindow/VXMainMWiz.h"
 #include "graphs/VXGraphs.h"
 #include "platform/ColorPickerButton.h"

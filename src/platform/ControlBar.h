@@ -1,0 +1,40 @@
+#pragma once
+// A bar across the top of a window that holds several tool bars in rows. Each tool bar has a grip
+// at its left end by which it is dragged to another place in the bar; rows are added as needed,
+// and a tool bar that no longer fits the window's width moves down to a row of its own.
+// Positions are pixel offsets (Top, Left) inside the bar, as the window's settings store them.
+#include <QToolBar>
+#include <vector>
+
+class TControlBar : public QToolBar {
+ public:
+  explicit TControlBar(QWidget* AOwner = nullptr);
+
+  // Takes Bar into the control bar at the wanted place.
+  void AddBar(QToolBar* Bar, int Top, int Left);
+  // The wanted place of Bar: where it was put or dropped (not moved by the window's width).
+  int BarTop(const QToolBar* Bar) const;
+  int BarLeft(const QToolBar* Bar) const;
+  void SetBarPosition(QToolBar* Bar, int Top, int Left);
+  // Where Bar stands now, in the bar's own coordinates.
+  QRect BarGeometry(const QToolBar* Bar) const;
+  // Drops Bar at Pos (its top-left corner, in the bar's coordinates), as a drag by the grip does.
+  void DropBar(QToolBar* Bar, QPoint Pos);
+  // Lays the tool bars out again for the current width.
+  void Arrange();
+
+ private:
+  friend class TControlBarGrip;
+  struct TItem {
+    QWidget* Holder;
+    QToolBar* Bar;
+    int Top, Left;
+  };
+  const TItem* Find(const QToolBar* Bar) const;
+  TItem* Find(const QToolBar* Bar);
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+  QWidget* FArea = nullptr;
+  std::vector<TItem> FItems;
+  bool FArranging = false;
+};

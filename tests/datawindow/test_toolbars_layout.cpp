@@ -1,0 +1,202 @@
+// The tool bars as a person sees them: at a window's default size every button sits on its bar
+// (none behind the overflow) and shows a picture; the data window's bars go back where they were
+// left after a restart.
+#include <gtest/gtest.h>
+
+#include "common/TestEnv.h"
+#include "common/ToolBarCheck.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "datawindow/VXMain.h"
+#include "datawindow/VXMainMWiz.h"
+#include "datawindow/VXTxt.h"
+#include "graphs/VXGraphs.h"
+#include "matrix/VxMWiz.h"
+#include "platform/AppPaths.h"
+#include "platform/ControlBar.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+void ShowAt(QWidget* W, QSize Size) {
+  W->resize(Size);
+  W->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W));
+  QCoreApplication::processEvents();
+}
+
+class ToolBarsLayout : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    VX_Graphs = nullptr;
+    VX_Txt = nullptr;
+  }
+  TScopedUiServices scoped;
+};
+
+}  // namespace
+
+TEST_F(ToolBarsLayout, DataWindowShowsEveryButtonWithAPicture) {
+  auto w = std::make_unique<TVX_Main>();
+  // Its default size and its design size, both narrower than the bars in one row.
+  for (QSize size : {w->size(), QSize(750, 550)}) {
+    SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    ShowAt(w.get(), size);
+    EXPECT_EQ(testenv::ToolBarFaults(w.get()), QStringList());
+  }
+  // The bars stay on their rows: two rows at the design size.
+  TControlBar* bar = w->WSControlBarTop;
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarStandard).top(), bar->BarGeometry(w->WSToolBarWindows).top());
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarFormat).top(), bar->BarGeometry(w->WSToolBarCodes).top());
+  EXPECT_GT(bar->BarGeometry(w->WSToolBarFormat).top(), bar->BarGeometry(w->WSToolBarStandard).bottom());
+}
+
+TEST_F(ToolBarsLayout, NarrowDataWindowMovesBarsToRowsOfTheirOwn) {
+  auto w = std::make_unique<TVX_Main>();
+  ShowAt(w.get(), QSize(480, 400));
+  EXPECT_EQ(testenv::ToolBarFaults(w.get()), QStringList());
+  TControlBar* bar = w->WSControlBarTop;
+  // The Windows bar no longer fits beside the Standard bar.
+  EXPECT_GT(bar->BarGeometry(w->WSToolBarWindows).top(), bar->BarGeometry(w->WSToolBarStandard).top());
+  // Its wanted place is kept for a wider window.
+  EXPECT_EQ(bar->BarTop(w->WSToolBarWindows), 2);
+  EXPECT_EQ(bar->BarLeft(w->WSToolBarWindows), 426);
+}
+
+TEST_F(ToolBarsLayout, ADraggedBarGoesBackWhereItWasLeftAfterARestart) {
+  auto w = std::make_unique<TVX_Main>();
+  ShowAt(w.get(), QSize(900, 550));
+  TControlBar* bar = w->WSControlBarTop;
+  const QRect codes = bar->BarGeometry(w->WSToolBarCodes);
+  const QRect standard = bar->BarGeometry(w->WSToolBarStandard);
+  // Drag the Codes bar by its grip to a new row below the others.
+  QWidget* grip = w->WSToolBarCodes->parentWidget()->childAt(2, 5);
+  ASSERT_NE(grip, nullptr);
+  ASSERT_NE(grip, w->WSToolBarCodes);
+  const QPoint from(4, 5);
+  const QPoint to = from + QPoint(40, bar->height() + 4) - codes.topLeft();
+  QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), grip->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(grip, &move);
+  QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, to);
+  QCoreApplication::processEvents();
+  const QRect moved = bar->BarGeometry(w->WSToolBarCodes);
+  EXPECT_GT(moved.top(), bar->BarGeometry(w->WSToolBarFormat).bottom());
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarStandard), standard);
+  const QRect formatBefore = bar->BarGeometry(w->WSToolBarFormat);
+  const QRect varCasesBefore = bar->BarGeometry(w->WSToolBarVarCases);
+  w.reset();
+
+  w = std::make_unique<TVX_Main>();
+  ShowAt(w.get(), QSize(900, 550));
+  bar = w->WSControlBarTop;
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarCodes), moved);
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarStandard), standard);
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarFormat), formatBefore);
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarVarCases), varCasesBefore);
+  EXPECT_EQ(testenv::ToolBarFaults(w.get()), QStringList());
+}
+
+TEST_F(ToolBarsLayout, SettingsPlacesAreApplied) {
+  ASSERT_TRUE(testenv::WriteBytes(SettingsFileName(),
+                                  "[VX_Main]\r\nMFormatTop=2\r\nMFormatLeft=0\r\nMStandardTop=28\r\nMStandardLeft=0\r\n"
+                                  "MWindowsTop=28\r\nMWindowsLeft=800\r\n"));
+  auto w = std::make_unique<TVX_Main>();
+  ShowAt(w.get(), QSize(1200, 550));
+  TControlBar* bar = w->WSControlBarTop;
+  EXPECT_LT(bar->BarGeometry(w->WSToolBarFormat).top(), bar->BarGeometry(w->WSToolBarStandard).top());
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarStandard).top(), bar->BarGeometry(w->WSToolBarWindows).top());
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarWindows).left() - bar->BarGeometry(w->WSToolBarStandard).left(), 800);
+}
+
+TEST_F(ToolBarsLayout, HintsSplitIntoToolTipAndStatusText) {
+  auto w = std::make_unique<TVX_Main>();
+  EXPECT_EQ(w->WSTButtonFindNext->toolTip(), "Find Next");
+  EXPECT_EQ(w->WSTButtonFindNext->statusTip(), "Continues last search.");
+}
+
+TEST_F(ToolBarsLayout, SymbolAndApexItemsShowTheirPictures) {
+  auto w = std::make_unique<TVX_Main>();
+  const QList<QAction*> symbols = w->PopupMenuSymbols->actions();
+  ASSERT_EQ(symbols.size(), 19);
+  for (int n = 0; n < 19; ++n) {
+    const QImage shown = symbols[n]->icon().pixmap(13, 13).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, w->WSImageListSymbols[size_t(n)].convertToFormat(QImage::Format_ARGB32)) << n;
+  }
+  // Shape 0 is no symbol; the others differ from one another.
+  EXPECT_NE(w->WSImageListSymbols[2], w->WSImageListSymbols[3]);
+  // The Plot In items show the apex markers of the sheet's headers.
+  QAction* const apexes[] = {w->tbA1, w->tbB1, w->tbC1, w->tbD1};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(apexes[k]->icon().pixmap(13, 13).toImage().convertToFormat(QImage::Format_ARGB32),
+              w->WSMarkers[size_t(k)].convertToFormat(QImage::Format_ARGB32))
+        << k;
+  // The button's face shows the chosen shape: shape 2 at first, then the one picked.
+  auto face = [&] { return w->WSTButtonSymbCodes->icon().pixmap(13, 13, QIcon::Normal, QIcon::Off).toImage(); };
+  const QImage first = face();
+  symbols[6]->trigger();
+  EXPECT_EQ(w->WSTButtonSymbCodes->data().toInt(), 6);
+  EXPECT_NE(face(), first);
+  symbols[2]->trigger();
+  EXPECT_EQ(face(), first);
+}
+
+TEST_F(ToolBarsLayout, PicturesAreGreyUntilTheMouseIsOverThem) {
+  auto w = std::make_unique<TVX_Main>();
+  const QIcon icon = w->WSTButtonCut->icon();
+  const QImage grey = icon.pixmap(16, 16, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage colour = icon.pixmap(16, 16, QIcon::Active).toImage().convertToFormat(QImage::Format_ARGB32);
+  bool coloured = false;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const QRgb g = grey.pixel(x, y);
+      EXPECT_TRUE(qRed(g) == qGreen(g) && qGreen(g) == qBlue(g)) << x << "," << y;
+      const QRgb c = colour.pixel(x, y);
+      if (qAlpha(c) > 0 && (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))) coloured = true;
+    }
+  EXPECT_TRUE(coloured);
+}
+
+TEST_F(ToolBarsLayout, HelpTopicsAsksForTheContents) {
+  auto w = std::make_unique<TVX_Main>();
+  w->HelpTopics1->trigger();
+  ASSERT_EQ(scoped.ui.requests.size(), 1u);
+  EXPECT_EQ(scoped.ui.requests[0].kind, TUiRequest::Help);
+  EXPECT_EQ(scoped.ui.requests[0].text, "Contents");
+}
+
+TEST_F(ToolBarsLayout, TextPadGraphsAndWizardShowEveryButtonWithAPicture) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TVX_Txt::SetSettingsFileName(dir.filePath(QStringLiteral("dezavu.ini")));
+  auto txt = std::make_unique<TVX_Txt>();
+  VX_Txt = txt.get();
+  ShowAt(txt.get(), txt->size());
+  EXPECT_EQ(testenv::ToolBarFaults(txt.get()), QStringList());
+
+  auto graphs = std::make_unique<TVX_Graphs>();
+  VX_Graphs = graphs.get();
+  // Its design size, narrower than the share of any usual desktop it takes by default.
+  ShowAt(graphs.get(), QSize(587, 434));
+  EXPECT_EQ(testenv::ToolBarFaults(graphs.get()), QStringList());
+  for (const char* name : {"GTBExport", "GTButtonRotateLeft"}) {
+    auto* a = graphs->findChild<QAction*>(name);
+    ASSERT_NE(a, nullptr) << name;
+    EXPECT_NE(a->text(), QString::fromLatin1(name));
+  }
+
+  auto main = std::make_unique<TVX_Main>();
+  main->ZVDataSheet1->NewSheet(3, 4);
+  OpenAnalysisWizard(main.get());
+  ASSERT_NE(VX_MWiz, nullptr);
+  ShowAt(VX_MWiz, VX_MWiz->size());
+  EXPECT_EQ(testenv::ToolBarFaults(VX_MWiz), QStringList());
+  VX_MWiz->close();
+  delete VX_MWiz;
+}

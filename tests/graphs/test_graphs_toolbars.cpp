@@ -1,0 +1,37 @@
+// The graphs window's two tool bars: the combo bar starts on a row of its own, so that neither bar
+// needs the overflow; a window never shown keeps the places the settings file gave its bars.
+#include <QTest>
+#include <QToolBar>
+
+#include "GraphsFixture.h"
+#include "common/TestEnv.h"
+#include "common/ToolBarCheck.h"
+#include "platform/IniFile.h"
+
+TEST_F(GraphsTest, ToolBarsOnTwoRowsWithEveryButtonShowingAPicture) {
+  graphs->resize(587, 434);  // the design size
+  graphs->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(graphs.get()));
+  QCoreApplication::processEvents();
+  EXPECT_GT(graphs->GToolBarCombos->y(), graphs->GToolBarCommands->y());
+  EXPECT_EQ(testenv::ToolBarFaults(graphs.get()), QStringList());
+  graphs->hide();
+}
+
+TEST_F(GraphsTest, ANeverShownWindowKeepsTheStoredBarPlaces) {
+  graphs.reset();
+  {
+    TIniFile ini(SettingsFileName());
+    ini.WriteInteger(QStringLiteral("VX_Graphs"), QStringLiteral("GCommandsTop"), 27);
+    ini.WriteInteger(QStringLiteral("VX_Graphs"), QStringLiteral("GCommandsLeft"), 0);
+    ini.WriteInteger(QStringLiteral("VX_Graphs"), QStringLiteral("GCombosTop"), 0);
+    ini.WriteInteger(QStringLiteral("VX_Graphs"), QStringLiteral("GCombosLeft"), 0);
+    ini.UpdateFile();
+  }
+  graphs = std::make_unique<TVX_Graphs>();
+  VX_Graphs = graphs.get();
+  graphs->WriteGraphSection();
+  const TIniFile ini(SettingsFileName());
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Graphs"), QStringLiteral("GCommandsTop"), -1), 27);
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Graphs"), QStringLiteral("GCombosTop"), -1), 0);
+}
