@@ -332,7 +332,7 @@ void TVX_Script_IDE::LoadSettings() {
   const QString section = ZVFormPlacementIDE->GetSaveKey();
   FOptimizeCode = ini.ReadBool(section, QStringLiteral("OptimizeCode"), true);
   int timeOut = ini.ReadInteger(section, QStringLiteral("ScriptTimeOut"), kDefaultTimeOut);
-  if (timeOut < 0) timeOut = kDefaultTimeOut;  // 0 is "no limit"; below it means nothing
+  if (timeOut < 0) timeOut = 0;  // 0 or less is no limit; the Preferences show it as 0
   if (VX_ScriptModule) VX_ScriptModule->SetTimeOut(timeOut);
   CodeOptimization1->setChecked(FOptimizeCode);
   ButtonOptimize->setChecked(FOptimizeCode);

@@ -404,7 +404,9 @@ TEST_F(ScriptEditor, OptimizeAndTimeOutComeFromTheIniSection) {
     const char* timeOut;
     bool optimizeRead;
     int timeOutRead;
-  } cases[] = {{"0", "25", false, 25}, {"1", "0", true, 0}, {"x", "-5", true, 10}, {"2", "ten", true, 10}};
+  } cases[] = {{"0", "25", false, 25}, {"1", "0", true, 0}, {"x", "ten", true, 10},
+               // Below 0 means no limit, as 0 does.
+               {"2", "-5", true, 0}, {"1", "-2147483648", true, 0}};
   for (const auto& c : cases) {
     {
       TIniFile f(ini);
