@@ -182,7 +182,25 @@ ClassInfo* ClassForNative(Ctx& c, const QString& name) {
 }
 
 // Runs a routine whose frame vals are already filled (params) or default (the rest).
+Value RunFrameAt(Ctx& c, Routine* r, Value* vals, Frame* outer, int pos);
 Value RunFrame(Ctx& c, Routine* r, Value* vals, Frame* outer, int pos) {
+  // Code without a place of its own (the built-in unit's routines) reports an error at the call
+  // that led into it.
+  try {
+    return RunFrameAt(c, r, vals, outer, pos);
+  } catch (ScriptRaise& e) {
+    if (e.pos <= 0) e.pos = pos;
+    throw;
+  } catch (ScriptStop& e) {
+    if (e.pos <= 0) e.pos = pos;
+    throw;
+  } catch (ScriptOutOfMemory& e) {
+    if (e.pos <= 0) e.pos = pos;
+    throw;
+  }
+}
+
+Value RunFrameAt(Ctx& c, Routine* r, Value* vals, Frame* outer, int pos) {
   if (r->native) {
     NativeCall nc{c, vals + r->firstParam, int(r->params.size()), r->selfSlot >= 0 ? &vals[r->selfSlot] : nullptr,
                   pos, r};

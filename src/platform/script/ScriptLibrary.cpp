@@ -174,7 +174,8 @@ NativeTable SystemNatives() {
     ObjObj* o = static_cast<ObjObj*>(n.self->h);
     if (!o || o->destroyed) return Value();
     Routine* destroy = n.c.prog->objectClass->methods.value("destroy");
-    if (destroy) Invoke(n.c, destroy, *n.self, nullptr, 0, 0);
+    // An error in the destructor, or one that it reaches, is placed at this call.
+    if (destroy) Invoke(n.c, destroy, *n.self, nullptr, 0, n.pos);
     o->destroyed = true;
     std::vector<Value> fields;
     fields.swap(o->f);

@@ -45,6 +45,17 @@ TEST(ScriptRobustness, RecursionLimitIsARuntimeError) {
   EXPECT_EQ(FirstMsg("function F: Integer; begin Result := F + 1; end;\n"
                      "try F; except on E: Exception do PrintLn(E.Message); end;\nraise Exception.Create('after');"),
             "Runtime Error: after [line: 3, column: 1]");
+  // Through Free and a destructor that frees itself again: the error stands at the inner call.
+  const QString freed = FirstMsg("type TNode = class\n  destructor Destroy; override;\nend;\n"
+                                 "destructor TNode.Destroy;\nbegin\n  Free;\nend;\n"
+                                 "var n := TNode.Create;\nn.Free;");
+  EXPECT_TRUE(freed.startsWith("Runtime Error: Maximal recursion depth exceeded (")) << freed.toStdString();
+  EXPECT_TRUE(freed.endsWith(" calls) [line: 6, column: 3]")) << freed.toStdString();
+  // An error raised in a destructor stands at its raise.
+  EXPECT_EQ(FirstMsg("type TNode = class\n  destructor Destroy; override;\nend;\n"
+                     "destructor TNode.Destroy;\nbegin\n  raise Exception.Create('in Destroy');\nend;\n"
+                     "var n := TNode.Create;\nn.Free;"),
+            "Runtime Error: in Destroy [line: 6, column: 3]");
   // Deep but bounded recursion works.
   EXPECT_EQ(FirstMsg("function S(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := n + S(n - 1); end;\n"
                      "if S(900) <> 405450 then raise Exception.Create('bad');"),
