@@ -107,7 +107,8 @@ struct Picture {
   }
 };
 
-// The digits of |v| laid out for the picture; false when they all round to zero.
+// The digits of |v| laid out for the picture, rounded half up from its first 15 significant
+// digits; false when they all round to zero.
 struct Laid {
   QString intDigits, fracDigits, expText;
   bool zero = true;
@@ -115,7 +116,7 @@ struct Laid {
 
 Laid Lay(const Picture& p, double v) {
   Laid out;
-  TFloatDigits d = ExpandFloat(std::fabs(v));
+  TFloatDigits d = ExpandFloat15(std::fabs(v));
   if (p.scientific) {
     const int lead = std::max(1, p.intCount);
     RoundFloatDigits(d, std::min(lead + p.fracMax, 15));
@@ -204,18 +205,22 @@ namespace {
 
 // ---------------------------------------------------------------- text rules
 
+// Format's numbers round half away from zero from the value's first 15 significant digits, as
+// FormatFloat does: Format('%.2f', [2.675]) gives 2.68.
 QString FormatNumber(double v, char kind, int prec) {
+  if (!std::isfinite(v)) return FloatToStr(v);
+  const TFloatDigits d = ExpandFloat15(v);
   switch (kind) {
-    case 'f': return FloatToStrF(v, ffFixed, 15, prec < 0 ? 2 : prec);
-    case 'n': return FloatToStrF(v, ffNumber, 15, prec < 0 ? 2 : prec);
+    case 'f': return FloatDigitsToStrF(d, ffFixed, 15, prec < 0 ? 2 : prec);
+    case 'n': return FloatDigitsToStrF(d, ffNumber, 15, prec < 0 ? 2 : prec);
     case 'e': {
       // The exponent with its sign and at least three digits.
-      QString t = FloatToStrF(v, ffExponent, prec < 0 ? 15 : std::max(prec, 1), 0);
+      QString t = FloatDigitsToStrF(d, ffExponent, prec < 0 ? 15 : std::max(prec, 1), 0);
       const qsizetype e = t.indexOf('E');
       if (e < 0) return t;
       return t.left(e + 2) + t.mid(e + 2).rightJustified(3, '0');
     }
-    default: return FloatToStrF(v, ffGeneral, prec < 0 ? 15 : std::max(prec, 1), 0);
+    default: return FloatDigitsToStrF(d, ffGeneral, prec < 0 ? 15 : std::max(prec, 1), 0);
   }
 }
 
