@@ -34,6 +34,26 @@ TEST(ScriptRobustness, NestingLimits) {
   for (int k = 0; k < 1000; ++k) wide += QString("type T%1 = class(TBase) end;\n").arg(k);
   EXPECT_TRUE(FirstMsg(wide).startsWith("Syntax Error: Too many inherited class members"));
   EXPECT_TRUE(FirstMsg("var s := 'x'" + QString(" + 'x'").repeated(n) + ";").startsWith("Syntax Error: Expression too complex"));
+  // Parentheses, arguments and signs nest 200 deep within an expression, and one more is refused.
+  auto parens = [](int k) { return "if " + QString(k, '(') + "1" + QString(k, ')') + " <> 1 then raise Exception.Create('bad');"; };
+  EXPECT_EQ(FirstMsg(parens(200)), "");
+  EXPECT_EQ(FirstMsg(parens(201)), "Syntax Error: Nesting too deep [line: 1, column: 205]");
+  EXPECT_EQ(FirstMsg("var x := Abs(" + QString("Abs(").repeated(199) + "1" + QString(")").repeated(200) + "; if x <> 1 then raise Exception.Create('bad');"), "");
+  EXPECT_EQ(FirstMsg("var x := " + QString("-").repeated(200) + "1; if x <> 1 then raise Exception.Create('bad');"), "");
+  // A statement stands inside at most 200 others.
+  EXPECT_EQ(FirstMsg(QString("if True then ").repeated(200) + "PrintLn(1);"), "");
+  EXPECT_EQ(FirstMsg(QString("if True then ").repeated(201) + "PrintLn(1);"),
+            "Syntax Error: Nesting too deep [line: 1, column: 2614]");
+  // The deepest blocks holding the deepest expression compile and run on a small stack.
+  QString deep;
+  std::unique_ptr<QThread> t(QThread::create([&] {
+    deep = FirstMsg(QString("begin ").repeated(200) + "if " + QString("-(").repeated(100) + "1" + QString(")").repeated(100) +
+                    " <> 1 then raise Exception.Create('bad');" + QString(" end;").repeated(200));
+  }));
+  t->setStackSize(1024 * 1024);
+  t->start();
+  t->wait();
+  EXPECT_EQ(deep, "");
   // Within the limits, long expressions and deep nesting are fine.
   EXPECT_EQ(FirstMsg("var x := 0" + QString(" + 1").repeated(500) + "; if x <> 500 then raise Exception.Create('bad');"), "");
 }
