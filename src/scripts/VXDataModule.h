@@ -88,6 +88,9 @@ class TVX_ScriptModule : public QObject {
   void CheckDataCell(TZVDataSheet& Grid, int64_t Col, int64_t Row);
   void CheckColIndex(TZVDataSheet& Grid, int64_t ColIndex);
   void CheckRowIndex(TZVDataSheet& Grid, int64_t RowIndex);
+  // Values the grid would refuse, so that a write is never dropped in silence.
+  void CheckNumber(int Col, int Row, double Value);
+  void CheckDateTime(int Col, int Row, double Value);
 
   // Script-visible members (UnitData: TDataSheet, TScript; UnitExtras).
   TScriptValue UnitDataClassesDataSheetMethodsGetCellEval(TScriptCall& Info);

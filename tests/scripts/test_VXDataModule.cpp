@@ -203,6 +203,13 @@ TEST_F(ScriptHostTest, RejectedArgumentsRaiseDataSheetErrors) {
       {"DSheet.FocusRow := 5", "Cannot move focus to cell (1, 5)."},
       {"DSheet.CheckVarIndex('missing')", "Variable named \"missing\" not found in current datasheet."},
       {"DSheet.CheckVarIndex('case')", "Variable named \"case\" not found in current datasheet."},
+      // Values the grid cannot hold.
+      {"DSheet.PutDateTime(1, 2, 1E10)",
+       "Cannot store 10000000000 in data cell (1, 2): a date/time lies from 1 January 0001 to 31 December 9999."},
+      {"DSheet.PutDateTime(1, 2, -693594)",
+       "Cannot store -693594 in data cell (1, 2): a date/time lies from 1 January 0001 to 31 December 9999."},
+      {"DSheet.SetValue(1, 2, EncodeDate(9999, 12, 31) + 2)",
+       "Cannot store 2958467 in data cell (1, 2): a date/time lies from 1 January 0001 to 31 December 9999."},
   };
   for (const Case& c : cases) {
     g()->FocusCell(1, 2, true);
@@ -225,6 +232,29 @@ TEST_F(ScriptHostTest, RejectedArgumentsRaiseDataSheetErrors) {
   EXPECT_EQ(Run("var d := TDataSheet.Create;\nd.SetCell(1, 1, 'x');"),
             "Runtime Error: Object of class \"TDataSheet\" is not bound to a program object [line: 2, column: 3]");
   EXPECT_EQ(g()->Cells(1, 1), "a");
+}
+
+// A value that is no finite number never reaches a cell: the run ends with an error instead of
+// finishing as a success with the old cell kept.
+TEST_F(ScriptHostTest, NoValueTheGridRefusesIsDroppedInSilence) {
+  const Case cases[] = {
+      {"var x := 1E308;\nDSheet.PutNumber(1, 2, x * 10);", "Runtime Error: Floating point overflow [line: 2, column: 26]"},
+      {"var v: Variant := 1E308;\nDSheet.SetValue(1, 2, v * 10);", "Runtime Error: Floating point overflow [line: 2, column: 25]"},
+      {"var d := EncodeDate(2024, 1, 1);\nDSheet.PutDateTime(1, 2, d + 1E308 + 1E308);",
+       "Runtime Error: Floating point overflow [line: 2, column: 36]"},
+      {"DSheet.PutNumber(1, 2, Exp(1000));", "Runtime Error: Floating point overflow [line: 1, column: 24]"},
+      {"DSheet.SetValue(1, 2, StrToFloat('1E400'));",
+       "Runtime Error: '1E400' is not a valid floating point value [line: 1, column: 23]"},
+  };
+  for (const Case& c : cases) {
+    g()->Saved = true;
+    EXPECT_EQ(Run(c.src), c.out) << c.src;
+    EXPECT_TRUE(g()->Saved) << c.src;
+    EXPECT_EQ(g()->Cells(1, 2), "") << c.src;
+  }
+  // The last date the grid holds is still written.
+  EXPECT_EQ(Run("DSheet.PutDateTime(1, 2, EncodeDate(9999, 12, 31) + 0.5);"), "");
+  EXPECT_EQ(g()->GetCellKind(1, 2), ckDateTime);
 }
 
 TEST_F(ScriptHostTest, CompilesOnlyWhenTheSourceOrOptionChanged) {

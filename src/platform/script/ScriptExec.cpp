@@ -149,6 +149,12 @@ void RaiseNamed(Ctx& c, const QString& msg, int pos, const QString& clsName) {
   RaiseError(c, msg, pos, clsName.isEmpty() ? nullptr : c.prog->classByName.value(FoldName(clsName), nullptr));
 }
 
+const char* FloatErrorText(double v) {
+  return std::isnan(v) ? "Invalid floating point operation" : "Floating point overflow";
+}
+
+void FloatError(Ctx& c, double v, int pos) { RaiseError(c, FloatErrorText(v), pos); }
+
 void IndexError(Ctx& c, int64_t i, int pos) { RaiseError(c, QString("Array index out of range (%1)").arg(i), pos); }
 void NilObjectError(Ctx& c, int pos) { RaiseError(c, "Object not instantiated", pos); }
 void DestroyedObjectError(Ctx& c, int pos) { RaiseError(c, "Object already destroyed", pos); }

@@ -116,7 +116,7 @@ Value Str(const QString& s) {
 }
 
 double CheckedFloat(double v) {
-  if (std::isnan(v)) Fail("Invalid floating point operation");
+  if (!std::isfinite(v)) Fail(FloatErrorText(v));
   return v;
 }
 
