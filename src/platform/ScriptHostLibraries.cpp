@@ -272,16 +272,20 @@ void AddLocaleFunctions(TScriptEngine& engine) {
 
 void AddGuiFunctions(TScriptEngine& engine) {
   TScriptUnit u("GUIFunctions");
+  // The time limit does not count while a dialog waits for the user.
   u.AddFunction("procedure ShowMessage(const Msg: String)", [](TScriptCall& c) {
+    const TScriptUserWait wait(c);
     UiServices().ShowMessage(c.ArgString(0));
     return TScriptValue();
   });
   u.AddFunction("function InputBox(const Caption, Prompt, Default: String): String", [](TScriptCall& c) {
     QString value = c.ArgString(2);
+    const TScriptUserWait wait(c);
     if (!UiServices().InputQuery(c.ArgString(0), c.ArgString(1), value)) value = c.ArgString(2);
     return TScriptValue(value);
   });
   u.AddFunction("function Confirm(const Msg: String): Boolean", [](TScriptCall& c) {
+    const TScriptUserWait wait(c);
     return TScriptValue(UiServices().MessageDlg(c.ArgString(0), mtConfirmation, mbYesNo, 0) == mrYes);
   });
   engine.AddUnit(u);

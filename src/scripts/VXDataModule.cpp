@@ -59,6 +59,8 @@ bool TVX_ScriptModule::IsRunning() const { return FProgram && FProgram->IsRunnin
 
 bool TVX_ScriptModule::IsStopRequested() const { return FProgram && FProgram->IsStopRequested(); }
 
+bool TVX_ScriptModule::IsTimedOut() const { return FProgram && FProgram->IsTimedOut(); }
+
 const QList<TScriptMessage>* TVX_ScriptModule::GetMsgs() const { return FProgram ? &FProgram->Msgs() : nullptr; }
 
 QString TVX_ScriptModule::GetResultText() const { return FProgram ? FProgram->ResultText() : QString(); }

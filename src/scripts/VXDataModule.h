@@ -75,6 +75,8 @@ class TVX_ScriptModule : public QObject {
   void SetSource(const TScriptSource& Value);
   bool IsRunning() const;
   bool IsStopRequested() const;
+  // The last run was stopped by the time limit; its messages say so.
+  bool IsTimedOut() const;
   // The messages of the last compile or run; nullptr before the first compile.
   const QList<TScriptMessage>* GetMsgs() const;
   QString GetResultText() const;

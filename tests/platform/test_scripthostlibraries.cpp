@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <thread>
 
 #include "common/TestEnv.h"
 #include "platform/Locale.h"
@@ -146,6 +148,25 @@ TEST(ScriptHostLibraries, DialogsGoThroughTheUiServices) {
   EXPECT_EQ(ui.ui.requests[3].type, mtConfirmation);
   EXPECT_EQ(ui.ui.requests[3].buttons, mbYesNo);
   EXPECT_EQ(ui.ui.requests[3].text.toStdString(), "Sure?");
+}
+
+// A dialog that waits for the user longer than the time limit does not stop the script.
+TEST(ScriptHostLibraries, DialogsPauseTheTimeLimit) {
+  struct TSlowUser : TScriptedUiServices {
+    void ShowMessage(const QString& Msg) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      TScriptedUiServices::ShowMessage(Msg);
+    }
+  } slow;
+  SetUiServices(&slow);
+  TScriptEngine engine;
+  InstallScriptLibraries(engine);
+  auto prog = engine.Compile("ShowMessage('wait');\nPrintLn('after');");
+  prog->Execute(1);
+  SetUiServices(nullptr);
+  EXPECT_EQ(prog->ResultText(), "after\r\n");
+  EXPECT_TRUE(prog->Msgs().isEmpty());
+  EXPECT_FALSE(prog->IsTimedOut());
 }
 
 TEST(ScriptHostLibraries, FileNames) {

@@ -340,15 +340,39 @@ TEST_F(ScriptHostTest, StopHaltAndTimeLimitEndTheRunQuietly) {
   EXPECT_NE(out.find("Runtime Error: Script was stopped."), std::string::npos) << out;
   EXPECT_TRUE(host->IsStopRequested());
   EXPECT_FALSE(host->IsRunning());
+  EXPECT_FALSE(host->IsTimedOut());
 
-  // The time limit.
+  // The time limit: stopped as by Stop, and the messages say why.
   host->FTimeOut = 1;
   QElapsedTimer t;
   t.start();
   const std::string timed = Run("var i := 0;\nwhile True do Inc(i);");
   EXPECT_NE(timed.find("Runtime Error: Script was stopped. [line: 2"), std::string::npos) << timed;
+  EXPECT_NE(timed.find("]\nError: Time limit of 1 s exceeded"), std::string::npos) << timed;
   EXPECT_TRUE(host->IsStopRequested());
+  EXPECT_TRUE(host->IsTimedOut());
   EXPECT_GE(t.elapsed(), 950);
+  // Halt within the limit is no time-out.
+  EXPECT_EQ(Run("Script.Halt;\nPrintLn(1);"), "Runtime Error: Script was stopped. [line: 2, column: 1]");
+  EXPECT_FALSE(host->IsTimedOut());
+}
+
+// While a traced run is paused the time limit does not count: a pause longer than the limit
+// lets the run go on.
+TEST_F(ScriptHostTest, TheTimeLimitWaitsWhileATraceIsPaused) {
+  host->FTimeOut = 1;
+  int steps = 0;
+  host->SetOnDebugStep([&](TScriptProgram&, const TScriptPosition&) {
+    if (++steps == 2) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  });
+  EXPECT_EQ(Run("PrintLn(1);\nPrintLn(2);\nPrintLn(3);"), "1|2|3|");
+  EXPECT_EQ(steps, 3);
+  EXPECT_FALSE(host->IsStopRequested());
+  EXPECT_FALSE(host->IsTimedOut());
+  // The time between the pauses still counts.
+  host->SetOnDebugStep([](TScriptProgram&, const TScriptPosition&) {});
+  const std::string out = Run("var i := 0;\nwhile True do Inc(i);");
+  EXPECT_NE(out.find("Error: Time limit of 1 s exceeded"), std::string::npos) << out;
 }
 
 TEST_F(ScriptHostTest, TraceCallsTheStepHandlerBeforeEachStatement) {

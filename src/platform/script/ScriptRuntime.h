@@ -165,10 +165,21 @@ struct Frame {
 
 class ProgramData;
 
+// The run's time limit; it does not count while the program waits for the user.
+class RunClock {
+ public:
+  virtual void Pause() = 0;   // calls nest: the limit counts again after the last Resume
+  virtual void Resume() = 0;
+
+ protected:
+  ~RunClock() = default;
+};
+
 struct Ctx {
   Frame* fp = nullptr;
   Value* globals = nullptr;
   const std::atomic<bool>* stop = nullptr;
+  RunClock* clock = nullptr;  // none for a run without a time limit
   std::function<void(int)>* debug = nullptr;
   int depth = 0;
   const char* stackBase = nullptr;
