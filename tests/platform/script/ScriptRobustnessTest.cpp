@@ -144,14 +144,34 @@ TEST(ScriptRobustness, TokenSoupNeverCrashesTheCompiler) {
                                 "case", "repeat", "until", "nil", "TObject", "Create", "inherited", "exit",
                                 "property", "read", "write", "virtual", "override", "not", "and", "in", "is", "as"};
   std::mt19937 rng(12345);
+  int failed = 0;
   for (int k = 0; k < 400; ++k) {
     QString src;
     const int len = int(rng() % 60);
     for (int t = 0; t < len; ++t) src += QString::fromLatin1(tokens[rng() % std::size(tokens)]) + " ";
     TScriptEngine engine;
     auto prog = engine.Compile(src);
-    (void)prog;  // reaching here, for every text, is the test
+    // Always a program; one that did not compile says why, and every error stands at a place in
+    // the text, on the line and column that place has.
+    ASSERT_NE(prog, nullptr) << src.toStdString();
+    bool errorListed = false;
+    for (const TScriptMessage& m : prog->Msgs()) {
+      EXPECT_FALSE(m.Text.isEmpty()) << src.toStdString();
+      if (m.Kind != smError && m.Kind != smSyntaxError) continue;
+      errorListed = true;
+      ASSERT_TRUE(m.HasPosition()) << m.DisplayText().toStdString() << " in: " << src.toStdString();
+      ASSERT_LE(m.Pos, src.size() + 1) << src.toStdString();
+      // One line only: the column is the place itself.
+      EXPECT_EQ(m.Line, 1) << src.toStdString();
+      EXPECT_EQ(m.Col, m.Pos) << src.toStdString();
+      EXPECT_TRUE(m.DisplayText().endsWith(QString(" [line: 1, column: %1]").arg(m.Col))) << m.DisplayText().toStdString();
+    }
+    EXPECT_EQ(errorListed, prog->HasErrors()) << src.toStdString();
+    failed += prog->HasErrors();
   }
+  // Nearly every soup fails to compile, and some do compile (the empty one at least).
+  EXPECT_GT(failed, 300);
+  EXPECT_LT(failed, 400);
 }
 
 }  // namespace
