@@ -28,7 +28,7 @@ const QString& MarkerText() {
 bool IsMarker(const QString& s) { return s.size() == 1 && s[0].unicode() == TagMarker; }
 
 // Date-times outside the calendar's range have no text.
-bool ValidDateTime(double v) { return std::isfinite(v) && v > MinDateTime - 1 && v < MaxDateTime + 1; }
+bool ValidDateTime(double v) { return InDateTimeRange(v); }
 
 // The date part of a full-precision date-time text: the locale's short date when it is purely
 // numeric (with the year forced to four digits), else the numeric form in the locale's date

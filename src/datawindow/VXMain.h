@@ -201,9 +201,6 @@ class TVX_Main : public QMainWindow {
   QStatusBar* WSStatusBar = nullptr;
   QLabel* WSStatusPanels[2] = {};
 
-  // Commands whose handlers are still to come, by handler name ("Find1Click"...): the item or
-  // button runs the seam when one is set and does nothing otherwise.
-  std::map<QString, std::function<void(QObject* Sender)>> CommandSeams;
   // Calls into windows that do not exist yet.
   struct TCommandLinks {
     std::function<void()> ShowScriptEditor;                   // VX_Script_IDE.Show
@@ -327,7 +324,6 @@ class TVX_Main : public QMainWindow {
   friend class TCommandRouter;
   void CreateCommandSurface();
   void DestroyCommandSurface();
-  void RunSeam(const char* Handler, QObject* Sender);
   TCommandRouter* FRouter = nullptr;
   bool FIdlePending = false;
   // Commands that act only while the data window is the active window (their shortcuts reach it

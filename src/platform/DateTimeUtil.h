@@ -14,6 +14,10 @@ constexpr double MinDateTime = -693593.0;          // 01/01/0001 00:00
 constexpr double MaxDateTime = 2958465.99999999;   // 12/31/9999 23:59:59.999
 constexpr double MSecsPerDay = 86400000.0;
 
+// A value the data sheet keeps as a date-time: finite and strictly between MinDateTime - 1 and
+// MaxDateTime + 1 (a value before the epoch counts its fraction forward within its day).
+inline bool InDateTimeRange(double Value) { return Value > MinDateTime - 1 && Value < MaxDateTime + 1; }
+
 // Raised by the throwing encoders; everything else here reports failure by its result.
 class EConvertError : public std::runtime_error {
  public:

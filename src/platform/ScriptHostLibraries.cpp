@@ -107,7 +107,8 @@ struct Picture {
   }
 };
 
-// The digits of |v| laid out for the picture; false when they all round to zero.
+// The digits of |v| laid out for the picture, rounded half up from its first 15 significant
+// digits; false when they all round to zero.
 struct Laid {
   QString intDigits, fracDigits, expText;
   bool zero = true;
@@ -115,7 +116,7 @@ struct Laid {
 
 Laid Lay(const Picture& p, double v) {
   Laid out;
-  TFloatDigits d = ExpandFloat(std::fabs(v));
+  TFloatDigits d = ExpandFloat15(std::fabs(v));
   if (p.scientific) {
     const int lead = std::max(1, p.intCount);
     RoundFloatDigits(d, std::min(lead + p.fracMax, 15));
@@ -204,18 +205,22 @@ namespace {
 
 // ---------------------------------------------------------------- text rules
 
+// Format's numbers round half away from zero from the value's first 15 significant digits, as
+// FormatFloat does: Format('%.2f', [2.675]) gives 2.68.
 QString FormatNumber(double v, char kind, int prec) {
+  if (!std::isfinite(v)) return FloatToStr(v);
+  const TFloatDigits d = ExpandFloat15(v);
   switch (kind) {
-    case 'f': return FloatToStrF(v, ffFixed, 15, prec < 0 ? 2 : prec);
-    case 'n': return FloatToStrF(v, ffNumber, 15, prec < 0 ? 2 : prec);
+    case 'f': return FloatDigitsToStrF(d, ffFixed, 15, prec < 0 ? 2 : prec);
+    case 'n': return FloatDigitsToStrF(d, ffNumber, 15, prec < 0 ? 2 : prec);
     case 'e': {
       // The exponent with its sign and at least three digits.
-      QString t = FloatToStrF(v, ffExponent, prec < 0 ? 15 : std::max(prec, 1), 0);
+      QString t = FloatDigitsToStrF(d, ffExponent, prec < 0 ? 15 : std::max(prec, 1), 0);
       const qsizetype e = t.indexOf('E');
       if (e < 0) return t;
       return t.left(e + 2) + t.mid(e + 2).rightJustified(3, '0');
     }
-    default: return FloatToStrF(v, ffGeneral, prec < 0 ? 15 : std::max(prec, 1), 0);
+    default: return FloatDigitsToStrF(d, ffGeneral, prec < 0 ? 15 : std::max(prec, 1), 0);
   }
 }
 
@@ -267,16 +272,20 @@ void AddLocaleFunctions(TScriptEngine& engine) {
 
 void AddGuiFunctions(TScriptEngine& engine) {
   TScriptUnit u("GUIFunctions");
+  // The time limit does not count while a dialog waits for the user.
   u.AddFunction("procedure ShowMessage(const Msg: String)", [](TScriptCall& c) {
+    const TScriptUserWait wait(c);
     UiServices().ShowMessage(c.ArgString(0));
     return TScriptValue();
   });
   u.AddFunction("function InputBox(const Caption, Prompt, Default: String): String", [](TScriptCall& c) {
     QString value = c.ArgString(2);
+    const TScriptUserWait wait(c);
     if (!UiServices().InputQuery(c.ArgString(0), c.ArgString(1), value)) value = c.ArgString(2);
     return TScriptValue(value);
   });
   u.AddFunction("function Confirm(const Msg: String): Boolean", [](TScriptCall& c) {
+    const TScriptUserWait wait(c);
     return TScriptValue(UiServices().MessageDlg(c.ArgString(0), mtConfirmation, mbYesNo, 0) == mrYes);
   });
   engine.AddUnit(u);

@@ -115,12 +115,21 @@ void RoundFloatDigits(TFloatDigits& d, int len) {
   while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
 }
 
+TFloatDigits ExpandFloat15(double Value) {
+  TFloatDigits d = ExpandFloat(Value);
+  RoundFloatDigits(d, 15);
+  return d;
+}
+
 QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& s) {
   if (std::isnan(Value)) return QStringLiteral("NAN");
   if (std::isinf(Value)) return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+  return FloatDigitsToStrF(ExpandFloat(Value), Format, Precision, Digits, s);
+}
+
+QString FloatDigitsToStrF(TFloatDigits d, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& s) {
   Precision = std::clamp(Precision, 1, 18);
   Digits = std::clamp(Digits, 0, 18);
-  Decimal d = ExpandFloat(Value);
   switch (Format) {
     case ffGeneral:
       return GeneralText(std::move(d), Precision, s);

@@ -31,6 +31,13 @@ void RoundFloatDigits(TFloatDigits& D, int Keep);
 // A value that rounds to zero shows without a sign. Non-finite values give "NAN", "INF", "-INF".
 QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
                     const TFormatSettings& Settings = FormatSettings());
+// The same texts from digits already expanded (finite values only).
+QString FloatDigitsToStrF(TFloatDigits D, TFloatFormat Format, int Precision, int Digits,
+                          const TFormatSettings& Settings = FormatSettings());
+// ExpandFloat cut to 15 significant digits, the digits a Double holds for certain: rounding these
+// further rounds a number as it is written (2.675 expands to 267499999999999982, to 15 digits
+// 2675, so two decimals give 2.68).
+TFloatDigits ExpandFloat15(double Value);
 // General notation with 15 significant digits.
 QString FloatToStr(double Value, const TFormatSettings& Settings = FormatSettings());
 

@@ -5,7 +5,9 @@
 
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
+#include "platform/DateTimeUtil.h"
 #include "platform/ScriptHostLibraries.h"
+#include "platform/SysUtils.h"
 
 TVX_ScriptModule* VX_ScriptModule = nullptr;
 
@@ -56,6 +58,8 @@ void TVX_ScriptModule::SetSource(const TScriptSource& Value) {
 bool TVX_ScriptModule::IsRunning() const { return FProgram && FProgram->IsRunning(); }
 
 bool TVX_ScriptModule::IsStopRequested() const { return FProgram && FProgram->IsStopRequested(); }
+
+bool TVX_ScriptModule::IsTimedOut() const { return FProgram && FProgram->IsTimedOut(); }
 
 const QList<TScriptMessage>* TVX_ScriptModule::GetMsgs() const { return FProgram ? &FProgram->Msgs() : nullptr; }
 
@@ -140,6 +144,23 @@ void TVX_ScriptModule::CheckRowIndex(TZVDataSheet& Grid, int64_t RowIndex) {
         QStringLiteral("Referenced row index (%1) is out of bounds in the current datasheet.").arg(RowIndex));
 }
 
+void TVX_ScriptModule::CheckNumber(int Col, int Row, double Value) {
+  if (!std::isfinite(Value))
+    throw EDataSheetError(QStringLiteral("Cannot store %1 in data cell (%2, %3): not a finite number.")
+                              .arg(FloatToStr(Value))
+                              .arg(Col)
+                              .arg(Row));
+}
+
+void TVX_ScriptModule::CheckDateTime(int Col, int Row, double Value) {
+  if (!InDateTimeRange(Value))
+    throw EDataSheetError(QStringLiteral("Cannot store %1 in data cell (%2, %3): a date/time lies from "
+                                         "1 January 0001 to 31 December 9999.")
+                              .arg(FloatToStr(Value))
+                              .arg(Col)
+                              .arg(Row));
+}
+
 // ---- TDataSheet ----
 
 namespace {
@@ -198,9 +219,11 @@ TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsSetValueEval(TScri
   switch (value.Kind()) {
     case svInteger:
     case svFloat:
+      CheckNumber(col, row, value.Float());
       g.PutNumber(col, row, value.Float());
       break;
     case svDateTime:
+      CheckDateTime(col, row, value.Float());
       g.PutDateTime(col, row, value.Float());
       break;
     default:
@@ -220,7 +243,9 @@ TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsGetNumberEval(TScr
 
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsPutNumberEval(TScriptCall& Info) {
   auto [g, col, row] = DataCellArgs(*this, Info);
-  g.PutNumber(col, row, Info.ArgFloat(QStringLiteral("ANumber")));
+  const double v = Info.ArgFloat(QStringLiteral("ANumber"));
+  CheckNumber(col, row, v);
+  g.PutNumber(col, row, v);
   return TScriptValue();
 }
 
@@ -236,6 +261,7 @@ TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsGetDateTimeEval(TS
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsPutDateTimeEval(TScriptCall& Info) {
   auto [g, col, row] = DataCellArgs(*this, Info);
   const double v = Info.ArgFloat(QStringLiteral("ADateTime"));
+  CheckDateTime(col, row, v);
   if (std::trunc(v) != 0)
     g.PutDateTime(col, row, v);
   else

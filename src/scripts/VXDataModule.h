@@ -75,6 +75,8 @@ class TVX_ScriptModule : public QObject {
   void SetSource(const TScriptSource& Value);
   bool IsRunning() const;
   bool IsStopRequested() const;
+  // The last run was stopped by the time limit; its messages say so.
+  bool IsTimedOut() const;
   // The messages of the last compile or run; nullptr before the first compile.
   const QList<TScriptMessage>* GetMsgs() const;
   QString GetResultText() const;
@@ -88,6 +90,9 @@ class TVX_ScriptModule : public QObject {
   void CheckDataCell(TZVDataSheet& Grid, int64_t Col, int64_t Row);
   void CheckColIndex(TZVDataSheet& Grid, int64_t ColIndex);
   void CheckRowIndex(TZVDataSheet& Grid, int64_t RowIndex);
+  // Values the grid would refuse, so that a write is never dropped in silence.
+  void CheckNumber(int Col, int Row, double Value);
+  void CheckDateTime(int Col, int Row, double Value);
 
   // Script-visible members (UnitData: TDataSheet, TScript; UnitExtras).
   TScriptValue UnitDataClassesDataSheetMethodsGetCellEval(TScriptCall& Info);

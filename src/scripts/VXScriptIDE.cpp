@@ -343,7 +343,7 @@ void TVX_Script_IDE::LoadSettings() {
   const QString section = ZVFormPlacementIDE->GetSaveKey();
   FOptimizeCode = ini.ReadBool(section, QStringLiteral("OptimizeCode"), true);
   int timeOut = ini.ReadInteger(section, QStringLiteral("ScriptTimeOut"), kDefaultTimeOut);
-  if (timeOut < 0) timeOut = kDefaultTimeOut;  // 0 is "no limit"; below it means nothing
+  if (timeOut < 0) timeOut = 0;  // 0 or less is no limit; the Preferences show it as 0
   if (VX_ScriptModule) VX_ScriptModule->SetTimeOut(timeOut);
   CodeOptimization1->setChecked(FOptimizeCode);
   ButtonOptimize->setChecked(FOptimizeCode);
@@ -454,7 +454,7 @@ void TVX_Script_IDE::UpdateToolbarAndStatus() {
       SetPanel(2, kTraceHint);
     }
   } else {
-    SetPanel(2, QString());
+    SetPanel(2, FStatusNote);
     SetPanel(1, FNeedsRebuild ? QStringLiteral("Rebuild") : QStringLiteral("Ready"));
   }
 }
@@ -505,6 +505,23 @@ void TVX_Script_IDE::ClearMsgs() {
   LbMsgs->clear();
   FListedMsgs.clear();
   FHighlightedMsg = nullptr;
+  FStatusNote.clear();
+}
+
+bool TVX_Script_IDE::RunHasProblems() const {
+  const TVX_ScriptModule* host = VX_ScriptModule;
+  const QList<TScriptMessage>* msgs = host ? host->GetMsgs() : nullptr;
+  return msgs && !msgs->isEmpty() && (!host->IsStopRequested() || host->IsTimedOut());
+}
+
+bool TVX_Script_IDE::ListRunMsgs() {
+  if (!RunHasProblems()) return false;
+  const TVX_ScriptModule* host = VX_ScriptModule;
+  ClearMsgs();
+  ListMsgs();
+  if (host->IsTimedOut())
+    FStatusNote = QStringLiteral(" Script stopped: time limit of %1 s exceeded").arg(host->FProgram->TimeLimit());
+  return true;
 }
 
 void TVX_Script_IDE::ListMsgs() {
@@ -645,12 +662,7 @@ void TVX_Script_IDE::Execute1Click(QObject*) {
   host->FRunningFromEditor = true;
   host->Run();
   HandOverOutput();
-  const QList<TScriptMessage>* msgs = host->GetMsgs();
-  if (msgs && !msgs->isEmpty() && !host->IsStopRequested()) {
-    ClearMsgs();
-    ListMsgs();
-    HighlightFirstMsg();
-  }
+  if (ListRunMsgs()) HighlightFirstMsg();
   UpdateToolbarAndStatus();
 }
 
@@ -732,8 +744,7 @@ void TVX_Script_IDE::RunScriptFile(const QString& FileName) {
   host->FRunningFromEditor = false;
   host->Run();
   HandOverOutput();
-  const QList<TScriptMessage>* msgs = host->GetMsgs();
-  if (!msgs || msgs->isEmpty() || host->IsStopRequested()) return;
+  if (!RunHasProblems()) return;
   UiServices().Beep();
   if (UiServices().MessageDlg(
           QStringLiteral("There were problems running script \"%1\".\r\n\r\nOpen in the script editor?").arg(FileName),
@@ -745,8 +756,7 @@ void TVX_Script_IDE::RunScriptFile(const QString& FileName) {
   IDERichEdit->SetModified(false);
   FNeedsRebuild = true;
   SetFileCaption();
-  ClearMsgs();
-  ListMsgs();
+  ListRunMsgs();
   show();
   raise();
   HighlightFirstMsg();

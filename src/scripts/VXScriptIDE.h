@@ -144,7 +144,13 @@ class TVX_Script_IDE : public QMainWindow {
   bool LoadScript(const QString& FileName, bool Rich);
   void ShowFileError(const QString& Error);
 
+  // The last run has messages and was not stopped by the user or by Script.Halt: it failed or
+  // ran out of time.
+  bool RunHasProblems() const;
+  // Lists the messages of such a run; a time-out is also said in the status bar.
+  bool ListRunMsgs();
   QString FCompiledText;               // the text the listed messages' positions refer to
+  QString FStatusNote;                 // panel 2 while no program runs; goes with the listed messages
   QLabel* FPanels[3] = {nullptr, nullptr, nullptr};
   int FChangeDetached = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <thread>
 
 #include "common/TestEnv.h"
 #include "platform/Locale.h"
@@ -57,7 +59,7 @@ TEST(ScriptHostLibraries, NumbersAndDatesFollowTheLocale) {
        "PrintLn(StrToDate('12/31/1999') = EncodeDate(1999, 12, 31)); PrintLn(StrToDateTime('1/2/2003 4:05 PM') = EncodeDate(2003, 1, 2) + EncodeTime(16, 5, 0, 0));",
        "2024-02-29 23:59:58.007 Thursday|True|True|"},
       {"PrintLn(Format('%.2f|%.0f|%8.3f|%e|%.3e|%g|%.3g|%n|%f', [1.005, 2.5, -3.14159, 1234.5, -0.000123, 0.1 + 0.2, 1234.5, 1234567.891, 1E16]));",
-       "1.00|3|  -3.142|1.23450000000000E+003|-1.23E-004|0.3|1.23E3|1,234,567.89|1E16|"},
+       "1.01|3|  -3.142|1.23450000000000E+003|-1.23E-004|0.3|1.23E3|1,234,567.89|1E16|"},
       {"var v: Variant := '2.5'; PrintLn(v * 2); v := '3/5/2024'; var d: DateTime := v; PrintLn(d = EncodeDate(2024, 3, 5));", "5|True|"},
       {"try StrToDate('31/12/1999'); except on E: EConvertError do PrintLn(E.Message); end;"
        "try StrToDateTime('x'); except on E: EConvertError do PrintLn(E.Message); end;"
@@ -78,6 +80,13 @@ TEST(ScriptHostLibraries, NumbersAndDatesFollowTheLocale) {
   for (const Case& c : local) EXPECT_EQ(RunText(c.src), c.out) << c.src;
 }
 
+TEST(ScriptHostLibraries, FormatRoundsHalfAwayFromZeroFromFifteenDigits) {
+  TScopedFormatSettings fixed(FixedFormatSettings());
+  EXPECT_EQ(RunText("PrintLn(Format('%.2f|%.2f|%.2n|%.3e|%.3g|%.0f|%.2f', [2.675, -2.675, 1234.675, 2.675, 2.675, 0.5, 1.00499999999999]));"
+                    "PrintLn(FormatFloat('0.00', 2.675));"),
+            "2.68|-2.68|1,234.68|2.68E+000|2.68|1|1.00|2.68|");
+}
+
 TEST(ScriptHostLibraries, FormatFloatPictures) {
   struct F {
     const char* format;
@@ -86,8 +95,14 @@ TEST(ScriptHostLibraries, FormatFloatPictures) {
   };
   const F cases[] = {
       {"0.00", 3.14159, "3.14"},
-      {"0.00", 1.005, "1.00"},  // 1.00499999999999989 in 18 digits
+      // Half away from zero from 15 significant digits, as written, not from the binary value
+      // (1.00499999999999989..., 2.67499999999999982...).
+      {"0.00", 1.005, "1.01"},
+      {"0.00", 2.675, "2.68"},
+      {"0.00", -2.675, "-2.68"},
+      {"0.00E+00", 2.675, "2.68E+00"},
       {"0.00", 0.125, "0.13"},
+      {"0.00", 1.00499999999999, "1.00"},
       {"#,##0.00", 1234567.891, "1,234,567.89"},
       {"#,##0", 999.5, "1,000"},
       {"0.##", 2.5, "2.5"},
@@ -133,6 +148,25 @@ TEST(ScriptHostLibraries, DialogsGoThroughTheUiServices) {
   EXPECT_EQ(ui.ui.requests[3].type, mtConfirmation);
   EXPECT_EQ(ui.ui.requests[3].buttons, mbYesNo);
   EXPECT_EQ(ui.ui.requests[3].text.toStdString(), "Sure?");
+}
+
+// A dialog that waits for the user longer than the time limit does not stop the script.
+TEST(ScriptHostLibraries, DialogsPauseTheTimeLimit) {
+  struct TSlowUser : TScriptedUiServices {
+    void ShowMessage(const QString& Msg) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      TScriptedUiServices::ShowMessage(Msg);
+    }
+  } slow;
+  SetUiServices(&slow);
+  TScriptEngine engine;
+  InstallScriptLibraries(engine);
+  auto prog = engine.Compile("ShowMessage('wait');\nPrintLn('after');");
+  prog->Execute(1);
+  SetUiServices(nullptr);
+  EXPECT_EQ(prog->ResultText(), "after\r\n");
+  EXPECT_TRUE(prog->Msgs().isEmpty());
+  EXPECT_FALSE(prog->IsTimedOut());
 }
 
 TEST(ScriptHostLibraries, FileNames) {

@@ -203,6 +203,13 @@ TEST_F(ScriptHostTest, RejectedArgumentsRaiseDataSheetErrors) {
       {"DSheet.FocusRow := 5", "Cannot move focus to cell (1, 5)."},
       {"DSheet.CheckVarIndex('missing')", "Variable named \"missing\" not found in current datasheet."},
       {"DSheet.CheckVarIndex('case')", "Variable named \"case\" not found in current datasheet."},
+      // Values the grid cannot hold.
+      {"DSheet.PutDateTime(1, 2, 1E10)",
+       "Cannot store 10000000000 in data cell (1, 2): a date/time lies from 1 January 0001 to 31 December 9999."},
+      {"DSheet.PutDateTime(1, 2, -693594)",
+       "Cannot store -693594 in data cell (1, 2): a date/time lies from 1 January 0001 to 31 December 9999."},
+      {"DSheet.SetValue(1, 2, EncodeDate(9999, 12, 31) + 2)",
+       "Cannot store 2958467 in data cell (1, 2): a date/time lies from 1 January 0001 to 31 December 9999."},
   };
   for (const Case& c : cases) {
     g()->FocusCell(1, 2, true);
@@ -225,6 +232,29 @@ TEST_F(ScriptHostTest, RejectedArgumentsRaiseDataSheetErrors) {
   EXPECT_EQ(Run("var d := TDataSheet.Create;\nd.SetCell(1, 1, 'x');"),
             "Runtime Error: Object of class \"TDataSheet\" is not bound to a program object [line: 2, column: 3]");
   EXPECT_EQ(g()->Cells(1, 1), "a");
+}
+
+// A value that is no finite number never reaches a cell: the run ends with an error instead of
+// finishing as a success with the old cell kept.
+TEST_F(ScriptHostTest, NoValueTheGridRefusesIsDroppedInSilence) {
+  const Case cases[] = {
+      {"var x := 1E308;\nDSheet.PutNumber(1, 2, x * 10);", "Runtime Error: Floating point overflow [line: 2, column: 26]"},
+      {"var v: Variant := 1E308;\nDSheet.SetValue(1, 2, v * 10);", "Runtime Error: Floating point overflow [line: 2, column: 25]"},
+      {"var d := EncodeDate(2024, 1, 1);\nDSheet.PutDateTime(1, 2, d + 1E308 + 1E308);",
+       "Runtime Error: Floating point overflow [line: 2, column: 36]"},
+      {"DSheet.PutNumber(1, 2, Exp(1000));", "Runtime Error: Floating point overflow [line: 1, column: 24]"},
+      {"DSheet.SetValue(1, 2, StrToFloat('1E400'));",
+       "Runtime Error: '1E400' is not a valid floating point value [line: 1, column: 23]"},
+  };
+  for (const Case& c : cases) {
+    g()->Saved = true;
+    EXPECT_EQ(Run(c.src), c.out) << c.src;
+    EXPECT_TRUE(g()->Saved) << c.src;
+    EXPECT_EQ(g()->Cells(1, 2), "") << c.src;
+  }
+  // The last date the grid holds is still written.
+  EXPECT_EQ(Run("DSheet.PutDateTime(1, 2, EncodeDate(9999, 12, 31) + 0.5);"), "");
+  EXPECT_EQ(g()->GetCellKind(1, 2), ckDateTime);
 }
 
 TEST_F(ScriptHostTest, CompilesOnlyWhenTheSourceOrOptionChanged) {
@@ -310,15 +340,39 @@ TEST_F(ScriptHostTest, StopHaltAndTimeLimitEndTheRunQuietly) {
   EXPECT_NE(out.find("Runtime Error: Script was stopped."), std::string::npos) << out;
   EXPECT_TRUE(host->IsStopRequested());
   EXPECT_FALSE(host->IsRunning());
+  EXPECT_FALSE(host->IsTimedOut());
 
-  // The time limit.
+  // The time limit: stopped as by Stop, and the messages say why.
   host->FTimeOut = 1;
   QElapsedTimer t;
   t.start();
   const std::string timed = Run("var i := 0;\nwhile True do Inc(i);");
   EXPECT_NE(timed.find("Runtime Error: Script was stopped. [line: 2"), std::string::npos) << timed;
+  EXPECT_NE(timed.find("]\nError: Time limit of 1 s exceeded"), std::string::npos) << timed;
   EXPECT_TRUE(host->IsStopRequested());
+  EXPECT_TRUE(host->IsTimedOut());
   EXPECT_GE(t.elapsed(), 950);
+  // Halt within the limit is no time-out.
+  EXPECT_EQ(Run("Script.Halt;\nPrintLn(1);"), "Runtime Error: Script was stopped. [line: 2, column: 1]");
+  EXPECT_FALSE(host->IsTimedOut());
+}
+
+// While a traced run is paused the time limit does not count: a pause longer than the limit
+// lets the run go on.
+TEST_F(ScriptHostTest, TheTimeLimitWaitsWhileATraceIsPaused) {
+  host->FTimeOut = 1;
+  int steps = 0;
+  host->SetOnDebugStep([&](TScriptProgram&, const TScriptPosition&) {
+    if (++steps == 2) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  });
+  EXPECT_EQ(Run("PrintLn(1);\nPrintLn(2);\nPrintLn(3);"), "1|2|3|");
+  EXPECT_EQ(steps, 3);
+  EXPECT_FALSE(host->IsStopRequested());
+  EXPECT_FALSE(host->IsTimedOut());
+  // The time between the pauses still counts.
+  host->SetOnDebugStep([](TScriptProgram&, const TScriptPosition&) {});
+  const std::string out = Run("var i := 0;\nwhile True do Inc(i);");
+  EXPECT_NE(out.find("Error: Time limit of 1 s exceeded"), std::string::npos) << out;
 }
 
 TEST_F(ScriptHostTest, TraceCallsTheStepHandlerBeforeEachStatement) {

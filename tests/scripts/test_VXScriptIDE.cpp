@@ -6,7 +6,9 @@
 #include "common/QtPrinters.h"
 #include "common/TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QListWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -232,6 +234,53 @@ TEST_F(ScriptEditor, TraceStepsThroughTheStatementsInOrder) {
   EXPECT_FALSE(ed->textCursor().hasSelection());
 }
 
+// A run the time limit stops lists why and says so in the status bar until the next command; a
+// pause in a trace does not count.
+TEST_F(ScriptEditor, ATimeOutIsListedAndShownButAPausedTraceDoesNotRunOut) {
+  txt->show();
+  ide->show();
+  host->SetTimeOut(1);
+  Type("var i := 0;\nwhile True do\n  Inc(i);");
+  ide->Execute1Click(ide->Execute1);
+  ASSERT_EQ(ide->LbMsgs->count(), 2);
+  EXPECT_TRUE(ide->LbMsgs->item(0)->text().startsWith("Runtime Error: Script was stopped. [line: ")) << ide->LbMsgs->item(0)->text().toStdString();
+  EXPECT_EQ(ide->LbMsgs->item(1)->text(), "Error: Time limit of 1 s exceeded");
+  EXPECT_EQ(ide->PanelText(2), " Script stopped: time limit of 1 s exceeded");
+  ed->moveCursor(QTextCursor::Start);
+  ide->UpdateToolbarAndStatus();
+  EXPECT_EQ(ide->PanelText(2), " Script stopped: time limit of 1 s exceeded");
+  EXPECT_EQ(ide->PanelText(1), "Ready");
+  ide->Compile1Click(ide->Compile1);
+  EXPECT_TRUE(ide->PanelText(2).isEmpty());
+
+  // Two seconds at a pause, with a limit of one.
+  Type("PrintLn('a');\nPrintLn('b');");
+  const auto pauses = Trace({[this] {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 2000) QThread::msleep(50);
+    ide->Step1Click(ide->Step1);
+  }});
+  EXPECT_EQ(pauses.size(), 2u);
+  EXPECT_EQ(PadText(), "a\nb\n");
+  EXPECT_EQ(ide->LbMsgs->count(), 0);
+  EXPECT_FALSE(host->IsStopRequested());
+
+  // Run from the scripts folder: a time-out is a problem to report.
+  const QString loop = WriteScript("loop.vxr", {"while True do ;"});
+  Ui().Clear();
+  Ui().Queue(mrYes);
+  ide->RunScriptFile(loop);
+  const auto errors = Questions(mtError);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].first,
+            QStringLiteral("There were problems running script \"%1\".\r\n\r\nOpen in the script editor?").arg(loop));
+  ASSERT_EQ(ide->LbMsgs->count(), 2);
+  EXPECT_EQ(ide->LbMsgs->item(1)->text(), "Error: Time limit of 1 s exceeded");
+  ide->UpdateToolbarAndStatus();
+  EXPECT_EQ(ide->PanelText(2), " Script stopped: time limit of 1 s exceeded");
+}
+
 TEST_F(ScriptEditor, ClosingDuringAPausedTraceStopsTheRunAndEmptiesTheEditor) {
   txt->show();
   ide->show();
@@ -404,7 +453,9 @@ TEST_F(ScriptEditor, OptimizeAndTimeOutComeFromTheIniSection) {
     const char* timeOut;
     bool optimizeRead;
     int timeOutRead;
-  } cases[] = {{"0", "25", false, 25}, {"1", "0", true, 0}, {"x", "-5", true, 10}, {"2", "ten", true, 10}};
+  } cases[] = {{"0", "25", false, 25}, {"1", "0", true, 0}, {"x", "ten", true, 10},
+               // Below 0 means no limit, as 0 does.
+               {"2", "-5", true, 0}, {"1", "-2147483648", true, 0}};
   for (const auto& c : cases) {
     {
       TIniFile f(ini);

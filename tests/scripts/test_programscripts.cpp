@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "datawindow/VXMain.h"
 #include "datawindow/VXTxt.h"
 #include "graphs/Vxsett.h"
+#include "platform/AppPaths.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
 #include "scripts/ProgramScripts.h"
 #include "scripts/VXDataModule.h"
 #include "scripts/VXScriptIDE.h"
@@ -47,20 +52,62 @@ TEST(ProgramScripts, ThePreferencesReachTheScriptTimeLimit) {
   EXPECT_EQ(VX_ScriptModule, nullptr);
 }
 
-// Script > Run and the editor button of the data window reach the editor; its paused trace stops the
-// data window's idle pass.
+// Script > Run of the data window runs a file of its scripts folder through the editor (the output
+// reaches the TextPad), its Script Editor item shows the editor, and while a real trace is paused
+// the data window's idle pass leaves its states alone.
 TEST(ProgramScripts, TheDataWindowReachesTheScriptEditor) {
+  TScopedUiServices ui;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(WriteTextLines(dir.filePath("Hello.vxr"), {"PrintLn('hello ' + DSheet.Name);"}));
   auto windows = CreateDezavuWindows(ScriptWindowHooks());
   windows->CreateWindows();
-  auto& links = VX_Main->CommandLinks;
-  ASSERT_TRUE(links.ShowScriptEditor && links.RunScriptFile && links.ScriptPaused);
-  links.ShowScriptEditor();
+  VX_Txt->show();
+  VX_Main->FScriptDir = WithSeparator(dir.path());
+  VX_Main->BuildScriptsMenu();
+  ASSERT_EQ(VX_Main->Execute1->actions().size(), 1);
+  VX_Main->Execute1->actions()[0]->trigger();
+  EXPECT_TRUE(VX_Txt->TxtRichEdit->Text().contains("hello Untitled.vxp")) << VX_Txt->TxtRichEdit->Text().toStdString();
+  EXPECT_TRUE(VX_Script_IDE->isHidden());
+
+  VX_Main->ScriptEditor1->trigger();
   EXPECT_TRUE(VX_Script_IDE->isVisible());
   EXPECT_TRUE(VX_Main->FScriptEditorOpen);
-  EXPECT_FALSE(links.ScriptPaused());
-  VX_ScriptModule->FInDebugStep = true;
-  EXPECT_TRUE(links.ScriptPaused());
-  VX_ScriptModule->FInDebugStep = false;
+
+  VX_Script_IDE->IDERichEdit->SetText("PrintLn(1);\nPrintLn(2);");
+  int pauses = 0;
+  bool pausedSeen = false, idleHeld = false;
+  QTimer atPause;
+  atPause.setInterval(5);
+  QObject::connect(&atPause, &QTimer::timeout, [&] {
+    if (!VX_ScriptModule->FInDebugStep || VX_Script_IDE->FStepReleased) return;
+    if (++pauses == 1) {
+      pausedSeen = VX_Main->CommandLinks.ScriptPaused && VX_Main->CommandLinks.ScriptPaused();
+      VX_Main->WSStatusPanels[0]->setText("held");
+      bool done = true;
+      VX_Main->AppIdle(VX_Main, done);
+      idleHeld = VX_Main->WSStatusPanels[0]->text() == "held";
+    }
+    VX_Script_IDE->Step1Click(VX_Script_IDE->Step1);
+  });
+  // A run that never pauses must not hang the test.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { VX_Script_IDE->Stop1Click(VX_Script_IDE->Stop1); });
+  guard.start(10000);
+  atPause.start();
+  VX_Script_IDE->ExecuteTrace1Click(VX_Script_IDE->ExecuteTrace1);
+  atPause.stop();
+  guard.stop();
+  EXPECT_EQ(pauses, 2);
+  EXPECT_TRUE(pausedSeen);
+  EXPECT_TRUE(idleHeld);
+  EXPECT_TRUE(VX_Txt->TxtRichEdit->Text().endsWith("1\n2\n")) << VX_Txt->TxtRichEdit->Text().toStdString();
+  // After the run the idle pass refreshes the states again.
+  EXPECT_FALSE(VX_Main->CommandLinks.ScriptPaused());
+  bool done = true;
+  VX_Main->AppIdle(VX_Main, done);
+  EXPECT_NE(VX_Main->WSStatusPanels[0]->text(), "held");
   windows->DestroyWindows();
 }
 

@@ -137,10 +137,11 @@ void Compiler::Hint(int pos, const QString& msg) {
   if (!system && messages++ < MaxMessages) report(smHint, msg, pos);
 }
 
-Compiler::NestGuard::NestGuard(Compiler& cc, int pos) : c(cc) {
-  if (++c.nest > MaxNesting) {
-    --c.nest;
-    c.SyntaxError(pos, "Nesting too deep");
+Compiler::NestGuard::NestGuard(Compiler& cc, int pos, bool Expr) : n(Expr ? cc.exprNest : cc.nest) {
+  // The outermost statement, type or expression is not nested in another: level 0.
+  if (++n > MaxNesting + 1) {
+    --n;
+    cc.SyntaxError(pos, "Nesting too deep");
   }
 }
 
@@ -240,6 +241,7 @@ void Compiler::CompileSource(const QString& src, bool sys) {
   }
   scopes.resize(sys ? topScopes : topScopes + 1);
   nest = 0;
+  exprNest = 0;
   lex = nullptr;
 }
 

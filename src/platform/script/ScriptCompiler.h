@@ -110,6 +110,7 @@ class Compiler {
   int errors = 0;
   int messages = 0;
   int nest = 0;
+  int exprNest = 0;
   int loopDepth = 0;
   int exceptDepth = 0;
   int64_t inheritedEntries = 0;  // fields and virtual methods copied into derived classes
@@ -134,10 +135,12 @@ class Compiler {
   void Error(int pos, const QString& msg);
   void Warning(int pos, const QString& msg);
   void Hint(int pos, const QString& msg);
+  // Counts one level of nesting: of blocks (statements, types, routines), or, with Expr set, of
+  // expressions (parentheses, brackets, arguments, signs) inside the outermost one.
   struct NestGuard {
-    Compiler& c;
-    NestGuard(Compiler& cc, int pos);
-    ~NestGuard() { --c.nest; }
+    int& n;
+    NestGuard(Compiler& cc, int pos, bool Expr = false);
+    ~NestGuard() { --n; }
   };
 
   // symbols

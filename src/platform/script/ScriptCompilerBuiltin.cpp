@@ -127,7 +127,7 @@ Expr* Compiler::ParseBuiltin(int id, const Token& name) {
         a = Convert(a, tFloat, a->pos);
         r = MakeFn(pd, tFloat, pos, {a}, [sqr](Ctx& c, FnExpr& f) {
           const double x = f.args[0]->evalFloat(c);
-          return Value::FromFloat(sqr ? x * x : std::fabs(x));
+          return Value::FromFloat(sqr ? FiniteFloat(c, x * x, f.pos) : std::fabs(x));
         });
       } else {
         return bad(a);

@@ -372,7 +372,7 @@ Expr* Compiler::MakeUnary(T op, Expr* a, int pos) {
 // ---------------------------------------------------------------- expression grammar
 
 Expr* Compiler::ParseExpr() {
-  NestGuard g(*this, P());
+  NestGuard g(*this, P(), true);
   Expr* a = ParseSimple();
   for (;;) {
     const T op = tok.t;
@@ -462,7 +462,6 @@ Expr* Compiler::ParseTerm() {
 }
 
 Expr* Compiler::ParseFactor() {
-  NestGuard g(*this, P());
   const int pos = P();
   switch (tok.t) {
     case T::IntLit: {
@@ -490,11 +489,13 @@ Expr* Compiler::ParseFactor() {
       return ParsePostfix(Finish(e));
     }
     case T::Not: {
+      NestGuard g(*this, pos, true);
       Advance();
       return MakeUnary(T::Not, ParseFactor(), pos);
     }
     case T::Minus:
     case T::Plus: {
+      NestGuard g(*this, pos, true);
       const T op = tok.t;
       Advance();
       return MakeUnary(op, ParseFactor(), pos);

@@ -47,15 +47,13 @@ void TScriptProgram::AddMsg(TScriptMsgKind kind, const QString& text, int pos) {
 
 namespace {
 
-// Counts down the time limit on its own thread and requests the stop when it runs out.
-class TimeOutWatcher {
+// Counts down the time limit on its own thread, except while paused, and requests the stop when
+// it runs out; a stop requested before that is not a time-out.
+class TimeOutWatcher final : public RunClock {
  public:
-  TimeOutWatcher(int seconds, std::atomic<bool>* stop) {
-    thread_ = std::thread([this, seconds, stop] {
-      std::unique_lock<std::mutex> lock(m_);
-      const auto limit = std::chrono::milliseconds(int64_t(seconds) * 1000);
-      if (!cv_.wait_for(lock, limit, [this] { return done_; })) stop->store(true);
-    });
+  TimeOutWatcher(int seconds, std::atomic<bool>* stop, std::atomic<bool>* timedOut)
+      : left_(std::chrono::milliseconds(int64_t(seconds) * 1000)) {
+    thread_ = std::thread([this, stop, timedOut] { Watch(stop, timedOut); });
   }
   ~TimeOutWatcher() {
     {
@@ -65,12 +63,59 @@ class TimeOutWatcher {
     cv_.notify_all();
     thread_.join();
   }
+  void Pause() override {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      ++paused_;
+    }
+    cv_.notify_all();
+  }
+  void Resume() override {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      if (paused_ > 0) --paused_;
+    }
+    cv_.notify_all();
+  }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  void Watch(std::atomic<bool>* stop, std::atomic<bool>* timedOut) {
+    std::unique_lock<std::mutex> lock(m_);
+    while (!done_) {
+      if (paused_ > 0) {
+        cv_.wait(lock, [this] { return done_ || paused_ == 0; });
+        continue;
+      }
+      const Clock::time_point start = Clock::now();
+      const bool woken = cv_.wait_for(lock, left_, [this] { return done_ || paused_ > 0; });
+      left_ -= Clock::now() - start;
+      if (done_) return;
+      if (!woken || left_ <= Clock::duration::zero()) {
+        bool expected = false;
+        if (stop->compare_exchange_strong(expected, true)) timedOut->store(true);
+        return;
+      }
+    }
+  }
+
   std::mutex m_;
   std::condition_variable cv_;
   bool done_ = false;
+  int paused_ = 0;
+  Clock::duration left_;
   std::thread thread_;
+};
+
+// Pauses a clock for as long as it lives.
+struct ClockPause {
+  RunClock* clock;
+  explicit ClockPause(RunClock* c) : clock(c) {
+    if (clock) clock->Pause();
+  }
+  ~ClockPause() {
+    if (clock) clock->Resume();
+  }
 };
 
 QString ExceptionText(ProgramData& pd, const Value& obj) {
@@ -95,13 +140,16 @@ void TScriptProgram::Execute(int TimeOutSeconds) {
   }
   FMsgs.clear();
   FStop.store(false);
+  FTimedOut.store(false);
+  FTimeLimit = TimeOutSeconds;
   FRunning.store(true);
   FResult.clear();
   ProgramData& pd = *FData;
   {
     std::unique_ptr<TimeOutWatcher> watcher;
-    if (TimeOutSeconds > 0) watcher = std::make_unique<TimeOutWatcher>(TimeOutSeconds, &FStop);
+    if (TimeOutSeconds > 0) watcher = std::make_unique<TimeOutWatcher>(TimeOutSeconds, &FStop, &FTimedOut);
     Ctx c;
+    c.clock = watcher.get();
     char stackProbe = 0;
     c.stackBase = &stackProbe;
     c.stackBudget = StackBudget;
@@ -127,12 +175,16 @@ void TScriptProgram::Execute(int TimeOutSeconds) {
     std::function<void(int)> hook;
     if (FDebugger) {
       TScriptDebugHook debugger = FDebugger;
-      hook = [this, debugger, &pd](int pos) {
+      hook = [this, debugger, &pd, &c](int pos) {
         if (pos <= 0) return;  // the built-in unit's own statements are not shown
         TScriptPosition p;
         p.Pos = pos;
         pd.LineCol(pos, p.Line, p.Col);
-        debugger(*this, p);
+        {
+          // A paused trace waits for the user: no time of the run.
+          ClockPause pause(c.clock);
+          debugger(*this, p);
+        }
         if (FStop.load()) ThrowStop(pos);
       };
       c.debug = &hook;
@@ -148,6 +200,7 @@ void TScriptProgram::Execute(int TimeOutSeconds) {
       AddMsg(smRuntimeError, ExceptionText(pd, e.obj), e.pos);
     } catch (ScriptStop& e) {
       AddMsg(smRuntimeError, "Script was stopped.", e.pos);
+      if (FTimedOut.load()) AddMsg(smError, QString("Time limit of %1 s exceeded").arg(TimeOutSeconds), 0);
     } catch (ScriptOutOfMemory& e) {
       AddMsg(smRuntimeError, "Out of memory", e.pos);
     } catch (std::bad_alloc&) {

@@ -76,12 +76,19 @@ class TScriptProgram {
   const QString& SourceText() const;
 
   // Runs the program to its end on this thread; never lets a script error escape. A time limit
-  // above 0 (seconds) starts a watcher thread that requests a stop when it runs out.
+  // above 0 (seconds) starts a watcher thread that requests a stop when it runs out; the limit
+  // does not count while the debugger hook runs or a host function waits for the user
+  // (TScriptUserWait).
   void Execute(int TimeOutSeconds = 0);
   // Requests a stop; safe from any thread, at any time. Stays set until the next Execute.
   void Stop() { FStop.store(true); }
   bool IsRunning() const { return FRunning.load(); }
   bool IsStopRequested() const { return FStop.load(); }
+  // The last execution was stopped by its time limit (its messages say so); false when a stop
+  // request came first.
+  bool IsTimedOut() const { return FTimedOut.load(); }
+  // The time limit of the last execution in seconds; 0 or less: none.
+  int TimeLimit() const { return FTimeLimit; }
   const QString& ResultText() const { return FResult; }
 
   // With a hook set, the next executions call it before every statement.
@@ -98,6 +105,8 @@ class TScriptProgram {
   QString FResult;
   std::atomic<bool> FStop{false};
   std::atomic<bool> FRunning{false};
+  std::atomic<bool> FTimedOut{false};
+  int FTimeLimit = 0;
   TScriptDebugHook FDebugger;
 };
 

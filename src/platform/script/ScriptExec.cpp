@@ -149,6 +149,12 @@ void RaiseNamed(Ctx& c, const QString& msg, int pos, const QString& clsName) {
   RaiseError(c, msg, pos, clsName.isEmpty() ? nullptr : c.prog->classByName.value(FoldName(clsName), nullptr));
 }
 
+const char* FloatErrorText(double v) {
+  return std::isnan(v) ? "Invalid floating point operation" : "Floating point overflow";
+}
+
+void FloatError(Ctx& c, double v, int pos) { RaiseError(c, FloatErrorText(v), pos); }
+
 void IndexError(Ctx& c, int64_t i, int pos) { RaiseError(c, QString("Array index out of range (%1)").arg(i), pos); }
 void NilObjectError(Ctx& c, int pos) { RaiseError(c, "Object not instantiated", pos); }
 void DestroyedObjectError(Ctx& c, int pos) { RaiseError(c, "Object already destroyed", pos); }
@@ -182,7 +188,25 @@ ClassInfo* ClassForNative(Ctx& c, const QString& name) {
 }
 
 // Runs a routine whose frame vals are already filled (params) or default (the rest).
+Value RunFrameAt(Ctx& c, Routine* r, Value* vals, Frame* outer, int pos);
 Value RunFrame(Ctx& c, Routine* r, Value* vals, Frame* outer, int pos) {
+  // Code without a place of its own (the built-in unit's routines) reports an error at the call
+  // that led into it.
+  try {
+    return RunFrameAt(c, r, vals, outer, pos);
+  } catch (ScriptRaise& e) {
+    if (e.pos <= 0) e.pos = pos;
+    throw;
+  } catch (ScriptStop& e) {
+    if (e.pos <= 0) e.pos = pos;
+    throw;
+  } catch (ScriptOutOfMemory& e) {
+    if (e.pos <= 0) e.pos = pos;
+    throw;
+  }
+}
+
+Value RunFrameAt(Ctx& c, Routine* r, Value* vals, Frame* outer, int pos) {
   if (r->native) {
     NativeCall nc{c, vals + r->firstParam, int(r->params.size()), r->selfSlot >= 0 ? &vals[r->selfSlot] : nullptr,
                   pos, r};

@@ -129,6 +129,14 @@ void TScriptCall::SetArg(int Index, const TScriptValue& V) {
   slot = CopyForStore(CoerceHostResult(FCall, V.Raw(), FCall.r->params[size_t(Index)].type));
 }
 
+TScriptUserWait::TScriptUserWait(TScriptCall& Call) : FClock(Call.Native().c.clock) {
+  if (FClock) FClock->Pause();
+}
+
+TScriptUserWait::~TScriptUserWait() {
+  if (FClock) FClock->Resume();
+}
+
 QString TScriptCall::Text(const TScriptValue& V) const {
   if (V.Raw().k == VK::Null || V.Raw().k == VK::Unassigned) return QString();
   return VarToString(FCall.c, V.Raw(), FCall.pos);

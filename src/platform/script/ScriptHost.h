@@ -129,6 +129,19 @@ class TScriptCall {
   dzs::NativeCall& FCall;
 };
 
+// While it lives, the run's time limit does not count: a host function waits for the user (a
+// dialog).
+class TScriptUserWait {
+ public:
+  explicit TScriptUserWait(TScriptCall& Call);
+  ~TScriptUserWait();
+  TScriptUserWait(const TScriptUserWait&) = delete;
+  TScriptUserWait& operator=(const TScriptUserWait&) = delete;
+
+ private:
+  dzs::RunClock* FClock;
+};
+
 using TScriptHostFn = std::function<TScriptValue(TScriptCall& Call)>;
 
 class TScriptUnit;

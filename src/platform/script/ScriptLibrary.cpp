@@ -116,7 +116,7 @@ Value Str(const QString& s) {
 }
 
 double CheckedFloat(double v) {
-  if (std::isnan(v)) Fail("Invalid floating point operation");
+  if (!std::isfinite(v)) Fail(FloatErrorText(v));
   return v;
 }
 
@@ -174,7 +174,8 @@ NativeTable SystemNatives() {
     ObjObj* o = static_cast<ObjObj*>(n.self->h);
     if (!o || o->destroyed) return Value();
     Routine* destroy = n.c.prog->objectClass->methods.value("destroy");
-    if (destroy) Invoke(n.c, destroy, *n.self, nullptr, 0, 0);
+    // An error in the destructor, or one that it reaches, is placed at this call.
+    if (destroy) Invoke(n.c, destroy, *n.self, nullptr, 0, n.pos);
     o->destroyed = true;
     std::vector<Value> fields;
     fields.swap(o->f);

@@ -140,7 +140,7 @@ template <class Op, bool DT>
 struct FloatBin : Binary {
   double evalFloat(Ctx& c) override {
     const double x = a->evalFloat(c);
-    return Op::Flt(x, b->evalFloat(c));
+    return FiniteFloat(c, Op::Flt(x, b->evalFloat(c)), pos);
   }
   Value eval(Ctx& c) override {
     const double v = evalFloat(c);
@@ -153,7 +153,7 @@ struct FloatDiv : Binary {
     const double x = a->evalFloat(c);
     const double y = b->evalFloat(c);
     if (y == 0) RaiseError(c, "Division by zero", pos);
-    return x / y;
+    return FiniteFloat(c, x / y, pos);
   }
   Value eval(Ctx& c) override { return Value::FromFloat(evalFloat(c)); }
 };

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -164,10 +165,21 @@ struct Frame {
 
 class ProgramData;
 
+// The run's time limit; it does not count while the program waits for the user.
+class RunClock {
+ public:
+  virtual void Pause() = 0;   // calls nest: the limit counts again after the last Resume
+  virtual void Resume() = 0;
+
+ protected:
+  ~RunClock() = default;
+};
+
 struct Ctx {
   Frame* fp = nullptr;
   Value* globals = nullptr;
   const std::atomic<bool>* stop = nullptr;
+  RunClock* clock = nullptr;  // none for a run without a time limit
   std::function<void(int)>* debug = nullptr;
   int depth = 0;
   const char* stackBase = nullptr;
@@ -245,6 +257,15 @@ inline void CheckStop(Ctx& c, int pos) {
 [[noreturn]] void RaiseError(Ctx& c, const QString& msg, int pos, ClassInfo* cls = nullptr);
 // The same with a class named by the units (EConvertError...), Exception when there is none.
 [[noreturn]] void RaiseNamed(Ctx& c, const QString& msg, int pos, const QString& clsName);
+// A Float is always finite: a result that is not raises "Floating point overflow" (infinite) or
+// "Invalid floating point operation" (not a number), so that no such value reaches a cell or a text.
+[[noreturn]] void FloatError(Ctx& c, double v, int pos);
+inline double FiniteFloat(Ctx& c, double v, int pos) {
+  if (!std::isfinite(v)) [[unlikely]]
+    FloatError(c, v, pos);
+  return v;
+}
+const char* FloatErrorText(double v);
 // Ends the run with "Out of memory" when More bytes would take its data beyond its budget.
 void CheckHeap(Ctx& c, int64_t more, int pos);
 

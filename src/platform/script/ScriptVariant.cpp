@@ -101,7 +101,7 @@ bool RuleParseFloat(const ProgramData* pd, const QString& s, double& out) {
   if (pd && pd->rules.StrToFloat) return pd->rules.StrToFloat(s, out);
   bool ok = false;
   out = s.trimmed().toDouble(&ok);
-  return ok;
+  return ok && std::isfinite(out);  // "inf" and "nan" are no numbers here
 }
 
 bool RuleParseDateTime(const ProgramData* pd, const QString& s, double& out) {
@@ -256,7 +256,7 @@ Value VarBinary(Ctx& c, T op, const Value& a, const Value& b, int pos) {
     case T::Slash: {
       const double y = VarToFloat(c, b, pos);
       if (y == 0) RaiseError(c, "Division by zero", pos);
-      return Value::FromFloat(VarToFloat(c, a, pos) / y);
+      return Value::FromFloat(FiniteFloat(c, VarToFloat(c, a, pos) / y, pos));
     }
     case T::Plus:
     case T::Minus:
@@ -277,7 +277,7 @@ Value VarBinary(Ctx& c, T op, const Value& a, const Value& b, int pos) {
         }
       }
       const double x = VarToFloat(c, a, pos), y = VarToFloat(c, b, pos);
-      const double r = op == T::Plus ? x + y : op == T::Minus ? x - y : x * y;
+      const double r = FiniteFloat(c, op == T::Plus ? x + y : op == T::Minus ? x - y : x * y, pos);
       const bool da = a.k == VK::DateTime, db = b.k == VK::DateTime;
       if ((op == T::Plus && (da || db)) || (op == T::Minus && da && !db)) return Value::FromDateTime(r);
       return Value::FromFloat(r);

@@ -135,6 +135,29 @@ const Case kCases[] = {
      "EConvertError: Invalid argument to time encode|Exception: Invalid character code (-1)|"
      "Exception: Invalid floating point operation|Exception: Invalid floating point operation|"
      "EConvertError: Invalid date/time value|Exception: String too long|"},
+    {"no result leaves the finite Floats",
+     "procedure T(const What: String; F: Float); begin PrintLn(What + ' ' + FloatToStr(F)); end;\n"
+     "var x := 1E308; var v: Variant := x; var d: DateTime := x;\n"
+     "try T('mul', x * 10); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('add', x + x); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('div', x / 1E-10); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('sqr', Sqr(x)); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('var', v * 10); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('var/', v / 1E-10); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('date', d + x); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('exp', Exp(1000)); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('ln', Ln(0)); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('power', Power(0, -1)); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('nan', Sqrt(-1)); except on E: Exception do PrintLn(E.Message); end;\n"
+     "try T('text', StrToFloat('INF')); except on E: EConvertError do PrintLn(E.Message); end;\n"
+     "v := 'NAN'; try T('variant text', v); except on E: EConvertError do PrintLn(E.Message); end;\n"
+     "T('max', x * 1.7);",
+     "Floating point overflow|Floating point overflow|Floating point overflow|Floating point overflow|"
+     "Floating point overflow|Floating point overflow|Floating point overflow|Floating point overflow|"
+     "Floating point overflow|Floating point overflow|Invalid floating point operation|"
+     "'INF' is not a valid floating point value|Could not convert variant of type (String) into type (Float)|"
+     "max 1.7E308|"},
+    {"a constant beyond the Float range does not compile", "const C = 1E308 * 10;", "COMPILE: Error: Floating point overflow [line: 1, column: 17]"},
     {"StringReplace refuses a result beyond the limit",
      "var s := StringOfChar('a', 1000000); try s := StringReplace(s, 'a', StringOfChar('b', 100)); except on E: Exception do PrintLn(E.Message); end; PrintLn(Length(s));",
      "String too long|1000000|"},

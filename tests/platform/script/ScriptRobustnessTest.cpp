@@ -34,6 +34,26 @@ TEST(ScriptRobustness, NestingLimits) {
   for (int k = 0; k < 1000; ++k) wide += QString("type T%1 = class(TBase) end;\n").arg(k);
   EXPECT_TRUE(FirstMsg(wide).startsWith("Syntax Error: Too many inherited class members"));
   EXPECT_TRUE(FirstMsg("var s := 'x'" + QString(" + 'x'").repeated(n) + ";").startsWith("Syntax Error: Expression too complex"));
+  // Parentheses, arguments and signs nest 200 deep within an expression, and one more is refused.
+  auto parens = [](int k) { return "if " + QString(k, '(') + "1" + QString(k, ')') + " <> 1 then raise Exception.Create('bad');"; };
+  EXPECT_EQ(FirstMsg(parens(200)), "");
+  EXPECT_EQ(FirstMsg(parens(201)), "Syntax Error: Nesting too deep [line: 1, column: 205]");
+  EXPECT_EQ(FirstMsg("var x := Abs(" + QString("Abs(").repeated(199) + "1" + QString(")").repeated(200) + "; if x <> 1 then raise Exception.Create('bad');"), "");
+  EXPECT_EQ(FirstMsg("var x := " + QString("-").repeated(200) + "1; if x <> 1 then raise Exception.Create('bad');"), "");
+  // A statement stands inside at most 200 others.
+  EXPECT_EQ(FirstMsg(QString("if True then ").repeated(200) + "PrintLn(1);"), "");
+  EXPECT_EQ(FirstMsg(QString("if True then ").repeated(201) + "PrintLn(1);"),
+            "Syntax Error: Nesting too deep [line: 1, column: 2614]");
+  // The deepest blocks holding the deepest expression compile and run on a small stack.
+  QString deep;
+  std::unique_ptr<QThread> t(QThread::create([&] {
+    deep = FirstMsg(QString("begin ").repeated(200) + "if " + QString("-(").repeated(100) + "1" + QString(")").repeated(100) +
+                    " <> 1 then raise Exception.Create('bad');" + QString(" end;").repeated(200));
+  }));
+  t->setStackSize(1024 * 1024);
+  t->start();
+  t->wait();
+  EXPECT_EQ(deep, "");
   // Within the limits, long expressions and deep nesting are fine.
   EXPECT_EQ(FirstMsg("var x := 0" + QString(" + 1").repeated(500) + "; if x <> 500 then raise Exception.Create('bad');"), "");
 }
@@ -45,6 +65,17 @@ TEST(ScriptRobustness, RecursionLimitIsARuntimeError) {
   EXPECT_EQ(FirstMsg("function F: Integer; begin Result := F + 1; end;\n"
                      "try F; except on E: Exception do PrintLn(E.Message); end;\nraise Exception.Create('after');"),
             "Runtime Error: after [line: 3, column: 1]");
+  // Through Free and a destructor that frees itself again: the error stands at the inner call.
+  const QString freed = FirstMsg("type TNode = class\n  destructor Destroy; override;\nend;\n"
+                                 "destructor TNode.Destroy;\nbegin\n  Free;\nend;\n"
+                                 "var n := TNode.Create;\nn.Free;");
+  EXPECT_TRUE(freed.startsWith("Runtime Error: Maximal recursion depth exceeded (")) << freed.toStdString();
+  EXPECT_TRUE(freed.endsWith(" calls) [line: 6, column: 3]")) << freed.toStdString();
+  // An error raised in a destructor stands at its raise.
+  EXPECT_EQ(FirstMsg("type TNode = class\n  destructor Destroy; override;\nend;\n"
+                     "destructor TNode.Destroy;\nbegin\n  raise Exception.Create('in Destroy');\nend;\n"
+                     "var n := TNode.Create;\nn.Free;"),
+            "Runtime Error: in Destroy [line: 6, column: 3]");
   // Deep but bounded recursion works.
   EXPECT_EQ(FirstMsg("function S(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := n + S(n - 1); end;\n"
                      "if S(900) <> 405450 then raise Exception.Create('bad');"),
@@ -113,14 +144,34 @@ TEST(ScriptRobustness, TokenSoupNeverCrashesTheCompiler) {
                                 "case", "repeat", "until", "nil", "TObject", "Create", "inherited", "exit",
                                 "property", "read", "write", "virtual", "override", "not", "and", "in", "is", "as"};
   std::mt19937 rng(12345);
+  int failed = 0;
   for (int k = 0; k < 400; ++k) {
     QString src;
     const int len = int(rng() % 60);
     for (int t = 0; t < len; ++t) src += QString::fromLatin1(tokens[rng() % std::size(tokens)]) + " ";
     TScriptEngine engine;
     auto prog = engine.Compile(src);
-    (void)prog;  // reaching here, for every text, is the test
+    // Always a program; one that did not compile says why, and every error stands at a place in
+    // the text, on the line and column that place has.
+    ASSERT_NE(prog, nullptr) << src.toStdString();
+    bool errorListed = false;
+    for (const TScriptMessage& m : prog->Msgs()) {
+      EXPECT_FALSE(m.Text.isEmpty()) << src.toStdString();
+      if (m.Kind != smError && m.Kind != smSyntaxError) continue;
+      errorListed = true;
+      ASSERT_TRUE(m.HasPosition()) << m.DisplayText().toStdString() << " in: " << src.toStdString();
+      ASSERT_LE(m.Pos, src.size() + 1) << src.toStdString();
+      // One line only: the column is the place itself.
+      EXPECT_EQ(m.Line, 1) << src.toStdString();
+      EXPECT_EQ(m.Col, m.Pos) << src.toStdString();
+      EXPECT_TRUE(m.DisplayText().endsWith(QString(" [line: 1, column: %1]").arg(m.Col))) << m.DisplayText().toStdString();
+    }
+    EXPECT_EQ(errorListed, prog->HasErrors()) << src.toStdString();
+    failed += prog->HasErrors();
   }
+  // Nearly every soup fails to compile, and some do compile (the empty one at least).
+  EXPECT_GT(failed, 300);
+  EXPECT_LT(failed, 400);
 }
 
 }  // namespace

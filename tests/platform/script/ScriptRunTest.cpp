@@ -138,8 +138,12 @@ TEST(ScriptRun, TimeLimitStopsAnEndlessLoop) {
   const auto t0 = std::chrono::steady_clock::now();
   prog->Execute(1);
   const auto elapsed = std::chrono::steady_clock::now() - t0;
-  EXPECT_EQ(Texts(*prog), QStringList({"Runtime Error: Script was stopped. [line: 1, column: 1]"}));
+  // Stopped as by a stop request, and the messages say that the limit did it.
+  EXPECT_EQ(Texts(*prog), QStringList({"Runtime Error: Script was stopped. [line: 1, column: 1]",
+                                       "Error: Time limit of 1 s exceeded"}));
   EXPECT_TRUE(prog->IsStopRequested());
+  EXPECT_TRUE(prog->IsTimedOut());
+  EXPECT_EQ(prog->TimeLimit(), 1);
   EXPECT_FALSE(prog->IsRunning());
   // Within the limit plus a generous margin (not a timing test: it only must not run on).
   EXPECT_GE(elapsed, std::chrono::milliseconds(900));
