@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include "datawindow/VXMain.h"
@@ -21,8 +22,17 @@ TEST(ProgramScripts, TheScriptHostAndEditorLiveFromAfterTheTextPadToTheEnd) {
   auto windows = CreateDezavuWindows(ScriptWindowHooks());
   bool created = false;
   bool editorAsked = false;
-  QTimer::singleShot(20, [&] {
+  // Start-up pumps events while it builds the windows: act only once the program's own loop runs.
+  QTimer atStart;
+  atStart.setInterval(10);
+  QObject::connect(&atStart, &QTimer::timeout, [&] {
+    if (QThread::currentThread()->loopLevel() != 1 || !VX_Main || !VX_Main->isVisible()) return;
+    atStart.stop();
     created = VX_Txt != nullptr && VX_ScriptModule != nullptr && VX_Script_IDE != nullptr;
+    if (!created) {
+      VX_Main->close();
+      return;
+    }
     // The data window's close question reaches the open editor, which empties itself.
     VX_Script_IDE->show();
     VX_Script_IDE->IDERichEdit->SetText("PrintLn(1);");
@@ -30,6 +40,7 @@ TEST(ProgramScripts, TheScriptHostAndEditorLiveFromAfterTheTextPadToTheEnd) {
     VX_Main->close();
     editorAsked = VX_Script_IDE->IDERichEdit->document()->isEmpty();
   });
+  atStart.start();
   EXPECT_EQ(RunDezavu({}, *windows), 0);
   EXPECT_TRUE(created);
   EXPECT_TRUE(editorAsked);

@@ -108,7 +108,8 @@ TEST(ScriptRobustness, LongObjectChainsAndCyclesAreFreed) {
                      "var head, n: TN; var i: Integer;\n"
                      "for i := 1 to 300000 do begin n := TN.Create; n.Next := head; head := n; end;\n"
                      "head := nil; n := nil;\n"
-                     "var a := TN.Create; a.Next := TN.Create; a.Next.Next := a;"),
+                     "var a := TN.Create; a.Next := TN.Create; a.Next.Next := a;",
+                     120),  // a sanitized build on a loaded machine needs far more than the usual 5 s
             "");
 }
 
