@@ -410,7 +410,7 @@ class TRtfReader {
       for (const RtfTab& t : sorted)
         tabs.append(QTextOption::Tab(Px(t.twips), t.kind,
                                      t.kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
-      f.setTabPositions(tabs);
+      SetAbsoluteTabs(f, tabs);
     }
     return f;
   }
@@ -463,6 +463,17 @@ bool IsRtf(const QByteArray& Bytes) {
   qsizetype i = 0;
   while (i < Bytes.size() && (Bytes[i] == ' ' || Bytes[i] == '\t' || Bytes[i] == '\r' || Bytes[i] == '\n')) ++i;
   return Bytes.mid(i, 5) == "{\\rtf";
+}
+
+QList<QTextOption::Tab> AbsoluteTabs(const QTextBlockFormat& Format) {
+  QList<QTextOption::Tab> tabs = Format.tabPositions();
+  for (QTextOption::Tab& t : tabs) t.position += Format.textIndent();
+  return tabs;
+}
+
+void SetAbsoluteTabs(QTextBlockFormat& Format, QList<QTextOption::Tab> Tabs) {
+  for (QTextOption::Tab& t : Tabs) t.position -= Format.textIndent();
+  Format.setTabPositions(Tabs);
 }
 
 QByteArray WriteRtf(const QTextDocument& Document, qreal DocDpi, const QColor& DefaultColor) {
@@ -519,7 +530,7 @@ QByteArray WriteRtf(const QTextDocument& Document, qreal DocDpi, const QColor& D
     body += "\\fi" + QByteArray::number(Twips(bf.textIndent(), DocDpi));
     body += "\\li" + QByteArray::number(Twips(bf.leftMargin(), DocDpi));
     body += "\\ri" + QByteArray::number(Twips(bf.rightMargin(), DocDpi));
-    for (const QTextOption::Tab& t : bf.tabPositions()) {
+    for (const QTextOption::Tab& t : AbsoluteTabs(bf)) {
       if (t.type == QTextOption::RightTab) body += "\\tqr";
       else if (t.type == QTextOption::CenterTab) body += "\\tqc";
       else if (t.type == QTextOption::DelimiterTab) body += "\\tqdec";
