@@ -211,9 +211,13 @@ void TVX_CMappingDialog::FormCreate() {
   LabelWeights->setFont(f);
   LabelSVs->setFont(f);
   const int rowHeight = QFontMetrics(f).boundingRect(QStringLiteral("^j")).height() + 4;
+  // Both grids are exactly as high as their rows: a scroll bar would cover them. The arrow keys
+  // bring further values into view, as the notes under the grids say.
   for (QTableWidget* t : {CMStringGridWeights, CMStringGridSValues}) {
     t->verticalHeader()->setDefaultSectionSize(rowHeight);
     t->verticalHeader()->setMinimumSectionSize(1);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
   CMStringGridWeights->setFixedHeight(2 * rowHeight + 4);
   CMStringGridSValues->setFixedHeight(rowHeight + 4);

@@ -351,6 +351,7 @@ void TVX_MWiz::CreateComponents() {
     MWHeaderControl->resizeSection(1, 180);
     MWHeaderControl->setStretchLastSection(true);
     connect(MWHeaderControl, &QHeaderView::sectionResized, this, [this] { MWHeaderControlSectionResize(); });
+    MWHeaderControl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     l->addWidget(MWHeaderControl, 0, 0);
     MWFnpLBox = new QListWidget(MWTabSheetInput);
     MWFnpLBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -362,6 +363,7 @@ void TVX_MWiz::CreateComponents() {
             [this](const QPoint& P) { MWPopupMenu->popup(MWFnpLBox->viewport()->mapToGlobal(P)); });
     connect(MWFnpLBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
     l->addWidget(MWFnpLBox, 1, 0, 3, 1);
+    l->setRowStretch(3, 1);
     MWSButtonAdd = new QToolButton(MWTabSheetInput);
     MWSButtonAdd->setText(QStringLiteral("+"));
     MWSButtonAdd->setToolTip(QStringLiteral("Add"));
@@ -387,9 +389,15 @@ void TVX_MWiz::CreateComponents() {
   // Page 2: SVD set-up.
   MWTabSheetSVDSetup = new QWidget;
   {
+    // Three groups on a page of the wizard's fixed height: they keep to narrow margins so that
+    // the explanations show whole also in a font wider than Tahoma.
     auto* l = new QVBoxLayout(MWTabSheetSVDSetup);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
     auto* wbox = new QGroupBox(QStringLiteral(" Weighting Setup "), MWTabSheetSVDSetup);
     auto* wl = new QGridLayout(wbox);
+    wl->setContentsMargins(6, 4, 6, 4);
+    wl->setVerticalSpacing(4);
     wl->addWidget(wrapText(QStringLiteral("Specify here whether you want matrix rows to be weighted and the weights to "
                                           "use. Diffferential weighting of matrix rows can be useful when doing matrix "
                                           "approximation, to enhance model fit of some components. Do not use "
@@ -419,6 +427,7 @@ void TVX_MWiz::CreateComponents() {
     l->addWidget(wbox);
     auto* tbox = new QGroupBox(QStringLiteral(" Tolerance Setup "), MWTabSheetSVDSetup);
     auto* tl = new QHBoxLayout(tbox);
+    tl->setContentsMargins(6, 4, 6, 4);
     MWSBtnEditErr = new QToolButton(tbox);
     MWSBtnEditErr->setText(QStringLiteral("&Edit tolerance matrix..."));
     connect(MWSBtnEditErr, &QToolButton::clicked, this, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
@@ -431,6 +440,7 @@ void TVX_MWiz::CreateComponents() {
     l->addWidget(tbox);
     auto* ibox = new QGroupBox(QStringLiteral(" Info "), MWTabSheetSVDSetup);
     auto* il = new QVBoxLayout(ibox);
+    il->setContentsMargins(6, 4, 6, 4);
     MWLabelInputInfo = wrapText(QString(), ibox);
     il->addWidget(MWLabelInputInfo);
     l->addWidget(ibox);
@@ -447,7 +457,10 @@ void TVX_MWiz::CreateComponents() {
     MWStringGridSValues = new QTableWidget(1, 0, pbox);
     MWStringGridSValues->horizontalHeader()->hide();
     MWStringGridSValues->verticalHeader()->hide();
+    // One row as high as the grid: a scroll bar would lie over the values. The arrow keys bring
+    // the further values into view.
     MWStringGridSValues->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MWStringGridSValues->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MWStringGridSValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pl->addWidget(MWStringGridSValues, 0, 1);
     MWSBtnShowSVPlot = new QToolButton(pbox);
@@ -533,7 +546,10 @@ void TVX_MWiz::CreateComponents() {
   {
     auto* l = new QGridLayout(MWTabSheetReactions);
     l->addWidget(new QLabel(QStringLiteral(" Working Matrix (WM) and assemblage assignments "), MWTabSheetReactions),
-                 0, 0);
+                 0, 0, 1, 2);
+    l->addWidget(new QLabel(QStringLiteral("(Right-click on grid to change the WM and/or assemblage assignments)"),
+                            MWTabSheetReactions),
+                 1, 0, 1, 2);
     MWStringGridReacSetup = new QTableWidget(1, 3, MWTabSheetReactions);
     MWStringGridReacSetup->horizontalHeader()->hide();
     MWStringGridReacSetup->verticalHeader()->hide();
@@ -543,34 +559,50 @@ void TVX_MWiz::CreateComponents() {
       MWPopupMenu->popup(MWStringGridReacSetup->viewport()->mapToGlobal(P));
     });
     MWStringGridReacSetup->viewport()->installEventFilter(this);
-    l->addWidget(MWStringGridReacSetup, 1, 0, 3, 1);
+    l->addWidget(MWStringGridReacSetup, 2, 0, 2, 1);
     auto* wbox = new QGroupBox(QStringLiteral(" WM properties "), MWTabSheetReactions);
     auto* wl = new QGridLayout(wbox);
+    wl->setVerticalSpacing(2);
     const char* captions[6] = {"WM columns", "in assemblage A", "in assemblage B",
                                "WM rank", "WM \"univariants\"", "WM \"invariants\""};
     QLabel** panels[6] = {&RPanelSetCols, &RPanelColsA, &RPanelColsB, &RPanelSetRank, &RPanelSetUnivariants,
                           &RPanelSetInvariants};
     for (int k = 0; k < 6; ++k) {
-      wl->addWidget(new QLabel(QString::fromLatin1(captions[k]), wbox), k, 0);
+      wl->addWidget(new QLabel(QString::fromLatin1(captions[k]), wbox), k % 3, 2 * (k / 3));
       *panels[k] = new QLabel(wbox);
       SetPanelColor(*panels[k], kLightColor, QPalette::Window);
-      wl->addWidget(*panels[k], k, 1);
+      wl->addWidget(*panels[k], k % 3, 2 * (k / 3) + 1);
     }
-    l->addWidget(wbox, 1, 1);
+    wl->setColumnStretch(1, 1);
+    wl->setColumnStretch(3, 1);
+    l->addWidget(wbox, 2, 1);
     auto* cbox = new QGroupBox(QStringLiteral(" Analysis Commands (apply to current WM)"), MWTabSheetReactions);
-    auto* cl = new QVBoxLayout(cbox);
+    auto* cl = new QGridLayout(cbox);
     MWBBtnRSpace = new QPushButton(QStringLiteral("&Reaction Space"), cbox);
     MWBBtnUnivariants = new QPushButton(QStringLiteral("\"&Univariants\""), cbox);
     MWBBtnIntersect = new QPushButton(QStringLiteral("&Intersections"), cbox);
     MWBBtnInvariants = new QPushButton(QStringLiteral("\"Invariants\""), cbox);
-    for (QPushButton* b : {MWBBtnRSpace, MWBBtnUnivariants, MWBBtnIntersect, MWBBtnInvariants}) cl->addWidget(b);
+    const char* notes[3] = {
+        "Outputs a set of independent relations that completely defines the null/reaction space.",
+        "Outputs a list of the \"univariant\" relations implicit in the null/reaction space.",
+        "Searches \"univariant\" relations that comply with current assemblage assignments."};
+    int row = 0;
+    for (QPushButton* b : {MWBBtnRSpace, MWBBtnUnivariants, MWBBtnIntersect}) {
+      cl->addWidget(b, row, 0, Qt::AlignTop);
+      cl->addWidget(wrapText(QString::fromLatin1(notes[row]), cbox), row, 1);
+      ++row;
+    }
+    cl->addWidget(MWBBtnInvariants, row, 0);
+    cl->setColumnStretch(1, 1);
     MWBBtnInvariants->hide();
     MWBBtnInvariants->setEnabled(false);
     connect(MWBBtnRSpace, &QPushButton::clicked, this, [this] { MWBBtnRSpaceClick(MWBBtnRSpace); });
     connect(MWBBtnUnivariants, &QPushButton::clicked, this, [this] { MWBBtnUnivariantsClick(MWBBtnUnivariants); });
     connect(MWBBtnIntersect, &QPushButton::clicked, this, [this] { MWBBtnIntersectClick(MWBBtnIntersect); });
     connect(MWBBtnInvariants, &QPushButton::clicked, this, [this] { MWBBtnInvariantsClick(MWBBtnInvariants); });
-    l->addWidget(cbox, 2, 1);
+    l->addWidget(cbox, 3, 1);
+    l->setRowStretch(3, 1);
+    l->setColumnStretch(1, 1);
   }
   MWPageControl->addWidget(MWTabSheetReactions);
 
@@ -653,8 +685,15 @@ void TVX_MWiz::FormCreate() {
   SetPanelColor(MWPanelCasesAdded, kLightColor, QPalette::Window);
   for (QLabel* p : {PanelNumericZero, MWPanelNumericRank, MWPanelThresholdRank})
     SetPanelColor(p, kLightColor, QPalette::Window);
+  // Rank panels hold up to two digits; they are no narrower than a few of them.
+  for (QLabel* p : {MWPanelNumericRank, MWPanelThresholdRank}) {
+    p->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("0000")) + 8);
+    p->setAlignment(Qt::AlignCenter);
+  }
 
   const int rowHeight = QFontMetrics(f).height() + 4;
+  // The header over the case list is one line of its captions high.
+  MWHeaderControl->setFixedHeight(QFontMetrics(f).height() + 8);
   MWStringGridWeight->verticalHeader()->setDefaultSectionSize(rowHeight);
   MWStringGridWeight->horizontalHeader()->setDefaultSectionSize(54);
   MWStringGridWeight->setFixedHeight(2 * rowHeight + 3);
@@ -662,9 +701,14 @@ void TVX_MWiz::FormCreate() {
   MWStringGridSValues->setFixedHeight(rowHeight + 4);
   SetPanelColor(MWStringGridSValues, kLightColor);
   MWStringGridReacSetup->verticalHeader()->setDefaultSectionSize(rowHeight);
-  MWStringGridReacSetup->horizontalHeader()->setDefaultSectionSize(40);
+  // The columns are 40 pixels (the labels' 44) or as wide as their headings in the font at hand.
+  const QFontMetrics fm(f);
+  const int colWidth = std::max(40, fm.horizontalAdvance(QStringLiteral("Assem.")) + 8);
+  MWStringGridReacSetup->horizontalHeader()->setDefaultSectionSize(colWidth);
+  MWStringGridReacSetup->setColumnWidth(1, colWidth);
+  MWStringGridReacSetup->setColumnWidth(2, colWidth);
   MWStringGridReacSetup->setColumnWidth(0, 44);
-  MWStringGridReacSetup->setFixedWidth(44 + 2 * 40 + 4 + 1);
+  MWStringGridReacSetup->setFixedWidth(44 + 2 * colWidth + 4 + 1);
   MWStringGridReacSetup->setItem(0, 0, FixedItem(QString()));
   MWStringGridReacSetup->setItem(0, 1, FixedItem(QStringLiteral("Incl.")));
   MWStringGridReacSetup->setItem(0, 2, FixedItem(QStringLiteral("Assem.")));
