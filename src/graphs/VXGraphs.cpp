@@ -24,7 +24,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <numbers>
 #include <numeric>
 #include <span>
 
@@ -63,10 +62,6 @@ const QString kStyleVarNames[6] = {QStringLiteral("Symbol"), QStringLiteral("Col
 // Screen positions beyond this many pixels are pulled in to it, so the drawing arithmetic of far
 // points (a near-zero negative sum, a point close to the eye) never overflows an integer.
 constexpr long double kScreenLimit = 1 << 24;
-
-double DegToRad(long double Degrees) {
-  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
-}
 
 // |round(V)| (halves to even) when V rounds into the integer range; false otherwise.
 bool AbsRoundedInteger(double V, int64_t& N) {

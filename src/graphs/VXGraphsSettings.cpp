@@ -43,10 +43,6 @@ constexpr int kMinStereoRot = 0, kMaxStereoRot = 20;
 constexpr double kMinScale = 0.05, kMaxScale = 100;
 constexpr int kMinFontSize = 1, kMaxFontSize = 1638;
 
-double DegToRad(long double Degrees) {
-  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
-}
-
 int RadToDeg(double Radians) { return RoundInt(Radians * 180.0 / std::numbers::pi); }
 
 int ReadClamped(const TIniFile& Ini, const QString& Section, const QString& Key, int Default, int Lo, int Hi) {

@@ -37,11 +37,6 @@ constexpr int kShapeImageSize = 13;
 constexpr int kDefaultEyeDistance = 6;
 constexpr int kDefaultStereoDegrees = 5;
 
-// The conversion the graphs window stores its angles with, so that comparisons with it are exact.
-double DegreesToRadians(long double Degrees) {
-  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
-}
-
 // The 19 shapes as the plot draws them, side by side.
 QPixmap SymbolStrip() {
   QPixmap strip(19 * kShapeImageSize, kShapeImageSize);
@@ -537,7 +532,7 @@ void TVX_Settings::UpdateEnabledStates() {
                      static_cast<QWidget*>(SLabelStereoEffect)})
     w->setEnabled(STrackBEyeDist->isEnabled());
   SBButtonRestoreDefProjParam->setEnabled((STrackBEyeDist->isEnabled() && g->FEyeDistance != kDefaultEyeDistance) ||
-                                          g->FStereoRot != DegreesToRadians(kDefaultStereoDegrees));
+                                          g->FStereoRot != DegToRad(kDefaultStereoDegrees));
   SLabelLess->setEnabled(STrackBEyeDist->isEnabled());
   SLabelMore->setEnabled(STrackBEyeDist->isEnabled());
   SSpinEditBmpWidth->setEnabled(!g->FUseDisplayBMPSize);
@@ -832,7 +827,7 @@ void TVX_Settings::STrackBEyeDistChange(QObject*) {
 
 void TVX_Settings::STrackBStereoRotChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FStereoRot = DegreesToRadians(STrackBStereoRot->value());
+  VX_Graphs->FStereoRot = DegToRad(STrackBStereoRot->value());
   VX_Graphs->FReproject = true;
   if (VX_Graphs->FPlotPage == 1) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
@@ -841,7 +836,7 @@ void TVX_Settings::STrackBStereoRotChange(QObject*) {
 void TVX_Settings::SBButtonRestoreDefProjParamClick(QObject*) {
   if (!VX_Graphs) return;
   VX_Graphs->FEyeDistance = kDefaultEyeDistance;
-  VX_Graphs->FStereoRot = DegreesToRadians(kDefaultStereoDegrees);
+  VX_Graphs->FStereoRot = DegToRad(kDefaultStereoDegrees);
   FLoading = true;
   STrackBEyeDist->setValue(kDefaultEyeDistance);
   STrackBStereoRot->setValue(kDefaultStereoDegrees);
