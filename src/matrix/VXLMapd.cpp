@@ -28,6 +28,7 @@
 #include "matrix/SelectionMatrix.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
+#include "platform/WaitCursor.h"
 
 TVX_CMappingDialog* VX_CMappingDialog = nullptr;
 
@@ -42,14 +43,6 @@ const QString kRowsMessage = QStringLiteral(
     "(rows). The cases comprised in this range should specify the composition of the new "
     "variables in terms of the current system set.\r\n\r\nPress F1 or click the Help button "
     "for more information.");
-
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // A weight as the grid shows it: a blank and two decimals.
 QString WeightText(double W) { return QLatin1Char(' ') + FloatToStrF(W, ffFixed, 15, 2); }

@@ -1,6 +1,5 @@
 #include "matrix/VXSVD.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,21 +18,13 @@
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/UiServices.h"
+#include "platform/WaitCursor.h"
 
 TVx_SVD* Vx_SVD = nullptr;
 
 namespace {
 
 constexpr int kHelpContext = 4200;
-
-// The hourglass for the length of a scope, also when it is left early.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace
 

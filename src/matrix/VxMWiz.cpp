@@ -48,6 +48,7 @@
 #include "platform/DateTimeUtil.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
+#include "platform/WaitCursor.h"
 
 TVX_MWiz* VX_MWiz = nullptr;
 
@@ -59,15 +60,6 @@ constexpr int kHelpContexts[5] = {7020, 7030, 7040, 7050, 7060};
 constexpr int kPlotHelpContext = 70502;
 constexpr int kToolBarHelpContext = 70202;
 const QString kNone = QStringLiteral("None");
-
-// The hourglass for the length of a scope, also when it is left early.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QString GeneralText(double X) { return FloatToStr(X); }
 QString ExponentText(double X, int Digits) { return FloatToStrF(X, ffExponent, Digits, 0); }
