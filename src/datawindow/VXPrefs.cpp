@@ -1,7 +1,6 @@
 #include "datawindow/VXPrefs.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +17,7 @@
 
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
+#include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
 TVX_Prefs* VX_Prefs = nullptr;
@@ -230,9 +230,7 @@ TVX_Prefs::TVX_Prefs(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
 }
 
 void TVX_Prefs::FormCreate(QObject*) {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
 }
 
 void TVX_Prefs::showEvent(QShowEvent* Event) {

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +32,7 @@
 #include "graphs/Vxsett.h"
 #include "matrix/VXMatrix.h"
 #include "platform/AppPaths.h"
+#include "platform/FormFont.h"
 #include "platform/MathUtil.h"
 #include "platform/Shape.h"
 #include "platform/SysUtils.h"
@@ -115,10 +115,8 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   setWindowTitle(QStringLiteral("DezavuGraphs [Disconnected]"));
   resize(587, 434);
 
-  // Form font: Tahoma where the system has it.
-  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                               : QStringLiteral("Arial"));
-  formFont.setPixelSize(10);
+  // The form font; the tab set below takes it too.
+  const QFont formFont = FormFont();
   setFont(formFont);
 
   GToolBarCommands = addToolBar(QStringLiteral("GToolBarCommands"));

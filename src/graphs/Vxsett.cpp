@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -24,6 +23,7 @@
 #include "graphs/VXCScales.h"
 #include "graphs/VXGraphs.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/FormFont.h"
 #include "platform/MathUtil.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/SymbolComboBox.h"
@@ -406,10 +406,7 @@ TVX_Settings::~TVX_Settings() {
 }
 
 void TVX_Settings::FormCreate() {
-  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                              : QStringLiteral("Arial"));
-  formFont.setPixelSize(10);
-  setFont(formFont);
+  SetFormFont(this);
   SCBDefSymShape->SetImages(SymbolStrip(), kShapeImageSize);
   for (int k = 0; k < 19; ++k) SCBDefSymShape->AddItem(QStringLiteral(" ") + QString::number(k));
   for (QComboBox* box : {SCBSymbolShapeVar, SCBSymbolColorVar, SCBSymbolSizeVar, SCBoxLabelVar, SCBTielinVar,

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +25,7 @@
 
 #include "components/ZVDataSheet.h"
 #include "matrix/SelectionMatrix.h"
+#include "platform/FormFont.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
 #include "platform/WaitCursor.h"
@@ -198,8 +198,7 @@ void TVX_CMappingDialog::CreateComponents() {
 }
 
 void TVX_CMappingDialog::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
+  const QFont f = FormFont();
   setFont(f);
   LabelWeights->setFont(f);
   LabelSVs->setFont(f);

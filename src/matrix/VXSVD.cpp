@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
+#include "platform/FormFont.h"
 #include "platform/UiServices.h"
 #include "platform/WaitCursor.h"
 
@@ -85,9 +85,7 @@ void TVx_SVD::CreateComponents() {
 }
 
 void TVx_SVD::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
   const QSignalBlocker block(SVDCBoxCaseNames);
   SVDCBoxCaseNames->clear();
   int chosen = 0;

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QDropEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,6 +40,7 @@
 #include "matrix/VXMWOptions.h"
 #include "matrix/vxMWErrMatrix.h"
 #include "platform/AppPaths.h"
+#include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
 #include "platform/RealSpinEdit.h"
@@ -614,8 +614,7 @@ void TVX_MWiz::CreateComponents() {
 // ---- creation and closing ----------------------------------------------------------------------
 
 void TVX_MWiz::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
+  const QFont f = FormFont();
   setFont(f);
   QFont title(QStringLiteral("Arial"));
   title.setPixelSize(14);
