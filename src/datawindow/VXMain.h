@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <map>
 #include <vector>
 #include <QImage>
 
@@ -200,9 +199,6 @@ class TVX_Main : public QMainWindow {
   QStatusBar* WSStatusBar = nullptr;
   QLabel* WSStatusPanels[2] = {};
 
-  // Commands whose handlers are still to come, by handler name ("Find1Click"...): the item or
-  // button runs the seam when one is set and does nothing otherwise.
-  std::map<QString, std::function<void(QObject* Sender)>> CommandSeams;
   // Calls into windows that do not exist yet.
   struct TCommandLinks {
     std::function<void()> ShowScriptEditor;                   // VX_Script_IDE.Show
@@ -300,18 +296,6 @@ class TVX_Main : public QMainWindow {
   void ZVDataSheet1RowMoved(QObject* Sender, int FromIndex, int ToIndex);
   void ZVDataSheet1EditTextChanged(QObject* Sender, int ACol, int ARow, const QString& OldValue,
                                    const QString& NewValue);
-  // Notices of the commands that change the sheet through its methods; each does nothing unless
-  // the graphs window is linked. Cells of Rect's columns changed (cut, clear, paste, undo, codes):
-  void NotifyGraphsColumnsChanged(const TGridRect& Rect);
-  // Whole columns pasted: their names and cells changed.
-  void NotifyGraphsColumnsPasted(const TGridRect& Rect);
-  // The cases were put in a new order (sort).
-  void NotifyGraphsRowsReordered();
-  // Plot In A to D: the selected column becomes that apex's variable.
-  void PlotInA1Click(QObject* Sender);
-  void PlotInB1Click(QObject* Sender);
-  void PlotInC1Click(QObject* Sender);
-  void PlotInD1Click(QObject* Sender);
 
   // Stores an edited description; a changed description makes the sheet modified, so that it is
   // not lost without the save question.
@@ -324,7 +308,6 @@ class TVX_Main : public QMainWindow {
   friend class TCommandRouter;
   void CreateCommandSurface();
   void DestroyCommandSurface();
-  void RunSeam(const char* Handler, QObject* Sender);
   TCommandRouter* FRouter = nullptr;
   bool FIdlePending = false;
   // Commands that act only while the data window is the active window (their shortcuts reach it
@@ -342,7 +325,6 @@ class TVX_Main : public QMainWindow {
   // Hooks the sheet's drawing and change events and builds the image lists.
   void ConnectSheetEvents();
   void CreateImageLists();
-  void PlotInApex(int Apex);
   // FFileName and the captions that show it.
   void SetDocumentName(const QString& FileName);
   // The save question with its answer carried out: false when the command must stop (Cancel, or

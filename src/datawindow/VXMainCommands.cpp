@@ -241,11 +241,6 @@ class TCommandRouter : public QObject {
   QKeySequence m_pendingKey;
 };
 
-void TVX_Main::RunSeam(const char* Handler, QObject* Sender) {
-  const auto it = CommandSeams.find(QLatin1String(Handler));
-  if (it != CommandSeams.end() && it->second) it->second(Sender);
-}
-
 void TVX_Main::CreateCommandSurface() {
   // ---- helpers ----
   auto item = [this](QMenu* Menu, QAction*& Action, const char* Name, const QString& Caption, const QString& Hint,
@@ -257,9 +252,6 @@ void TVX_Main::CreateCommandSurface() {
     if (Run) connect(Action, &QAction::triggered, this, [a, Run] { Run(a); });
     Menu->addAction(Action);
     return Action;
-  };
-  auto seam = [this](const char* Handler) {
-    return [this, Handler](QObject* Sender) { RunSeam(Handler, Sender); };
   };
   auto sub = [this](QMenu* Parent, QMenu*& Menu, const char* Name, const QString& Caption, const QString& Hint) {
     Menu = Parent->addMenu(Caption);

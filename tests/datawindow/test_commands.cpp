@@ -34,11 +34,6 @@ class CommandsTest : public ::testing::Test {
     QGuiApplication::clipboard()->clear();
     main = std::make_unique<TVX_Main>();
     g = main->ZVDataSheet1;
-    // The seams record their handler and sender.
-    for (const char* h : {"Find1Click", "Replace1Click"}) {
-      const QString name = QLatin1String(h);
-      main->CommandSeams[name] = [this, name](QObject* Sender) { runs << name + QLatin1Char(':') + Sender->objectName(); };
-    }
   }
   void TearDown() override {
     if (VX_MWiz) delete VX_MWiz;
@@ -62,7 +57,6 @@ class CommandsTest : public ::testing::Test {
   TScopedFormatSettings fs{FixedFormatSettings()};
   std::unique_ptr<TVX_Main> main;
   TZVDataSheet* g = nullptr;
-  QStringList runs;
 };
 
 // The rules that follow the selection's kind and the read-only switch, on menus, toolbar and
