@@ -10,12 +10,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -25,6 +23,7 @@
 
 #include "components/ZVDataSheet.h"
 #include "matrix/SelectionMatrix.h"
+#include "platform/EditTextDelegate.h"
 #include "platform/FormFont.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
@@ -56,34 +55,6 @@ void SetBaseColor(QWidget* W, TColor Color) {
   p.setColor(QPalette::Window, ToQColor(Color));
   W->setPalette(p);
 }
-
-// Hands every change of an edited weight to the dialog, as it is typed; a refused text is put
-// back into the editor at once.
-class TWeightDelegate : public QStyledItemDelegate {
- public:
-  explicit TWeightDelegate(TVX_CMappingDialog* Dialog) : QStyledItemDelegate(Dialog), m_dialog(Dialog) {}
-
-  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const override {
-    auto* e = new QLineEdit(Parent);
-    const int col = Index.column(), row = Index.row();
-    TVX_CMappingDialog* d = m_dialog;
-    QObject::connect(e, &QLineEdit::textEdited, e, [d, e, col, row](const QString& Text) {
-      d->SetWeightCell(col, row, Text);
-      d->CMStringGridWeightsSetEditText(d->CMStringGridWeights, col, row, Text);
-      const QString now = d->WeightCell(col, row);
-      if (now != e->text()) e->setText(now);
-    });
-    return e;
-  }
-  void setEditorData(QWidget* Editor, const QModelIndex& Index) const override {
-    static_cast<QLineEdit*>(Editor)->setText(m_dialog->WeightCell(Index.column(), Index.row()));
-  }
-  // The cell already holds what the edit handler accepted.
-  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
-
- private:
-  TVX_CMappingDialog* m_dialog;
-};
 
 bool Inside(const QWidget* W, const QWidget* Parent) {
   for (; W; W = W->parentWidget())
@@ -148,7 +119,15 @@ void TVX_CMappingDialog::CreateComponents() {
   CMStringGridWeights = new QTableWidget(2, 0, advanced);
   CMStringGridWeights->horizontalHeader()->hide();
   CMStringGridWeights->verticalHeader()->hide();
-  CMStringGridWeights->setItemDelegate(new TWeightDelegate(this));
+  // Every change of an edited weight goes to the dialog as it is typed; a refused text is put back
+  // into the editor at once.
+  auto* weightEditor = new TEditTextDelegate(this);
+  weightEditor->OnSetEditText = [this](int ACol, int ARow, const QString& Value) {
+    SetWeightCell(ACol, ARow, Value);
+    CMStringGridWeightsSetEditText(CMStringGridWeights, ACol, ARow, Value);
+  };
+  weightEditor->OnGetCellText = [this](int ACol, int ARow) { return WeightCell(ACol, ARow); };
+  CMStringGridWeights->setItemDelegate(weightEditor);
   CMStringGridWeights->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
                                        QAbstractItemView::AnyKeyPressed);
   CMStringGridWeights->setTabKeyNavigation(true);

@@ -40,6 +40,7 @@
 #include "matrix/VXMWOptions.h"
 #include "matrix/vxMWErrMatrix.h"
 #include "platform/AppPaths.h"
+#include "platform/EditTextDelegate.h"
 #include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
@@ -115,23 +116,6 @@ class TColumnsDelegate : public QStyledItemDelegate {
 
  private:
   const int* FEnds;
-};
-
-// The weight grid's editor reports every change of its text, not only the finished entry.
-class TWeightDelegate : public QStyledItemDelegate {
- public:
-  TWeightDelegate(TVX_MWiz* Wiz, QObject* Parent) : QStyledItemDelegate(Parent), FWiz(Wiz) {}
-  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const override {
-    auto* edit = new QLineEdit(Parent);
-    const int col = Index.column(), row = Index.row();
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, col, row](const QString& Text) {
-      FWiz->MWStringGridWeightSetEditText(FWiz->MWStringGridWeight, col, row, Text);
-    });
-    return edit;
-  }
-
- private:
-  TVX_MWiz* FWiz;
 };
 
 // A spin edit that takes no typing: only its arrows change it.
@@ -396,7 +380,11 @@ void TVX_MWiz::CreateComponents() {
     MWStringGridWeight->verticalHeader()->hide();
     MWStringGridWeight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MWStringGridWeight->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MWStringGridWeight->setItemDelegate(new TWeightDelegate(this, MWStringGridWeight));
+    auto* weightEditor = new TEditTextDelegate(MWStringGridWeight);
+    weightEditor->OnSetEditText = [this](int ACol, int ARow, const QString& Value) {
+      MWStringGridWeightSetEditText(MWStringGridWeight, ACol, ARow, Value);
+    };
+    MWStringGridWeight->setItemDelegate(weightEditor);
     connect(MWStringGridWeight, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
       if (!FUpdatingWeights) MWStringGridWeightSetEditText(MWStringGridWeight, Item->column(), Item->row(), Item->text());
     });
