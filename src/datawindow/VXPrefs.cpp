@@ -98,8 +98,8 @@ TVX_Prefs::TVX_Prefs(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
   PChkBoxBackupWanted = new QCheckBox(QStringLiteral("&Backup files"), general);
   PChkBoxParseWarnings = new QCheckBox(QStringLiteral("Issue &warnings on non-fatal file-reading errors"), general);
   PGroupDefaultSize = new QGroupBox(QStringLiteral(" Default size of new (blank) data files "), general);
-  PSpinEditNumCols = NewSpinEdit(3, 9999, PGroupDefaultSize);
-  PSpinEditNumRows = NewSpinEdit(3, 9999, PGroupDefaultSize);
+  PSpinEditNumCols = NewSpinEdit(kMinSheetSize, kMaxSheetSize, PGroupDefaultSize);
+  PSpinEditNumRows = NewSpinEdit(kMinSheetSize, kMaxSheetSize, PGroupDefaultSize);
   {
     auto* l = new QHBoxLayout(PGroupDefaultSize);
     l->addWidget(new QLabel(QStringLiteral("Variables :"), PGroupDefaultSize));

@@ -16,6 +16,9 @@ class QSpinBox;
 class QTabWidget;
 class TVX_Main;
 
+// The ranges of the dialog's number controls; the settings readers clamp to the same ranges.
+constexpr int kMinSheetSize = 3, kMaxSheetSize = 9999;  // default columns and rows of a new sheet
+
 // A colour button: a click opens the colour dialog, its drop-down offers the predetermined colour
 // and the dialog again. OnChange follows every pick that changes the colour.
 class TPrefsColorButton : public QToolButton {

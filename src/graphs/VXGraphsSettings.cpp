@@ -14,6 +14,7 @@
 
 #include "components/ZVFormPlacement.h"
 #include "components/ZVGLPaintBox.h"
+#include "graphs/GraphsRanges.h"
 #include "graphs/VXGraphs.h"
 #include "graphs/VXGraphsSettings.h"
 #include "graphs/Vxsett.h"
@@ -30,15 +31,6 @@ const QString kSettSection = QStringLiteral("VX_Sett");
 const QString kVxgFilter = QStringLiteral("Dezavu Graph configuration file (*.vxg)|*.vxg");
 const QString kVxgTypeError = QStringLiteral("Sorry, cannot save to specified file type.\n\rFile type must be <.vxg>.");
 
-// Ranges of the Graph Settings controls.
-constexpr int kMinPenWidth = 1, kMaxPenWidth = 50;
-constexpr int kMinDivisions = 2, kMaxDivisions = 100;
-constexpr int kMaxSymbShape = 18;
-constexpr int kMinSymbSize = 1, kMaxSymbSize = 1000;
-constexpr int kMinInfTieLen = 1, kMaxInfTieLen = 100;
-constexpr int kMinBmpWidth = 20, kMaxBmpWidth = 10000;
-constexpr int kMinEyeDistance = 1, kMaxEyeDistance = 21;
-constexpr int kMinStereoRot = 0, kMaxStereoRot = 20;
 // No control sets these; the bounds keep sizes and positions far from overflow.
 constexpr double kMinScale = 0.05, kMaxScale = 100;
 constexpr int kMinFontSize = 1, kMaxFontSize = 1638;
