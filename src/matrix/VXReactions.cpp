@@ -1,23 +1,14 @@
 #include "matrix/VXReactions.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/SysUtils.h"
+#include "platform/WaitCursor.h"
 
 namespace {
 
 const QChar kMacron(0x00AF);
-
-// The hourglass for the length of a scope, also when it is left early.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QString Stars() { return QString(75, QLatin1Char('*')); }
 

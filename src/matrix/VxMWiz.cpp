@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QDropEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,6 +41,8 @@
 #include "matrix/VXMWOptions.h"
 #include "matrix/vxMWErrMatrix.h"
 #include "platform/AppPaths.h"
+#include "platform/EditTextDelegate.h"
+#include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
 #include "platform/RealSpinEdit.h"
@@ -49,6 +50,7 @@
 #include "platform/DateTimeUtil.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
+#include "platform/WaitCursor.h"
 
 TVX_MWiz* VX_MWiz = nullptr;
 
@@ -60,15 +62,6 @@ constexpr int kHelpContexts[5] = {7020, 7030, 7040, 7050, 7060};
 constexpr int kPlotHelpContext = 70502;
 constexpr int kToolBarHelpContext = 70202;
 const QString kNone = QStringLiteral("None");
-
-// The hourglass for the length of a scope, also when it is left early.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QString GeneralText(double X) { return FloatToStr(X); }
 QString ExponentText(double X, int Digits) { return FloatToStrF(X, ffExponent, Digits, 0); }
@@ -124,23 +117,6 @@ class TColumnsDelegate : public QStyledItemDelegate {
 
  private:
   const int* FEnds;
-};
-
-// The weight grid's editor reports every change of its text, not only the finished entry.
-class TWeightDelegate : public QStyledItemDelegate {
- public:
-  TWeightDelegate(TVX_MWiz* Wiz, QObject* Parent) : QStyledItemDelegate(Parent), FWiz(Wiz) {}
-  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const override {
-    auto* edit = new QLineEdit(Parent);
-    const int col = Index.column(), row = Index.row();
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, col, row](const QString& Text) {
-      FWiz->MWStringGridWeightSetEditText(FWiz->MWStringGridWeight, col, row, Text);
-    });
-    return edit;
-  }
-
- private:
-  TVX_MWiz* FWiz;
 };
 
 // A spin edit that takes no typing: only its arrows change it.
@@ -413,7 +389,11 @@ void TVX_MWiz::CreateComponents() {
     MWStringGridWeight->verticalHeader()->hide();
     MWStringGridWeight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MWStringGridWeight->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MWStringGridWeight->setItemDelegate(new TWeightDelegate(this, MWStringGridWeight));
+    auto* weightEditor = new TEditTextDelegate(MWStringGridWeight);
+    weightEditor->OnSetEditText = [this](int ACol, int ARow, const QString& Value) {
+      MWStringGridWeightSetEditText(MWStringGridWeight, ACol, ARow, Value);
+    };
+    MWStringGridWeight->setItemDelegate(weightEditor);
     connect(MWStringGridWeight, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
       if (!FUpdatingWeights) MWStringGridWeightSetEditText(MWStringGridWeight, Item->column(), Item->row(), Item->text());
     });
@@ -655,8 +635,7 @@ void TVX_MWiz::CreateComponents() {
 // ---- creation and closing ----------------------------------------------------------------------
 
 void TVX_MWiz::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
+  const QFont f = FormFont();
   setFont(f);
   QFont title(QStringLiteral("Arial"));
   title.setPixelSize(14);
