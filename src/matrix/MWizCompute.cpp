@@ -56,6 +56,17 @@ QString LabelsLineOf(const QStringList& ColumnLabels) {
   return line + ColumnLabels.value(0);
 }
 
+bool SyncInputIndices(int* Input, int& InputCount, const int* Source, int Count) {
+  bool changed = Count != InputCount;
+  InputCount = Count;
+  for (int k = 1; k <= Count; ++k)
+    if (Input[k] != Source[k - 1]) {
+      Input[k] = Source[k - 1];
+      changed = true;
+    }
+  return changed;
+}
+
 // ---- tolerances ---------------------------------------------------------------------------------
 
 void BuildDefaultTolerances(const TMatrix& X, int M, int N, const TMWizOptions& o, TMatrix& T) {
@@ -72,6 +83,22 @@ void BuildDefaultTolerances(const TMatrix& X, int M, int N, const TMWizOptions& 
       }
     }
   }
+}
+
+bool ApplyToleranceCells(TMatrix& T, int M, int N, const std::function<QString(int ACol, int ARow)>& Cell) {
+  bool changed = false;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      // A cell counts as changed when its number differs from the tolerance as the editor showed
+      // it: the shown text has 15 digits, which need not read back as the exact tolerance.
+      double v = 0, shown = T(i, j);
+      TryTextToFloat(FloatToStr(T(i, j)), shown);
+      if (TryTextToFloat(Cell(j, i), v) && std::isfinite(v) && v > 0 && v != shown) {
+        T(i, j) = v;
+        changed = true;
+      }
+    }
+  return changed;
 }
 
 // ---- thresholds and ranks -----------------------------------------------------------------------

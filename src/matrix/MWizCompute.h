@@ -30,11 +30,20 @@ bool AddCaseRows(QStringList& List, int First, int Last, const std::function<QSt
 // Each column label (items 1..n) followed by a tab, then the heading (item 0).
 QString LabelsLineOf(const QStringList& ColumnLabels);
 
+// Takes Count and Source[0..Count-1] as the new input rows (or columns) Input[1..Count], whose
+// number is InputCount; true when anything differed.
+bool SyncInputIndices(int* Input, int& InputCount, const int* Source, int Count);
+
 // ---- tolerances ----
 
 // T(i, j) for the M x N input X from the class of each element within its column's total and the
 // range tolerances of Options.
 void BuildDefaultTolerances(const TMatrix& X, int M, int N, const TMWizOptions& Options, TMatrix& T);
+
+// The tolerance editor's cells at OK: T(i, j) takes the number of Cell(j, i) (i = 1..M, j = 1..N)
+// when it reads as a positive number that differs from the tolerance as the editor showed it
+// (the general format); true when any element changed.
+bool ApplyToleranceCells(TMatrix& T, int M, int N, const std::function<QString(int ACol, int ARow)>& Cell);
 
 // ---- thresholds and ranks ----
 

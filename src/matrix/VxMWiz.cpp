@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <tuple>
 
 #include "components/ProgramPlacements.h"
 #include "components/ZVDataSheet.h"
@@ -1024,28 +1025,8 @@ void TVX_MWiz::ReadInputStep() {
     return;
   }
   const int n = static_cast<int>(std::min<qsizetype>(FCaseList.size(), MaxMatrixSize));
-  if (n == FCaseCount) {
-    for (int j = 1; j <= n; ++j)
-      if (FCaseRows[j] != FInputRows[j]) {
-        FInputRows[j] = FCaseRows[j];
-        FInputChanged = true;
-      }
-  } else {
-    FCaseCount = n;
-    for (int j = 1; j <= n; ++j) FInputRows[j] = FCaseRows[j];
-    FInputChanged = true;
-  }
-  if (k == FVarCount) {
-    for (int i = 1; i <= k; ++i)
-      if (cols[i - 1] != FInputCols[i]) {
-        FInputCols[i] = cols[i - 1];
-        FInputChanged = true;
-      }
-  } else {
-    FVarCount = k;
-    for (int i = 1; i <= k; ++i) FInputCols[i] = cols[i - 1];
-    FInputChanged = true;
-  }
+  if (SyncInputIndices(FInputRows, FCaseCount, FCaseRows + 1, n)) FInputChanged = true;
+  if (SyncInputIndices(FInputCols, FVarCount, cols.data(), k)) FInputChanged = true;
 
   if (FInputChanged) {
     TWaitCursor wait;
@@ -1391,33 +1372,26 @@ void TVX_MWiz::OutputMatrix(const TVector& Vector, int Rows, const QString& Titl
 
 // ---- options, tolerance editor and plot ----------------------------------------------------------
 
+// The option fields of a plain options value and of the wizard, in the same order.
+template <class O>
+static auto OptionFields(O& o) {
+  return std::tie(o.FilterRDups, o.NormReac, o.OutTol, o.OutSVD, o.OutFFormat, o.RTolMajor, o.RTolMinor,
+                  o.RTolTrace, o.RTolAbsent, o.RefGap);
+}
+
+template <class W>
+static auto WizardOptionFields(W& w) {
+  return std::tie(w.FFilterRDups, w.FNormReac, w.FOutTol, w.FOutSVD, w.FOutFFormat, w.FRTolMajor, w.FRTolMinor,
+                  w.FRTolTrace, w.FRTolAbsent, w.FRefGap);
+}
+
 TMWizOptions TVX_MWiz::Options() const {
   TMWizOptions o;
-  o.FilterRDups = FFilterRDups;
-  o.NormReac = FNormReac;
-  o.OutTol = FOutTol;
-  o.OutSVD = FOutSVD;
-  o.OutFFormat = FOutFFormat;
-  o.RTolMajor = FRTolMajor;
-  o.RTolMinor = FRTolMinor;
-  o.RTolTrace = FRTolTrace;
-  o.RTolAbsent = FRTolAbsent;
-  o.RefGap = FRefGap;
+  OptionFields(o) = WizardOptionFields(*this);
   return o;
 }
 
-void TVX_MWiz::SetOptions(const TMWizOptions& o) {
-  FFilterRDups = o.FilterRDups;
-  FNormReac = o.NormReac;
-  FOutTol = o.OutTol;
-  FOutSVD = o.OutSVD;
-  FOutFFormat = o.OutFFormat;
-  FRTolMajor = o.RTolMajor;
-  FRTolMinor = o.RTolMinor;
-  FRTolTrace = o.RTolTrace;
-  FRTolAbsent = o.RTolAbsent;
-  FRefGap = o.RefGap;
-}
+void TVX_MWiz::SetOptions(const TMWizOptions& Options) { WizardOptionFields(*this) = OptionFields(Options); }
 
 void TVX_MWiz::LoadOptions() {
   const QString section = ZVFormPlacementMWiz ? ZVFormPlacementMWiz->GetSaveKey() : QStringLiteral("VX_MWiz");
@@ -1457,18 +1431,8 @@ void TVX_MWiz::MWSBtnEditErrClick(QObject*) {
   TMWErrGrid* g = dlg->MWStringGridErr;
   g->HideEditor();  // an open cell editor keeps its text
   TMatrix& T = *FToleranceMatrix;
-  bool changed = false;
-  for (int i = 1; i <= FVarCount; ++i)
-    for (int j = 1; j <= FCaseCount; ++j) {
-      // A cell counts as changed when its number differs from the tolerance as the editor showed
-      // it: the shown text has 15 digits, which need not read back as the exact tolerance.
-      double v = 0, shown = T(i, j);
-      TryTextToFloat(GeneralText(T(i, j)), shown);
-      if (TryTextToFloat(g->Cells(j, i), v) && std::isfinite(v) && v > 0 && v != shown) {
-        T(i, j) = v;
-        changed = true;
-      }
-    }
+  const bool changed =
+      ApplyToleranceCells(T, FVarCount, FCaseCount, [g](int ACol, int ARow) { return g->Cells(ACol, ARow); });
   if (changed && FOutTol)
     OutputMatrix(T, FVarCount, QStringLiteral("New matrix of tolerances in effect:"), true, FCaseCount);
 }

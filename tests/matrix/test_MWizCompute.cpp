@@ -102,6 +102,42 @@ TEST(MWizCaseList, EntriesStayInRowOrderUnderTheCap) {
             QStringLiteral("12\t15\t(Case numbers)"));
 }
 
+TEST(MWizCaseList, InputIndicesChangeWithCountOrContent) {
+  int input[MaxMatrixSize + 1] = {};
+  int count = 0;
+  const int first[3] = {4, 5, 6};
+  EXPECT_TRUE(SyncInputIndices(input, count, first, 3));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(input[3], 6);
+  EXPECT_FALSE(SyncInputIndices(input, count, first, 3));
+  const int other[3] = {4, 7, 6};
+  EXPECT_TRUE(SyncInputIndices(input, count, other, 3));
+  EXPECT_EQ(input[2], 7);
+  EXPECT_TRUE(SyncInputIndices(input, count, other, 2));  // one fewer, the rest equal
+  EXPECT_EQ(count, 2);
+}
+
+TEST(MWizTolerances, EditorCellsTakeOnlyChangedPositiveNumbers) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  TMatrix t;
+  t(1, 1) = 0.3;
+  t(1, 2) = 1.0 / 3;  // shown with 15 digits, which read back as another number
+  t(2, 1) = 2;
+  t(2, 2) = 5;
+  const QString cells[3][3] = {{}, {{}, QStringLiteral("0.3"), QStringLiteral("-1")},
+                               {{}, QStringLiteral("0.333333333333333"), QStringLiteral("abc")}};
+  const auto cell = [&](int ACol, int ARow) { return cells[ACol][ARow]; };
+  EXPECT_FALSE(ApplyToleranceCells(t, 2, 2, cell));
+  EXPECT_DOUBLE_EQ(t(1, 2), 1.0 / 3);
+  EXPECT_DOUBLE_EQ(t(2, 1), 2);
+  EXPECT_DOUBLE_EQ(t(2, 2), 5);
+  const QString edited[3][3] = {{}, {{}, QStringLiteral(".05"), QStringLiteral("0")}, {{}, {}, QStringLiteral("7")}};
+  EXPECT_TRUE(ApplyToleranceCells(t, 2, 2, [&](int ACol, int ARow) { return edited[ACol][ARow]; }));
+  EXPECT_DOUBLE_EQ(t(1, 1), 0.05);
+  EXPECT_DOUBLE_EQ(t(2, 1), 2);
+  EXPECT_DOUBLE_EQ(t(2, 2), 7);
+}
+
 TEST(MWizTolerances, ClassesPickTheirRangeTolerance) {
   // One case of total 100: a major, a minor, a trace and an absent component.
   TMatrix x, t;
