@@ -62,6 +62,18 @@ class MWizCompute : public ::testing::Test {
     return RunSvdStep(in, Flags, out, report, code);
   }
   int Count(const QString& Line) const { return static_cast<int>(pad.Lines.count(Line)); }
+  // The model test of rank 2 with both blocks written.
+  void TestRankTwo(TMatrix& Model, bool Weighting, const QString& Labels) {
+    WriteModelTest(TModelTestInput{.X = x,
+                                   .T = t,
+                                   .Weights = weights,
+                                   .M = 3,
+                                   .N = 3,
+                                   .R = 2,
+                                   .Weighting = Weighting,
+                                   .LabelsLine = Labels},
+                   Model, report);
+  }
 
   TScopedFormatSettings fs{FixedFormatSettings()};
   TTextPad pad;
@@ -216,14 +228,7 @@ TEST_F(MWizCompute, ZeroToleranceStillEndsTheTest) {
   ModelOfRank(u, v, w, order, 3, 3, 2, model);
   EXPECT_NEAR(model(3, 3), 0, 1e-12);
   pad.Lines.clear();
-  WriteModelTest(TModelTestInput{.X = x,
-                                 .T = t,
-                                 .Weights = weights,
-                                 .M = 3,
-                                 .N = 3,
-                                 .R = 2,
-                                 .LabelsLine = QStringLiteral("1\t2\t3\t(Case numbers)")},
-                 model, report);
+  TestRankTwo(model, false, QStringLiteral("1\t2\t3\t(Case numbers)"));
   EXPECT_EQ(pad.Lines.mid(0, 6), (QStringList{QString(), QStringLiteral("TEST: Model matrix of rank 2"), QString(),
                                               QStringLiteral("Model matrix:"), QString(),
                                               QStringLiteral("1\t2\t3\t(Case numbers)")}));
@@ -244,15 +249,7 @@ TEST_F(MWizCompute, WeightedModelIsWrittenInTheUnitsOfTheInput) {
   TMatrix model;
   ModelOfRank(u, v, w, order, 3, 3, 2, model);
   EXPECT_NEAR(model(1, 1), 20, 1e-9);
-  WriteModelTest(TModelTestInput{.X = x,
-                                 .T = t,
-                                 .Weights = weights,
-                                 .M = 3,
-                                 .N = 3,
-                                 .R = 2,
-                                 .Weighting = true,
-                                 .LabelsLine = {}},
-                 model, report);
+  TestRankTwo(model, true, QString());
   EXPECT_NEAR(model(1, 1), 10, 1e-9);
   InputAsModel(x, 3, 3, true, weights, model);
   EXPECT_DOUBLE_EQ(model(1, 1), 20);
