@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/SysUtils.h"
-#include "platform/WaitCursor.h"
 
 namespace {
 
