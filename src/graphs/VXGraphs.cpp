@@ -334,14 +334,7 @@ bool TVX_Graphs::AllocRows(int RowCount, bool Reload) {
   const size_t n = static_cast<size_t>(std::max(RowCount, 0));
   FRowCount = static_cast<int>(n);
   try {
-    FTetCoords.resize(n);
-    FTetPoints.resize(n);
-    FDepths.resize(n);
-    FDepthOrder.resize(n);
-    FTriPoints.resize(n);
-    FCaseTagged.resize(n);
-    FProjectionFailed.resize(n);
-    FHitList.resize(3 * n);
+    ResizeRows(static_cast<int>(n));
   } catch (const std::bad_alloc&) {
     NotEnoughMemory();
     Disconnect(false);
@@ -694,14 +687,7 @@ void TVX_Graphs::SaveWarningsLog() {
 }
 
 void TVX_Graphs::UpdatePlotState() {
-  int count = 0;
-  for (const auto& a : FApexValues) count += a ? 1 : 0;
-  if (count < 3)
-    FPlotState = 0;
-  else if (count == 3)
-    FPlotState = FApexValues[3] ? 0 : 1;
-  else
-    FPlotState = 2;
+  ComputePlotState();
 
   if (FPlotState == 1 || FPlotState == 2) {
     FLogCollecting = FLogWarnings;
@@ -723,13 +709,7 @@ void TVX_Graphs::UpdatePlotState() {
         QApplication::restoreOverrideCursor();
       }
     } finally{this};
-    if (FPlotState == 1) {
-      ComputeTriCoords();
-    } else {
-      ComputeTetCoords();
-      ComputeTriCoords();
-      FReproject = true;
-    }
+    ComputeCoords();
   }
   RepaintPlot();
 }

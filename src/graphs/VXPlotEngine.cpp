@@ -36,6 +36,40 @@ TPlotEngine::TPlotEngine() {
   BuildTickTables();
 }
 
+void TPlotEngine::ResizeRows(int RowCount) {
+  const size_t n = static_cast<size_t>(std::max(RowCount, 0));
+  FRowCount = static_cast<int>(n);
+  FTetCoords.resize(n);
+  FTetPoints.resize(n);
+  FDepths.resize(n);
+  FDepthOrder.resize(n);
+  FTriPoints.resize(n);
+  FCaseTagged.resize(n);
+  FProjectionFailed.resize(n);
+  FHitList.resize(3 * n);
+}
+
+void TPlotEngine::ComputePlotState() {
+  int count = 0;
+  for (const auto& a : FApexValues) count += a ? 1 : 0;
+  if (count < 3)
+    FPlotState = 0;
+  else if (count == 3)
+    FPlotState = FApexValues[3] ? 0 : 1;
+  else
+    FPlotState = 2;
+}
+
+void TPlotEngine::ComputeCoords() {
+  if (FPlotState == 1) {
+    ComputeTriCoords();
+  } else if (FPlotState == 2) {
+    ComputeTetCoords();
+    ComputeTriCoords();
+    FReproject = true;
+  }
+}
+
 void TPlotEngine::SetPageMetrics(int PageWidth, int PageHeight, double PagePxPerTenthMM, double PageScale) {
   FPageWidth = PageWidth;
   FPageHeight = PageHeight;

@@ -230,6 +230,12 @@ class TPlotEngine : public TPlotSettings {
   int FLabelCol = -1;
 
   // ---- coordinates ----
+  // Sizes the per-case arrays for RowCount rows (row 0 the header); throws std::bad_alloc.
+  void ResizeRows(int RowCount);
+  // The plot state from the apex variables present: 0 too few, 1 triangular (A, B, C), 2 tetrahedral.
+  void ComputePlotState();
+  // The coordinates the plot state draws; a tetrahedral plot is projected again.
+  void ComputeCoords();
   void ComputeTriCoords();
   void ComputeTetCoords();
   T2DPoint BaryToTri(double A, double B) const;
