@@ -124,6 +124,33 @@ long double TPlotEngine::ScaledValue(int Apex, double Value) const {
   return s.AsDivisor ? Value / k : Value * k;
 }
 
+bool TPlotEngine::NormalizeRow(int Row, int Count, bool Missing, bool Log, bool& Plottable, bool& Negative,
+                               long double (&Bary)[4]) {
+  Negative = false;
+  Plottable = !Missing;
+  if (Missing) {
+    if (Log) AddWarning(Row, ": Missing value(s)");
+    return false;
+  }
+  long double s = 0;
+  for (int i = 0; i < Count; ++i) {
+    Bary[i] = ScaledValue(i, (*FApexValues[i])[Row]);
+    s += Bary[i];
+  }
+  if (s == 0) {
+    Plottable = false;
+    if (Log) AddWarning(Row, ": Barycentric sum equals zero");
+    return false;
+  }
+  for (int i = 0; i < Count; ++i) Bary[i] /= s;
+  if (s < 0) {
+    Plottable = false;
+    Negative = true;
+    if (Log) AddWarning(Row, ": Negative barycentric sum");
+  }
+  return true;
+}
+
 void TPlotEngine::ComputeTriCoords() {
   if (!FApexValues[0] || !FApexValues[1] || !FApexValues[2]) return;
   const TFloatArray& A = *FApexValues[0];
@@ -134,30 +161,9 @@ void TPlotEngine::ComputeTriCoords() {
                                            B.size(), C.size()}));
   for (int r = 1; r < n; ++r) {
     T2DSafePoint& p = FTriPoints[r];
-    p.Negative = false;
-    p.Plottable = true;
-    if (p.MissingA || p.MissingB || p.MissingC) {
-      p.Plottable = false;
-      if (log) AddWarning(r, ": Missing value(s)");
-      continue;
-    }
-    long double a = ScaledValue(0, A[r]);
-    long double b = ScaledValue(1, B[r]);
-    const long double c = ScaledValue(2, C[r]);
-    const long double s = a + b + c;
-    if (s == 0) {
-      p.Plottable = false;
-      if (log) AddWarning(r, ": Barycentric sum equals zero");
-      continue;
-    }
-    a /= s;
-    b /= s;
-    if (s < 0) {
-      p.Plottable = false;
-      p.Negative = true;
-      if (log) AddWarning(r, ": Negative barycentric sum");
-    }
-    const T2DPoint q = BaryToTri(static_cast<double>(a), static_cast<double>(b));
+    long double bary[4];
+    if (!NormalizeRow(r, 3, p.MissingA || p.MissingB || p.MissingC, log, p.Plottable, p.Negative, bary)) continue;
+    const T2DPoint q = BaryToTri(static_cast<double>(bary[0]), static_cast<double>(bary[1]));
     p.X = q.X;
     p.Y = q.Y;
     if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
@@ -186,33 +192,11 @@ void TPlotEngine::ComputeTetCoords() {
   const TViewTrig second = ViewTrig(2);
   for (int r = 1; r < n; ++r) {
     T3DSafePoint& p = FTetPoints[r];
-    p.Negative = false;
-    p.Plottable = true;
     FProjectionFailed[r] = 0;
-    if (p.MissingA || p.MissingB || p.MissingC || p.MissingD) {
-      p.Plottable = false;
-      if (log) AddWarning(r, ": Missing value(s)");
+    long double bary[4];
+    if (!NormalizeRow(r, 4, p.MissingA || p.MissingB || p.MissingC || p.MissingD, log, p.Plottable, p.Negative, bary))
       continue;
-    }
-    long double a = ScaledValue(0, A[r]);
-    long double b = ScaledValue(1, B[r]);
-    long double c = ScaledValue(2, C[r]);
-    const long double d = ScaledValue(3, D[r]);
-    const long double s = a + b + c + d;
-    if (s == 0) {
-      p.Plottable = false;
-      if (log) AddWarning(r, ": Barycentric sum equals zero");
-      continue;
-    }
-    a /= s;
-    b /= s;
-    c /= s;
-    if (s < 0) {
-      p.Plottable = false;
-      p.Negative = true;
-      if (log) AddWarning(r, ": Negative barycentric sum");
-    }
-    FTetCoords[r] = BaryToTet(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c));
+    FTetCoords[r] = BaryToTet(static_cast<double>(bary[0]), static_cast<double>(bary[1]), static_cast<double>(bary[2]));
     T3DPoint image;
     switch (ProjectionFault(first, pair ? &second : nullptr, FTetCoords[r], image)) {
       case 0: break;

@@ -352,6 +352,11 @@ class TPlotEngine : public TPlotSettings {
   // draws it again.
   void MarkProjectionFailed(int Row);
   void AddWarning(int Row, const char* Text);
+  // Row's first Count apex values, scaled, divided by their sum into Bary. False when a value is
+  // Missing or the sum is zero: the row is not plottable. A negative sum leaves it not plottable
+  // but Negative. The reasons go to the warnings log when Log.
+  bool NormalizeRow(int Row, int Count, bool Missing, bool Log, bool& Plottable, bool& Negative,
+                    long double (&Bary)[4]);
   long double ScaledValue(int Apex, double Value) const;
   // The tie and line sets of the page, drawn at the screen positions Pos gives (the triangle's or the
   // projection's) of the rows Eligible lets through; Negative tells a row with a negative sum.

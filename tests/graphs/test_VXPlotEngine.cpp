@@ -10,38 +10,10 @@
 
 #include "components/VoduvaLibrary.h"
 #include "graphs/VXPlotEngine.h"
+#include "PaintRecords.h"
 #include "platform/Canvas.h"
 
 namespace {
-
-QRgb Rgb(TColor C) { return ToQColor(C).rgb() & 0xFFFFFF; }
-QRgb PixelAt(const QImage& Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
-
-// Smallest rectangle (inclusive) holding every pixel that is not white; Left > Right when none.
-QRect InkBox(const QImage& Img) {
-  int l = Img.width(), t = Img.height(), r = -1, b = -1;
-  for (int y = 0; y < Img.height(); ++y)
-    for (int x = 0; x < Img.width(); ++x)
-      if (PixelAt(Img, x, y) != 0xFFFFFF) {
-        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
-      }
-  return QRect(QPoint(l, t), QPoint(r, b));
-}
-
-std::vector<const TCanvasRecord*> OfKind(const TRecordingCanvas& C, TCanvasRecord::TKind Kind) {
-  std::vector<const TCanvasRecord*> out;
-  for (const TCanvasRecord& r : C.Records())
-    if (r.Kind == Kind) out.push_back(&r);
-  return out;
-}
-
-QStringList Texts(const TRecordingCanvas& C) {
-  QStringList out;
-  for (const TCanvasRecord* r : OfKind(C, TCanvasRecord::rkTextOut)) out << r->Text;
-  return out;
-}
-
-std::vector<TPoint> Pts(std::initializer_list<TPoint> P) { return P; }
 
 // A sheet of cells given by (column, row), column names and tagged columns.
 class TFakeSheet : public IPlotSheet {
