@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <cmath>
 #include <map>
 #include <numbers>
 
 #include "components/VoduvaLibrary.h"
+#include "graphs/VXGraphsSettings.h"
 #include "graphs/VXPlotEngine.h"
+#include "platform/IniFile.h"
 #include "PaintRecords.h"
 #include "platform/Canvas.h"
 
@@ -402,4 +406,48 @@ TEST_F(PlotEngineTest, PaintPassReadsChoicesFromItsState) {
   TRecordingCanvas d;
   engine.PaintPage(d, ptBitmap);
   EXPECT_EQ(Texts(d).back(), "1");
+}
+
+// The plot-settings keys written from a plain settings value, in their file order and sections.
+TEST_F(PlotEngineTest, PlotSettingsKeysFromAPlainValue) {
+  TPlotSettings set;
+  set.FZRot = 33.4 * std::numbers::pi / 180;
+  set.FXRot = -12.6 * std::numbers::pi / 180;
+  set.FStereoRot = 7 * std::numbers::pi / 180;
+  set.FEyeDistance = 9;
+  set.FDefSymbSize = 44;
+  set.FDefSymbShape = 11;
+  set.FScale = 1.25;
+  set.FStereoSFactor = 0.85;
+  set.FDiagramPenWidth = 12;
+  set.FTiePenWidth = 4;
+  set.FInfinityTieLenFac = 17;
+  set.FLabelFont.Name = QStringLiteral("Courier New");
+  set.FLabelFont.SetSize(9);
+  set.FApexFont.Name = QStringLiteral("Arial");
+  set.FApexFont.SetSize(20);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("set.vxg"));
+  {
+    TIniFile ini(file);
+    WritePlotSettingsKeys(ini, set);
+  }
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toStdString(), std::string("[3D]\r\nZ_Rot=33\r\nX_Rot=-13\r\nY_Rot=7\r\nEyeDistance=9\r\n"
+                                    "[Symbol]\r\nDefaultSymbolSize=44\r\nDefSymShape=11\r\n"
+                                    "[Scales]\r\nStereoSFactor=0.85\r\nScale=1.25\r\nInfinityTieLenFac=17\r\n"
+                                    "[Pens]\r\nDefaultDiagramPenWidth=12\r\nDefaultTiePenWidth=4\r\n"
+                                    "[Fonts]\r\nLabelFontName=Courier New\r\nLabelFontSize=9\r\n"
+                                    "ApexFontName=Arial\r\nApexFontSize=20\r\n"));
+
+  // Read back into a value holding other numbers: only the file's keys change.
+  TPlotSettings back;
+  back.FTieStyle = 3;
+  ReadPlotSettingsKeys(TIniFile(file), back);
+  EXPECT_EQ(back.FEyeDistance, 9);
+  EXPECT_NEAR(back.FZRot, 33 * std::numbers::pi / 180, 1e-15);
+  EXPECT_EQ(back.FScale, 1.25);
+  EXPECT_EQ(back.FLabelFont.Name, QStringLiteral("Courier New"));
+  EXPECT_EQ(back.FTieStyle, 3);
 }
