@@ -596,16 +596,20 @@ void TVX_Settings::showEvent(QShowEvent* Event) {
 // ---------------------------------------------------------------------------------------------
 // BaryPlot page
 
-void TVX_Settings::SClrPickBTetOutlineChange(QObject*) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FDiagramColor = SClrPickBTetOutline->Color();
+template <class T, class V>
+bool TVX_Settings::SetPlotSetting(T TPlotSettings::*Field, V Value, bool Always) {
+  if ((FLoading && !Always) || !VX_Graphs) return false;
+  VX_Graphs->Settings().*Field = static_cast<T>(Value);
   VX_Graphs->RepaintPlot();
+  return true;
+}
+
+void TVX_Settings::SClrPickBTetOutlineChange(QObject*) {
+  SetPlotSetting(&TPlotSettings::FDiagramColor, SClrPickBTetOutline->Color(), true);
 }
 
 void TVX_Settings::STrackBOutlineWidthChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FDiagramPenWidth = STrackBOutlineWidth->value();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FDiagramPenWidth, STrackBOutlineWidth->value());
 }
 
 void TVX_Settings::SRButtonTicksClick(QObject* Sender) {
@@ -625,15 +629,11 @@ void TVX_Settings::SSpinEditNumberDivisionsChange(QObject*) {
 }
 
 void TVX_Settings::SCheckBoxDrawTickScaleClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FTickScale = SCheckBoxDrawTickScale->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FTickScale, SCheckBoxDrawTickScale->isChecked());
 }
 
 void TVX_Settings::SCheckBoxInsetProjectionVarsClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FVarInset = SCheckBoxInsetProjectionVars->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FVarInset, SCheckBoxInsetProjectionVars->isChecked());
 }
 
 void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
@@ -666,21 +666,15 @@ void TVX_Settings::SSpeedButtonSetupScalingClick(QObject*) {
 // Symbols page
 
 void TVX_Settings::SRBSymbolShapeClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefShape = Sender == SRBSymbolDefaultShape;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefShape, Sender == SRBSymbolDefaultShape, true);
 }
 
 void TVX_Settings::SRBSymbolSizeClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefSize = Sender == SRBSymbolDefaultSize;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefSize, Sender == SRBSymbolDefaultSize, true);
 }
 
 void TVX_Settings::SRBSymbolColorClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefColor = Sender == SRBSymbolDefaultColor;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefColor, Sender == SRBSymbolDefaultColor, true);
 }
 
 // The style variable's cells that hold no valid value take the default, so a new default reloads it.
@@ -715,9 +709,7 @@ void TVX_Settings::SClrPckBDefSymColorChange(QObject*) {
 // Labels page
 
 void TVX_Settings::SRBLabelsClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseCaseNumbers = Sender == SRBUseDefLabels;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseCaseNumbers, Sender == SRBUseDefLabels, true);
 }
 
 bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
@@ -760,83 +752,57 @@ void TVX_Settings::SBBChangeApexLabelFontClick(QObject*) {
 }
 
 void TVX_Settings::SCheckBPlotApexLabelsClick(QObject*) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FShowApexLabels = SCheckBPlotApexLabels->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FShowApexLabels, SCheckBPlotApexLabels->isChecked(), true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Tie lines page
 
 void TVX_Settings::SRBTieColorClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefTieColor = Sender == SRBUseDefTieColor;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefTieColor, Sender == SRBUseDefTieColor, true);
 }
 
 void TVX_Settings::SClrPickBTieLinChange(QObject*) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FDefTieColor = SClrPickBTieLin->Color();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FDefTieColor, SClrPickBTieLin->Color(), true);
 }
 
 void TVX_Settings::SCheckBoxTiesFilledClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FTiesFilled = SCheckBoxTiesFilled->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FTiesFilled, SCheckBoxTiesFilled->isChecked());
 }
 
 void TVX_Settings::STrackBTiePenWidthChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FTiePenWidth = STrackBTiePenWidth->value();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FTiePenWidth, STrackBTiePenWidth->value());
 }
 
 void TVX_Settings::STrackBInfTieLenFacChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FInfinityTieLenFac = STrackBInfTieLenFac->value();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FInfinityTieLenFac, STrackBInfTieLenFac->value());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Lines/Regions page
 
 void TVX_Settings::SRBRegionColorClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefRegionColor = Sender == SRBUseDefRegionColor;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefRegionColor, Sender == SRBUseDefRegionColor, true);
 }
 
 void TVX_Settings::SClrPickBDefRegionColorChange(QObject*) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FRegPenColor = SClrPickBDefRegionColor->Color();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FRegPenColor, SClrPickBDefRegionColor->Color(), true);
 }
 
 void TVX_Settings::SCheckBoxRegionClosedClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FRegClosed = SCheckBoxRegionClosed->isChecked();
-  VX_Graphs->RepaintPlot();
-  UpdateEnabledStates();
+  if (SetPlotSetting(&TPlotSettings::FRegClosed, SCheckBoxRegionClosed->isChecked())) UpdateEnabledStates();
 }
 
 void TVX_Settings::SCheckBoxRegFilledClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FRegFilled = SCheckBoxRegFilled->isChecked();
-  VX_Graphs->RepaintPlot();
-  UpdateEnabledStates();
+  if (SetPlotSetting(&TPlotSettings::FRegFilled, SCheckBoxRegFilled->isChecked())) UpdateEnabledStates();
 }
 
 void TVX_Settings::SCheckBoxRegLightFillClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FRegLightFill = SCheckBoxRegLightFill->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FRegLightFill, SCheckBoxRegLightFill->isChecked());
 }
 
 void TVX_Settings::STrackBRegPenWidthChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FRegPenWidth = STrackBRegPenWidth->value();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FRegPenWidth, STrackBRegPenWidth->value());
 }
 
 // ---------------------------------------------------------------------------------------------
