@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in a build folder of their own and runs each briefly
-# on a scratch copy of its seed corpus. FUZZ_SECONDS sets the time per target (default 60).
+# Runs each libFuzzer target on a scratch copy of its seed corpus (tests/fuzz/corpus/<target>/),
+# FUZZ_SECONDS per target (default 20), with leak detection on. The targets come from the test
+# build (built here unless FUZZ_BUILT is set). A finding stops the script with the fuzzer's report;
+# its input is left as crash-*, leak-* or timeout-* in the current folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDEZAVU_TESTS=ON -DDEZAVU_FUZZ=ON \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
-cmake --build "$dir" --target fuzz_script_compile -j4
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp tests/fuzz/corpus/* "$corpus"/
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "$dir"/tests/fuzz/fuzz_script_compile "$corpus" -max_total_time="${FUZZ_SECONDS:-60}" \
-  -max_len=4096 -rss_limit_mb=4096 -timeout=10 -print_final_stats=1
+source scripts/test-build.sh
+targets=(fuzz_script fuzz_rtf fuzz_ini fuzz_sheet_text fuzz_paste fuzz_plot_settings fuzz_data_file)
+if [ -z "${FUZZ_BUILT:-}" ]; then
+  configure_test_build
+  cmake --build build-test --target "${targets[@]}"
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for t in "${targets[@]}"; do
+  mkdir -p "$scratch/$t"
+  cp tests/fuzz/corpus/"$t"/* "$scratch/$t"/
+  echo "== $t"
+  if ! QT_QPA_PLATFORM=offscreen build-test/tests/fuzz/"$t" "$scratch/$t" -max_total_time="${FUZZ_SECONDS:-20}" \
+       -max_len=4096 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 >"$scratch/$t.log" 2>&1; then
+    grep -v -E '^#[0-9]+\s+(NEW|REDUCE|pulse)' "$scratch/$t.log" | tail -n 80
+    echo "$t: finding, see above"
+    exit 1
+  fi
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$scratch/$t.log"
+done

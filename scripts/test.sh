@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything with the sanitizers and runs every test headless.
+# Builds everything (tests and fuzz targets, with the sanitizers) and runs every test headless,
+# then each fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDEZAVU_TESTS=ON -DDEZAVU_BENCH=ON \
-      -DDEZAVU_SANITIZE=ON
-# Qt's moc step can miss headers added since the folder was configured; make it look again.
-find build-test -path '*_autogen/timestamp' -delete 2>/dev/null || true
+source scripts/test-build.sh
+configure_test_build
 cmake --build build-test
-export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
-if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh; fi
+FUZZ_BUILT=1 bash scripts/fuzz.sh

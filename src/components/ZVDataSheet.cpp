@@ -1280,11 +1280,14 @@ void TZVDataSheet::DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCo
 
 namespace {
 
+bool IsCommaBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+
 // Walks the fields of one comma-text line, handing each to Emit (which may be a counter only).
 template <class F>
 void ScanCommaText(QStringView line, F&& Emit) {
   const qsizetype n = line.size();
-  auto blank = [&](qsizetype k) { return line[k].unicode() <= 32; };
+  // NUL is not a blank: it stays in a field, quoted or not.
+  auto blank = [&](qsizetype k) { return IsCommaBlank(line[k]); };
   qsizetype i = 0;
   while (i < n && blank(i)) ++i;
   while (i < n) {
@@ -1309,7 +1312,7 @@ void ScanCommaText(QStringView line, F&& Emit) {
       const qsizetype a = i;
       while (i < n && line[i] != QLatin1Char(',')) ++i;
       qsizetype b = i;
-      while (b > a && line[b - 1].unicode() <= 32) --b;
+      while (b > a && IsCommaBlank(line[b - 1])) --b;
       Emit(line.mid(a, b - a), false);
     }
     while (i < n && blank(i)) ++i;
@@ -1355,11 +1358,12 @@ QStringList ReadCommaText(QStringView Line) {
 }
 
 QString WriteCommaText(const QStringList& Fields) {
-  if (Fields.size() == 1 && Fields[0].isEmpty()) return QStringLiteral("\"\"");
   QString out;
   for (qsizetype i = 0; i < Fields.size(); ++i) {
     if (i) out += QLatin1Char(',');
-    out += NeedsQuotes(Fields[i]) ? Quoted(Fields[i]) : Fields[i];
+    // A trailing comma adds no field on reading: an empty last field is written "".
+    const bool last = i == Fields.size() - 1;
+    out += NeedsQuotes(Fields[i]) || (last && Fields[i].isEmpty()) ? Quoted(Fields[i]) : Fields[i];
   }
   return out;
 }

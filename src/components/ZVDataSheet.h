@@ -136,11 +136,12 @@ constexpr TPasteResult prMissingFields = 128;
 constexpr int MaxSheetCols = 65536;
 constexpr qint64 MaxSheetCells = 25000000;
 
-// Comma text. Reading: blanks and control characters around a field are skipped; a field that
-// begins with a double quote runs to the next single double quote (a doubled one stands for
-// one), else to the next comma; one comma separates fields, and a trailing comma adds none.
-// Writing: fields joined by commas, a field holding a character up to 32, a double quote or a
-// comma enclosed in double quotes with inner ones doubled; a lone empty field is written "".
+// Comma text. Reading: blanks and control characters (codes 1 to 32, not NUL) around a field are
+// skipped; a field that begins with a double quote runs to the next single double quote (a doubled
+// one stands for one), else to the next comma; one comma separates fields, and a trailing comma
+// adds none. Writing: fields joined by commas, a field holding a character from 1 to 32, a double
+// quote or a comma enclosed in double quotes with inner ones doubled; an empty last field (a lone
+// one too) is written "".
 QStringList ReadCommaText(QStringView Line);
 QString WriteCommaText(const QStringList& Fields);
 

@@ -43,6 +43,8 @@ struct RunProps {
 void AppendEscaped(QByteArray& out, QStringView text, bool fontName) {
   for (const QChar qc : text) {
     const char16_t c = qc.unicode();
+    // A font name ends at ";" and holds no control words: the reader would drop "\tab" there.
+    if (fontName && (c == u';' || c == u'\t')) continue;
     switch (c) {
       case u'\\': out += "\\\\"; continue;
       case u'{': out += "\\{"; continue;
@@ -52,7 +54,6 @@ void AppendEscaped(QByteArray& out, QStringView text, bool fontName) {
       case 0xFFFC: case 0xFDD0: case 0xFDD1: case 0x2029: continue;  // objects and frame marks
       default: break;
     }
-    if (fontName && c == u';') continue;
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
       continue;
@@ -68,7 +69,8 @@ void AppendEscaped(QByteArray& out, QStringView text, bool fontName) {
     } else {
       out += "\\u";
       out += QByteArray::number(static_cast<int>(static_cast<int16_t>(c)));
-      out += " ?";
+      // The fallback as a hex escape: a literal one after the space reads as part of the word.
+      out += "\\'3f";
     }
   }
 }
@@ -334,12 +336,15 @@ class TRtfReader {
     else if (w == "tx" || w == "tb") AddTab(pa, std::clamp(v, 0, kMaxTwips));
   }
 
+  // Tabs beyond the cap are dropped without copying the list again.
   static void AddTab(ParaProps& pa, int twips) {
+    const QTextOption::TabType kind = pa.nextTabKind;
+    pa.nextTabKind = QTextOption::LeftTab;
+    if (pa.tabs && static_cast<int>(pa.tabs->size()) >= RtfMaxTabs) return;
     auto tabs = pa.tabs ? std::make_shared<std::vector<RtfTab>>(*pa.tabs)
                         : std::make_shared<std::vector<RtfTab>>();
-    if (static_cast<int>(tabs->size()) < RtfMaxTabs) tabs->push_back(RtfTab{twips, pa.nextTabKind});
+    tabs->push_back(RtfTab{twips, kind});
     pa.tabs = std::move(tabs);
-    pa.nextTabKind = QTextOption::LeftTab;
   }
 
   void CommitFont() {
@@ -382,8 +387,9 @@ class TRtfReader {
   void Paragraph() {
     if (Top().dest != dText) return;
     FlushText();
-    m_cur.setBlockFormat(BlockFormat(Top().pa));
-    m_cur.insertBlock(BlockFormat(Top().pa), CharFormat(Top().ch));
+    const QTextBlockFormat f = BlockFormat(Top().pa);
+    m_cur.setBlockFormat(f);
+    m_cur.insertBlock(f, CharFormat(Top().ch));
   }
 
   void FlushText() {
@@ -394,7 +400,19 @@ class TRtfReader {
 
   qreal Px(int twips) const { return twips * m_dpi / 1440.0; }
 
-  QTextBlockFormat BlockFormat(const ParaProps& pa) const {
+  // The format of the last paragraph is kept while its settings stay: building it sorts up to
+  // RtfMaxTabs tab stops, and files repeat one paragraph format over many paragraphs.
+  QTextBlockFormat BlockFormat(const ParaProps& pa) {
+    if (m_haveLastBlock && pa.fi == m_lastPara.fi && pa.li == m_lastPara.li && pa.ri == m_lastPara.ri &&
+        pa.align == m_lastPara.align && pa.tabs == m_lastPara.tabs)
+      return m_lastBlock;
+    m_lastBlock = BuildBlockFormat(pa);
+    m_lastPara = pa;  // holds the tab list, so an equal pointer is the same list
+    m_haveLastBlock = true;
+    return m_lastBlock;
+  }
+
+  QTextBlockFormat BuildBlockFormat(const ParaProps& pa) const {
     QTextBlockFormat f;
     f.setTextIndent(Px(pa.fi));
     f.setLeftMargin(Px(pa.li));
@@ -410,7 +428,7 @@ class TRtfReader {
       for (const RtfTab& t : sorted)
         tabs.append(QTextOption::Tab(Px(t.twips), t.kind,
                                      t.kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
-      f.setTabPositions(tabs);
+      SetAbsoluteTabs(f, tabs);
     }
     return f;
   }
@@ -455,6 +473,9 @@ class TRtfReader {
   CharProps m_lastProps;
   QTextCharFormat m_lastFormat;
   bool m_haveLastFormat = false;
+  ParaProps m_lastPara;
+  QTextBlockFormat m_lastBlock;
+  bool m_haveLastBlock = false;
 };
 
 }  // namespace
@@ -463,6 +484,17 @@ bool IsRtf(const QByteArray& Bytes) {
   qsizetype i = 0;
   while (i < Bytes.size() && (Bytes[i] == ' ' || Bytes[i] == '\t' || Bytes[i] == '\r' || Bytes[i] == '\n')) ++i;
   return Bytes.mid(i, 5) == "{\\rtf";
+}
+
+QList<QTextOption::Tab> AbsoluteTabs(const QTextBlockFormat& Format) {
+  QList<QTextOption::Tab> tabs = Format.tabPositions();
+  for (QTextOption::Tab& t : tabs) t.position += Format.textIndent();
+  return tabs;
+}
+
+void SetAbsoluteTabs(QTextBlockFormat& Format, QList<QTextOption::Tab> Tabs) {
+  for (QTextOption::Tab& t : Tabs) t.position -= Format.textIndent();
+  Format.setTabPositions(Tabs);
 }
 
 QByteArray WriteRtf(const QTextDocument& Document, qreal DocDpi, const QColor& DefaultColor) {
@@ -519,7 +551,7 @@ QByteArray WriteRtf(const QTextDocument& Document, qreal DocDpi, const QColor& D
     body += "\\fi" + QByteArray::number(Twips(bf.textIndent(), DocDpi));
     body += "\\li" + QByteArray::number(Twips(bf.leftMargin(), DocDpi));
     body += "\\ri" + QByteArray::number(Twips(bf.rightMargin(), DocDpi));
-    for (const QTextOption::Tab& t : bf.tabPositions()) {
+    for (const QTextOption::Tab& t : AbsoluteTabs(bf)) {
       if (t.type == QTextOption::RightTab) body += "\\tqr";
       else if (t.type == QTextOption::CenterTab) body += "\\tqc";
       else if (t.type == QTextOption::DelimiterTab) body += "\\tqdec";

@@ -93,12 +93,31 @@ TEST(CommaText, ReadAndWrite) {
     EXPECT_EQ(ReadCommaText(QString::fromUtf8(r.line)), want) << r.line;
   }
   EXPECT_EQ(WriteCommaText(L({"a", "b c", "\"q\"", "x,y", "tab\there", ""})),
-            QStringLiteral("a,\"b c\",\"\"\"q\"\"\",\"x,y\",\"tab\there\","));
+            QStringLiteral("a,\"b c\",\"\"\"q\"\"\",\"x,y\",\"tab\there\",\"\""));
   EXPECT_EQ(WriteCommaText(L({""})), QStringLiteral("\"\""));
-  EXPECT_EQ(WriteCommaText(L({"", ""})), QStringLiteral(","));
+  EXPECT_EQ(WriteCommaText(L({"", ""})), QStringLiteral(",\"\""));
+  EXPECT_EQ(WriteCommaText(L({"", "", ""})), QStringLiteral(",,\"\""));
   EXPECT_EQ(WriteCommaText({}), QString());
   const QStringList fields = L({" lead", "trail ", "mid dle", "q\"", ",", "plain"});
   EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields);
+}
+
+// Mended: a NUL at a field's edge was skipped as a blank on reading, and an empty last field was
+// written as a trailing comma, which adds no field; every list of fields now reads back as written.
+TEST(CommaText, EveryFieldListReadsBackAsWritten) {
+  const QChar nul(u'\0');
+  EXPECT_EQ(WriteCommaText({QString(nul) + "x", "1"}), QString(nul) + "x,1");
+  EXPECT_EQ(ReadCommaText(QString(nul) + "x, " + nul), QStringList({QString(nul) + "x", QString(nul)}));
+  const QStringList cases[] = {
+      {QString(nul) + "x", "1"},
+      {"x" + QString(nul), QString(nul)},
+      {QString(QChar(u'\x1f')) + "a", "b"},
+      {"a", ""},
+      {"", ""},
+      {"", "", ""},
+      {"", "b", ""},
+  };
+  for (const QStringList& fields : cases) EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields) << fields.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(SheetText, CountFields) {
@@ -147,14 +166,13 @@ TEST_F(SheetText, CommaLayoutsRoundTripByteForByte) {
   FillMixed();
   const QStringList plain = Save(ffCSVTextOnly);
   EXPECT_EQ(plain, L({"\"Sample name\",SiO2,Date", "\"A 1\",52.1,\"3/4/2001 2:30:00 PM\"",
-                      ",1E-5,\"12:15:00 PM\"", "\"say \"\"hi\"\"\",-0.0001,\"x,y\"", "B,123456789.123457,"}));
+                      ",1E-5,\"12:15:00 PM\"", "\"say \"\"hi\"\"\",-0.0001,\"x,y\"", "B,123456789.123457,\"\""}));
   const QStringList tagged = Save(ffCSVTextTag);
   EXPECT_EQ(tagged[0], M + ",\"Sample name\"," + M + "SiO2,Date");
   EXPECT_EQ(tagged[2], M + ",,1E-5,\"12:15:00 PM\"");
   for (const QStringList& lines : {plain, tagged}) {
     TZVDataSheet t;
-    // the last line lost its trailing empty field: reported, the cell stays empty
-    EXPECT_EQ(t.LoadFromStrings(lines, true), prMissingFields);
+    EXPECT_EQ(t.LoadFromStrings(lines, true), 0);
     t.SetSaveFormat(lines == tagged ? ffCSVTextTag : ffCSVTextOnly);
     QStringList again;
     t.SaveToStrings(again);
@@ -278,7 +296,7 @@ TEST_F(SheetText, PlainLayoutsKeepEveryCase) {
   s.NewSheet(2, 2);
   s.SetCell(1, 2, QStringLiteral(";x"));
   s.SetCell(2, 2, QStringLiteral("7"));
-  EXPECT_EQ(Save(ffCSVTextOnly), L({"\"Var 1\",\"Var 2\"", ",", "\";x\",7"}));
+  EXPECT_EQ(Save(ffCSVTextOnly), L({"\"Var 1\",\"Var 2\"", ",\"\"", "\";x\",7"}));
   EXPECT_EQ(roundTrip(ffTSVTextOnly).second, L({"", ";x"}));
   EXPECT_EQ(roundTrip(ffCSVTextOnly).second, L({"", ";x"}));
   // a sheet without such values keeps the plain layout

@@ -454,7 +454,49 @@ TEST_F(MainTest, CsvSaveWritesCommaText) {
   g()->SetCell(1, 1, "1.5");
   ui().QueueText(Path("x.csv"));
   w->SaveAs1Click(nullptr);
-  EXPECT_EQ(ReadBytes(Path("x.csv")), "\"a b\",\"Var 2\"\r\n1.5,\r\n");
+  EXPECT_EQ(ReadBytes(Path("x.csv")), "\"a b\",\"Var 2\"\r\n1.5,\"\"\r\n");
+}
+
+// Mended: an empty case and an empty last variable came back as "missing value(s)"; a file the
+// window writes reads back without a warning, and one written before (trailing commas) still reads.
+TEST_F(MainTest, CsvWithEmptyCellsReadsBackWithoutAWarning) {
+  Blank(2, 2);
+  g()->SetColName(1, "A");
+  g()->SetColName(2, "B");
+  g()->SetCell(1, 2, "7");
+  const QString p = Path("gaps.csv");
+  ui().QueueText(p);
+  w->SaveAs1Click(nullptr);
+  EXPECT_EQ(ReadBytes(p), "A,B\r\n,\"\"\r\n7,\"\"\r\n");
+  ui().Clear();
+  ASSERT_TRUE(w->OpenDataFile(p, true));
+  EXPECT_TRUE(Requests(TUiRequest::MessagePos).empty());
+  EXPECT_EQ(g()->ColCount(), 3);
+  EXPECT_EQ(g()->RowCount(), 3);
+  EXPECT_EQ(g()->GetValueText(1, 2), "7");
+
+  const QString old = WriteFile("old.csv", "A,B\r\n,\r\n7,\r\n");
+  ui().Clear();
+  ASSERT_TRUE(w->OpenDataFile(old, true));
+  EXPECT_EQ(g()->RowCount(), 3);
+  EXPECT_EQ(g()->GetValueText(1, 2), "7");
+  EXPECT_EQ(g()->Cells(2, 2), "");
+}
+
+// Mended: a NUL at the start of a cell was written unquoted, then skipped as a blank on reading.
+TEST_F(MainTest, CsvKeepsANulAtTheStartOfACell) {
+  const QString p = WriteFile("nul.csv", QByteArray("A,B\r\n\"\0x\",1\r\n", 13));
+  ASSERT_TRUE(w->OpenDataFile(p, true));
+  const QString p2 = Path("nul2.csv");
+  ui().QueueText(p2);
+  w->SaveAs1Click(nullptr);
+  EXPECT_EQ(ReadBytes(p2), QByteArray("A,B\r\n\0x,1\r\n", 11));
+  ASSERT_TRUE(w->OpenDataFile(p2, true));
+  EXPECT_EQ(g()->Cells(1, 1), QString(QChar(u'\0')) + "x");
+  const QString p3 = Path("nul3.csv");
+  ui().QueueText(p3);
+  w->SaveAs1Click(nullptr);
+  EXPECT_EQ(ReadBytes(p3), ReadBytes(p2));
 }
 
 TEST_F(MainTest, PasteAsNewSheet) {

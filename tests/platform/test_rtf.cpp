@@ -191,3 +191,48 @@ TEST(Rtf, TruncatedAndRandomInput) {
     ReadRtf(bytes, d, kDpi);
   }
 }
+
+// Mended: a TAB in a font name was written as "\tab " in the font table, where the reader drops
+// control words, so the file read back differently each time; it is dropped on writing as ";" is.
+TEST(Rtf, FontNameWithATabSurvivesWriteAndRead) {
+  QTextDocument doc;
+  ASSERT_TRUE(ReadRtf("{\\rtf1{\\fonttbl{\\f0 A\tB;}}\\f0 x}", doc, kDpi));
+  EXPECT_EQ(FormatAt(doc, 0).fontFamilies().toStringList().value(0), QStringLiteral("A\tB"));
+  const QByteArray rtf = WriteRtf(doc, kDpi, Qt::black);
+  EXPECT_TRUE(rtf.contains("\\fnil AB;}")) << rtf.constData();
+  QTextDocument back;
+  ASSERT_TRUE(ReadRtf(rtf, back, kDpi));
+  EXPECT_EQ(FormatAt(back, 0).fontFamilies().toStringList().value(0), QStringLiteral("AB"));
+  EXPECT_EQ(WriteRtf(back, kDpi, Qt::black), rtf);
+}
+
+// Mended: the fallback of a character outside Windows-1252 was a literal "?" after the space that
+// ends \uN, which readers without Unicode take as the start of a word of its own.
+TEST(Rtf, CharacterOutsideTheCodePageHasAHexFallback) {
+  QTextDocument doc;
+  QTextCursor(&doc).insertText(QStringLiteral("\u03B1-quartz"));
+  const QByteArray rtf = WriteRtf(doc, kDpi, Qt::black);
+  EXPECT_TRUE(rtf.contains("\\u945\\'3f-quartz")) << rtf.constData();
+  EXPECT_FALSE(rtf.contains(" ?"));
+  EXPECT_EQ(ReadText(rtf), QStringLiteral("\u03B1-quartz"));
+}
+
+// Tab stops beyond the cap are dropped; every paragraph of a long run of one format keeps the
+// stops (reused, not rebuilt, by the reader).
+TEST(Rtf, TabCapAndRepeatedParagraphFormats) {
+  QByteArray rtf = "{\\rtf1 ";
+  for (int i = 0; i < RtfMaxTabs + 10; ++i) rtf += "\\tx" + QByteArray::number(1440 + i) + ' ';
+  rtf += "\\tqr\\tx5 ";
+  for (int i = 0; i < 1000; ++i) rtf += "p\\par ";
+  rtf += "\\pard\\tx720 last}";
+  QTextDocument doc;
+  ASSERT_TRUE(ReadRtf(rtf, doc, kDpi));
+  ASSERT_EQ(doc.blockCount(), 1001);
+  for (const int n : {0, 500, 999}) {
+    const QList<int> tabs = TabTwips(doc.findBlockByNumber(n));
+    ASSERT_EQ(tabs.size(), RtfMaxTabs) << n;
+    EXPECT_EQ(tabs.front(), 1440);
+    EXPECT_EQ(tabs.back(), 1440 + RtfMaxTabs - 1);
+  }
+  EXPECT_EQ(TabTwips(doc.lastBlock()), QList<int>{720});
+}

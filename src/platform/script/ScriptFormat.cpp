@@ -1,7 +1,7 @@
 // Format: "%[index:][-][width][.precision]type" with the types d, s, f, e, g, n, x; "*" takes a
 // width or precision from the arguments; "%%" is a percent sign.
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/script/ScriptFormat.h"
 #include "platform/script/ScriptNodes.h"
@@ -21,6 +21,13 @@ QString NonFinite(double v) {
   return v > 0 ? "INF" : "-INF";
 }
 
+// printf's forms, but always with a '.': the C library's number locale follows the user's.
+QString CFormat(double v, std::chars_format form, int prec) {
+  char buf[700];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, form, prec);
+  return QString::fromLatin1(buf, r.ec == std::errc() ? r.ptr - buf : 0);
+}
+
 QString Thousands(const QString& fixed) {
   // fixed: optional "-", digits, optional "." and decimals
   const qsizetype dot = fixed.indexOf('.');
@@ -38,20 +45,17 @@ QString Thousands(const QString& fixed) {
 
 QString StandInFormatFloat(double v, char kind, int prec) {
   if (!std::isfinite(v)) return NonFinite(v);
-  char buf[512];
   switch (kind) {
     case 'f':
     case 'n': {
       const int d = prec < 0 ? 2 : std::min(prec, 300);
-      std::snprintf(buf, sizeof buf, "%.*f", d, v);
-      QString t = QString::fromLatin1(buf);
+      QString t = CFormat(v, std::chars_format::fixed, d);
       if (t.startsWith('-') && t.mid(1).count('0') + t.mid(1).count('.') == t.size() - 1) t.remove(0, 1);
       return kind == 'n' ? Thousands(t) : t;
     }
     case 'e': {
       const int digits = std::clamp(prec < 0 ? 15 : prec, 1, 18);
-      std::snprintf(buf, sizeof buf, "%.*E", digits - 1, v);
-      QString t = QString::fromLatin1(buf);
+      QString t = CFormat(v, std::chars_format::scientific, digits - 1).toUpper();
       // The exponent as sign and at least three digits.
       const qsizetype e = t.indexOf('E');
       QString exp = t.mid(e + 2);
@@ -61,8 +65,7 @@ QString StandInFormatFloat(double v, char kind, int prec) {
     default: {  // 'g'
       const int digits = std::clamp(prec < 0 ? 15 : prec, 1, 18);
       if (v == 0) return "0";
-      std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-      const QString t = QString::fromLatin1(buf);
+      const QString t = CFormat(v, std::chars_format::scientific, digits - 1);
       const qsizetype e = t.indexOf('e');
       const int exp10 = t.mid(e + 1).toInt();
       QString mant = t.left(e);

@@ -1,6 +1,7 @@
 // Values as text, and the dynamic rules of Variant conversions and operators.
 #include <QDate>
 #include <QDateTime>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,8 @@ QString FloatToText(double v) {
   if (v == 0) return "0";
   // Expand to 18 significant digits, then cut to 15, rounding half up.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+  // to_chars, not printf: the C library's number locale follows the user's.
+  *std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 17).ptr = 0;
   std::string digits;
   digits += buf[0];
   const char* p = buf + 2;

@@ -2,6 +2,8 @@
 // and bad arguments as catchable script exceptions.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "platform/script/ScriptEngine.h"
 #include "common/QtPrinters.h"
 
@@ -177,5 +179,14 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptLibrary, ::testing::ValuesIn(kCases), CaseName);
+
+// The program runs with the user's C locale (Qt sets it at start-up); numbers still use '.'.
+TEST(ScriptLibraryLocale, FloatTextsIgnoreTheCLibrarysNumberLocale) {
+  const std::string old = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+  const QString out = RunText("PrintLn(Format('%.2f|%n|%.3e|%g', [2.5, 1234567.891, 1234.5, 0.1 + 0.2])); PrintLn(FloatToStr(0.25));");
+  std::setlocale(LC_NUMERIC, old.c_str());
+  EXPECT_EQ(out, "2.50|1,234,567.89|1.23E+003|0.3|0.25|");
+}
 
 }  // namespace
