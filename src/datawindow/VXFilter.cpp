@@ -14,11 +14,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <new>
 #include <vector>
 
 #include "components/ZVDataSheet.h"
+#include "datawindow/CaseFilter.h"
 #include "datawindow/VXMain.h"
 #include "platform/Colors.h"
 #include "platform/FormFont.h"
@@ -28,13 +28,6 @@
 namespace {
 
 constexpr int kHelpContext = 4175;
-// Equality tolerance of the numeric conditions (absolute, as the matrix routines' zero threshold).
-constexpr double ZeroTolerance = 1e-12;
-
-// Case-insensitive, locale-aware ordering of two texts.
-int CompareTextCI(const QString& A, const QString& B) {
-  return QString::localeAwareCompare(A.toLower(), B.toLower());
-}
 
 QComboBox* MakeOperatorBox(QWidget* Parent, bool LeadingBlank) {
   auto* box = new QComboBox(Parent);
@@ -184,14 +177,9 @@ void TVX_Filter::showEvent(QShowEvent* Event) {
 }
 
 void TVX_Filter::FillValueLists() {
-  // Sorted without duplicates under the case-insensitive ordering; the first spelling met stays.
   QStringList values;
   for (int r = 1; r < FGrid->RowCount(); ++r) values << FGrid->Cells(FFilterCol, r);
-  std::stable_sort(values.begin(), values.end(),
-                   [](const QString& a, const QString& b) { return CompareTextCI(a, b) < 0; });
-  QStringList unique;
-  for (const QString& v : values)
-    if (unique.isEmpty() || CompareTextCI(unique.last(), v) != 0) unique << v;
+  const QStringList unique = FilterValueList(values);
   for (QComboBox* box : {FCBValue1, FCBValue2}) {
     box->clear();
     box->addItems(unique);
@@ -240,80 +228,38 @@ void TVX_Filter::ButtonApplyClick(QObject*) { ApplyFilter(FFilterCol); }
 
 void TVX_Filter::ButtonHlpClick(QObject*) { UiServices().HelpContext(kHelpContext); }
 
-bool TVX_Filter::MatchNumber(double X) {
-  const double v = FNumValue;
-  switch (FOperator) {
-    case 1: return std::fabs(X - v) <= ZeroTolerance;
-    case 2: return X > v;
-    case 3: return X < v;
-    case 4: return X >= v;
-    case 5: return X <= v;
-    case 6: return std::fabs(X - v) > ZeroTolerance;
-    default: return false;
-  }
-}
+bool TVX_Filter::MatchNumber(double X) { return FilterMatchNumber(FOperator, X, FNumValue); }
 
-bool TVX_Filter::MatchText(const QString& S) {
-  auto equal = [&] {
-    if (FFullText) return CompareTextCI(S, FTextValue) == 0;
-    return !FTextValue.isEmpty() && S.toLower().contains(FTextValue.toLower());
-  };
-  switch (FOperator) {
-    case 1: return equal();
-    case 6: return !equal();
-    case 2: return CompareTextCI(S, FTextValue) > 0;
-    case 3: return CompareTextCI(S, FTextValue) < 0;
-    case 4: return CompareTextCI(S, FTextValue) >= 0;
-    case 5: return CompareTextCI(S, FTextValue) <= 0;
-    default: return false;
-  }
-}
+bool TVX_Filter::MatchText(const QString& S) { return FilterMatchText(FOperator, S, FTextValue, FFullText); }
 
 void TVX_Filter::ApplyFilter(int ACol) {
-  FOperator = uint8_t(std::max(0, FCBRelOp1->currentIndex()));
-  if (FOperator == 0) return;
+  TFilterSettings settings;
+  settings.Cond1 = MakeFilterCondition(uint8_t(std::max(0, FCBRelOp1->currentIndex())), FCBValue1->currentText());
+  if (settings.Cond1.Operator == 0) return;
+  settings.Cond2 = MakeFilterCondition(uint8_t(std::max(0, FCBRelOp2->currentIndex())), FCBValue2->currentText());
+  settings.FullText = FFullText;
+  settings.OrMode = FOrMode;
+  // The fields show the condition evaluated last.
+  const TFilterCondition& last = settings.Cond2.Operator ? settings.Cond2 : settings.Cond1;
+  FOperator = last.Operator;
+  FTextValue = last.TextValue;
+  if (last.Numeric) FNumValue = last.NumValue;
+
   const int rows = FGrid->RowCount();
-
-  // One condition's match flags from the value text of Box; numeric when that text is a number.
-  auto evaluate = [&](QComboBox* Box, std::vector<bool>& Match) {
-    FTextValue = Box->currentText();
-    double v = 0;
-    const bool numeric = TryTextToFloat(FTextValue, v);
-    if (numeric) FNumValue = v;
-    for (int r = 1; r < rows; ++r) {
-      if (numeric) {
-        double x = 0;
-        Match[size_t(r)] = FGrid->GetNumber(ACol, r, x) && MatchNumber(x);
-      } else {
-        Match[size_t(r)] = MatchText(FGrid->Cells(ACol, r));
-      }
-    }
-  };
-
-  std::vector<bool> match1;
+  std::vector<bool> match;
   try {
-    match1.assign(size_t(rows), false);
+    match.assign(size_t(rows), false);
   } catch (const std::bad_alloc&) {
     UiServices().MessageDlg(QStringLiteral("Not enough memory for the operation."), mtError, mbOKOnly, 0);
     return;
   }
-  evaluate(FCBValue1, match1);
-
-  if (FCBRelOp2->currentIndex() > 0) {
-    FOperator = uint8_t(FCBRelOp2->currentIndex());
-    std::vector<bool> match2;
-    try {
-      match2.assign(size_t(rows), false);
-    } catch (const std::bad_alloc&) {
-      UiServices().MessageDlg(QStringLiteral("Not enough memory to store array of reals."), mtError, mbOKOnly, 0);
-      return;
-    }
-    evaluate(FCBValue2, match2);
-    for (int r = 1; r < rows; ++r)
-      match1[size_t(r)] = FOrMode ? (match1[size_t(r)] || match2[size_t(r)]) : (match1[size_t(r)] && match2[size_t(r)]);
+  for (int r = 1; r < rows; ++r) {
+    TFilterValue v;
+    v.Text = FGrid->Cells(ACol, r);
+    v.IsNumber = FGrid->GetNumber(ACol, r, v.Number);
+    match[size_t(r)] = FilterCaseMatches(settings, v);
   }
-
-  FGrid->SetRowTags(match1, FFullReset ? 1 : 0, FUntag ? 1 : 0, FShowHide);
+  FGrid->SetRowTags(match, FFullReset ? 1 : 0, FUntag ? 1 : 0, FShowHide);
 }
 
 // ---- The data window's command ----

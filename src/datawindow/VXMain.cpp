@@ -31,14 +31,6 @@ TVX_Main* VX_Main = nullptr;
 namespace {
 
 const QString kUntitled = QStringLiteral("Untitled.vxp");
-const QString kTag = QString(QChar(TagMarker));
-
-// Header line letters after ";@", in slot order from slot 1.
-const QString kSlotLetters = QStringLiteral("wtdPDFh");
-constexpr int kSlotCount = 8;
-
-// Widest column a data file may ask for; wider values are cut to it.
-constexpr int kMaxColWidth = 32767;
 
 QString FileNameOnly(const QString& Path) { return QFileInfo(Path).fileName(); }
 
@@ -52,8 +44,6 @@ bool IsDataExt(const QString& Ext) {
 // Paths are kept absolute, so that a later Reopen or Save does not depend on the current folder.
 QString AbsolutePath(const QString& Path) { return QFileInfo(Path).absoluteFilePath(); }
 
-QStringList EmptySlots() { return QStringList(kSlotCount, QString()); }
-
 // Shows the grid again however the load ends.
 class TGridHider {
  public:
@@ -65,11 +55,6 @@ class TGridHider {
 };
 
 }  // namespace
-
-void SplitTabbedLine(QString& Text, QStringList& Items) {
-  Text.replace(QLatin1Char('\t'), QLatin1Char('\r'));
-  Items = SplitLines(Text);
-}
 
 TVX_Main::TVX_Main(QWidget* parent) : QMainWindow(parent) {
   VX_Main = this;
@@ -215,7 +200,7 @@ void TVX_Main::Open1Click(QObject* Sender) {
 // ---- Reading ----
 
 bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
-  QStringList headerSlots = EmptySlots();
+  QStringList headerSlots = EmptyHeaderSlots();
   const QString path = AbsolutePath(FileName);
   TGridHider hider(ZVDataSheet1);
 
@@ -241,7 +226,7 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
 
   if (HasNamesLine) {
     WSFileHist.AddFile(FFileName);
-    if (LowerExt(path) == QLatin1String("vxp") && !ZVDataSheet1->Cells(0, 0).contains(kTag)) ConvertOldFormat();
+    if (IsOldFormatFile(path, ZVDataSheet1->Cells(0, 0))) ConvertOldFormat();
   }
   if (FAutoConnect && OnGraphsConnect) OnGraphsConnect();
   return true;
@@ -249,85 +234,25 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
 
 void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots) {
   TZVDataSheet* g = ZVDataSheet1;
-  const int n = g->ColCount() - 1;
-  if (n < 1) return;
-
-  // The items of slot k when it has exactly one per variable; an empty list otherwise.
-  auto items = [&](int k) {
-    QString text = HeaderSlots.value(k);
-    QStringList list;
-    SplitTabbedLine(text, list);
-    if (list.size() != n) list.clear();
-    return list;
-  };
-
-  const QStringList widths = items(1);
-  for (int i = 0; i < widths.size(); ++i) {
-    int w = 0;
-    if (!TryStrToInt(widths[i], w) || w < 0) w = g->DefaultColWidth();
-    g->SetColWidths(i + 1, std::min(w, kMaxColWidth));
-  }
-  const QStringList times = items(2);
-  for (int i = 0; i < times.size(); ++i) g->SetColTimeFormat(i + 1, times[i]);
-  const QStringList dates = items(3);
-  for (int i = 0; i < dates.size(); ++i) g->SetColDateTimeFormat(i + 1, dates[i]);
-
-  // Number formats: every variable starts from the grid's defaults, so a file without these lines
-  // resets them. Only the low byte of a value counts; a value outside the type's range is clamped
-  // (precision, digits) or gives the default (format).
-  const QStringList precisions = items(4);
-  const QStringList digits = items(5);
-  const QStringList formats = items(6);
-  auto lowByte = [](const QStringList& list, int i, int& v) {
-    if (i >= list.size() || !TryStrToInt(list[i], v)) return false;
-    v &= 0xFF;
-    return true;
-  };
-  for (int c = 1; c <= n; ++c) {
-    TNumFormat nf;
-    nf.Format = g->DefNumberFormat();
-    nf.Precision = g->DefNumberPrecision();
-    nf.Digits = g->DefNumberDigits();
-    int v = 0;
-    if (lowByte(precisions, c - 1, v)) nf.Precision = uint8_t(std::clamp(v, 2, 15));
-    if (lowByte(digits, c - 1, v)) nf.Digits = uint8_t(std::clamp(v, 0, 15));
-    if (lowByte(formats, c - 1, v) && v <= ffNumber) nf.Format = TFloatFormat(v);
-    g->SetColNumberFormat(c, nf);
-  }
-
-  const QStringList aligns = items(7);
-  for (int i = 0; i < aligns.size(); ++i) {
-    int v = 0;
-    TCCHAlignment a = g->DefHAlignment();
-    if (TryStrToInt(aligns[i], v) && (v & 0xFF) <= caCenter) a = TCCHAlignment(v & 0xFF);
-    g->SetColHAlignment(i + 1, a);
+  TVarFileFormat defaults;
+  defaults.Width = g->DefaultColWidth();
+  defaults.Format = g->DefNumberFormat();
+  defaults.Precision = g->DefNumberPrecision();
+  defaults.Digits = g->DefNumberDigits();
+  defaults.HAlignment = g->DefHAlignment();
+  const THeaderFormats h = DecodeHeaderSlots(HeaderSlots, g->ColCount() - 1, defaults);
+  for (int c = 1; c <= int(h.Vars.size()); ++c) {
+    const TVarFileFormat& f = h.Vars[size_t(c - 1)];
+    if (h.Widths) g->SetColWidths(c, f.Width);
+    if (h.TimeFormats) g->SetColTimeFormat(c, f.TimeFormat);
+    if (h.DateTimeFormats) g->SetColDateTimeFormat(c, f.DateTimeFormat);
+    g->SetColNumberFormat(c, TNumFormat{f.Format, f.Precision, f.Digits});
+    if (h.HAlignments) g->SetColHAlignment(c, TCCHAlignment(f.HAlignment));
   }
 }
 
 bool TVX_Main::LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine) {
-  while (HeaderSlots.size() < kSlotCount) HeaderSlots << QString();
-  // Walk upward so that the topmost line of a kind is stored last and wins; keep the others.
-  std::vector<bool> keep(size_t(Lines.size()), false);
-  for (qsizetype i = Lines.size() - 1; i >= 0; --i) {
-    const QString& s = Lines[i];
-    if (s.isEmpty()) continue;
-    if (!s.startsWith(QLatin1Char(';'))) {
-      keep[size_t(i)] = true;
-      continue;
-    }
-    if (s.size() >= 2 && s[1] == QLatin1Char(';')) {
-      HeaderSlots[0] = s.mid(2);
-    } else if (s.size() >= 4 && s[1] == QLatin1Char('@')) {
-      const qsizetype k = kSlotLetters.indexOf(s[2]);
-      if (k >= 0) HeaderSlots[k + 1] = s.mid(4);
-    }
-  }
-  QStringList rest;
-  rest.reserve(Lines.size());
-  for (qsizetype i = 0; i < Lines.size(); ++i)
-    if (keep[size_t(i)]) rest << Lines[i];
-  Lines = std::move(rest);
-
+  TakeHeaderLines(Lines, HeaderSlots);
   const TPasteResult r = ZVDataSheet1->LoadFromStrings(Lines, HasNamesLine);
   if (r & (prNoData | prTooFewLines | prNoColumns | prBadRange)) return false;
   if (FParseWarnings) {
@@ -360,14 +285,9 @@ void TVX_Main::ConvertOldFormat() {
   TZVDataSheet* g = ZVDataSheet1;
   for (int c = 1; c < g->ColCount(); ++c) {
     QString name = g->Cells(c, 0);
-    const qsizetype hash = name.indexOf(QLatin1Char('#'));
-    if (hash >= 0) {
-      name.remove(hash, 1);
-      g->SetColName(c, name);
-      g->TagCols(c, c, false);
-    } else {
-      g->TagCols(c, c, true);
-    }
+    const bool inSystemSet = ConvertOldFormatName(name);
+    if (!inSystemSet) g->SetColName(c, name);
+    g->TagCols(c, c, inSystemSet);
   }
 }
 
@@ -400,26 +320,22 @@ bool TVX_Main::WriteDataFile(const QString& FileName) {
   g->Saved = wasSaved;
 
   if (format == ffTSVTextTag) {
-    QString w = QStringLiteral(";@w"), t = QStringLiteral(";@t"), d = QStringLiteral(";@d"),
-            p = QStringLiteral(";@P"), dg = QStringLiteral(";@D"), f = QStringLiteral(";@F"),
-            h = QStringLiteral(";@h");
-    const QChar tab = QLatin1Char('\t');
+    std::vector<TVarFileFormat> vars(size_t(std::max(0, g->ColCount() - 1)));
     for (int c = 1; c < g->ColCount(); ++c) {
+      TVarFileFormat& v = vars[size_t(c - 1)];
       const TNumFormat nf = g->GetColNumberFormat(c);
-      w += tab + QString::number(g->ColWidths(c));
-      t += tab + g->GetColTimeFormat(c);
-      d += tab + g->GetColDateTimeFormat(c);
-      p += tab + QString::number(int(nf.Precision));
-      dg += tab + QString::number(int(nf.Digits));
-      f += tab + QString::number(int(nf.Format));
-      h += tab + QString::number(int(g->GetColHAlignment(c)));
+      v.Width = g->ColWidths(c);
+      v.TimeFormat = g->GetColTimeFormat(c);
+      v.DateTimeFormat = g->GetColDateTimeFormat(c);
+      v.Format = nf.Format;
+      v.Precision = nf.Precision;
+      v.Digits = nf.Digits;
+      v.HAlignment = g->GetColHAlignment(c);
     }
-    const QString summary = QStringLiteral("; ") + FileNameOnly(FileName) + QStringLiteral(" (Dezavu ") +
-                            VersionText + QStringLiteral("). Last saved on ") +
-                            FormatDateTime(QStringLiteral("ddddd tt"), Now()) + QStringLiteral(". Cases: ") +
-                            QString::number(g->RowCount() - 1) + QStringLiteral(" Variables: ") +
-                            QString::number(g->ColCount() - 1);
-    lines = QStringList{summary, QStringLiteral(";;") + FDescription, w, t, d, p, dg, f, h} + lines;
+    const QString summary = DataFileSummary(FileNameOnly(FileName), VersionText,
+                                            FormatDateTime(QStringLiteral("ddddd tt"), Now()), g->RowCount() - 1,
+                                            g->ColCount() - 1);
+    lines = NativeFileLines(summary, FDescription, vars, lines);
   }
 
   QString error;
@@ -471,7 +387,7 @@ void TVX_Main::PasteNew1Click(QObject*) {
     const bool hasNamesLine = dlg.CheckBoxHeader->isChecked();
     if (!CanDiscardSheet()) return;
     QStringList lines = SplitLines(QGuiApplication::clipboard()->text());
-    QStringList headerSlots = EmptySlots();
+    QStringList headerSlots = EmptyHeaderSlots();
     if (!LoadDataLines(lines, headerSlots, hasNamesLine)) {
       UiServices().MessageDlgPos(
           QStringLiteral("Could not create a new datasheet from data in the Clipboard.\n\r"

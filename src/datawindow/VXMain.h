@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "components/ZVDataSheet.h"
+#include "datawindow/DataFile.h"
 #include "platform/Colors.h"
 #include "platform/RecentFiles.h"
 
@@ -29,10 +30,6 @@ class TCommandRouter;
 extern QString VersionText;
 // The build words of the version information (" Pre-release public beta "...), shown by About.
 extern QString BuildInfoText;
-
-// Replaces every TAB in Text by CR and sets Items to the resulting lines ("a\tb" gives two items,
-// a trailing TAB adds none, an empty text gives none).
-void SplitTabbedLine(QString& Text, QStringList& Items);
 
 // A cell text "$" followed by one to eight hexadecimal digits is a colour code (0x00BBGGRR);
 // anything else starting with "$" is plain text.

@@ -40,7 +40,6 @@ namespace {
 
 const QString kUntitled = QStringLiteral("Untitled");
 const QString kCaption = QStringLiteral("Dezavu Script Editor");
-const QString kTraceHint = QStringLiteral(" Trace Stop: click <Step> or <Run> to continue; <Stop> to quit");
 constexpr int kDefaultTimeOut = 10;
 
 enum { hcFile = 4112, hcEdit = 4114, hcOptions = 4116 };
@@ -50,20 +49,6 @@ bool IsRichName(const QString& FileName) { return QFileInfo(FileName).suffix().t
 bool ClipboardHasText() {
   const QMimeData* m = QGuiApplication::clipboard()->mimeData();
   return m && m->hasText();
-}
-
-// The run state of the host: running, paused in a traced step, stop requested.
-struct TRunState {
-  bool R = false, P = false, S = false;
-};
-TRunState RunState() {
-  TRunState s;
-  if (const TVX_ScriptModule* h = VX_ScriptModule) {
-    s.R = h->IsRunning();
-    s.P = h->FInDebugStep;
-    s.S = h->IsStopRequested();
-  }
-  return s;
 }
 
 }  // namespace
@@ -396,48 +381,54 @@ void TVX_Script_IDE::closeEvent(QCloseEvent* Event) {
 
 // ---- Command state ----
 
+TScriptEditorState TVX_Script_IDE::EditorState() const {
+  TScriptEditorState st;
+  st.HasText = !IDERichEdit->document()->isEmpty();
+  st.CanUndo = IDERichEdit->document()->isUndoAvailable();
+  st.HasSelection = IDERichEdit->textCursor().hasSelection();
+  st.ClipboardHasText = ClipboardHasText();
+  if (const TVX_ScriptModule* h = VX_ScriptModule) {
+    st.Running = h->IsRunning();
+    st.Paused = h->FInDebugStep;
+    st.StopRequested = h->IsStopRequested();
+  }
+  return st;
+}
+
+void TVX_Script_IDE::ApplyCommandStates(const TScriptEditorCommands& C) {
+  // One rule per command, shown by its menu item, its button and its pop-up item alike.
+  const struct {
+    bool On;
+    QAction* Item;
+    QToolButton* Button;
+    QAction* Popup;
+  } commands[] = {
+      {C.New, New1, ButtonNew, nullptr},           {C.Open, Open1, ButtonOpen, nullptr},
+      {C.Save, Save1, ButtonSave, nullptr},        {C.SaveAs, SaveAs1, nullptr, nullptr},
+      {C.Print, Print1, ButtonPrint, nullptr},     {C.SelectAll, SelectAll1, nullptr, nullptr},
+      {C.Undo, Undo1, ButtonUndo, PUndo},          {C.Copy, Copy1, ButtonCopy, PCopy},
+      {C.Cut, Cut1, ButtonCut, PCut},              {C.Delete, Delete1, nullptr, PDelete},
+      {C.Paste, Paste1, ButtonPaste, PPaste},      {C.Compile, Compile1, ButtonCompile, nullptr},
+      {C.RunTrace, ExecuteTrace1, ButtonExecuteTrace, nullptr}, {C.Run, Execute1, ButtonExecute, nullptr},
+      {C.Stop, Stop1, ButtonStop, nullptr},        {C.Step, Step1, ButtonStep, nullptr},
+  };
+  for (const auto& c : commands) {
+    c.Item->setEnabled(c.On);
+    if (c.Button) c.Button->setEnabled(c.On);
+    if (c.Popup) c.Popup->setEnabled(c.On);
+  }
+}
+
 void TVX_Script_IDE::UpdateMenus() {
-  const TRunState r = RunState();
-  const bool hasText = !IDERichEdit->document()->isEmpty();
-  const bool copy = IDERichEdit->textCursor().hasSelection();
-  New1->setEnabled(true);
-  Open1->setEnabled(true);
-  Save1->setEnabled(hasText);
-  SaveAs1->setEnabled(hasText);
-  Print1->setEnabled(hasText);
-  SelectAll1->setEnabled(hasText);
-  Undo1->setEnabled(IDERichEdit->document()->isUndoAvailable());
-  Copy1->setEnabled(copy);
-  Cut1->setEnabled(copy);
-  Delete1->setEnabled(copy);
-  Paste1->setEnabled(ClipboardHasText());
-  Compile1->setEnabled(!r.R);
-  ExecuteTrace1->setEnabled(!r.R);
-  Execute1->setEnabled(r.P || !r.R);
-  Stop1->setEnabled(r.R && !r.S);
-  Step1->setEnabled(r.P);
+  ApplyCommandStates(ScriptEditorCommands(EditorState()));
   CodeOptimization1->setChecked(FOptimizeCode);
   WordWrap1->setChecked(IDERichEdit->lineWrapMode() != QTextEdit::NoWrap);
   HideToolbar1->setChecked(IDEToolBarStandard->isHidden());
 }
 
 void TVX_Script_IDE::UpdateToolbarAndStatus() {
-  const TRunState r = RunState();
-  const bool hasText = !IDERichEdit->document()->isEmpty();
-  const bool copy = IDERichEdit->textCursor().hasSelection();
-  ButtonNew->setEnabled(true);
-  ButtonOpen->setEnabled(true);
-  ButtonSave->setEnabled(hasText);
-  ButtonPrint->setEnabled(hasText);
-  ButtonUndo->setEnabled(IDERichEdit->document()->isUndoAvailable());
-  ButtonCopy->setEnabled(copy);
-  ButtonCut->setEnabled(copy);
-  ButtonPaste->setEnabled(ClipboardHasText());
-  ButtonCompile->setEnabled(!r.R);
-  ButtonExecuteTrace->setEnabled(!r.R);
-  ButtonExecute->setEnabled(r.P || !r.R);
-  ButtonStop->setEnabled(r.R && !r.S);
-  ButtonStep->setEnabled(r.P);
+  const TScriptEditorState st = EditorState();
+  ApplyCommandStates(ScriptEditorCommands(st));
   ButtonOptimize->setChecked(FOptimizeCode);
 
   QString caption = windowTitle();
@@ -446,25 +437,14 @@ void TVX_Script_IDE::UpdateToolbarAndStatus() {
   if (caption != windowTitle()) setWindowTitle(caption);
 
   SetPanel(0, QStringLiteral("%1: %2").arg(IDERichEdit->GetCaretLine() + 1).arg(IDERichEdit->GetCaretColumn() + 1));
-  if (r.R) {
-    if (r.P) {
-      SetPanel(1, QStringLiteral("Trace"));
-      SetPanel(2, kTraceHint);
-    }
-  } else {
-    SetPanel(2, FStatusNote);
-    SetPanel(1, FNeedsRebuild ? QStringLiteral("Rebuild") : QStringLiteral("Ready"));
+  QString state, hint;
+  if (ScriptEditorStatus(st, FNeedsRebuild, FStatusNote, state, hint)) {
+    SetPanel(2, hint);
+    SetPanel(1, state);
   }
 }
 
-void TVX_Script_IDE::IDEPopupMenu1Popup(QObject*) {
-  const bool copy = IDERichEdit->textCursor().hasSelection();
-  PUndo->setEnabled(IDERichEdit->document()->isUndoAvailable());
-  PCopy->setEnabled(copy);
-  PCut->setEnabled(copy);
-  PDelete->setEnabled(copy);
-  PPaste->setEnabled(ClipboardHasText());
-}
+void TVX_Script_IDE::IDEPopupMenu1Popup(QObject*) { ApplyCommandStates(ScriptEditorCommands(EditorState())); }
 
 void TVX_Script_IDE::SetPanel(int Index, const QString& Text) { FPanels[Index]->setText(Text); }
 
@@ -506,15 +486,9 @@ void TVX_Script_IDE::ClearMsgs() {
   FStatusNote.clear();
 }
 
-bool TVX_Script_IDE::RunHasProblems() const {
-  const TVX_ScriptModule* host = VX_ScriptModule;
-  const QList<TScriptMessage>* msgs = host ? host->GetMsgs() : nullptr;
-  return msgs && !msgs->isEmpty() && (!host->IsStopRequested() || host->IsTimedOut());
-}
-
 bool TVX_Script_IDE::ListRunMsgs() {
-  if (!RunHasProblems()) return false;
   const TVX_ScriptModule* host = VX_ScriptModule;
+  if (!host || !ScriptRunHasProblems(*host)) return false;
   ClearMsgs();
   ListMsgs();
   if (host->IsTimedOut())
@@ -532,14 +506,11 @@ void TVX_Script_IDE::ListMsgs() {
 }
 
 int TVX_Script_IDE::EditorPos(const QString& Compiled, int CompiledPos, int* Line) const {
-  const int off = std::clamp(CompiledPos - 1, 0, int(Compiled.size()));
-  const QChar* s = Compiled.constData();
-  const int line = int(std::count(s, s + off, QLatin1Char('\n')));
-  const int lineStart = off > 0 ? int(Compiled.lastIndexOf(QLatin1Char('\n'), off - 1)) + 1 : 0;
-  QTextBlock b = IDERichEdit->document()->findBlockByNumber(line);
+  const TScriptTextPlace place = CompiledTextPlace(Compiled, CompiledPos);
+  QTextBlock b = IDERichEdit->document()->findBlockByNumber(place.Line);
   if (!b.isValid()) b = IDERichEdit->document()->lastBlock();
   if (Line) *Line = b.blockNumber();
-  return b.position() + std::clamp(off - lineStart, 0, b.length() - 1);
+  return b.position() + std::clamp(place.Column, 0, b.length() - 1);
 }
 
 void TVX_Script_IDE::HighlightMsg(const TScriptMessage* Msg) {
@@ -702,18 +673,13 @@ void TVX_Script_IDE::Step1Click(QObject*) { FStepReleased = true; }
 void TVX_Script_IDE::HandOverOutput() {
   const TVX_ScriptModule* host = VX_ScriptModule;
   if (!host || !VX_Txt) return;
-  QString result = host->GetResultText();
-  if (result.isEmpty()) return;
-  result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  // Appended after the TextPad's last line, in one edit.
   TZVRichEdit* pad = VX_Txt->TxtRichEdit;
+  const QString addition = TextPadAddition(host->GetResultText(), pad->document()->lastBlock().text().isEmpty());
+  if (addition.isEmpty()) return;
+  // Appended after the TextPad's last line, in one edit.
   QTextCursor c(pad->document());
   c.movePosition(QTextCursor::End);
-  c.beginEditBlock();
-  if (!pad->document()->lastBlock().text().isEmpty()) c.insertText(QStringLiteral("\n"), QTextCharFormat());
-  c.insertText(result, QTextCharFormat());
-  c.endEditBlock();
+  c.insertText(addition, QTextCharFormat());
   pad->SetModified(true);
   if (VX_Txt->isHidden() &&
       UiServices().MessageDlg(QStringLiteral("Results from command script have been written to the TextPad, which "
@@ -725,24 +691,20 @@ void TVX_Script_IDE::HandOverOutput() {
 void TVX_Script_IDE::RunScriptFile(const QString& FileName) {
   TVX_ScriptModule* host = VX_ScriptModule;
   if (!host || host->IsRunning()) return;
-  if (!QFileInfo(FileName).isFile()) {
-    UiServices().Beep();
-    UiServices().MessageDlg(QStringLiteral("File \"%1\" could not be found.").arg(FileName), mtError, mbOKOnly, 0);
-    return;
-  }
-  QStringList lines;
   QString error;
-  if (!ReadTextLines(FileName, lines, &error)) {
-    ShowFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, error));
-    return;
+  switch (RunScriptFileOn(*host, FileName, FOptimizeCode, error)) {
+    case sfrNotFound:
+      UiServices().Beep();
+      UiServices().MessageDlg(QStringLiteral("File \"%1\" could not be found.").arg(FileName), mtError, mbOKOnly, 0);
+      return;
+    case sfrUnreadable:
+      ShowFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, error));
+      return;
+    case sfrRan:
+      break;
   }
-  host->SetOptimize(FOptimizeCode);
-  host->SetOnDebugStep(nullptr);
-  host->SetSource(TScriptSource{lines.join(QStringLiteral("\r\n")), QFileInfo(FileName).fileName()});
-  host->FRunningFromEditor = false;
-  host->Run();
   HandOverOutput();
-  if (!RunHasProblems()) return;
+  if (!ScriptRunHasProblems(*host)) return;
   UiServices().Beep();
   if (UiServices().MessageDlg(
           QStringLiteral("There were problems running script \"%1\".\r\n\r\nOpen in the script editor?").arg(FileName),

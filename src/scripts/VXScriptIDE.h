@@ -19,6 +19,7 @@
 #include "components/ZVRichEdit.h"
 #include "platform/Colors.h"
 #include "platform/script/ScriptEngine.h"
+#include "scripts/ScriptEditorCore.h"
 
 class QAction;
 class QLabel;
@@ -144,9 +145,9 @@ class TVX_Script_IDE : public QMainWindow {
   bool LoadScript(const QString& FileName, bool Rich);
   void ShowFileError(const QString& Error);
 
-  // The last run has messages and was not stopped by the user or by Script.Halt: it failed or
-  // ran out of time.
-  bool RunHasProblems() const;
+  // The state the command rules look at, and their result set on menus, buttons and pop-up.
+  TScriptEditorState EditorState() const;
+  void ApplyCommandStates(const TScriptEditorCommands& C);
   // Lists the messages of such a run; a time-out is also said in the status bar.
   bool ListRunMsgs();
   QString FCompiledText;               // the text the listed messages' positions refer to

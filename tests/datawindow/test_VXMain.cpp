@@ -99,29 +99,6 @@ class MainTest : public ::testing::Test {
   std::unique_ptr<TVX_Main> w;
 };
 
-TEST(SplitTabbedLine, ItemsAsAStringListSplitsThem) {
-  struct C {
-    QString text;
-    QStringList items;
-  };
-  const C cases[] = {
-      {"a\tb", {"a", "b"}},
-      {"a\tb\t", {"a", "b"}},      // a trailing TAB adds no item
-      {"\ta", {"", "a"}},
-      {"a\t\tb", {"a", "", "b"}},
-      {"", {}},
-      {"\t", {""}},
-      {"x", {"x"}},
-  };
-  for (const auto& c : cases) {
-    QString t = c.text;
-    QStringList items{"stale"};
-    SplitTabbedLine(t, items);
-    EXPECT_EQ(items, c.items) << c.text.toStdString();
-    EXPECT_FALSE(t.contains('\t'));
-  }
-}
-
 TEST_F(MainTest, FirstNewGivesUtilityVariablesWithoutAQuestion) {
   // The window's own first New: the default 20 x 30 sheet with utility variables.
   TVX_Main fresh;
@@ -269,10 +246,11 @@ TEST_F(MainTest, HeaderLinesAnywhereTopmostOfAKindWins) {
   EXPECT_EQ(w->WSFileHist.Files().value(0), path);
 }
 
-TEST_F(MainTest, HeaderSlotAppliesOnlyWithOneItemPerVariable) {
+// The values themselves are read by the codec (test_datafile.cpp); here the window applies them
+// without a question, each line only where it applies.
+TEST_F(MainTest, HeaderSlotsAreAppliedWithoutQuestions) {
   const QByteArray names = "\xBB\tA\tB\tC\r\n";
   const QByteArray caseLine = "\t1\t2\t3\r\n";
-  // One ";@w" value too few; a ";@d" line ending in TAB; non-integers give the defaults.
   const QString p1 = WriteFile("slots1.vxp", names + ";@w\t80\t90\r\n;@d\tyyyy\tc\t\r\n;@t\thh:nn\ttt\tt\r\n"
                                                      ";@P\tx\t5\t7\r\n;@h\tq\t2\t-1\r\n" + caseLine);
   ASSERT_TRUE(w->OpenDataFile(p1, true));
@@ -290,12 +268,12 @@ TEST_F(MainTest, HeaderSlotAppliesOnlyWithOneItemPerVariable) {
   EXPECT_EQ(g()->GetColHAlignment(2), caRightJustify);
   EXPECT_EQ(g()->GetColHAlignment(3), g()->DefHAlignment());
 
-  // Widths from outside: negative gives the default, huge is cut to the widest column.
   const QString p2 = WriteFile("slots2.vxp", names + ";@w\t-5\t40000\t0\r\n" + caseLine);
   ASSERT_TRUE(w->OpenDataFile(p2, true));
   EXPECT_EQ(g()->ColWidths(1), g()->DefaultColWidth());
   EXPECT_EQ(g()->ColWidths(2), 32767);
   EXPECT_EQ(g()->ColWidths(3), 0);
+  EXPECT_TRUE(g()->IsColHidden(3));
   EXPECT_TRUE(ui().requests.empty());
 }
 

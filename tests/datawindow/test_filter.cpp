@@ -1,5 +1,5 @@
-// The case filter driven through its dialog: conditions, modes, And/Or and the tagging actions on
-// a small sheet.
+// The case filter driven through its dialog: the conditions and options it hands to the matching,
+// the tagging actions and the dialog's lists and enabling on a small sheet.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -71,56 +71,20 @@ class FilterTest : public ::testing::Test {
   TZVDataSheet g;
 };
 
-TEST_F(FilterTest, NumericConditionsMatchOnlyNumberCells) {
-  // Row 2 differs from 5 by 1e-13 (equal within the tolerance), row 5 is the text " 5", row 6 empty.
-  struct C {
-    int op;
-    Rows rows;
-  } cases[] = {
-      {1, {1, 2}}, {2, {2, 3, 7}}, {3, {4}}, {4, {1, 2, 3, 7}}, {5, {1, 4}}, {6, {3, 4, 7}},
-  };
-  for (const C& c : cases) {
-    UntagAll();
-    Apply(1, {c.op, QStringLiteral("5")});
-    EXPECT_EQ(Tagged(), c.rows) << "operator " << c.op;
-  }
-}
-
-TEST_F(FilterTest, TextConditionsWithAndWithoutFullText) {
-  struct C {
-    int op;
-    const char* value;
-    bool full;
-    Rows rows;
-  } cases[] = {
-      {1, "rock", false, {1, 2, 3, 6}},  // contained, any case
-      {1, "rock", true, {1, 6}},
-      {6, "rock", false, {4, 5, 7}},
-      {6, "rock", true, {2, 3, 4, 5, 7}},
-      {1, "", false, {}},                // an empty value occurs nowhere
-      {1, "", true, {5}},                // but equals the empty cell
-      {2, "m", false, {1, 3, 4, 6}},
-      {3, "m", false, {2, 5, 7}},
-      {4, "ROCK", false, {1, 3, 4, 6}},
-      {5, "rock", false, {1, 2, 5, 6, 7}},
-  };
-  for (const C& c : cases) {
-    UntagAll();
-    Apply(2, {c.op, QString::fromLatin1(c.value)}, {}, false,
-          [&](TVX_Filter& f) {
-            if (f.FCheckBFullText->isChecked() != c.full) f.FCheckBFullText->click();
-          });
-    EXPECT_EQ(Tagged(), c.rows) << "operator " << c.op << " '" << c.value << "' full " << c.full;
-  }
-}
-
-TEST_F(FilterTest, TwoConditionsCombineByAndOr) {
+// The matching itself is tested on plain values (test_casefilter.cpp); here the dialog hands its
+// conditions, options and the sheet's cells to it.
+TEST_F(FilterTest, DialogPassesItsConditionsAndOptions) {
+  Apply(1, {1, QStringLiteral("5")});  // number cells within the tolerance; the text " 5" is not one
+  EXPECT_EQ(Tagged(), (Rows{1, 2}));
+  UntagAll();
+  Apply(2, {1, QStringLiteral("rock")});
+  EXPECT_EQ(Tagged(), (Rows{1, 2, 3, 6}));
+  UntagAll();
+  Apply(2, {1, QStringLiteral("rock")}, {}, false, [](TVX_Filter& f) { f.FCheckBFullText->click(); });
+  EXPECT_EQ(Tagged(), (Rows{1, 6}));
+  UntagAll();
   Apply(3, {2, QStringLiteral("10")}, {3, QStringLiteral("2")}, true);  // > 10 Or < 2
   EXPECT_EQ(Tagged(), (Rows{1, 5, 6, 7}));
-  UntagAll();
-  Apply(3, {4, QStringLiteral("2")}, {5, QStringLiteral("10")}, false);  // >= 2 And <= 10
-  EXPECT_EQ(Tagged(), (Rows{2, 3, 4}));
-  // A text value makes its own condition a text comparison: "5" is not below "2a", "10" is.
   UntagAll();
   Apply(3, {4, QStringLiteral("2")}, {3, QStringLiteral("2a")}, false);
   EXPECT_EQ(Tagged(), (Rows{2, 4, 5, 6}));

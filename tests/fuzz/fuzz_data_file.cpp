@@ -1,11 +1,13 @@
 // The data window's reader on any file: the header slots and lines of a .vxp or .vxt, comma and
-// tab text, and the old-format conversion (answered Yes). A file it refuses leaves the sheet and
-// the document as they were; one it opens has true tag counts and, saved as a .vxp and opened
-// again, gives a sheet that saves the same file.
+// tab text, and the old-format conversion (answered Yes). The codec alone takes out every empty,
+// comment and header line, and the formats it reads come back from the lines it writes. A file
+// the window refuses leaves the sheet and the document as they were; one it opens has true tag
+// counts and, saved as a .vxp and opened again, gives a sheet that saves the same file.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "datawindow/DataFile.h"
 #include "datawindow/VXMain.h"
 #include "fuzz/SheetSupport.h"
 
@@ -41,6 +43,42 @@ QByteArray Body(const QByteArray& File, const QList<QByteArray>& Skipped) {
   return out;
 }
 
+// The codec on the file's lines, without the window. The number of variables is the widths line's
+// item count, else the first grid line's field count.
+void CheckCodec(const QString& FileName) {
+  using fuzz::Check;
+  QStringList lines;
+  if (!ReadTextLines(FileName, lines)) return;
+  QStringList header = EmptyHeaderSlots();
+  TakeHeaderLines(lines, header);
+  for (const QString& l : lines) Check(!l.isEmpty() && !l.startsWith(QLatin1Char(';')), "the grid text holds no empty, comment or header line");
+  QString text = header[1];
+  QStringList items;
+  SplitTabbedLine(text, items);
+  const int vars = items.isEmpty() ? (lines.isEmpty() ? 0 : int(lines[0].count(QLatin1Char('\t'))) + 1) : int(items.size());
+  TVarFileFormat defaults;
+  defaults.Width = 64;
+  const THeaderFormats read = DecodeHeaderSlots(header, vars, defaults);
+  Check(int(read.Vars.size()) == vars, "one format per variable");
+
+  QStringList written = NativeFileLines(QStringLiteral("; summary"), header[0], read.Vars, lines);
+  QStringList again = EmptyHeaderSlots();
+  TakeHeaderLines(written, again);
+  Check(written == lines, "the grid text comes back from the written lines");
+  Check(again[0] == header[0], "the description comes back from the written lines");
+  const THeaderFormats back = DecodeHeaderSlots(again, vars, defaults);
+  Check(back.Vars.size() == read.Vars.size() && (vars == 0 || back.Widths), "written widths apply");
+  for (size_t i = 0; i < back.Vars.size(); ++i) {
+    const TVarFileFormat &a = read.Vars[i], &b = back.Vars[i];
+    Check(a.Width == b.Width && a.Format == b.Format && a.Precision == b.Precision && a.Digits == b.Digits &&
+              a.HAlignment == b.HAlignment,
+          "written widths and number formats read back the same");
+    // A time or date format line whose last item is empty ends in a TAB and no longer applies.
+    if (back.TimeFormats) Check(a.TimeFormat == b.TimeFormat, "written time formats read back the same");
+    if (back.DateTimeFormats) Check(a.DateTimeFormat == b.DateTimeFormat, "written date formats read back the same");
+  }
+}
+
 // Saves the sheet as a .vxp through Save As, as the user does.
 QByteArray SaveAs(TVX_Main& W, const QString& FileName) {
   fuzz::App().QueueText(FileName);
@@ -58,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString in = Path(QStringLiteral("in.") + QLatin1String(exts[data[0] & 3]));
   const bool names = !(data[0] & 4);
   WriteFile(in, data + 1, size - 1);
+  CheckCodec(in);
 
   const QStringList before = Snapshot(*w.ZVDataSheet1);
   const QString name = w.FFileName, description = w.FDescription;

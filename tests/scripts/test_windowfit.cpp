@@ -38,6 +38,7 @@
 #include "matrix/VXLMapd.h"
 #include "matrix/VXMWOptions.h"
 #include "matrix/VxMWiz.h"
+#include "platform/PageControl.h"
 #include "matrix/vxMWErrMatrix.h"
 #include "platform/Locale.h"
 #include "platform/PageControl.h"
