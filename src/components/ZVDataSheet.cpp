@@ -160,14 +160,6 @@ void TColCell::Assign(const TPersistent* Source) {
   }
 }
 
-TBufferStringGrid::TBufferStringGrid(QWidget* Parent) : TStringGrid(Parent) {
-  setEnabled(false);
-  SetFixedCols(0);
-  SetFixedRows(0);
-  SetColCount(1);
-  SetRowCount(1);
-}
-
 TUndoItem::TUndoItem(TZVDataSheet* AOwner, const TGridRect& ARect, TUndoKind AKind)
     : Rect(ARect), Kind(AKind), m_owner(AOwner) {}
 
@@ -277,25 +269,29 @@ QString TZVDataSheet::NumberText(double Value, const TColCell* Fmt) const {
   return FloatToStrF(Value, ffGeneral, 15, 0);
 }
 
+void TZVDataSheet::StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value) {
+  switch (Kind) {
+    case ckNumber:
+      StoreNumber(ACol, ARow, Value);
+      return;
+    case ckDateTime:
+      StoreDateTime(ACol, ARow, Value);
+      return;
+    case ckTime:
+      StoreTime(ACol, ARow, Value);
+      return;
+    default:
+      DataCell(ACol, ARow)->Kind = ckText;
+      SetCellText(ACol, ARow, Text);
+      return;
+  }
+}
+
 void TZVDataSheet::StoreCellText(const QString& Text, int ACol, int ARow) {
   if (!IsDataPos(ACol, ARow)) return;
   const QString text = SanitizeCellText(Text);
   double v = 0;
-  switch (ParseText(text, v)) {
-    case ckNumber:
-      StoreNumber(ACol, ARow, v);
-      return;
-    case ckDateTime:
-      StoreDateTime(ACol, ARow, v);
-      return;
-    case ckTime:
-      StoreTime(ACol, ARow, v);
-      return;
-    default:
-      DataCell(ACol, ARow)->Kind = ckText;
-      SetCellText(ACol, ARow, text);
-      return;
-  }
+  StoreParsed(ACol, ARow, text, ParseText(text, v), v);
 }
 
 void TZVDataSheet::SetCell(int ACol, int ARow, const QString& Text) {
@@ -312,21 +308,7 @@ void TZVDataSheet::SetCell(int ACol, int ARow, const QString& Text) {
     if (kind == ckNumber && dc->Number == v) return;
     if ((kind == ckDateTime || kind == ckTime) && dc->DateTime == v) return;
   }
-  switch (kind) {
-    case ckNumber:
-      StoreNumber(ACol, ARow, v);
-      break;
-    case ckDateTime:
-      StoreDateTime(ACol, ARow, v);
-      break;
-    case ckTime:
-      StoreTime(ACol, ARow, v);
-      break;
-    default:
-      DataCell(ACol, ARow)->Kind = ckText;
-      SetCellText(ACol, ARow, text);
-      break;
-  }
+  StoreParsed(ACol, ARow, text, kind, v);
   Saved = false;
 }
 
@@ -584,31 +566,27 @@ void TZVDataSheet::UntagCol(int ACol) {
   InvalidateCol(ACol);
 }
 
+void TZVDataSheet::ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op) {
+  if (To < From) std::swap(From, To);
+  const int last = (Rows ? RowCount() : ColCount()) - 1;
+  if (From < 1 || From > last) return;
+  To = std::min(To, last);
+  const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
+  for (int i = From; i <= To; ++i) Op(i);
+  if (Rows && FTaggedRowCount != oldRows) DoColRowTagsChanged(FTaggedColCount, oldRows, false);
+  if (!Rows && FTaggedColCount != oldCols) DoColRowTagsChanged(oldCols, FTaggedRowCount, false);
+}
+
 void TZVDataSheet::TagRows(int FromRow, int ToRow, bool Tag) {
-  if (ToRow < FromRow) std::swap(FromRow, ToRow);
-  if (FromRow < 1 || FromRow > RowCount() - 1) return;
-  ToRow = std::min(ToRow, RowCount() - 1);
-  const int old = FTaggedRowCount;
-  for (int r = FromRow; r <= ToRow; ++r) Tag ? TagRow(r) : UntagRow(r);
-  if (FTaggedRowCount != old) DoColRowTagsChanged(FTaggedColCount, old, false);
+  ApplyToLines(true, FromRow, ToRow, [&](int r) { Tag ? TagRow(r) : UntagRow(r); });
 }
 
 void TZVDataSheet::TagCols(int FromCol, int ToCol, bool Tag) {
-  if (ToCol < FromCol) std::swap(FromCol, ToCol);
-  if (FromCol < 1 || FromCol > ColCount() - 1) return;
-  ToCol = std::min(ToCol, ColCount() - 1);
-  const int old = FTaggedColCount;
-  for (int c = FromCol; c <= ToCol; ++c) Tag ? TagCol(c) : UntagCol(c);
-  if (FTaggedColCount != old) DoColRowTagsChanged(old, FTaggedRowCount, false);
+  ApplyToLines(false, FromCol, ToCol, [&](int c) { Tag ? TagCol(c) : UntagCol(c); });
 }
 
 void TZVDataSheet::ToggleRowTags(int FromRow, int ToRow) {
-  if (ToRow < FromRow) std::swap(FromRow, ToRow);
-  if (FromRow < 1 || FromRow > RowCount() - 1) return;
-  ToRow = std::min(ToRow, RowCount() - 1);
-  const int old = FTaggedRowCount;
-  for (int r = FromRow; r <= ToRow; ++r) ToggleRowTag(r);
-  if (FTaggedRowCount != old) DoColRowTagsChanged(FTaggedColCount, old, false);
+  ApplyToLines(true, FromRow, ToRow, [&](int r) { ToggleRowTag(r); });
 }
 
 namespace {
@@ -695,26 +673,13 @@ void TZVDataSheet::ShowCol(int ACol) {
   if (IsDataCol(ACol) && ColWidths(ACol) == 0) SetColWidths(ACol, ColCell(ACol)->SavedWidth);
 }
 
+// Negative bounds are taken as their absolute values.
 void TZVDataSheet::HideRows(int FromRow, int ToRow, bool Hide) {
-  FromRow = std::abs(FromRow);
-  ToRow = std::abs(ToRow);
-  if (ToRow < FromRow) std::swap(FromRow, ToRow);
-  if (FromRow < 1 || FromRow > RowCount() - 1) return;
-  ToRow = std::min(ToRow, RowCount() - 1);
-  const int old = FTaggedRowCount;
-  for (int r = FromRow; r <= ToRow; ++r) Hide ? HideRow(r) : ShowRow(r);
-  if (FTaggedRowCount != old) DoColRowTagsChanged(FTaggedColCount, old, false);
+  ApplyToLines(true, std::abs(FromRow), std::abs(ToRow), [&](int r) { Hide ? HideRow(r) : ShowRow(r); });
 }
 
 void TZVDataSheet::HideCols(int FromCol, int ToCol, bool Hide) {
-  FromCol = std::abs(FromCol);
-  ToCol = std::abs(ToCol);
-  if (ToCol < FromCol) std::swap(FromCol, ToCol);
-  if (FromCol < 1 || FromCol > ColCount() - 1) return;
-  ToCol = std::min(ToCol, ColCount() - 1);
-  const int old = FTaggedColCount;
-  for (int c = FromCol; c <= ToCol; ++c) Hide ? HideCol(c) : ShowCol(c);
-  if (FTaggedColCount != old) DoColRowTagsChanged(old, FTaggedRowCount, false);
+  ApplyToLines(false, std::abs(FromCol), std::abs(ToCol), [&](int c) { Hide ? HideCol(c) : ShowCol(c); });
 }
 
 // ---- selection and panes ----

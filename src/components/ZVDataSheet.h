@@ -163,13 +163,29 @@ constexpr TSearchOptions soReplacePrompt = 32;
 // not among them).
 bool IsWordDelimiter(QChar C);
 
-// A string grid that is never shown: a store of cell texts and objects for the undo, the clip
-// buffer and row reordering.
-class TBufferStringGrid : public TStringGrid {
-  Q_OBJECT
-
+// A block of cells kept apart from the sheet, as plain data: the copies of the undo and the clip
+// buffer. It owns the cell objects put into it only as far as the sheet clears them
+// (ClearBufferGrid).
+class TBufferStringGrid {
  public:
-  explicit TBufferStringGrid(QWidget* Parent = nullptr);
+  TBufferStringGrid() { m_cells.Resize(1, 1); }
+
+  int ColCount() const { return m_cells.ColCount(); }
+  void SetColCount(int Value) { m_cells.Resize(std::max(Value, 1), RowCount()); }
+  int RowCount() const { return m_cells.RowCount(); }
+  void SetRowCount(int Value) { m_cells.Resize(ColCount(), std::max(Value, 1)); }
+  QString Cells(int ACol, int ARow) const {
+    return m_cells.Contains(ACol, ARow) ? m_cells.At(ACol, ARow).Text : QString();
+  }
+  void SetCells(int ACol, int ARow, const QString& Value) {
+    if (m_cells.Contains(ACol, ARow)) m_cells.At(ACol, ARow).Text = Value;
+  }
+  TPersistent* Objects(int ACol, int ARow) const {
+    return m_cells.Contains(ACol, ARow) ? m_cells.At(ACol, ARow).Object : nullptr;
+  }
+  void SetObjects(int ACol, int ARow, TPersistent* Value) {
+    if (m_cells.Contains(ACol, ARow)) m_cells.At(ACol, ARow).Object = Value;
+  }
 
   // The number, date-time and time formats of each buffered column when its cells were copied,
   // so that restored texts can be rebuilt when the column's format has changed meanwhile.
@@ -180,6 +196,9 @@ class TBufferStringGrid : public TStringGrid {
     QString TimeFormat;
   };
   std::vector<TColFormats> CapturedFormats;
+
+ private:
+  TCellStore m_cells;
 };
 
 class TZVDataSheet;
@@ -491,6 +510,11 @@ class TZVDataSheet : public TStringGrid {
   void AppendOrInsertRows(int Count, int AtRow);
   void AppendOrInsertCols(int Count, int AtCol);
   void StoreField(int ACol, int ARow, const QString& Field, bool UntagName);
+  // Stores a parsed text as its kind (a text cell when Kind is ckText).
+  void StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value);
+  // The range rule of the line operations: ordered bounds, nothing when From lies outside the data
+  // lines, To clamped; Op on each line, then the tag event when the line kind's count changed.
+  void ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op);
   TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
   int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
