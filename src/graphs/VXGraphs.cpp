@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +24,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <numbers>
 #include <numeric>
 #include <span>
 
@@ -36,6 +34,7 @@
 #include "matrix/VXMatrix.h"
 #include "platform/Bitmap.h"
 #include "platform/AppPaths.h"
+#include "platform/FormFont.h"
 #include "platform/MathUtil.h"
 #include "platform/Shape.h"
 #include "platform/SysUtils.h"
@@ -68,10 +67,6 @@ const QString kStyleVarNames[6] = {QStringLiteral("Symbol"), QStringLiteral("Col
 // Screen positions beyond this many pixels are pulled in to it, so the drawing arithmetic of far
 // points (a near-zero negative sum, a point close to the eye) never overflows an integer.
 constexpr long double kScreenLimit = 1 << 24;
-
-double DegToRad(long double Degrees) {
-  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
-}
 
 // |round(V)| (halves to even) when V rounds into the integer range; false otherwise.
 bool AbsRoundedInteger(double V, int64_t& N) {
@@ -125,10 +120,8 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   setWindowTitle(QStringLiteral("DezavuGraphs [Disconnected]"));
   resize(587, 434);
 
-  // Form font: Tahoma where the system has it.
-  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                               : QStringLiteral("Arial"));
-  formFont.setPixelSize(10);
+  // The form font; the tab set below takes it too.
+  const QFont formFont = FormFont();
   setFont(formFont);
 
   GToolBarCommands = addToolBar(QStringLiteral("GToolBarCommands"));

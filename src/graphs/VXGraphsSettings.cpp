@@ -14,6 +14,7 @@
 
 #include "components/ZVFormPlacement.h"
 #include "components/ZVGLPaintBox.h"
+#include "graphs/GraphsRanges.h"
 #include "graphs/VXGraphs.h"
 #include "graphs/VXGraphsSettings.h"
 #include "graphs/Vxsett.h"
@@ -30,24 +31,11 @@ const QString kSettSection = QStringLiteral("VX_Sett");
 const QString kVxgFilter = QStringLiteral("Dezavu Graph configuration file (*.vxg)|*.vxg");
 const QString kVxgTypeError = QStringLiteral("Sorry, cannot save to specified file type.\n\rFile type must be <.vxg>.");
 
-// Ranges of the Graph Settings controls.
-constexpr int kMinPenWidth = 1, kMaxPenWidth = 50;
-constexpr int kMinDivisions = 2, kMaxDivisions = 100;
-constexpr int kMaxSymbShape = 18;
-constexpr int kMinSymbSize = 1, kMaxSymbSize = 1000;
-constexpr int kMinInfTieLen = 1, kMaxInfTieLen = 100;
-constexpr int kMinBmpWidth = 20, kMaxBmpWidth = 10000;
-constexpr int kMinEyeDistance = 1, kMaxEyeDistance = 21;
-constexpr int kMinStereoRot = 0, kMaxStereoRot = 20;
 // Reduce and Decrease Separation keep the scale factors above this; nothing bounds them above
 // (the paint pass keeps far positions in range).
 constexpr double kMinScale = 0.05;
 // No control sets these; the bounds keep sizes far from overflow.
 constexpr int kMinFontSize = 1, kMaxFontSize = 1638;
-
-double DegToRad(long double Degrees) {
-  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
-}
 
 int RadToDeg(double Radians) { return RoundInt(Radians * 180.0 / std::numbers::pi); }
 

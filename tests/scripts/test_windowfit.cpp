@@ -31,7 +31,10 @@
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXTxt.h"
+#include "graphs/VXCScales.h"
 #include "graphs/VXGraphs.h"
+#include "graphs/VXPlotInfoDlg.h"
+#include "graphs/Vxsett.h"
 #include "matrix/VXLMapd.h"
 #include "matrix/VXMWOptions.h"
 #include "matrix/VxMWiz.h"
@@ -342,8 +345,27 @@ TEST_F(WindowFit, MainWindows) {
   Check(VX_Script_IDE, "scripteditor");
   VX_Main->GraphsWindow1->trigger();
   ASSERT_NE(VX_Graphs, nullptr);
-  // The bitmap width spin box is being widened with the graphs settings' spin boxes (issue 19).
-  Check(VX_Graphs, "graphs", {"TRealSpinEdit in \" Bitmap Size \""});
+  Check(VX_Graphs, "graphs");
+}
+
+// The Graph Settings window on each of its pages, floating and docked, and the graphs dialogs.
+TEST_F(WindowFit, GraphSettingsPagesAndGraphsDialogs) {
+  VX_Main->GraphsWindow1->trigger();
+  ASSERT_NE(VX_Graphs, nullptr);
+  VX_Graphs->Settings1->trigger();
+  ASSERT_NE(VX_Settings, nullptr);
+  ASSERT_TRUE(VX_Settings->isVisible());
+  for (bool floating : {false, true}) {
+    VX_Settings->setFloating(floating);
+    for (int i = 0; i < VX_Settings->STPageControl->count(); ++i) {
+      VX_Settings->STPageControl->setCurrentIndex(i);
+      Check(VX_Settings, QStringLiteral("settings%1%2").arg(floating ? "f" : "d").arg(i));
+    }
+  }
+  EXPECT_TRUE(testenv::WithModalDialog<TVX_CScales>([&](TVX_CScales* d) { Check(d, "coordscales"); },
+                                                    [&] { VX_Settings->SSpeedButtonSetupScalingClick(nullptr); }));
+  EXPECT_TRUE(testenv::WithModalDialog<TVX_PlotInfo>([&](TVX_PlotInfo* d) { Check(d, "plotinfo"); },
+                                                     [&] { VX_Graphs->PlotInfo1->trigger(); }));
 }
 
 TEST_F(WindowFit, DataWindowDialogs) {
