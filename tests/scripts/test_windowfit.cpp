@@ -40,6 +40,7 @@
 #include "matrix/VxMWiz.h"
 #include "matrix/vxMWErrMatrix.h"
 #include "platform/Locale.h"
+#include "platform/PageControl.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/StringGrid.h"
 #include "platform/SysUtils.h"
@@ -352,8 +353,8 @@ TEST_F(WindowFit, MainWindows) {
 TEST_F(WindowFit, GraphSettingsPagesAndGraphsDialogs) {
   VX_Main->GraphsWindow1->trigger();
   ASSERT_NE(VX_Graphs, nullptr);
-  VX_Graphs->Settings1->trigger();
   ASSERT_NE(VX_Settings, nullptr);
+  if (!VX_Settings->isVisible()) VX_Graphs->Settings1->trigger();
   ASSERT_TRUE(VX_Settings->isVisible());
   for (bool floating : {false, true}) {
     VX_Settings->setFloating(floating);
