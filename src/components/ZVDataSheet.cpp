@@ -30,77 +30,6 @@ bool IsMarker(const QString& s) { return s.size() == 1 && s[0].unicode() == TagM
 // Date-times outside the calendar's range have no text.
 bool ValidDateTime(double v) { return InDateTimeRange(v); }
 
-// The date part of a full-precision date-time text: the locale's short date when it is purely
-// numeric (with the year forced to four digits), else the numeric form in the locale's date
-// order, so that the text reads back as the same date whatever the locale's display choices.
-QString FullDateFormat(const TFormatSettings& s) {
-  const QString& f = s.ShortDateFormat;
-  QString out;
-  int fields = 0;
-  bool plain = !f.isEmpty();
-  for (int i = 0; i < f.size() && plain;) {
-    const QChar c = f[i].toLower();
-    if (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) {
-      int k = 0;
-      while (i < f.size() && f[i].toLower() == c) ++i, ++k;
-      if (c == QLatin1Char('y'))
-        out += QStringLiteral("yyyy");
-      else if (k <= 2)
-        out += QString(k, c);
-      else
-        plain = false;
-      ++fields;
-    } else if (c == QLatin1Char('/') || c == s.DateSeparator) {
-      out += QLatin1Char('/');
-      ++i;
-    } else {
-      plain = false;
-    }
-  }
-  if (plain && fields == 3) return out;
-  for (const QChar c : f) {
-    switch (c.toUpper().unicode()) {
-      case 'E':
-      case 'Y':
-        return QStringLiteral("yyyy/m/d");
-      case 'D':
-        return QStringLiteral("d/m/yyyy");
-      case 'M':
-        return QStringLiteral("m/d/yyyy");
-      default:
-        break;
-    }
-  }
-  return QStringLiteral("m/d/yyyy");
-}
-
-// The cell parser: which kind a text becomes and its value.
-TCellKind ParseText(const QString& text, double& value) {
-  if (text.isEmpty()) return ckText;
-  const TFormatSettings& s = FormatSettings();
-  const QChar c = text[0];
-  const bool start = (c.unicode() >= '0' && c.unicode() <= '9') || c == QLatin1Char('+') ||
-                     c == QLatin1Char('-') || c == s.DecimalSeparator;
-  if (!start) return ckText;
-  if (TryTextToFloat(text, value, s)) return ckNumber;
-  double dt = 0;
-  if (TryStrToDateTime(text, dt, s)) {
-    if (Trunc(dt) != 0) {
-      value = dt;
-      return ckDateTime;
-    }
-    double t = 0;
-    if (TryStrToTime(text, t, s)) {
-      value = t;
-      return ckTime;
-    }
-    // A date on the epoch's own day (its whole part is 0) is still a date-time.
-    value = dt;
-    return ckDateTime;
-  }
-  return ckText;
-}
-
 void CopyFormats(TBufferStringGrid::TColFormats& f, const TColCell* cc) {
   f.Known = cc != nullptr;
   if (!cc) return;
@@ -109,64 +38,7 @@ void CopyFormats(TBufferStringGrid::TColFormats& f, const TColCell* cc) {
   f.TimeFormat = cc->TimeFormat;
 }
 
-TNumFormat ClampNumFormat(TNumFormat v) {
-  if (v.Format < ffGeneral || v.Format > ffNumber) v.Format = ffFixed;
-  v.Precision = static_cast<TPrecision>(std::clamp<int>(v.Precision, 2, 15));
-  v.Digits = static_cast<TDigits>(std::clamp<int>(v.Digits, 0, 15));
-  return v;
-}
-
 }  // namespace
-
-QString SanitizeCellText(const QString& Text) {
-  QString out = KeepWin1252(Text);
-  const QChar* p = out.constData();
-  const qsizetype n = out.size();
-  qsizetype i = 0;
-  while (i < n && p[i] != QLatin1Char('\t') && p[i] != QLatin1Char('\r') && p[i] != QLatin1Char('\n')) ++i;
-  if (i == n) return out;
-  for (; i < n; ++i)
-    if (out[i] == QLatin1Char('\t') || out[i] == QLatin1Char('\r') || out[i] == QLatin1Char('\n'))
-      out[i] = QLatin1Char(' ');
-  return out;
-}
-
-// ---- cell objects ----
-
-void TDataCell::Assign(const TPersistent* Source) {
-  if (const auto* s = dynamic_cast<const TDataCell*>(Source)) {
-    Kind = s->Kind;
-    Number = s->Number;
-    DateTime = s->DateTime;
-  } else {
-    TPersistent::Assign(Source);
-  }
-}
-
-TColCell::TColCell(const QString& ADateTimeFormat, const TNumFormat& ANumFormat, const QString& ATimeFormat,
-                   TCCHAlignment AHAlignment)
-    : DateTimeFormat(ADateTimeFormat), TimeFormat(ATimeFormat), NumFormat(ANumFormat), HAlignment(AHAlignment) {}
-
-void TColCell::Assign(const TPersistent* Source) {
-  if (const auto* s = dynamic_cast<const TColCell*>(Source)) {
-    Tagged = s->Tagged;
-    SavedWidth = s->SavedWidth;
-    DateTimeFormat = s->DateTimeFormat;
-    TimeFormat = s->TimeFormat;
-    NumFormat = s->NumFormat;
-    HAlignment = s->HAlignment;
-  } else {
-    TPersistent::Assign(Source);
-  }
-}
-
-TBufferStringGrid::TBufferStringGrid(QWidget* Parent) : TStringGrid(Parent) {
-  setEnabled(false);
-  SetFixedCols(0);
-  SetFixedRows(0);
-  SetColCount(1);
-  SetRowCount(1);
-}
 
 TUndoItem::TUndoItem(TZVDataSheet* AOwner, const TGridRect& ARect, TUndoKind AKind)
     : Rect(ARect), Kind(AKind), m_owner(AOwner) {}
@@ -259,50 +131,27 @@ void TZVDataSheet::SetCellText(int ACol, int ARow, const QString& Text) {
 
 // ---- parsing and display ----
 
-QString TZVDataSheet::NumberText(double Value, const TColCell* Fmt) const {
-  const TNumFormat& f = Fmt->NumFormat;
-  switch (f.Format) {
-    case ffGeneral:
-      return FloatToStrF(Value, ffGeneral, 15, 0);
-    case ffExponent:
-      return FloatToStrF(Value, ffExponent, f.Precision, f.Digits);
-    case ffFixed:
-    case ffNumber: {
-      QString t = FloatToStrF(Value, f.Format, 15, f.Digits);
-      // a negative value that rounds to zero keeps its sign (-0.000)
-      if (Value < 0 && !t.startsWith(QLatin1Char('-'))) t.prepend(QLatin1Char('-'));
-      return t;
-    }
+void TZVDataSheet::StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value) {
+  if (Kind != ckText) {
+    StoreValue(ACol, ARow, Kind, Value);
+    return;
   }
-  return FloatToStrF(Value, ffGeneral, 15, 0);
+  DataCell(ACol, ARow)->Kind = ckText;
+  SetCellText(ACol, ARow, Text);
 }
 
 void TZVDataSheet::StoreCellText(const QString& Text, int ACol, int ARow) {
   if (!IsDataPos(ACol, ARow)) return;
   const QString text = SanitizeCellText(Text);
   double v = 0;
-  switch (ParseText(text, v)) {
-    case ckNumber:
-      StoreNumber(ACol, ARow, v);
-      return;
-    case ckDateTime:
-      StoreDateTime(ACol, ARow, v);
-      return;
-    case ckTime:
-      StoreTime(ACol, ARow, v);
-      return;
-    default:
-      DataCell(ACol, ARow)->Kind = ckText;
-      SetCellText(ACol, ARow, text);
-      return;
-  }
+  StoreParsed(ACol, ARow, text, ParseCellText(text, v), v);
 }
 
 void TZVDataSheet::SetCell(int ACol, int ARow, const QString& Text) {
   if (!IsDataPos(ACol, ARow)) return;
   const QString text = SanitizeCellText(Text);
   double v = 0;
-  const TCellKind kind = ParseText(text, v);
+  const TCellKind kind = ParseCellText(text, v);
   const TCellStore::TCell& cell = CellStore().At(ACol, ARow);
   const auto* dc = static_cast<const TDataCell*>(cell.Object);
   const TCellKind cur = dc ? dc->Kind : ckText;
@@ -312,47 +161,22 @@ void TZVDataSheet::SetCell(int ACol, int ARow, const QString& Text) {
     if (kind == ckNumber && dc->Number == v) return;
     if ((kind == ckDateTime || kind == ckTime) && dc->DateTime == v) return;
   }
-  switch (kind) {
-    case ckNumber:
-      StoreNumber(ACol, ARow, v);
-      break;
-    case ckDateTime:
-      StoreDateTime(ACol, ARow, v);
-      break;
-    case ckTime:
-      StoreTime(ACol, ARow, v);
-      break;
-    default:
-      DataCell(ACol, ARow)->Kind = ckText;
-      SetCellText(ACol, ARow, text);
-      break;
-  }
+  StoreParsed(ACol, ARow, text, kind, v);
   Saved = false;
 }
 
-void TZVDataSheet::StoreNumber(int ACol, int ARow, double Value) {
-  if (!IsDataPos(ACol, ARow) || !std::isfinite(Value)) return;
+void TZVDataSheet::StoreValue(int ACol, int ARow, TCellKind Kind, double Value) {
+  const bool valid = Kind == ckNumber ? std::isfinite(Value) : ValidDateTime(Value);
+  if (!IsDataPos(ACol, ARow) || !valid) return;
   TDataCell* dc = DataCell(ACol, ARow);
-  dc->Kind = ckNumber;
-  dc->Number = Value;
-  SetCellText(ACol, ARow, NumberText(Value, ColCell(ACol)));
+  dc->Kind = Kind;
+  (Kind == ckNumber ? dc->Number : dc->DateTime) = Value;
+  SetCellText(ACol, ARow, CellDisplayText(*dc, *ColCell(ACol)));
 }
 
-void TZVDataSheet::StoreDateTime(int ACol, int ARow, double Value) {
-  if (!IsDataPos(ACol, ARow) || !ValidDateTime(Value)) return;
-  TDataCell* dc = DataCell(ACol, ARow);
-  dc->Kind = ckDateTime;
-  dc->DateTime = Value;
-  SetCellText(ACol, ARow, FormatDateTime(ColCell(ACol)->DateTimeFormat, Value));
-}
-
-void TZVDataSheet::StoreTime(int ACol, int ARow, double Value) {
-  if (!IsDataPos(ACol, ARow) || !ValidDateTime(Value)) return;
-  TDataCell* dc = DataCell(ACol, ARow);
-  dc->Kind = ckTime;
-  dc->DateTime = Value;
-  SetCellText(ACol, ARow, FormatDateTime(ColCell(ACol)->TimeFormat, Value));
-}
+void TZVDataSheet::StoreNumber(int ACol, int ARow, double Value) { StoreValue(ACol, ARow, ckNumber, Value); }
+void TZVDataSheet::StoreDateTime(int ACol, int ARow, double Value) { StoreValue(ACol, ARow, ckDateTime, Value); }
+void TZVDataSheet::StoreTime(int ACol, int ARow, double Value) { StoreValue(ACol, ARow, ckTime, Value); }
 
 bool TZVDataSheet::GetNumber(int ACol, int ARow, double& Value) {
   if (!IsDataPos(ACol, ARow)) return false;
@@ -407,23 +231,7 @@ QString TZVDataSheet::GetValueText(int ACol, int ARow) {
   // A cell without value object is a text cell; reading it must not create one (saving a
   // sparse sheet would otherwise fill it with objects).
   const auto* dc = static_cast<const TDataCell*>(Objects(ACol, ARow));
-  if (!dc) return CellStore().At(ACol, ARow).Text;
-  switch (dc->Kind) {
-    case ckNumber:
-      return FloatToStrF(dc->Number, ffGeneral, 15, 0);
-    case ckDateTime: {
-      const TFormatSettings& s = FormatSettings();
-      int h = 0, n = 0, sec = 0, ms = 0;
-      DecodeTime(dc->DateTime, h, n, sec, ms);
-      QString fmt = FullDateFormat(s);
-      if (h != 0 || n != 0 || sec != 0) fmt += QStringLiteral(" tt");
-      return FormatDateTime(fmt, dc->DateTime, s);
-    }
-    case ckTime:
-      return FormatDateTime(QStringLiteral("tt"), dc->DateTime);
-    default:
-      return CellStore().At(ACol, ARow).Text;
-  }
+  return dc ? CellValueText(*dc, CellStore().At(ACol, ARow).Text) : CellStore().At(ACol, ARow).Text;
 }
 
 // ---- names and column formats ----
@@ -511,19 +319,7 @@ void TZVDataSheet::SetColTimeFormat(int ACol, const QString& Value) {
 
 void TZVDataSheet::ReformatCell(int ACol, int ARow, const TColCell* Fmt) {
   const TDataCell* dc = DataCell(ACol, ARow);
-  switch (dc->Kind) {
-    case ckNumber:
-      SetCellText(ACol, ARow, NumberText(dc->Number, Fmt));
-      break;
-    case ckDateTime:
-      SetCellText(ACol, ARow, FormatDateTime(Fmt->DateTimeFormat, dc->DateTime));
-      break;
-    case ckTime:
-      SetCellText(ACol, ARow, FormatDateTime(Fmt->TimeFormat, dc->DateTime));
-      break;
-    default:
-      break;
-  }
+  if (dc->Kind != ckText) SetCellText(ACol, ARow, CellDisplayText(*dc, *Fmt));
 }
 
 void TZVDataSheet::ReformatColumn(int ACol, TCellKind Kind) {
@@ -584,54 +380,33 @@ void TZVDataSheet::UntagCol(int ACol) {
   InvalidateCol(ACol);
 }
 
+void TZVDataSheet::ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op) {
+  if (To < From) std::swap(From, To);
+  const int last = (Rows ? RowCount() : ColCount()) - 1;
+  if (From < 1 || From > last) return;
+  To = std::min(To, last);
+  const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
+  for (int i = From; i <= To; ++i) Op(i);
+  if (Rows && FTaggedRowCount != oldRows) DoColRowTagsChanged(FTaggedColCount, oldRows, false);
+  if (!Rows && FTaggedColCount != oldCols) DoColRowTagsChanged(oldCols, FTaggedRowCount, false);
+}
+
 void TZVDataSheet::TagRows(int FromRow, int ToRow, bool Tag) {
-  if (ToRow < FromRow) std::swap(FromRow, ToRow);
-  if (FromRow < 1 || FromRow > RowCount() - 1) return;
-  ToRow = std::min(ToRow, RowCount() - 1);
-  const int old = FTaggedRowCount;
-  for (int r = FromRow; r <= ToRow; ++r) Tag ? TagRow(r) : UntagRow(r);
-  if (FTaggedRowCount != old) DoColRowTagsChanged(FTaggedColCount, old, false);
+  ApplyToLines(true, FromRow, ToRow, [&](int r) { Tag ? TagRow(r) : UntagRow(r); });
 }
 
 void TZVDataSheet::TagCols(int FromCol, int ToCol, bool Tag) {
-  if (ToCol < FromCol) std::swap(FromCol, ToCol);
-  if (FromCol < 1 || FromCol > ColCount() - 1) return;
-  ToCol = std::min(ToCol, ColCount() - 1);
-  const int old = FTaggedColCount;
-  for (int c = FromCol; c <= ToCol; ++c) Tag ? TagCol(c) : UntagCol(c);
-  if (FTaggedColCount != old) DoColRowTagsChanged(old, FTaggedRowCount, false);
+  ApplyToLines(false, FromCol, ToCol, [&](int c) { Tag ? TagCol(c) : UntagCol(c); });
 }
 
 void TZVDataSheet::ToggleRowTags(int FromRow, int ToRow) {
-  if (ToRow < FromRow) std::swap(FromRow, ToRow);
-  if (FromRow < 1 || FromRow > RowCount() - 1) return;
-  ToRow = std::min(ToRow, RowCount() - 1);
-  const int old = FTaggedRowCount;
-  for (int r = FromRow; r <= ToRow; ++r) ToggleRowTag(r);
-  if (FTaggedRowCount != old) DoColRowTagsChanged(FTaggedColCount, old, false);
+  ApplyToLines(true, FromRow, ToRow, [&](int r) { ToggleRowTag(r); });
 }
-
-namespace {
-// What the flag-vector table asks for one line: 1 tag, -1 untag, 0 leave.
-int FlagAction(bool f, int Mode, int Action) {
-  if (Mode == 0) {
-    if (Action == 0) return f ? 1 : 0;
-    if (Action == 1) return f ? -1 : 0;
-    return 0;
-  }
-  if (Mode == 1) {
-    if (Action == 0) return f ? 1 : -1;
-    if (Action == 1) return f ? -1 : 0;
-    if (Action == 2) return 1;
-  }
-  return 0;
-}
-}  // namespace
 
 void TZVDataSheet::SetColTags(const std::vector<bool>& Flags, int Mode, int Action) {
   if (static_cast<qsizetype>(Flags.size()) < ColCount()) return;
   for (int c = 1; c < ColCount(); ++c) {
-    const int a = FlagAction(Flags[c], Mode, Action);
+    const int a = TagFlagAction(Flags[c], Mode, Action);
     if (a > 0) TagCol(c);
     if (a < 0) UntagCol(c);
   }
@@ -641,7 +416,7 @@ void TZVDataSheet::SetColTags(const std::vector<bool>& Flags, int Mode, int Acti
 void TZVDataSheet::SetRowTags(const std::vector<bool>& Flags, int Mode, int Action, bool ShowHide) {
   if (static_cast<qsizetype>(Flags.size()) < RowCount()) return;
   for (int r = 1; r < RowCount(); ++r) {
-    const int a = FlagAction(Flags[r], Mode, Action);
+    const int a = TagFlagAction(Flags[r], Mode, Action);
     if (a > 0) {
       if (ShowHide) ShowRow(r);
       TagRow(r);
@@ -695,26 +470,13 @@ void TZVDataSheet::ShowCol(int ACol) {
   if (IsDataCol(ACol) && ColWidths(ACol) == 0) SetColWidths(ACol, ColCell(ACol)->SavedWidth);
 }
 
+// Negative bounds are taken as their absolute values.
 void TZVDataSheet::HideRows(int FromRow, int ToRow, bool Hide) {
-  FromRow = std::abs(FromRow);
-  ToRow = std::abs(ToRow);
-  if (ToRow < FromRow) std::swap(FromRow, ToRow);
-  if (FromRow < 1 || FromRow > RowCount() - 1) return;
-  ToRow = std::min(ToRow, RowCount() - 1);
-  const int old = FTaggedRowCount;
-  for (int r = FromRow; r <= ToRow; ++r) Hide ? HideRow(r) : ShowRow(r);
-  if (FTaggedRowCount != old) DoColRowTagsChanged(FTaggedColCount, old, false);
+  ApplyToLines(true, std::abs(FromRow), std::abs(ToRow), [&](int r) { Hide ? HideRow(r) : ShowRow(r); });
 }
 
 void TZVDataSheet::HideCols(int FromCol, int ToCol, bool Hide) {
-  FromCol = std::abs(FromCol);
-  ToCol = std::abs(ToCol);
-  if (ToCol < FromCol) std::swap(FromCol, ToCol);
-  if (FromCol < 1 || FromCol > ColCount() - 1) return;
-  ToCol = std::min(ToCol, ColCount() - 1);
-  const int old = FTaggedColCount;
-  for (int c = FromCol; c <= ToCol; ++c) Hide ? HideCol(c) : ShowCol(c);
-  if (FTaggedColCount != old) DoColRowTagsChanged(old, FTaggedRowCount, false);
+  ApplyToLines(false, std::abs(FromCol), std::abs(ToCol), [&](int c) { Hide ? HideCol(c) : ShowCol(c); });
 }
 
 // ---- selection and panes ----
@@ -1018,16 +780,7 @@ void TZVDataSheet::PasteInsertCols(int AtCol) {
 // ---- buffers ----
 
 void TZVDataSheet::ClearBufferGrid(TBufferStringGrid* Grid) {
-  if (!Grid) return;
-  for (int r = 0; r < Grid->RowCount(); ++r)
-    for (int c = 0; c < Grid->ColCount(); ++c) {
-      delete Grid->Objects(c, r);
-      Grid->SetObjects(c, r, nullptr);
-    }
-  Grid->SetColCount(1);
-  Grid->SetRowCount(1);
-  Grid->SetCells(0, 0, QString());
-  Grid->CapturedFormats.clear();
+  if (Grid) Grid->Clear();
 }
 
 void TZVDataSheet::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
@@ -1276,98 +1029,6 @@ void TZVDataSheet::DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCo
   if (OnColRowTagsChanged) OnColRowTagsChanged(this, OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
 }
 
-// ---- comma text ----
-
-namespace {
-
-bool IsCommaBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
-
-// Walks the fields of one comma-text line, handing each to Emit (which may be a counter only).
-template <class F>
-void ScanCommaText(QStringView line, F&& Emit) {
-  const qsizetype n = line.size();
-  // NUL is not a blank: it stays in a field, quoted or not.
-  auto blank = [&](qsizetype k) { return IsCommaBlank(line[k]); };
-  qsizetype i = 0;
-  while (i < n && blank(i)) ++i;
-  while (i < n) {
-    if (line[i] == QLatin1Char('"')) {
-      QString field;
-      ++i;
-      while (i < n) {
-        if (line[i] == QLatin1Char('"')) {
-          if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
-            field += QLatin1Char('"');
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += line[i++];
-      }
-      Emit(QStringView(field), true);
-    } else {
-      // An unquoted field runs to the next comma; blanks inside belong to it.
-      const qsizetype a = i;
-      while (i < n && line[i] != QLatin1Char(',')) ++i;
-      qsizetype b = i;
-      while (b > a && IsCommaBlank(line[b - 1])) --b;
-      Emit(line.mid(a, b - a), false);
-    }
-    while (i < n && blank(i)) ++i;
-    if (i < n && line[i] == QLatin1Char(',')) {
-      ++i;
-      while (i < n && blank(i)) ++i;
-    }
-  }
-}
-
-qsizetype CountCommaFields(QStringView line) {
-  qsizetype k = 0;
-  ScanCommaText(line, [&](QStringView, bool) { ++k; });
-  return k;
-}
-
-bool NeedsQuotes(const QString& f) {
-  for (const QChar c : f) {
-    const char16_t u = c.unicode();
-    if ((u >= 1 && u <= 32) || u == '"' || u == ',') return true;
-  }
-  return false;
-}
-
-QString Quoted(const QString& f) {
-  QString out;
-  out.reserve(f.size() + 2);
-  out += QLatin1Char('"');
-  for (const QChar c : f) {
-    if (c == QLatin1Char('"')) out += QLatin1Char('"');
-    out += c;
-  }
-  out += QLatin1Char('"');
-  return out;
-}
-
-}  // namespace
-
-QStringList ReadCommaText(QStringView Line) {
-  QStringList out;
-  ScanCommaText(Line, [&](QStringView f, bool) { out << f.toString(); });
-  return out;
-}
-
-QString WriteCommaText(const QStringList& Fields) {
-  QString out;
-  for (qsizetype i = 0; i < Fields.size(); ++i) {
-    if (i) out += QLatin1Char(',');
-    // A trailing comma adds no field on reading: an empty last field is written "".
-    const bool last = i == Fields.size() - 1;
-    out += NeedsQuotes(Fields[i]) || (last && Fields[i].isEmpty()) ? Quoted(Fields[i]) : Fields[i];
-  }
-  return out;
-}
-
 // ---- text layouts ----
 
 int TZVDataSheet::CountFields(const QString& Line, QChar Separator) const {
@@ -1433,18 +1094,10 @@ TPasteResult TZVDataSheet::LoadFromStrings(const QStringList& List, bool HasHead
   if (List.isEmpty()) return prNoData;
   if (!HasHeader && List.size() < 2) return prTooFewLines;
   const QString& L = List[0];
-  const bool startsMarked = L.startsWith(QChar(TagMarker));
-  TFileFormat fmt = ffTSVTextOnly;
-  if (L.contains(QLatin1Char('\t')))
-    fmt = startsMarked ? ffTSVTextTag : ffTSVTextOnly;
-  else if (L.contains(QLatin1Char(',')))
-    fmt = startsMarked ? ffCSVTextTag : ffCSVTextOnly;
-  else if (L.contains(QLatin1Char('"')))
-    fmt = ffCSVTextOnly;
+  const TFileFormat fmt = DetectFileFormat(L);
   const bool tagged = fmt == ffTSVTextTag || fmt == ffCSVTextTag;
   const bool csv = fmt == ffCSVTextOnly || fmt == ffCSVTextTag;
-  qint64 n = csv ? CountCommaFields(L) + (L.endsWith(QLatin1Char(',')) ? 1 : 0) : L.count(QLatin1Char('\t')) + 1;
-  if (tagged) --n;
+  const qint64 n = LayoutColumnCount(L, fmt);
   if (n < 1) return prNoColumns;
   const qint64 cases = std::max<qint64>(HasHeader ? List.size() - 1 : List.size(), 1);
   // Foreign or broken text can ask for any size: refuse what no data file of the program holds.
@@ -1559,7 +1212,7 @@ void TZVDataSheet::SaveToStrings(QStringList& List) {
         const QString& f0 = fields[0];
         if (!line.startsWith(QLatin1Char('"')) &&
             (f0.startsWith(QLatin1Char(';')) || (r == 0 && fields.size() == 1)))
-          line = Quoted(f0) + line.mid(f0.size());
+          line = QuoteCommaField(f0) + line.mid(f0.size());
         List << line;
       }
       break;
@@ -2493,23 +2146,6 @@ void TZVDataSheet::SortRows(int ACol, int FromRow, int ToRow) {
   Saved = false;
 }
 
-namespace {
-
-// The order that undoes Order, for a block of lines starting at From; empty when Order is not a
-// permutation of that block.
-std::vector<int> InverseOrder(int From, const std::vector<int>& Order) {
-  const int n = static_cast<int>(Order.size());
-  std::vector<int> back(n, -1);
-  for (int k = 0; k < n; ++k) {
-    const int i = Order[k] - From;
-    if (i < 0 || i >= n || back[i] >= 0) return {};
-    back[i] = From + k;
-  }
-  return back;
-}
-
-}  // namespace
-
 void TZVDataSheet::RestoreRowOrder(int FromRow, const std::vector<int>& Order) {
   const int n = static_cast<int>(Order.size());
   if (n == 0 || FromRow < 1 || FromRow + n > RowCount()) return;
@@ -2525,18 +2161,6 @@ void TZVDataSheet::RestoreColOrder(int FromCol, const std::vector<int>& Order) {
 }
 
 // ---- find and replace ----
-
-bool IsWordDelimiter(QChar C) {
-  switch (C.unicode()) {
-    case 0x20: case 0x22: case 0x27: case 0x2E: case 0x2C: case 0x3B: case 0x3A: case 0x2D:
-    case 0x2B: case 0x2A: case 0x2F: case 0x28: case 0x29: case 0x7C: case 0x5C: case 0x3D:
-    case 0x3F: case 0xBF: case 0xA1: case 0x21: case 0x5B: case 0x5D: case 0x7B: case 0x7D:
-    case 0x40: case 0x5E: case 0x60: case 0xB4: case 0x26: case 0x25: case 0x24: case 0xB7:
-      return true;
-    default:
-      return false;
-  }
-}
 
 void TZVDataSheet::SetSearchRange(const TSearchRange& Range) {
   TSearchRange r = Range;
@@ -2554,13 +2178,7 @@ void TZVDataSheet::SetSearchRange(const TSearchRange& Range) {
 
 // Only the first occurrence counts; under the whole-word option it must be bounded itself.
 bool TZVDataSheet::MatchCell(int ACol, int ARow, const QString& SearchStr) const {
-  const QString text = Cells(ACol, ARow);
-  const Qt::CaseSensitivity cs = (FSearchOptions & soMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  const qsizetype i = text.indexOf(SearchStr, 0, cs);
-  if (i < 0) return false;
-  if (!(FSearchOptions & soWholeWord)) return true;
-  const qsizetype e = i + SearchStr.size();
-  return (i == 0 || IsWordDelimiter(text[i - 1])) && (e >= text.size() || IsWordDelimiter(text[e]));
+  return MatchCellText(Cells(ACol, ARow), SearchStr, FSearchOptions);
 }
 
 bool TZVDataSheet::FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count) {
@@ -2574,7 +2192,6 @@ bool TZVDataSheet::FindReplace(const QString& SearchStr, const QString& ReplaceS
   }
   const TSearchOptions opts = FSearchOptions;
   const bool replacing = opts & (soReplace | soReplaceAll);
-  const Qt::CaseSensitivity cs = (opts & soMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
   // A replacement must not be overwritten later by an edit still open on its cell.
   if (replacing) CommitOpenEdit();
   const TSearchRange range = FSearchRange;
@@ -2598,14 +2215,7 @@ bool TZVDataSheet::FindReplace(const QString& SearchStr, const QString& ReplaceS
           }
         }
         if (replace) {
-          QString text = Cells(x, y);
-          if (opts & soReplaceAll) {
-            text.replace(SearchStr, ReplaceStr, cs);
-          } else {
-            const qsizetype i = text.indexOf(SearchStr, 0, cs);
-            if (i >= 0) text.replace(i, SearchStr.size(), ReplaceStr);
-          }
-          SetCell(x, y, text);
+          SetCell(x, y, ReplaceCellText(Cells(x, y), SearchStr, ReplaceStr, opts));
           ++Count;
         }
       }

@@ -14,173 +14,11 @@
 #include <memory>
 #include <vector>
 
+#include "components/SheetCore.h"
 #include "components/SortedList.h"
 #include "platform/Classes.h"
 #include "platform/StringGrid.h"
 #include "platform/SysUtils.h"
-
-// ---- cells ----
-
-enum TCellKind : uint8_t { ckText, ckNumber, ckDateTime, ckTime, ckNone };
-
-// Position classes of GetCellPosKind (bits).
-constexpr uint8_t cpOutside = 1;
-constexpr uint8_t cpData = 2;
-constexpr uint8_t cpLockedPane = 4;
-constexpr uint8_t cpColHeader = 8;
-constexpr uint8_t cpRowHeader = 16;
-constexpr uint8_t cpCorner = 32;
-
-using TPrecision = uint8_t;  // 2..15
-using TDigits = uint8_t;     // 0..15
-
-struct TNumFormat {
-  TFloatFormat Format = ffFixed;
-  TPrecision Precision = 15;
-  TDigits Digits = 3;
-  friend bool operator==(const TNumFormat&, const TNumFormat&) = default;
-};
-
-enum TCCHAlignment : uint8_t { caAuto, caLeftJustify, caRightJustify, caCenter };
-
-class TDataCell : public TPersistent {
- public:
-  TCellKind Kind = ckText;
-  double Number = 0;
-  double DateTime = 0;
-
-  void Assign(const TPersistent* Source) override;
-};
-
-class TColCell : public TPersistent {
- public:
-  TColCell(const QString& ADateTimeFormat, const TNumFormat& ANumFormat, const QString& ATimeFormat,
-           TCCHAlignment AHAlignment);
-
-  bool Tagged = false;
-  int SavedWidth = 75;
-  QString DateTimeFormat;
-  QString TimeFormat;
-  TNumFormat NumFormat;
-  TCCHAlignment HAlignment = caAuto;
-
-  void Assign(const TPersistent* Source) override;
-};
-
-// ---- selection, tags, structure ----
-
-enum TSelStatus : uint8_t { ssCells, ssRows, ssColumns, ssAllColumns };
-
-using TEditOptions = uint8_t;
-constexpr TEditOptions eoUntagHidden = 1;
-constexpr TEditOptions eoCopyHidden = 2;
-constexpr TEditOptions eoKeybShortCuts = 4;
-constexpr TEditOptions eoCtlColRowDrag = 8;
-
-using TSheetStates = uint8_t;
-constexpr TSheetStates stHeaderSizing = 1;
-constexpr TSheetStates stInternalMove = 2;
-constexpr TSheetStates stUndoing = 4;
-
-enum TUndoKind : uint8_t {
-  ukNone = 0,
-  ukEdit = 1,
-  ukClear = 2,
-  ukPaste = 4,
-  ukSort = 5,
-  ukDeleteCols = 6,
-  ukDeleteRows = 7
-};
-
-enum TClipKind : uint8_t { cbNone, cbColumns, cbRows };
-
-enum TSizeChangeType : uint8_t {
-  sctNewSheet,
-  sctColsAdded,
-  sctColsInserted,
-  sctColsDeleted,
-  sctRowsAdded,
-  sctRowsInserted,
-  sctRowsDeleted
-};
-
-// ---- drawing and interaction ----
-
-// Which tagged lines are shaded.
-enum TTagBkgMode : uint8_t { tbmNone, tbmTaggedCols, tbmTaggedRows, tbmBoth };
-
-using TDynIntegerArray = std::vector<int32_t>;
-using TDynFloatMatrix = std::vector<std::vector<double>>;
-
-// ---- text layouts and clipboard ----
-
-enum TFileFormat : uint8_t { ffTSVTextOnly, ffTSVTextTag, ffCSVTextOnly, ffCSVTextTag };
-
-using TRangeTextOptions = uint8_t;
-constexpr TRangeTextOptions rtoTagMarks = 1;
-constexpr TRangeTextOptions rtoDisplayText = 2;
-constexpr TRangeTextOptions rtoIncludeHidden = 4;
-
-using TPasteResult = uint8_t;
-constexpr TPasteResult prNoData = 1;
-constexpr TPasteResult prTooFewLines = 2;
-constexpr TPasteResult prNoColumns = 4;
-constexpr TPasteResult prNoRoomInSheet = 8;
-constexpr TPasteResult prNoRoomInSelection = 16;
-constexpr TPasteResult prBadRange = 32;
-constexpr TPasteResult prExcessFields = 64;
-constexpr TPasteResult prMissingFields = 128;
-
-// The largest sheet LoadFromStrings builds; text asking for more (a malformed or foreign file) is
-// refused with prNoColumns, the sheet unchanged.
-constexpr int MaxSheetCols = 65536;
-constexpr qint64 MaxSheetCells = 25000000;
-
-// Comma text. Reading: blanks and control characters (codes 1 to 32, not NUL) around a field are
-// skipped; a field that begins with a double quote runs to the next single double quote (a doubled
-// one stands for one), else to the next comma; one comma separates fields, and a trailing comma
-// adds none. Writing: fields joined by commas, a field holding a character from 1 to 32, a double
-// quote or a comma enclosed in double quotes with inner ones doubled; an empty last field (a lone
-// one too) is written "".
-QStringList ReadCommaText(QStringView Line);
-QString WriteCommaText(const QStringList& Fields);
-
-struct TSearchRange {
-  TGridRect Area;
-  TGridCoord StartCell;
-  TGridCoord EndCell;
-};
-
-using TSearchOptions = uint8_t;
-constexpr TSearchOptions soFindNext = 1;
-constexpr TSearchOptions soMatchCase = 2;
-constexpr TSearchOptions soReplace = 4;
-constexpr TSearchOptions soReplaceAll = 8;
-constexpr TSearchOptions soWholeWord = 16;
-constexpr TSearchOptions soReplacePrompt = 32;
-
-// The characters that bound a whole word in a search (TAB, letters, digits, #, _, ~, < and > are
-// not among them).
-bool IsWordDelimiter(QChar C);
-
-// A string grid that is never shown: a store of cell texts and objects for the undo, the clip
-// buffer and row reordering.
-class TBufferStringGrid : public TStringGrid {
-  Q_OBJECT
-
- public:
-  explicit TBufferStringGrid(QWidget* Parent = nullptr);
-
-  // The number, date-time and time formats of each buffered column when its cells were copied,
-  // so that restored texts can be rebuilt when the column's format has changed meanwhile.
-  struct TColFormats {
-    bool Known = false;
-    TNumFormat NumFormat;
-    QString DateTimeFormat;
-    QString TimeFormat;
-  };
-  std::vector<TColFormats> CapturedFormats;
-};
 
 class TZVDataSheet;
 class QTimer;
@@ -481,7 +319,6 @@ class TZVDataSheet : public TStringGrid {
   bool IsDataCol(int ACol) const { return ACol >= 1 && ACol < ColCount(); }
   bool IsDataRow(int ARow) const { return ARow >= 1 && ARow < RowCount(); }
   bool IsDataPos(int ACol, int ARow) const { return IsDataCol(ACol) && IsDataRow(ARow); }
-  QString NumberText(double Value, const TColCell* Fmt) const;
   void SetCellText(int ACol, int ARow, const QString& Text);
   void ReformatCell(int ACol, int ARow, const TColCell* Fmt);
   void ReformatColumn(int ACol, TCellKind Kind);
@@ -491,6 +328,13 @@ class TZVDataSheet : public TStringGrid {
   void AppendOrInsertRows(int Count, int AtRow);
   void AppendOrInsertCols(int Count, int AtCol);
   void StoreField(int ACol, int ARow, const QString& Field, bool UntagName);
+  // Stores a parsed text as its kind (a text cell when Kind is ckText).
+  void StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value);
+  // A number, date-time or time value with its display text.
+  void StoreValue(int ACol, int ARow, TCellKind Kind, double Value);
+  // The range rule of the line operations: ordered bounds, nothing when From lies outside the data
+  // lines, To clamped; Op on each line, then the tag event when the line kind's count changed.
+  void ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op);
   TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
   int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
@@ -562,8 +406,3 @@ class TZVDataSheet : public TStringGrid {
 
 // Gives a sheet the values the data window's sheet is created with.
 void SetupDataWindowSheet(TZVDataSheet* Sheet);
-
-// Replaces TAB, CR and LF by blanks: a cell text or name holding them would split a line or a
-// field of every text layout the sheet writes. Characters outside Windows-1252 become "?" here,
-// where every text enters the sheet, as the sheet's files would keep them.
-QString SanitizeCellText(const QString& Text);

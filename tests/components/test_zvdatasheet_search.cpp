@@ -177,13 +177,6 @@ TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
 
 // ---- find and replace ----
 
-TEST(WordDelimiters, ExactlyTheThirtyTwo) {
-  const QString listed = QString::fromLatin1("\x20\x22\x27\x2E\x2C\x3B\x3A\x2D\x2B\x2A\x2F\x28\x29\x7C\x5C\x3D\x3F"
-                                             "\xBF\xA1\x21\x5B\x5D\x7B\x7D\x40\x5E\x60\xB4\x26\x25\x24\xB7");
-  ASSERT_EQ(listed.size(), 32);
-  for (int c = 0; c < 256; ++c) EXPECT_EQ(IsWordDelimiter(QChar(c)), listed.contains(QChar(c))) << c;
-}
-
 TEST_F(SheetSearch, MatchingRules) {
   struct C {
     const char* cell;

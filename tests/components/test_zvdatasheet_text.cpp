@@ -68,58 +68,6 @@ class SheetText : public ::testing::Test {
   std::vector<A3> size, tags;
 };
 
-TEST(CommaText, ReadAndWrite) {
-  struct R {
-    const char* line;
-    std::vector<const char*> fields;
-  };
-  const R reads[] = {
-      {"Sample name,SiO2", {"Sample name", "SiO2"}},  // an unquoted blank does not split a field
-      {"a b,c", {"a b", "c"}},
-      {"\"a b\",c", {"a b", "c"}},
-      {"  a , b  ", {"a", "b"}},
-      {"a,,b", {"a", "", "b"}},
-      {",a", {"", "a"}},
-      {"a,", {"a"}},
-      {"\"x\"\"y\",z", {"x\"y", "z"}},
-      {"\"open,end", {"open,end"}},
-      {"\"\"", {""}},
-      {"", {}},
-      {"\"a\"b,c", {"a", "b", "c"}},
-  };
-  for (const auto& r : reads) {
-    QStringList want;
-    for (const char* f : r.fields) want << QString::fromUtf8(f);
-    EXPECT_EQ(ReadCommaText(QString::fromUtf8(r.line)), want) << r.line;
-  }
-  EXPECT_EQ(WriteCommaText(L({"a", "b c", "\"q\"", "x,y", "tab\there", ""})),
-            QStringLiteral("a,\"b c\",\"\"\"q\"\"\",\"x,y\",\"tab\there\",\"\""));
-  EXPECT_EQ(WriteCommaText(L({""})), QStringLiteral("\"\""));
-  EXPECT_EQ(WriteCommaText(L({"", ""})), QStringLiteral(",\"\""));
-  EXPECT_EQ(WriteCommaText(L({"", "", ""})), QStringLiteral(",,\"\""));
-  EXPECT_EQ(WriteCommaText({}), QString());
-  const QStringList fields = L({" lead", "trail ", "mid dle", "q\"", ",", "plain"});
-  EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields);
-}
-
-// Mended: a NUL at a field's edge was skipped as a blank on reading, and an empty last field was
-// written as a trailing comma, which adds no field; every list of fields now reads back as written.
-TEST(CommaText, EveryFieldListReadsBackAsWritten) {
-  const QChar nul(u'\0');
-  EXPECT_EQ(WriteCommaText({QString(nul) + "x", "1"}), QString(nul) + "x,1");
-  EXPECT_EQ(ReadCommaText(QString(nul) + "x, " + nul), QStringList({QString(nul) + "x", QString(nul)}));
-  const QStringList cases[] = {
-      {QString(nul) + "x", "1"},
-      {"x" + QString(nul), QString(nul)},
-      {QString(QChar(u'\x1f')) + "a", "b"},
-      {"a", ""},
-      {"", ""},
-      {"", "", ""},
-      {"", "b", ""},
-  };
-  for (const QStringList& fields : cases) EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields) << fields.join(QLatin1Char('|')).toStdString();
-}
-
 TEST_F(SheetText, CountFields) {
   EXPECT_EQ(s.CountFields(QString(), QLatin1Char('\t')), 1);
   EXPECT_EQ(s.CountFields(QStringLiteral("a\tb"), QLatin1Char('\t')), 2);

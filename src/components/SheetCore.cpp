@@ -1,0 +1,324 @@
+#include "components/SheetCore.h"
+
+#include <QChar>
+#include <cmath>
+
+#include "platform/DateTimeUtil.h"
+#include "platform/MathUtil.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// The date part of a full-precision date-time text: the locale's short date when it is purely
+// numeric (with the year forced to four digits), else the numeric form in the locale's date
+// order, so that the text reads back as the same date whatever the locale's display choices.
+QString FullDateFormat(const TFormatSettings& s) {
+  const QString& f = s.ShortDateFormat;
+  QString out;
+  int fields = 0;
+  bool plain = !f.isEmpty();
+  for (int i = 0; i < f.size() && plain;) {
+    const QChar c = f[i].toLower();
+    if (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) {
+      int k = 0;
+      while (i < f.size() && f[i].toLower() == c) ++i, ++k;
+      if (c == QLatin1Char('y'))
+        out += QStringLiteral("yyyy");
+      else if (k <= 2)
+        out += QString(k, c);
+      else
+        plain = false;
+      ++fields;
+    } else if (c == QLatin1Char('/') || c == s.DateSeparator) {
+      out += QLatin1Char('/');
+      ++i;
+    } else {
+      plain = false;
+    }
+  }
+  if (plain && fields == 3) return out;
+  for (const QChar c : f) {
+    switch (c.toUpper().unicode()) {
+      case 'E':
+      case 'Y':
+        return QStringLiteral("yyyy/m/d");
+      case 'D':
+        return QStringLiteral("d/m/yyyy");
+      case 'M':
+        return QStringLiteral("m/d/yyyy");
+      default:
+        break;
+    }
+  }
+  return QStringLiteral("m/d/yyyy");
+}
+
+}  // namespace
+
+QString SanitizeCellText(const QString& Text) {
+  QString out = KeepWin1252(Text);
+  const QChar* p = out.constData();
+  const qsizetype n = out.size();
+  qsizetype i = 0;
+  while (i < n && p[i] != QLatin1Char('\t') && p[i] != QLatin1Char('\r') && p[i] != QLatin1Char('\n')) ++i;
+  if (i == n) return out;
+  for (; i < n; ++i)
+    if (out[i] == QLatin1Char('\t') || out[i] == QLatin1Char('\r') || out[i] == QLatin1Char('\n'))
+      out[i] = QLatin1Char(' ');
+  return out;
+}
+
+// ---- cell objects ----
+
+void TDataCell::Assign(const TPersistent* Source) {
+  if (const auto* s = dynamic_cast<const TDataCell*>(Source)) {
+    Kind = s->Kind;
+    Number = s->Number;
+    DateTime = s->DateTime;
+  } else {
+    TPersistent::Assign(Source);
+  }
+}
+
+TColCell::TColCell(const QString& ADateTimeFormat, const TNumFormat& ANumFormat, const QString& ATimeFormat,
+                   TCCHAlignment AHAlignment)
+    : DateTimeFormat(ADateTimeFormat), TimeFormat(ATimeFormat), NumFormat(ANumFormat), HAlignment(AHAlignment) {}
+
+void TColCell::Assign(const TPersistent* Source) {
+  if (const auto* s = dynamic_cast<const TColCell*>(Source)) {
+    Tagged = s->Tagged;
+    SavedWidth = s->SavedWidth;
+    DateTimeFormat = s->DateTimeFormat;
+    TimeFormat = s->TimeFormat;
+    NumFormat = s->NumFormat;
+    HAlignment = s->HAlignment;
+  } else {
+    TPersistent::Assign(Source);
+  }
+}
+
+// The cell parser: which kind a text becomes and its value.
+TCellKind ParseCellText(const QString& text, double& value) {
+  if (text.isEmpty()) return ckText;
+  const TFormatSettings& s = FormatSettings();
+  const QChar c = text[0];
+  const bool start = (c.unicode() >= '0' && c.unicode() <= '9') || c == QLatin1Char('+') ||
+                     c == QLatin1Char('-') || c == s.DecimalSeparator;
+  if (!start) return ckText;
+  if (TryTextToFloat(text, value, s)) return ckNumber;
+  double dt = 0;
+  if (TryStrToDateTime(text, dt, s)) {
+    if (Trunc(dt) != 0) {
+      value = dt;
+      return ckDateTime;
+    }
+    double t = 0;
+    if (TryStrToTime(text, t, s)) {
+      value = t;
+      return ckTime;
+    }
+    // A date on the epoch's own day (its whole part is 0) is still a date-time.
+    value = dt;
+    return ckDateTime;
+  }
+  return ckText;
+}
+
+QString NumberDisplayText(double Value, const TNumFormat& f) {
+  switch (f.Format) {
+    case ffGeneral:
+      return FloatToStrF(Value, ffGeneral, 15, 0);
+    case ffExponent:
+      return FloatToStrF(Value, ffExponent, f.Precision, f.Digits);
+    case ffFixed:
+    case ffNumber: {
+      QString t = FloatToStrF(Value, f.Format, 15, f.Digits);
+      // a negative value that rounds to zero keeps its sign (-0.000)
+      if (Value < 0 && !t.startsWith(QLatin1Char('-'))) t.prepend(QLatin1Char('-'));
+      return t;
+    }
+  }
+  return FloatToStrF(Value, ffGeneral, 15, 0);
+}
+
+QString CellDisplayText(const TDataCell& Cell, const TColCell& Format) {
+  switch (Cell.Kind) {
+    case ckNumber:
+      return NumberDisplayText(Cell.Number, Format.NumFormat);
+    case ckDateTime:
+      return FormatDateTime(Format.DateTimeFormat, Cell.DateTime);
+    case ckTime:
+      return FormatDateTime(Format.TimeFormat, Cell.DateTime);
+    default:
+      return QString();
+  }
+}
+
+QString CellValueText(const TDataCell& Cell, const QString& Text) {
+  const TDataCell* dc = &Cell;
+  switch (dc->Kind) {
+    case ckNumber:
+      return FloatToStrF(dc->Number, ffGeneral, 15, 0);
+    case ckDateTime: {
+      const TFormatSettings& s = FormatSettings();
+      int h = 0, n = 0, sec = 0, ms = 0;
+      DecodeTime(dc->DateTime, h, n, sec, ms);
+      QString fmt = FullDateFormat(s);
+      if (h != 0 || n != 0 || sec != 0) fmt += QStringLiteral(" tt");
+      return FormatDateTime(fmt, dc->DateTime, s);
+    }
+    case ckTime:
+      return FormatDateTime(QStringLiteral("tt"), dc->DateTime);
+    default:
+      return Text;
+  }
+}
+
+TNumFormat ClampNumFormat(TNumFormat v) {
+  if (v.Format < ffGeneral || v.Format > ffNumber) v.Format = ffFixed;
+  v.Precision = static_cast<TPrecision>(std::clamp<int>(v.Precision, 2, 15));
+  v.Digits = static_cast<TDigits>(std::clamp<int>(v.Digits, 0, 15));
+  return v;
+}
+
+
+// ---- text layouts ----
+
+TFileFormat DetectFileFormat(const QString& FirstLine) {
+  const QString& L = FirstLine;
+  const bool startsMarked = L.startsWith(QChar(TagMarker));
+  if (L.contains(QLatin1Char('\t'))) return startsMarked ? ffTSVTextTag : ffTSVTextOnly;
+  if (L.contains(QLatin1Char(','))) return startsMarked ? ffCSVTextTag : ffCSVTextOnly;
+  if (L.contains(QLatin1Char('"'))) return ffCSVTextOnly;
+  return ffTSVTextOnly;
+}
+
+qint64 LayoutColumnCount(const QString& FirstLine, TFileFormat Format) {
+  const QString& L = FirstLine;
+  const bool tagged = Format == ffTSVTextTag || Format == ffCSVTextTag;
+  const bool csv = Format == ffCSVTextOnly || Format == ffCSVTextTag;
+  qint64 n = csv ? CountCommaFields(L) + (L.endsWith(QLatin1Char(',')) ? 1 : 0) : L.count(QLatin1Char('\t')) + 1;
+  if (tagged) --n;
+  return n;
+}
+
+qsizetype CountCommaFields(QStringView Line) {
+  qsizetype k = 0;
+  ScanCommaText(Line, [&](QStringView, bool) { ++k; });
+  return k;
+}
+
+namespace {
+
+bool NeedsQuotes(const QString& f) {
+  for (const QChar c : f) {
+    const char16_t u = c.unicode();
+    if ((u >= 1 && u <= 32) || u == '"' || u == ',') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QString QuoteCommaField(const QString& Field) {
+  QString out;
+  out.reserve(Field.size() + 2);
+  out += QLatin1Char('"');
+  for (const QChar c : Field) {
+    if (c == QLatin1Char('"')) out += QLatin1Char('"');
+    out += c;
+  }
+  out += QLatin1Char('"');
+  return out;
+}
+
+QStringList ReadCommaText(QStringView Line) {
+  QStringList out;
+  ScanCommaText(Line, [&](QStringView f, bool) { out << f.toString(); });
+  return out;
+}
+
+QString WriteCommaText(const QStringList& Fields) {
+  QString out;
+  for (qsizetype i = 0; i < Fields.size(); ++i) {
+    if (i) out += QLatin1Char(',');
+    // A trailing comma adds no field on reading: an empty last field is written "".
+    const bool last = i == Fields.size() - 1;
+    out += NeedsQuotes(Fields[i]) || (last && Fields[i].isEmpty()) ? QuoteCommaField(Fields[i]) : Fields[i];
+  }
+  return out;
+}
+
+// ---- tags, order ----
+
+int TagFlagAction(bool f, int Mode, int Action) {
+  if (Mode == 0) {
+    if (Action == 0) return f ? 1 : 0;
+    if (Action == 1) return f ? -1 : 0;
+    return 0;
+  }
+  if (Mode == 1) {
+    if (Action == 0) return f ? 1 : -1;
+    if (Action == 1) return f ? -1 : 0;
+    if (Action == 2) return 1;
+  }
+  return 0;
+}
+
+std::vector<int> InverseOrder(int From, const std::vector<int>& Order) {
+  const int n = static_cast<int>(Order.size());
+  std::vector<int> back(n, -1);
+  for (int k = 0; k < n; ++k) {
+    const int i = Order[k] - From;
+    if (i < 0 || i >= n || back[i] >= 0) return {};
+    back[i] = From + k;
+  }
+  return back;
+}
+
+// ---- search ----
+
+bool IsWordDelimiter(QChar C) {
+  switch (C.unicode()) {
+    case 0x20: case 0x22: case 0x27: case 0x2E: case 0x2C: case 0x3B: case 0x3A: case 0x2D:
+    case 0x2B: case 0x2A: case 0x2F: case 0x28: case 0x29: case 0x7C: case 0x5C: case 0x3D:
+    case 0x3F: case 0xBF: case 0xA1: case 0x21: case 0x5B: case 0x5D: case 0x7B: case 0x7D:
+    case 0x40: case 0x5E: case 0x60: case 0xB4: case 0x26: case 0x25: case 0x24: case 0xB7:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MatchCellText(const QString& Text, const QString& SearchStr, TSearchOptions Options) {
+  const Qt::CaseSensitivity cs = (Options & soMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const qsizetype i = Text.indexOf(SearchStr, 0, cs);
+  if (i < 0) return false;
+  if (!(Options & soWholeWord)) return true;
+  const qsizetype e = i + SearchStr.size();
+  return (i == 0 || IsWordDelimiter(Text[i - 1])) && (e >= Text.size() || IsWordDelimiter(Text[e]));
+}
+
+QString ReplaceCellText(QString Text, const QString& SearchStr, const QString& ReplaceStr, TSearchOptions Options) {
+  const Qt::CaseSensitivity cs = (Options & soMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  if (Options & soReplaceAll) {
+    Text.replace(SearchStr, ReplaceStr, cs);
+  } else {
+    const qsizetype i = Text.indexOf(SearchStr, 0, cs);
+    if (i >= 0) Text.replace(i, SearchStr.size(), ReplaceStr);
+  }
+  return Text;
+}
+
+// ---- buffers ----
+
+void TBufferStringGrid::Clear() {
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      delete Objects(c, r);
+      SetObjects(c, r, nullptr);
+    }
+  m_cells.Resize(1, 1);
+  SetCells(0, 0, QString());
+  CapturedFormats.clear();
+}

@@ -1,0 +1,290 @@
+#pragma once
+// The headless part of the data sheet: the cell values and column attributes, the parsing of a
+// typed text and the texts shown for a value, the comma text, the layout of sheet text, the
+// tag-flag table, the search match and the copies kept for the undo and the clip buffer. None of
+// it needs a window; the grid widget (ZVDataSheet) works through it.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/CellStore.h"
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+
+// ---- cells ----
+
+enum TCellKind : uint8_t { ckText, ckNumber, ckDateTime, ckTime, ckNone };
+
+// Position classes of GetCellPosKind (bits).
+constexpr uint8_t cpOutside = 1;
+constexpr uint8_t cpData = 2;
+constexpr uint8_t cpLockedPane = 4;
+constexpr uint8_t cpColHeader = 8;
+constexpr uint8_t cpRowHeader = 16;
+constexpr uint8_t cpCorner = 32;
+
+using TPrecision = uint8_t;  // 2..15
+using TDigits = uint8_t;     // 0..15
+
+struct TNumFormat {
+  TFloatFormat Format = ffFixed;
+  TPrecision Precision = 15;
+  TDigits Digits = 3;
+  friend bool operator==(const TNumFormat&, const TNumFormat&) = default;
+};
+
+enum TCCHAlignment : uint8_t { caAuto, caLeftJustify, caRightJustify, caCenter };
+
+class TDataCell : public TPersistent {
+ public:
+  TCellKind Kind = ckText;
+  double Number = 0;
+  double DateTime = 0;
+
+  void Assign(const TPersistent* Source) override;
+};
+
+class TColCell : public TPersistent {
+ public:
+  TColCell(const QString& ADateTimeFormat, const TNumFormat& ANumFormat, const QString& ATimeFormat,
+           TCCHAlignment AHAlignment);
+
+  bool Tagged = false;
+  int SavedWidth = 75;
+  QString DateTimeFormat;
+  QString TimeFormat;
+  TNumFormat NumFormat;
+  TCCHAlignment HAlignment = caAuto;
+
+  void Assign(const TPersistent* Source) override;
+};
+
+// ---- selection, tags, structure ----
+
+enum TSelStatus : uint8_t { ssCells, ssRows, ssColumns, ssAllColumns };
+
+using TEditOptions = uint8_t;
+constexpr TEditOptions eoUntagHidden = 1;
+constexpr TEditOptions eoCopyHidden = 2;
+constexpr TEditOptions eoKeybShortCuts = 4;
+constexpr TEditOptions eoCtlColRowDrag = 8;
+
+using TSheetStates = uint8_t;
+constexpr TSheetStates stHeaderSizing = 1;
+constexpr TSheetStates stInternalMove = 2;
+constexpr TSheetStates stUndoing = 4;
+
+enum TUndoKind : uint8_t {
+  ukNone = 0,
+  ukEdit = 1,
+  ukClear = 2,
+  ukPaste = 4,
+  ukSort = 5,
+  ukDeleteCols = 6,
+  ukDeleteRows = 7
+};
+
+enum TClipKind : uint8_t { cbNone, cbColumns, cbRows };
+
+enum TSizeChangeType : uint8_t {
+  sctNewSheet,
+  sctColsAdded,
+  sctColsInserted,
+  sctColsDeleted,
+  sctRowsAdded,
+  sctRowsInserted,
+  sctRowsDeleted
+};
+
+// ---- drawing and interaction ----
+
+// Which tagged lines are shaded.
+enum TTagBkgMode : uint8_t { tbmNone, tbmTaggedCols, tbmTaggedRows, tbmBoth };
+
+using TDynIntegerArray = std::vector<int32_t>;
+using TDynFloatMatrix = std::vector<std::vector<double>>;
+
+// ---- text layouts and clipboard ----
+
+enum TFileFormat : uint8_t { ffTSVTextOnly, ffTSVTextTag, ffCSVTextOnly, ffCSVTextTag };
+
+using TRangeTextOptions = uint8_t;
+constexpr TRangeTextOptions rtoTagMarks = 1;
+constexpr TRangeTextOptions rtoDisplayText = 2;
+constexpr TRangeTextOptions rtoIncludeHidden = 4;
+
+using TPasteResult = uint8_t;
+constexpr TPasteResult prNoData = 1;
+constexpr TPasteResult prTooFewLines = 2;
+constexpr TPasteResult prNoColumns = 4;
+constexpr TPasteResult prNoRoomInSheet = 8;
+constexpr TPasteResult prNoRoomInSelection = 16;
+constexpr TPasteResult prBadRange = 32;
+constexpr TPasteResult prExcessFields = 64;
+constexpr TPasteResult prMissingFields = 128;
+
+// The largest sheet LoadFromStrings builds; text asking for more (a malformed or foreign file) is
+// refused with prNoColumns, the sheet unchanged.
+constexpr int MaxSheetCols = 65536;
+constexpr qint64 MaxSheetCells = 25000000;
+
+// Comma text. Reading: blanks and control characters (codes 1 to 32, not NUL) around a field are
+// skipped; a field that begins with a double quote runs to the next single double quote (a doubled
+// one stands for one), else to the next comma; one comma separates fields, and a trailing comma
+// adds none. Writing: fields joined by commas, a field holding a character from 1 to 32, a double
+// quote or a comma enclosed in double quotes with inner ones doubled; an empty last field (a lone
+// one too) is written "".
+QStringList ReadCommaText(QStringView Line);
+QString WriteCommaText(const QStringList& Fields);
+
+struct TSearchRange {
+  TGridRect Area;
+  TGridCoord StartCell;
+  TGridCoord EndCell;
+};
+
+using TSearchOptions = uint8_t;
+constexpr TSearchOptions soFindNext = 1;
+constexpr TSearchOptions soMatchCase = 2;
+constexpr TSearchOptions soReplace = 4;
+constexpr TSearchOptions soReplaceAll = 8;
+constexpr TSearchOptions soWholeWord = 16;
+constexpr TSearchOptions soReplacePrompt = 32;
+
+// The characters that bound a whole word in a search (TAB, letters, digits, #, _, ~, < and > are
+// not among them).
+bool IsWordDelimiter(QChar C);
+
+// A block of cells kept apart from the sheet, as plain data: the copies of the undo and the clip
+// buffer. It owns the cell objects put into it only as far as the sheet clears them
+// (ClearBufferGrid).
+class TBufferStringGrid {
+ public:
+  // Frees every cell object, empties the texts and shrinks to one cell.
+  void Clear();
+
+  TBufferStringGrid() { m_cells.Resize(1, 1); }
+
+  int ColCount() const { return m_cells.ColCount(); }
+  void SetColCount(int Value) { m_cells.Resize(std::max(Value, 1), RowCount()); }
+  int RowCount() const { return m_cells.RowCount(); }
+  void SetRowCount(int Value) { m_cells.Resize(ColCount(), std::max(Value, 1)); }
+  QString Cells(int ACol, int ARow) const {
+    return m_cells.Contains(ACol, ARow) ? m_cells.At(ACol, ARow).Text : QString();
+  }
+  void SetCells(int ACol, int ARow, const QString& Value) {
+    if (m_cells.Contains(ACol, ARow)) m_cells.At(ACol, ARow).Text = Value;
+  }
+  TPersistent* Objects(int ACol, int ARow) const {
+    return m_cells.Contains(ACol, ARow) ? m_cells.At(ACol, ARow).Object : nullptr;
+  }
+  void SetObjects(int ACol, int ARow, TPersistent* Value) {
+    if (m_cells.Contains(ACol, ARow)) m_cells.At(ACol, ARow).Object = Value;
+  }
+
+  // The number, date-time and time formats of each buffered column when its cells were copied,
+  // so that restored texts can be rebuilt when the column's format has changed meanwhile.
+  struct TColFormats {
+    bool Known = false;
+    TNumFormat NumFormat;
+    QString DateTimeFormat;
+    QString TimeFormat;
+  };
+  std::vector<TColFormats> CapturedFormats;
+
+ private:
+  TCellStore m_cells;
+};
+
+// Replaces TAB, CR and LF by blanks: a cell text or name holding them would split a line or a
+// field of every text layout the sheet writes. Characters outside Windows-1252 become "?" here,
+// where every text enters the sheet, as the sheet's files would keep them.
+QString SanitizeCellText(const QString& Text);
+
+// ---- cell texts ----
+
+// What a typed or loaded text becomes: ckNumber, ckDateTime or ckTime with its value, else ckText.
+TCellKind ParseCellText(const QString& Text, double& Value);
+// The text a number shows under a column's number format.
+QString NumberDisplayText(double Value, const TNumFormat& Format);
+// The text a number, date-time or time cell shows under its column's formats (empty for a text
+// cell, whose text is its own).
+QString CellDisplayText(const TDataCell& Cell, const TColCell& Format);
+// The full-precision text of a cell holding a value (numbers, date-times, times); Text for a text
+// cell.
+QString CellValueText(const TDataCell& Cell, const QString& Text);
+// A number format with its fields in their ranges.
+TNumFormat ClampNumFormat(TNumFormat Value);
+
+// ---- text layouts ----
+
+// The layout of sheet text, told from its first line.
+TFileFormat DetectFileFormat(const QString& FirstLine);
+// The number of variables the first line of that layout gives (below 1: none).
+qint64 LayoutColumnCount(const QString& FirstLine, TFileFormat Format);
+// Walks the fields of one comma-text line, handing each to Emit(field, quoted).
+template <class F>
+void ScanCommaText(QStringView Line, F&& Emit);
+qsizetype CountCommaFields(QStringView Line);
+// A field in double quotes, the ones inside doubled.
+QString QuoteCommaField(const QString& Field);
+
+// ---- tags, order ----
+
+// What the flag-vector table of SetColTags / SetRowTags asks for one line: 1 tag, -1 untag, 0 leave.
+int TagFlagAction(bool Flag, int Mode, int Action);
+// The order that undoes Order, for a block of lines starting at From; empty when Order is not a
+// permutation of that block.
+std::vector<int> InverseOrder(int From, const std::vector<int>& Order);
+
+// ---- search ----
+
+// Whether a cell text matches: only the first occurrence counts; under soWholeWord it must be
+// bounded itself. soMatchCase compares exactly.
+bool MatchCellText(const QString& Text, const QString& SearchStr, TSearchOptions Options);
+// The text with the search text replaced: every occurrence under soReplaceAll, else the first;
+// letter case ignored unless soMatchCase.
+QString ReplaceCellText(QString Text, const QString& SearchStr, const QString& ReplaceStr, TSearchOptions Options);
+
+template <class F>
+void ScanCommaText(QStringView Line, F&& Emit) {
+  const qsizetype n = Line.size();
+  // NUL is not a blank: it stays in a field, quoted or not.
+  auto blank = [&](qsizetype k) { return Line[k].unicode() >= 1 && Line[k].unicode() <= 32; };
+  qsizetype i = 0;
+  while (i < n && blank(i)) ++i;
+  while (i < n) {
+    if (Line[i] == QLatin1Char('"')) {
+      QString field;
+      ++i;
+      while (i < n) {
+        if (Line[i] == QLatin1Char('"')) {
+          if (i + 1 < n && Line[i + 1] == QLatin1Char('"')) {
+            field += QLatin1Char('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += Line[i++];
+      }
+      Emit(QStringView(field), true);
+    } else {
+      // An unquoted field runs to the next comma; blanks inside belong to it.
+      const qsizetype a = i;
+      while (i < n && Line[i] != QLatin1Char(',')) ++i;
+      qsizetype b = i;
+      while (b > a && blank(b - 1)) --b;
+      Emit(Line.mid(a, b - a), false);
+    }
+    while (i < n && blank(i)) ++i;
+    if (i < n && Line[i] == QLatin1Char(',')) {
+      ++i;
+      while (i < n && blank(i)) ++i;
+    }
+  }
+}

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "components/SheetCore.h"
+#include "platform/DateTimeUtil.h"
+#include "platform/Locale.h"
+
+// The sheet's headless part, without any grid window.
+namespace {
+
+QStringList L(std::initializer_list<const char*> lines) {
+  QStringList out;
+  for (const char* l : lines) out << QString::fromUtf8(l);
+  return out;
+}
+
+class SheetCore : public ::testing::Test {
+ protected:
+  TScopedFormatSettings fs{FixedFormatSettings()};
+};
+
+TEST_F(SheetCore, ParsesTextsIntoKinds) {
+  const TScopedCurrentYear now(2026);
+  const QString year = QStringLiteral("2026");
+  struct C {
+    const char* text;
+    TCellKind kind;
+    QString display;
+    double value;
+  };
+  const C cases[] = {
+      {"12.5", ckNumber, "12.500", 12.5},
+      {"-3", ckNumber, "-3.000", -3},
+      {"+7", ckNumber, "7.000", 7},
+      {".5", ckNumber, "0.500", 0.5},
+      {"1e5", ckNumber, "100000.000", 1e5},
+      {"1E-3", ckNumber, "0.001", 1e-3},
+      {"1e", ckNumber, "1.000", 1},
+      {".", ckNumber, "0.000", 0},
+      {"2 ", ckNumber, "2.000", 2},
+      {"+", ckText, "+", 0},
+      {"-", ckText, "-", 0},
+      {" 12", ckText, " 12", 0},
+      {"1,5", ckText, "1,5", 0},
+      {"1,234", ckText, "1,234", 0},
+      {"1e400", ckText, "1e400", 0},
+      {"0x10", ckText, "0x10", 0},
+      {"inf", ckText, "inf", 0},
+      {"", ckText, "", 0},
+      {"12:30", ckTime, "12:30:00 PM", EncodeTime(12, 30, 0, 0)},
+      {"2 PM", ckTime, "2:00:00 PM", EncodeTime(14, 0, 0, 0)},
+      {"3/4/2001", ckDateTime, "3/4/2001", EncodeDate(2001, 3, 4)},
+      {"3/4/2001 14:30", ckDateTime, "3/4/2001 2:30:00 PM", EncodeDate(2001, 3, 4) + EncodeTime(14, 30, 0, 0)},
+      {"3/4", ckDateTime, "3/4/" + year, EncodeDate(2026, 3, 4)},
+      {"12/31/99", ckDateTime, "12/31/1999", EncodeDate(1999, 12, 31)},
+      {"3/4/25", ckDateTime, "3/4/2025", EncodeDate(2025, 3, 4)},
+      {"25:00", ckText, "25:00", 0},
+  };
+  const TColCell fmt(QStringLiteral("c"), TNumFormat{}, QStringLiteral("tt"), caAuto);
+  for (const auto& c : cases) {
+    const QString text = QString::fromLatin1(c.text);
+    double parsed = 0;
+    TDataCell dc;
+    dc.Kind = ParseCellText(text, parsed);
+    (dc.Kind == ckNumber ? dc.Number : dc.DateTime) = parsed;
+    EXPECT_EQ(dc.Kind, c.kind) << c.text;
+    EXPECT_EQ(dc.Kind == ckText ? text : CellDisplayText(dc, fmt), c.display) << c.text;
+    const double v = dc.Kind == ckText ? 0 : parsed;
+    EXPECT_TRUE(std::abs(v - c.value) < 1e-9) << c.text;
+  }
+}
+
+TEST_F(SheetCore, ShowsNumbersUnderColumnFormats) {
+  struct C {
+    double v;
+    TFloatFormat f;
+    int prec, digits;
+    const char* text;
+  };
+  const C cases[] = {
+      {2, ffFixed, 15, 3, "2.000"},
+      {-0.0001, ffFixed, 15, 3, "-0.000"},
+      {-0.4, ffFixed, 15, 0, "-0"},
+      {-2.5, ffFixed, 15, 0, "-3"},
+      {0.125, ffFixed, 15, 2, "0.13"},
+      {1234567.891, ffFixed, 15, 3, "1234567.891"},
+      {1234567.891, ffNumber, 15, 3, "1,234,567.891"},
+      {-1234567.891, ffNumber, 15, 1, "-1,234,567.9"},
+      {1e16, ffFixed, 15, 3, "1E16"},
+      {0.1 + 0.2, ffGeneral, 4, 3, "0.3"},  // general ignores precision and digits
+      {1.0 / 3, ffGeneral, 4, 3, "0.333333333333333"},
+      {0.00001, ffGeneral, 15, 3, "1E-5"},
+      {0.0001, ffGeneral, 15, 3, "0.0001"},
+      {1e15, ffGeneral, 15, 3, "1E15"},
+      {123456789012345678.0, ffGeneral, 15, 3, "1.23456789012346E17"},
+      {1234.5, ffExponent, 4, 3, "1.235E+3"},
+      {0, ffExponent, 4, 3, "0.000E+0"},
+      {-0.00123, ffExponent, 3, 3, "-1.23E-3"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NumberDisplayText(c.v, TNumFormat{c.f, TPrecision(c.prec), TDigits(c.digits)}), QLatin1String(c.text))
+        << c.text;
+}
+
+TEST(CommaText, ReadAndWrite) {
+  struct R {
+    const char* line;
+    std::vector<const char*> fields;
+  };
+  const R reads[] = {
+      {"Sample name,SiO2", {"Sample name", "SiO2"}},  // an unquoted blank does not split a field
+      {"a b,c", {"a b", "c"}},
+      {"\"a b\",c", {"a b", "c"}},
+      {"  a , b  ", {"a", "b"}},
+      {"a,,b", {"a", "", "b"}},
+      {",a", {"", "a"}},
+      {"a,", {"a"}},
+      {"\"x\"\"y\",z", {"x\"y", "z"}},
+      {"\"open,end", {"open,end"}},
+      {"\"\"", {""}},
+      {"", {}},
+      {"\"a\"b,c", {"a", "b", "c"}},
+  };
+  for (const auto& r : reads) {
+    QStringList want;
+    for (const char* f : r.fields) want << QString::fromUtf8(f);
+    EXPECT_EQ(ReadCommaText(QString::fromUtf8(r.line)), want) << r.line;
+  }
+  EXPECT_EQ(WriteCommaText(L({"a", "b c", "\"q\"", "x,y", "tab\there", ""})),
+            QStringLiteral("a,\"b c\",\"\"\"q\"\"\",\"x,y\",\"tab\there\",\"\""));
+  EXPECT_EQ(WriteCommaText(L({""})), QStringLiteral("\"\""));
+  EXPECT_EQ(WriteCommaText(L({"", ""})), QStringLiteral(",\"\""));
+  EXPECT_EQ(WriteCommaText(L({"", "", ""})), QStringLiteral(",,\"\""));
+  EXPECT_EQ(WriteCommaText({}), QString());
+  const QStringList fields = L({" lead", "trail ", "mid dle", "q\"", ",", "plain"});
+  EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields);
+}
+
+// Mended: a NUL at a field's edge was skipped as a blank on reading, and an empty last field was
+// written as a trailing comma, which adds no field; every list of fields now reads back as written.
+TEST(CommaText, EveryFieldListReadsBackAsWritten) {
+  const QChar nul(u'\0');
+  EXPECT_EQ(WriteCommaText({QString(nul) + "x", "1"}), QString(nul) + "x,1");
+  EXPECT_EQ(ReadCommaText(QString(nul) + "x, " + nul), QStringList({QString(nul) + "x", QString(nul)}));
+  const QStringList cases[] = {
+      {QString(nul) + "x", "1"},
+      {"x" + QString(nul), QString(nul)},
+      {QString(QChar(u'\x1f')) + "a", "b"},
+      {"a", ""},
+      {"", ""},
+      {"", "", ""},
+      {"", "b", ""},
+  };
+  for (const QStringList& fields : cases) EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields) << fields.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(WordDelimiters, ExactlyTheThirtyTwo) {
+  const QString listed = QString::fromLatin1("\x20\x22\x27\x2E\x2C\x3B\x3A\x2D\x2B\x2A\x2F\x28\x29\x7C\x5C\x3D\x3F"
+                                             "\xBF\xA1\x21\x5B\x5D\x7B\x7D\x40\x5E\x60\xB4\x26\x25\x24\xB7");
+  ASSERT_EQ(listed.size(), 32);
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(IsWordDelimiter(QChar(c)), listed.contains(QChar(c))) << c;
+}
+
+}  // namespace
