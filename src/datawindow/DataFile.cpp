@@ -55,8 +55,12 @@ THeaderFormats DecodeHeaderSlots(const QStringList& HeaderSlots, int VarCount, c
   // The items of slot k when it has exactly one per variable; an empty list otherwise.
   auto items = [&](int k) {
     QString text = HeaderSlots.value(k);
+    // An empty last value (the line ends in TAB) is still a value: the writer puts one item per
+    // variable, and a line cut short by one would lose every format of the line.
+    const bool emptyLast = text.endsWith(QLatin1Char('\t'));
     QStringList list;
     SplitTabbedLine(text, list);
+    if (emptyLast) list << QString();
     if (list.size() != VarCount) list.clear();
     return list;
   };

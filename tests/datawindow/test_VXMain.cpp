@@ -254,9 +254,11 @@ TEST_F(MainTest, HeaderSlotsAreAppliedWithoutQuestions) {
   const QString p1 = WriteFile("slots1.vxp", names + ";@w\t80\t90\r\n;@d\tyyyy\tc\t\r\n;@t\thh:nn\ttt\tt\r\n"
                                                      ";@P\tx\t5\t7\r\n;@h\tq\t2\t-1\r\n" + caseLine);
   ASSERT_TRUE(w->OpenDataFile(p1, true));
+  // The ";@d" line ends in TAB: its last value is empty, and the line still applies.
+  const char* const dateFormats[] = {"yyyy", "c", ""};
   for (int c = 1; c <= 3; ++c) {
     EXPECT_EQ(g()->ColWidths(c), g()->DefaultColWidth());
-    EXPECT_EQ(g()->GetColDateTimeFormat(c), "c");
+    EXPECT_EQ(g()->GetColDateTimeFormat(c), dateFormats[c - 1]);
     EXPECT_EQ(g()->GetColNumberFormat(c).Format, g()->DefNumberFormat());
     EXPECT_EQ(g()->GetColNumberFormat(c).Digits, g()->DefNumberDigits());
   }

@@ -114,7 +114,8 @@ TEST(DataFile, EmptyCommentAndHeaderLinesLeaveOnlyTheGridText) {
 TEST(DataFile, HeaderSlotAppliesOnlyWithOneItemPerVariable) {
   const QByteArray names = "\xBB\tA\tB\tC\r\n";
   const QByteArray caseLine = "\t1\t2\t3\r\n";
-  // One ";@w" value too few; a ";@d" line ending in TAB; non-integers give the defaults.
+  // One ";@w" value too few; a ";@d" line ending in TAB has an empty last value; non-integers
+  // give the defaults.
   QStringList lines = LinesOf(names + ";@w\t80\t90\r\n;@d\tyyyy\tc\t\r\n;@t\thh:nn\ttt\tt\r\n"
                                      ";@P\tx\t5\t7\r\n;@h\tq\t2\t-1\r\n" + caseLine);
   QStringList hs = EmptyHeaderSlots();
@@ -122,7 +123,10 @@ TEST(DataFile, HeaderSlotAppliesOnlyWithOneItemPerVariable) {
   THeaderFormats h = DecodeHeaderSlots(hs, 3, Defaults());
   ASSERT_EQ(h.Vars.size(), 3u);
   EXPECT_FALSE(h.Widths);
-  EXPECT_FALSE(h.DateTimeFormats);
+  ASSERT_TRUE(h.DateTimeFormats);
+  EXPECT_EQ(h.Vars[0].DateTimeFormat, "yyyy");
+  EXPECT_EQ(h.Vars[1].DateTimeFormat, "c");
+  EXPECT_EQ(h.Vars[2].DateTimeFormat, "");
   EXPECT_TRUE(h.TimeFormats);
   EXPECT_TRUE(h.HAlignments);
   for (const TVarFileFormat& f : h.Vars) {

@@ -24,13 +24,13 @@ TVX_Main& Window() {
   return *w;
 }
 
-// Known and left open: a time or date format line whose last item is empty ends in a TAB, which
-// the reader drops, so the line no longer has one item per variable and is ignored. Such a line of
-// the first file is left out of the comparison, in both files.
+// Known and left open: with one variable, a time or date format line holding an empty format is
+// the bare tag and a TAB, which reads as no value at all. Such a line of the first file is left
+// out of the comparison, in both files.
 QList<QByteArray> SkippedLines(const QByteArray& File) {
   QList<QByteArray> out;
   for (const QByteArray& l : File.split('\n'))
-    if ((l.startsWith(";@t\t") || l.startsWith(";@d\t")) && l.endsWith("\t\r")) out << l.left(3);
+    if (l == ";@t\t\r" || l == ";@d\t\r") out << l.left(3);
   return out;
 }
 
