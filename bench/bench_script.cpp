@@ -67,6 +67,53 @@ void BM_Python3Loop10M(benchmark::State& state) {
 }
 BENCHMARK(BM_Python3Loop10M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Building a 1 M-character string by appends, one character at a time: linear, not quadratic.
+// The goal: under 0.5 s.
+const char* kAppendScript = R"(
+var s: String;
+var i: Integer;
+for i := 1 to 1000000 do
+  s := s + Chr(65 + i mod 26);
+PrintLn(Length(s));
+)";
+
+const char* kAppendPython = R"(
+s = ""
+for i in range(1, 1000001):
+    s = s + chr(65 + i % 26)
+print(len(s))
+)";
+
+void BM_ScriptAppend1M(benchmark::State& state) {
+  TScriptEngine engine;
+  auto prog = engine.Compile(QString::fromLatin1(kAppendScript));
+  if (prog->HasErrors()) {
+    state.SkipWithError("script did not compile");
+    return;
+  }
+  for (auto _ : state) {
+    prog->Execute(0);
+    if (prog->ResultText() != "1000000\r\n") state.SkipWithError("wrong script result");
+  }
+}
+BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Python3Append1M(benchmark::State& state) {
+  const std::string cmd = std::string("python3 -c '") + kAppendPython + "'";
+  for (auto _ : state) {
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) {
+      state.SkipWithError("python3 could not be started");
+      return;
+    }
+    char buf[64] = {};
+    const bool got = fgets(buf, sizeof buf, p) != nullptr;
+    const int rc = pclose(p);
+    if (!got || rc != 0 || std::string(buf) != "1000000\n") state.SkipWithError("python3 failed");
+  }
+}
+BENCHMARK(BM_Python3Append1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Compiling a script of a few hundred lines (the editor compiles on every run).
 void BM_CompileMediumScript(benchmark::State& state) {
   QString src;
