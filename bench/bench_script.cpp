@@ -83,11 +83,14 @@ for i := 1 to 1000000 do
 PrintLn(Length(s));
 )";
 
+// In a function, where python3 appends in place too (at module level it copies every time).
 const char* kAppendPython = R"(
-s = ""
-for i in range(1, 1000001):
-    s = s + chr(65 + i % 26)
-print(len(s))
+def build():
+    s = ""
+    for i in range(1, 1000001):
+        s = s + chr(65 + i % 26)
+    return s
+print(len(build()))
 )";
 
 void BM_ScriptAppend1M(benchmark::State& state) { RunScript(state, kAppendScript, "1000000"); }
