@@ -3,14 +3,12 @@
 // default) and without (argument 0). Goal: the labelled pass in at most 10 ms.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
+#include <numbers>
 #include <random>
 
-#include "components/ZVDataSheet.h"
-#include "graphs/VXGraphs.h"
-#include "graphs/Vxsett.h"
+#include "graphs/VXPlotEngine.h"
 #include "platform/Canvas.h"
 
 namespace {
@@ -18,41 +16,36 @@ namespace {
 constexpr int kCases = 10000;
 
 void BM_TetrahedralPaintPass(benchmark::State& state) {
-  TZVDataSheet sheet;
-  TVX_Graphs graphs;
-  TVX_Settings settings;
-  VX_Graphs = &graphs;
-  VX_Settings = &settings;
-  graphs.ZVDataSheet1 = &sheet;
-
-  sheet.NewSheet(4, kCases);
+  TPlotEngine engine;
+  // The window's default view.
+  engine.FZRot = 21 * std::numbers::pi / 180;
+  engine.FXRot = -54 * std::numbers::pi / 180;
+  engine.FStereoRot = 5 * std::numbers::pi / 180;
+  engine.FLabelFont.Name = QStringLiteral("Times New Roman");
+  engine.FLabelFont.SetSize(10);
+  engine.ResizeRows(kCases + 1);
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(0.0, 100.0);
+  for (auto& apex : engine.FApexValues) apex.emplace(kCases + 1);
   for (int r = 1; r <= kCases; ++r) {
-    for (int c = 1; c <= 4; ++c) sheet.PutNumber(c, r, u(rng));
-    sheet.TagRow(r);
+    for (auto& apex : engine.FApexValues) (*apex)[r] = u(rng);
+    engine.FCaseTagged[r] = 1;
   }
-  graphs.AllocRows(sheet.RowCount(), false);
-  graphs.RebuildVariableLists(false);
-  for (int i = 0; i < 4; ++i) {
-    graphs.ApexChooser(i)->setCurrentIndex(i + 1);
-    graphs.GCBoxChange(graphs.ApexChooser(i));
-  }
-  if (graphs.FPlotState != 2) state.SkipWithError("plot state not 2");
+  engine.ComputePlotState();
+  engine.ComputeCoords();
+  if (engine.FPlotState != 2) state.SkipWithError("plot state not 2");
 
-  graphs.FViewLabels = state.range(0) != 0;
+  engine.FViewLabels = state.range(0) != 0;
   QImage image(1000, 700, QImage::Format_RGB32);
-  graphs.SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
+  engine.SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
   for (auto _ : state) {
     image.fill(Qt::white);
     TQtCanvas canvas(&image);
-    graphs.FReproject = true;
-    graphs.PaintPage(canvas, ptBitmap);
-    benchmark::DoNotOptimize(graphs.FCasesPlotted);
+    engine.FReproject = true;
+    engine.PaintPage(canvas, ptBitmap);
+    benchmark::DoNotOptimize(engine.FCasesPlotted);
   }
-  if (graphs.FCasesPlotted != kCases) state.SkipWithError("not every case drawn");
-  VX_Graphs = nullptr;
-  VX_Settings = nullptr;
+  if (engine.FCasesPlotted != kCases) state.SkipWithError("not every case drawn");
 }
 BENCHMARK(BM_TetrahedralPaintPass)->ArgName("labels")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -60,7 +53,7 @@ BENCHMARK(BM_TetrahedralPaintPass)->ArgName("labels")->Arg(1)->Arg(0)->Unit(benc
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

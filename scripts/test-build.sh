@@ -3,7 +3,8 @@
 configure_test_build() {
   # -O1: clang's unoptimised frames are so large that the script engine's stack budget would
   # allow far fewer nested calls than the program gives; the fuzzers run faster too.
-  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  # Line tables are all the sanitizers' reports need, and much cheaper to build than full -g.
+  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
         -DCMAKE_CXX_COMPILER=clang++ -DDEZAVU_TESTS=ON -DDEZAVU_BENCH=ON -DDEZAVU_SANITIZE=ON \
         -DDEZAVU_FUZZ=ON "$@"
   # Qt's moc step can miss headers added since the folder was configured; make it look again.

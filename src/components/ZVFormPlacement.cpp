@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/IniFile.h"
@@ -12,6 +14,7 @@
 namespace {
 
 std::optional<TRect> g_testWorkArea;
+std::optional<QMargins> g_testFrameMargins;
 
 // Stored coordinates are outside input: anything beyond what a screen can hold is no window.
 constexpr int kMaxCoord = 32767;
@@ -48,6 +51,22 @@ TZVFormPlacement::~TZVFormPlacement() {
 }
 
 void TZVFormPlacement::SetTestWorkArea(std::optional<TRect> WorkArea) { g_testWorkArea = WorkArea; }
+
+void TZVFormPlacement::SetTestFrameMargins(std::optional<QMargins> Margins) { g_testFrameMargins = Margins; }
+
+QMargins TZVFormPlacement::FrameMargins() const {
+  if (g_testFrameMargins) return *g_testFrameMargins;
+  const QWindow* w = FForm->windowHandle();
+  return w && FForm->isVisible() ? w->frameMargins() : QMargins();
+}
+
+TRect TZVFormPlacement::GetBounds() const { return FromQRect(FForm->geometry().marginsAdded(FrameMargins())); }
+
+void TZVFormPlacement::SetBounds(const TRect& Bounds) {
+  const QMargins m = FrameMargins();
+  FForm->setGeometry(QRect(Bounds.Left + m.left(), Bounds.Top + m.top(), Bounds.Width() - m.left() - m.right(),
+                           Bounds.Height() - m.top() - m.bottom()));
+}
 
 void TZVFormPlacement::SetMagnetDistance(int Value) {
   if (Value >= 1 && Value <= 60) FMagnetDistance = Value;
@@ -103,11 +122,20 @@ void TZVFormPlacement::Loaded() { RestorePlacement(); }
 
 void TZVFormPlacement::RestorePlacement() {
   if (FSaveName.isEmpty()) return;
+  FDesignedPos = FForm->pos();
+  FDesignedSize = FForm->size();
+  ApplyPlacement();
+}
+
+void TZVFormPlacement::ApplyPlacement() {
   const TRect work = GetWorkArea();
   const int ww = work.Width(), wh = work.Height();
 
-  int left = FForm->x(), top = FForm->y();
-  int w = FForm->width(), h = FForm->height();
+  // The form's bounds: its designed client area with the frame around it.
+  const QMargins frame = FrameMargins();
+  const int frameWidth = frame.left() + frame.right(), frameHeight = frame.top() + frame.bottom();
+  int left = FDesignedPos.x(), top = FDesignedPos.y();
+  int w = FDesignedSize.width() + frameWidth, h = FDesignedSize.height() + frameHeight;
   bool maximized = FForm->windowState() & Qt::WindowMaximized;
 
   if (FDefaultAutoPlacement != dpNone) {
@@ -142,8 +170,8 @@ void TZVFormPlacement::RestorePlacement() {
       r.Bottom = r.Top + (sh > 0 && sh <= kMaxExtent ? static_cast<int>(sh) : h);
       maximized = ini.ReadBool(key, QStringLiteral("Maximized"), maximized);
     } else {
-      r.Right = r.Left + FForm->width();
-      r.Bottom = r.Top + FForm->height();
+      r.Right = r.Left + FDesignedSize.width() + frameWidth;
+      r.Bottom = r.Top + FDesignedSize.height() + frameHeight;
     }
   }
 
@@ -156,26 +184,39 @@ void TZVFormPlacement::RestorePlacement() {
     r.Top = work.Top;
   }
 
-  FForm->move(r.Left, r.Top);
-  FForm->resize(r.Width(), r.Height());
+  SetBounds(r);
   if (FSaveSize && maximized) FForm->setWindowState(FForm->windowState() | Qt::WindowMaximized);
+  FPlacedMargins = frame;
+  FPlacedGeometry = FForm->geometry();
+  FAwaitFrame = frame.isNull();
+}
+
+void TZVFormPlacement::FrameChanged() {
+  if (!FAwaitFrame || !FForm->isVisible() ||
+      (FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+    return;
+  if (FrameMargins() == FPlacedMargins) return;
+  // A form moved or sized since is where its owner wants it.
+  if (FForm->geometry() != FPlacedGeometry) {
+    FAwaitFrame = false;
+    return;
+  }
+  ApplyPlacement();
 }
 
 void TZVFormPlacement::SavePlacement() {
   if (FSaveName.isEmpty()) return;
   // The normal bounds, so that a maximized or minimized window stores where it returns to.
-  int left = FForm->x(), top = FForm->y(), w = FForm->width(), h = FForm->height();
+  QRect client = FForm->geometry();
   const Qt::WindowStates state = FForm->windowState();
   if (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
     const QRect normal = FForm->normalGeometry();
-    if (normal.isValid()) {
-      const QPoint frame = FForm->geometry().topLeft() - FForm->pos();
-      left = normal.x() - frame.x();
-      top = normal.y() - frame.y();
-      w = normal.width();
-      h = normal.height();
-    }
+    if (normal.isValid()) client = normal;
   }
+  // A maximized window's frame is not the one it returns to.
+  const bool normalState = !(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+  const QRect bounds = client.marginsAdded(normalState ? FrameMargins() : FNormalMargins);
+  const int left = bounds.x(), top = bounds.y(), w = bounds.width(), h = bounds.height();
   TIniFile ini(FSaveName);
   const QString key = GetSaveKey();
   ini.WriteInteger(key, QStringLiteral("Left"), left);
@@ -210,14 +251,24 @@ bool TZVFormPlacement::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == FForm && (Event->type() == QEvent::Move || Event->type() == QEvent::Resize) && FMagnet &&
       !FSnapping && FForm->isVisible() &&
       !(FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-    const QRect frame = FForm->frameGeometry();
-    int x = frame.x(), y = frame.y();
-    PositionChanging(x, y, frame.width(), frame.height());
-    if (x != frame.x() || y != frame.y()) {
+    const TRect frame = GetBounds();
+    int x = frame.Left, y = frame.Top;
+    PositionChanging(x, y, frame.Width(), frame.Height());
+    if (x != frame.Left || y != frame.Top) {
       FSnapping = true;
-      FForm->move(x, y);
+      SetBounds(TRect{x, y, x + frame.Width(), y + frame.Height()});
       FSnapping = false;
     }
+  }
+  if (Watched == FForm && FForm->isVisible() &&
+      !(FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+    FNormalMargins = FrameMargins();
+  // The window manager frames a window after it is mapped, and tells so a little later.
+  if (Watched == FForm && FAwaitFrame) {
+    if (Event->type() == QEvent::Show)
+      for (int delay : {0, 50, 200, 500}) QTimer::singleShot(delay, this, [this] { FrameChanged(); });
+    else if (Event->type() == QEvent::Move || Event->type() == QEvent::Resize)
+      FrameChanged();
   }
   return QObject::eventFilter(Watched, Event);
 }

@@ -4,10 +4,14 @@
 // SaveName, section GetSaveKey(); destroying the form stores them again. While the form moves it is
 // snapped to the work area's edges (Magnet) or kept inside it (Magnet with ScreenBound).
 //
-// The form's "bounds": Left and Top of its frame (QWidget::pos), Right and Bottom that plus its
-// client size, so that a window keeps its size from one session to the next whatever frame the
-// window manager draws.
+// The form's "bounds" are its frame's: the window with the decorations the window manager draws,
+// so that a window placed against an edge of the work area stays inside it. The frame is known
+// only once the window is shown; a placement made before that is made again when it appears.
+#include <QMargins>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -71,14 +75,26 @@ class TZVFormPlacement : public QObject {
   // The magnet applied to a proposed frame position (X, Y) of a window CX by CY.
   void PositionChanging(int& X, int& Y, int CX, int CY) const;
 
+  // The frame's width on each side of the form (zero while the window system has drawn none).
+  QMargins FrameMargins() const;
+  // The form's frame rectangle (exclusive right and bottom), and setting it.
+  TRect GetBounds() const;
+  void SetBounds(const TRect& Bounds);
+
   // Tests stand in for the screen with a work area of their own; nullopt gives the screen back.
   static void SetTestWorkArea(std::optional<TRect> WorkArea);
+  // Tests stand in for the window manager's frame; nullopt gives the window system's back.
+  static void SetTestFrameMargins(std::optional<QMargins> Margins);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   void ShowAutoSizingMessage();
+  // The placement from the designed position and size, with the frame as it is now known.
+  void ApplyPlacement();
+  // Places the form again when its frame has appeared since the last placement.
+  void FrameChanged();
 
   QWidget* FForm;
   bool FMagnet = true;
@@ -92,4 +108,13 @@ class TZVFormPlacement : public QObject {
   int FAutoSizingHeight = 60;
   int FAutoSizingWidth = 60;
   bool FSnapping = false;
+  // The form as designed, before the first placement: its position and client size.
+  QPoint FDesignedPos;
+  QSize FDesignedSize;
+  // Placed before the window had a frame: waiting for it to appear.
+  bool FAwaitFrame = false;
+  QMargins FPlacedMargins;
+  QRect FPlacedGeometry;
+  // The frame of the window in its normal state, last seen.
+  QMargins FNormalMargins;
 };

@@ -142,28 +142,40 @@ void TZVRichEdit::SetFontColor(TColor Color) {
   setPalette(p);
 }
 
+void TZVRichEdit::ChangeSelectedParagraphs(const std::function<void(QTextBlockFormat&)>& Change) {
+  const QTextCursor sel = textCursor();
+  const QTextBlock last = document()->findBlock(sel.selectionEnd());
+  QTextCursor c(document());
+  c.beginEditBlock();
+  for (QTextBlock b = document()->findBlock(sel.selectionStart()); b.isValid(); b = b.next()) {
+    QTextBlockFormat f = b.blockFormat();
+    Change(f);
+    c.setPosition(b.position());
+    c.setBlockFormat(f);
+    if (b == last) break;
+  }
+  c.endEditBlock();
+}
+
 void TZVRichEdit::SetParagraphIndents(int FirstIndent, int LeftIndent) {
-  QTextBlockFormat f;
-  f.setTextIndent(Px(FirstIndent));
-  f.setLeftMargin(Px(LeftIndent));
-  textCursor().mergeBlockFormat(f);
+  ChangeSelectedParagraphs([&](QTextBlockFormat& f) {
+    const QList<QTextOption::Tab> tabs = AbsoluteTabs(f);
+    f.setTextIndent(Px(FirstIndent));
+    f.setLeftMargin(Px(LeftIndent));
+    SetAbsoluteTabs(f, tabs);
+  });
 }
 
 void TZVRichEdit::SetParagraphTabs(const QList<int>& Positions) {
   QList<QTextOption::Tab> tabs;
   for (const int p : Positions) tabs.append(QTextOption::Tab(Px(p), QTextOption::LeftTab));
-  QTextBlockFormat f;
-  f.setTabPositions(tabs);
-  textCursor().mergeBlockFormat(f);
+  ChangeSelectedParagraphs([&](QTextBlockFormat& f) { SetAbsoluteTabs(f, tabs); });
 }
 
 void TZVRichEdit::SetParagraphTabCount(int Count) {
-  const QTextCursor c = textCursor();
-  QList<QTextOption::Tab> tabs = document()->findBlock(c.selectionStart()).blockFormat().tabPositions();
+  QList<QTextOption::Tab> tabs = AbsoluteTabs(document()->findBlock(textCursor().selectionStart()).blockFormat());
   if (Count < tabs.size()) tabs.resize(std::max(Count, 0));
-  QTextBlockFormat f;
-  f.setTabPositions(tabs);
-  textCursor().mergeBlockFormat(f);
+  ChangeSelectedParagraphs([&](QTextBlockFormat& f) { SetAbsoluteTabs(f, tabs); });
 }
 
 int TZVRichEdit::ParagraphFirstIndent(int Block) const {
@@ -176,7 +188,7 @@ int TZVRichEdit::ParagraphLeftIndent(int Block) const {
 
 QList<int> TZVRichEdit::ParagraphTabs(int Block) const {
   QList<int> out;
-  for (const QTextOption::Tab& t : document()->findBlockByNumber(Block).blockFormat().tabPositions())
+  for (const QTextOption::Tab& t : AbsoluteTabs(document()->findBlockByNumber(Block).blockFormat()))
     out.append(Points(t.position));
   return out;
 }

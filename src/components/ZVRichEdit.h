@@ -68,6 +68,8 @@ class TZVRichEdit : public QTextEdit {
   bool SaveToFile(const QString& FileName, QString& Error);
 
  private:
+  // Runs Change on the format of every paragraph the selection touches, as one undo step.
+  void ChangeSelectedParagraphs(const std::function<void(QTextBlockFormat&)>& Change);
   void ScrollAction(bool Vertical, int Action);
   qreal Px(int Points) const;
   int Points(qreal Px) const;

@@ -1,6 +1,5 @@
 #include "datawindow/VXAboutBox.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,6 +9,7 @@
 #include <QScreen>
 
 #include "components/VoduvaLibrary.h"
+#include "platform/FormFont.h"
 #include "platform/HyperLinkLabel.h"
 #include "platform/Label3D.h"
 #include "platform/VersionInfo.h"
@@ -107,9 +107,7 @@ TVX_AboutBox::TVX_AboutBox(QWidget* AOwner)
 }
 
 void TVX_AboutBox::FormCreate(QObject*) {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
   SetPixelHeight(LabelAuthor1, 11);
   SetPixelHeight(LabelAuthor2, 11);
   SetPixelHeight(LabelNotice, 9);

@@ -1,7 +1,6 @@
 #include "datawindow/VXDispFormat.h"
 
 #include <QButtonGroup>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -22,6 +21,7 @@
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "platform/DateTimeUtil.h"
+#include "platform/FormFont.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -247,10 +247,7 @@ TVX_DispFormat::TVX_DispFormat(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner
 TVX_DispFormat::~TVX_DispFormat() { FormDestroy(this); }
 
 void TVX_DispFormat::FormCreate(QObject*) {
-  QFont f(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                         : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
   QFont sample = DFLabelNumSample->font();
   sample.setPixelSize(11);
   DFLabelNumSample->setFont(sample);

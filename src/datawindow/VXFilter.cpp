@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -22,6 +21,7 @@
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "platform/Colors.h"
+#include "platform/FormFont.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
 
@@ -152,9 +152,7 @@ TVX_Filter::TVX_Filter(QWidget* AOwner, TZVDataSheet* Grid) : QDialog(AOwner), F
 }
 
 void TVX_Filter::FormCreate(QObject*) {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
 
   const int cols = FGrid->ColCount();
   for (int c = 1; c < cols; ++c) ComboBoxFilterVar->addItem(FGrid->GetColName(c));

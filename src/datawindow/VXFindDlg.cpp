@@ -1,7 +1,6 @@
 #include "datawindow/VXFindDlg.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
 TVX_FindDlg::TVX_FindDlg(QWidget* AOwner) : QDialog(AOwner) {
@@ -70,9 +70,7 @@ TVX_FindDlg::TVX_FindDlg(QWidget* AOwner) : QDialog(AOwner) {
 }
 
 void TVX_FindDlg::FormCreate(QObject*) {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
 }
 
 void TVX_FindDlg::EditFindTextChange(QObject*) { ButtonOK->setEnabled(!EditFindText->text().isEmpty()); }

@@ -1,6 +1,5 @@
 #include "datawindow/VXHeadL.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <algorithm>
 
 #include "datawindow/VXMain.h"
+#include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -75,10 +75,7 @@ TVX_EditHeaderLine::TVX_EditHeaderLine(TVX_Main* AOwner) : QDialog(AOwner), FMai
 }
 
 void TVX_EditHeaderLine::FormCreate(QObject*) {
-  QFont f(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                         : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
   ShowDescription();
 }
 

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <map>
 #include <vector>
 #include <QImage>
 
@@ -300,18 +299,6 @@ class TVX_Main : public QMainWindow {
   void ZVDataSheet1RowMoved(QObject* Sender, int FromIndex, int ToIndex);
   void ZVDataSheet1EditTextChanged(QObject* Sender, int ACol, int ARow, const QString& OldValue,
                                    const QString& NewValue);
-  // Notices of the commands that change the sheet through its methods; each does nothing unless
-  // the graphs window is linked. Cells of Rect's columns changed (cut, clear, paste, undo, codes):
-  void NotifyGraphsColumnsChanged(const TGridRect& Rect);
-  // Whole columns pasted: their names and cells changed.
-  void NotifyGraphsColumnsPasted(const TGridRect& Rect);
-  // The cases were put in a new order (sort).
-  void NotifyGraphsRowsReordered();
-  // Plot In A to D: the selected column becomes that apex's variable.
-  void PlotInA1Click(QObject* Sender);
-  void PlotInB1Click(QObject* Sender);
-  void PlotInC1Click(QObject* Sender);
-  void PlotInD1Click(QObject* Sender);
 
   // Stores an edited description; a changed description makes the sheet modified, so that it is
   // not lost without the save question.
@@ -341,7 +328,6 @@ class TVX_Main : public QMainWindow {
   // Hooks the sheet's drawing and change events and builds the image lists.
   void ConnectSheetEvents();
   void CreateImageLists();
-  void PlotInApex(int Apex);
   // FFileName and the captions that show it.
   void SetDocumentName(const QString& FileName);
   // The save question with its answer carried out: false when the command must stop (Cancel, or

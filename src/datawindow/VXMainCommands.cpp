@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +33,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ColorPickerButton.h"
 #include "platform/ControlBar.h"
+#include "platform/FormFont.h"
 #include "platform/ToolImages.h"
 #include "platform/UiServices.h"
 #include "platform/VersionInfo.h"
@@ -789,11 +789,9 @@ void TVX_Main::DestroyCommandSurface() {
 // ---- creation ----
 
 void TVX_Main::FormCreate(QObject*) {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  // The sheet keeps its own font (a preference); only the window's other controls take this one.
+  // The sheet keeps its own font (a preference); only the window's other controls take the form font.
   const QFont sheetFont = ZVDataSheet1->font();
-  setFont(f);
+  SetFormFont(this);
   ZVDataSheet1->setFont(sheetFont);
   FProgramDir = WithSeparator(QCoreApplication::applicationDirPath());
   FFirstNew = true;

@@ -17,17 +17,7 @@
 #include "matrix/VxMWiz.h"
 #include "platform/ColorPickerButton.h"
 #include "platform/UiServices.h"
-
-namespace {
-
-// The hourglass for the length of a grid operation, restored however it ends.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
+#include "platform/WaitCursor.h"
 
 bool TVX_Main::IsActiveDataWindow() const { return QApplication::activeWindow() == this; }
 

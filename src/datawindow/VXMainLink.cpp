@@ -1,7 +1,5 @@
 // The link between the data window and the graphs window: the link flag and the notices that push
 // every change of the sheet to a linked graphs window, which never polls the sheet.
-#include <QComboBox>
-
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
 
@@ -97,41 +95,3 @@ void TVX_Main::ZVDataSheet1EditTextChanged(QObject*, int ACol, int ARow, const Q
   else
     VX_Graphs->ColumnsChanged(ACol, ACol);
 }
-
-// ---- notices of the commands ----
-
-void TVX_Main::NotifyGraphsColumnsChanged(const TGridRect& Rect) {
-  if (FGraphsLinked && VX_Graphs) VX_Graphs->ColumnsChanged(Rect.Left, Rect.Right);
-}
-
-void TVX_Main::NotifyGraphsColumnsPasted(const TGridRect& Rect) {
-  if (!FGraphsLinked || !VX_Graphs) return;
-  for (int c = Rect.Left; c <= Rect.Right; ++c) VX_Graphs->RenameVariable(c, false);
-  VX_Graphs->ColumnsChanged(Rect.Left, Rect.Right);
-}
-
-void TVX_Main::NotifyGraphsRowsReordered() {
-  if (!FGraphsLinked || !VX_Graphs) return;
-  VX_Graphs->UpdateTaggedFlags();
-  VX_Graphs->ReloadAll();
-}
-
-// ---- Plot In ----
-
-void TVX_Main::PlotInApex(int Apex) {
-  if (!FGraphsLinked || !VX_Graphs) return;
-  QComboBox* box = VX_Graphs->ApexChooser(Apex);
-  const int col = ZVDataSheet1->Selection().Left;
-  if (!box || col < 1 || col >= box->count()) return;
-  {
-    // The change handler runs once, below, as the user's choice would run it.
-    const QSignalBlocker block(box);
-    box->setCurrentIndex(col);
-  }
-  VX_Graphs->GCBoxChange(box);
-}
-
-void TVX_Main::PlotInA1Click(QObject*) { PlotInApex(0); }
-void TVX_Main::PlotInB1Click(QObject*) { PlotInApex(1); }
-void TVX_Main::PlotInC1Click(QObject*) { PlotInApex(2); }
-void TVX_Main::PlotInD1Click(QObject*) { PlotInApex(3); }

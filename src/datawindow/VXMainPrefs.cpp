@@ -23,8 +23,7 @@ namespace {
 const QString kPrefs = QStringLiteral("Prefs");
 const QString kMain = QStringLiteral("VX_Main");
 
-// The dialog's ranges; a hand-edited file may hold anything.
-constexpr int kMinSheetSize = 3, kMaxSheetSize = 9999;
+// The sheet sizes take the dialog's ranges; a hand-edited file may hold anything.
 constexpr int kMinFontSize = 1, kMaxFontSize = 200;
 constexpr int kMaxToolBarPos = 10000;
 

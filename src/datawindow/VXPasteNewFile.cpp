@@ -1,12 +1,12 @@
 #include "datawindow/VXPasteNewFile.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
 TVX_PasteNewFile::TVX_PasteNewFile(QWidget* AOwner) : QDialog(AOwner) {
@@ -53,10 +53,7 @@ TVX_PasteNewFile::TVX_PasteNewFile(QWidget* AOwner) : QDialog(AOwner) {
 }
 
 void TVX_PasteNewFile::FormCreate(QObject*) {
-  QFont f(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                         : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
 }
 
 void TVX_PasteNewFile::HelpBtnClick(QObject*) { UiServices().HelpContext(0); }

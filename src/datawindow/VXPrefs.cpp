@@ -1,7 +1,6 @@
 #include "datawindow/VXPrefs.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
 TVX_Prefs* VX_Prefs = nullptr;
@@ -57,8 +57,8 @@ TVX_Prefs::TVX_Prefs(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
   PChkBoxBackupWanted = new QCheckBox(QStringLiteral("&Backup files"), general);
   PChkBoxParseWarnings = new QCheckBox(QStringLiteral("Issue &warnings on non-fatal file-reading errors"), general);
   PGroupDefaultSize = new QGroupBox(QStringLiteral(" Default size of new (blank) data files "), general);
-  PSpinEditNumCols = NewSpinEdit(3, 9999, PGroupDefaultSize);
-  PSpinEditNumRows = NewSpinEdit(3, 9999, PGroupDefaultSize);
+  PSpinEditNumCols = NewSpinEdit(kMinSheetSize, kMaxSheetSize, PGroupDefaultSize);
+  PSpinEditNumRows = NewSpinEdit(kMinSheetSize, kMaxSheetSize, PGroupDefaultSize);
   {
     auto* l = new QHBoxLayout(PGroupDefaultSize);
     l->addWidget(new QLabel(QStringLiteral("Variables :"), PGroupDefaultSize));
@@ -189,9 +189,7 @@ TVX_Prefs::TVX_Prefs(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
 }
 
 void TVX_Prefs::FormCreate(QObject*) {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
 }
 
 void TVX_Prefs::showEvent(QShowEvent* Event) {

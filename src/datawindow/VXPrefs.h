@@ -16,6 +16,9 @@ class QTabWidget;
 class TColorPickerButton;
 class TVX_Main;
 
+// The ranges of the dialog's number controls; the settings readers clamp to the same ranges.
+constexpr int kMinSheetSize = 3, kMaxSheetSize = 9999;  // default columns and rows of a new sheet
+
 class TVX_Prefs : public QDialog {
   Q_OBJECT
  public:

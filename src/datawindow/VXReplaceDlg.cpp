@@ -1,7 +1,6 @@
 #include "datawindow/VXReplaceDlg.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
 TVX_ReplaceDlg::TVX_ReplaceDlg(QWidget* AOwner) : QDialog(AOwner) {
@@ -82,9 +82,7 @@ TVX_ReplaceDlg::TVX_ReplaceDlg(QWidget* AOwner) : QDialog(AOwner) {
 }
 
 void TVX_ReplaceDlg::FormCreate(QObject*) {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
 }
 
 void TVX_ReplaceDlg::EditFindTextChange(QObject*) {

@@ -1,7 +1,6 @@
 #include "datawindow/VXSortDlg.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
+#include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
 TVX_SortDlg::TVX_SortDlg(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
@@ -72,10 +72,7 @@ TVX_SortDlg::TVX_SortDlg(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
 }
 
 void TVX_SortDlg::FormCreate(QObject*) {
-  QFont f(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                         : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
 
   TZVDataSheet* g = FMain->ZVDataSheet1;
   // Item i stands for column i + 1.

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,6 +20,7 @@
 #include "components/ProgramPlacements.h"
 #include "platform/AppPaths.h"
 #include "platform/Backup.h"
+#include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
@@ -209,9 +209,7 @@ void TVX_Txt::CreateComponents() {
 }
 
 void TVX_Txt::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
   FFileName = kUntitled;
   SetCaption();
   ZVFormPlacementTxtPad = CreateProgramPlacement(this, ppTxtPad);

@@ -1,7 +1,6 @@
 #include "graphs/VXCScales.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -10,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/FormFont.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/UiServices.h"
 
@@ -102,10 +102,7 @@ QCheckBox* TVX_CScales::Divisor(int Apex) const {
 }
 
 void TVX_CScales::FormCreate() {
-  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                              : QStringLiteral("Arial"));
-  formFont.setPixelSize(10);
-  setFont(formFont);
+  SetFormFont(this);
   QFont apexFont(QStringLiteral("Arial"));
   apexFont.setPixelSize(11);
   apexFont.setBold(true);

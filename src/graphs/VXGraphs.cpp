@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +24,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <numbers>
 #include <numeric>
 #include <span>
 
@@ -36,6 +34,7 @@
 #include "matrix/VXMatrix.h"
 #include "platform/Bitmap.h"
 #include "platform/AppPaths.h"
+#include "platform/FormFont.h"
 #include "platform/MathUtil.h"
 #include "platform/Shape.h"
 #include "platform/SysUtils.h"
@@ -50,11 +49,6 @@ const QString kNoSelection = QStringLiteral("(No Selection)");
 const QString kNotEnoughMemory = QStringLiteral(
     "Not enough memory left for the Graph Engine.\r\n"
     "Please, try reducing the number of cases in the DataSheet and/or closing other programs.");
-const QString kNoCasesTagged = QStringLiteral("- No cases are currently included for plotting (tagged) -");
-const QString kNotEnoughVariables = QStringLiteral("- Not enough plot variables selected -");
-// Warnings of cases whose coordinates were computed but cannot be drawn.
-const char* const kOutOfRange = ": Coordinates out of range";
-const char* const kBehindTheEye = ": At or behind the eye";
 
 // Colour codes 0..14 of a colour variable, blue-green-red.
 constexpr TColor kSymbolColors[15] = {0x000000, 0x0000FF, 0xFF0000, 0x008000, 0x800080,
@@ -65,13 +59,6 @@ constexpr TColor kSymbolColors[15] = {0x000000, 0x0000FF, 0xFF0000, 0x008000, 0x
 const QString kStyleVarNames[6] = {QStringLiteral("Symbol"), QStringLiteral("Color"),  QStringLiteral("Size"),
                                    QStringLiteral("Label"),  QStringLiteral("Tielin"), QStringLiteral("LinReg")};
 
-// Screen positions beyond this many pixels are pulled in to it, so the drawing arithmetic of far
-// points (a near-zero negative sum, a point close to the eye) never overflows an integer.
-constexpr long double kScreenLimit = 1 << 24;
-
-double DegToRad(long double Degrees) {
-  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
-}
 
 // |round(V)| (halves to even) when V rounds into the integer range; false otherwise.
 bool AbsRoundedInteger(double V, int64_t& N) {
@@ -90,45 +77,15 @@ QString FileNamePart(const QString& Path) {
 
 }  // namespace
 
-bool TVX_Graphs::ScreenCoord(long double V, int& Out) {
-  if (!std::isfinite(V)) return false;
-  V = std::clamp(V, -kScreenLimit, kScreenLimit);
-  Out = static_cast<int>(std::nearbyint(V));  // halves to even
-  return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Key lists
-
-void TCaseKeyList::Clear() { m_entries.clear(); }
-
-void TCaseKeyList::Assign(std::vector<TEntry> Entries) {
-  // Equal keys stay in the order given (ascending rows): the same list as inserting the rows from
-  // the last one upwards, each before its equals.
-  std::vector<QString> folded;
-  folded.reserve(Entries.size());
-  for (const TEntry& e : Entries) folded.push_back(e.Key.toCaseFolded());
-  std::vector<int> order(Entries.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return QString::localeAwareCompare(folded[a], folded[b]) < 0; });
-  m_entries.clear();
-  m_entries.reserve(Entries.size());
-  for (int i : order) m_entries.push_back(std::move(Entries[i]));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Window
 
 TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   setObjectName(QStringLiteral("VX_Graphs"));
+  PlotSheet = &FSheetView;
   setWindowTitle(QStringLiteral("DezavuGraphs [Disconnected]"));
   resize(587, 434);
 
-  // Form font: Tahoma where the system has it.
-  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                               : QStringLiteral("Arial"));
-  formFont.setPixelSize(10);
+  // The form font; the tab set below takes it too.
+  const QFont formFont = FormFont();
   setFont(formFont);
 
   GToolBarCommands = addToolBar(QStringLiteral("GToolBarCommands"));
@@ -265,13 +222,6 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
 
   ReadPrinterMetrics();
 
-  FApexPoints[0] = BaryToTet(1, 0, 0);
-  FApexPoints[1] = BaryToTet(0, 1, 0);
-  FApexPoints[2] = BaryToTet(0, 0, 1);
-  FApexPoints[3] = BaryToTet(0, 0, 0);
-  FTriVertex[0] = BaryToTri(1, 0);
-  FTriVertex[1] = BaryToTri(0, 1);
-  FTriVertex[2] = BaryToTri(0, 0);
   BuildTickTables();
 
   FPlotPage = static_cast<uint8_t>(std::max(0, GTabSet->currentIndex()));
@@ -324,13 +274,17 @@ int TVX_Graphs::ApexIndexOfChooser(QObject* Sender) const {
 
 void TVX_Graphs::SetChooserIndex(QComboBox* Box, int Index) {
   if (!Box) return;
-  const QSignalBlocker block(Box);
-  Box->setCurrentIndex(Index);
+  {
+    const QSignalBlocker block(Box);
+    Box->setCurrentIndex(Index);
+  }
+  StoreChoices();
 }
 
 void TVX_Graphs::GCBoxChange(QObject* Sender) {
   const int i = ApexIndexOfChooser(Sender);
   if (i < 0) return;
+  StoreChoices();
   LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), ApexChooser(i)->currentIndex());
   UpdatePlotState();
   if (Host && ZVDataSheet1) {
@@ -342,6 +296,7 @@ void TVX_Graphs::GCBoxChange(QObject* Sender) {
 void TVX_Graphs::NotEnoughMemory() { UiServices().MessageDlg(kNotEnoughMemory, mtError, mbOKOnly, 0); }
 
 void TVX_Graphs::RepaintPlot() {
+  StoreChoices();
   if (GPaintBox) GPaintBox->repaint();
 }
 
@@ -375,14 +330,7 @@ bool TVX_Graphs::AllocRows(int RowCount, bool Reload) {
   const size_t n = static_cast<size_t>(std::max(RowCount, 0));
   FRowCount = static_cast<int>(n);
   try {
-    FTetCoords.resize(n);
-    FTetPoints.resize(n);
-    FDepths.resize(n);
-    FDepthOrder.resize(n);
-    FTriPoints.resize(n);
-    FCaseTagged.resize(n);
-    FProjectionFailed.resize(n);
-    FHitList.resize(3 * n);
+    ResizeRows(static_cast<int>(n));
   } catch (const std::bad_alloc&) {
     NotEnoughMemory();
     Disconnect(false);
@@ -511,6 +459,7 @@ void TVX_Graphs::RenameVariable(int Col, bool Repaint) {
     box->setItemText(Col, name);
     box->setCurrentIndex(chosen);
   }
+  StoreChoices();
   if (Repaint) RepaintPlot();
 }
 
@@ -667,6 +616,7 @@ bool TVX_Graphs::ReadStyleArrays(int Kind, int Col) {
 }
 
 void TVX_Graphs::LoadStyleColumn(uint8_t Kind, int Col) {
+  StoreChoices();
   switch (Kind) {
     case 0:
     case 1:
@@ -721,9 +671,6 @@ QString TVX_Graphs::WarningsLogFileName() {
   return QDir(UserDataFolder()).filePath(QStringLiteral("dezavugraphs.log"));
 }
 
-void TVX_Graphs::AddWarning(int Row, const char* Text) {
-  FWarningsLog << QStringLiteral("Case ") + QString::number(Row) + QLatin1String(Text);
-}
 
 void TVX_Graphs::SaveWarningsLog() {
   FLastWarningsLog = FWarningsLog;
@@ -736,14 +683,7 @@ void TVX_Graphs::SaveWarningsLog() {
 }
 
 void TVX_Graphs::UpdatePlotState() {
-  int count = 0;
-  for (const auto& a : FApexValues) count += a ? 1 : 0;
-  if (count < 3)
-    FPlotState = 0;
-  else if (count == 3)
-    FPlotState = FApexValues[3] ? 0 : 1;
-  else
-    FPlotState = 2;
+  ComputePlotState();
 
   if (FPlotState == 1 || FPlotState == 2) {
     FLogCollecting = FLogWarnings;
@@ -765,328 +705,9 @@ void TVX_Graphs::UpdatePlotState() {
         QApplication::restoreOverrideCursor();
       }
     } finally{this};
-    if (FPlotState == 1) {
-      ComputeTriCoords();
-    } else {
-      ComputeTetCoords();
-      ComputeTriCoords();
-      FReproject = true;
-    }
+    ComputeCoords();
   }
   RepaintPlot();
-}
-
-struct TVX_Graphs::TViewTrig {
-  long double CosZ, SinZ, CosX, SinX, CosS, SinS, ED;
-};
-
-long double TVX_Graphs::ScaledValue(int Apex, double Value) const {
-  if (!FCoordScaling) return Value;
-  const TApexScale& s = FApexScale[Apex];
-  const long double k = std::max(s.Factor, 1);
-  return s.AsDivisor ? Value / k : Value * k;
-}
-
-void TVX_Graphs::ComputeTriCoords() {
-  if (!FApexValues[0] || !FApexValues[1] || !FApexValues[2]) return;
-  const TFloatArray& A = *FApexValues[0];
-  const TFloatArray& B = *FApexValues[1];
-  const TFloatArray& C = *FApexValues[2];
-  const bool log = FLogCollecting && FPlotPage == 2;
-  const int n = static_cast<int>(std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTriPoints.size(), A.size(),
-                                           B.size(), C.size()}));
-  for (int r = 1; r < n; ++r) {
-    T2DSafePoint& p = FTriPoints[r];
-    p.Negative = false;
-    p.Plottable = true;
-    if (p.MissingA || p.MissingB || p.MissingC) {
-      p.Plottable = false;
-      if (log) AddWarning(r, ": Missing value(s)");
-      continue;
-    }
-    long double a = ScaledValue(0, A[r]);
-    long double b = ScaledValue(1, B[r]);
-    const long double c = ScaledValue(2, C[r]);
-    const long double s = a + b + c;
-    if (s == 0) {
-      p.Plottable = false;
-      if (log) AddWarning(r, ": Barycentric sum equals zero");
-      continue;
-    }
-    a /= s;
-    b /= s;
-    if (s < 0) {
-      p.Plottable = false;
-      p.Negative = true;
-      if (log) AddWarning(r, ": Negative barycentric sum");
-    }
-    const T2DPoint q = BaryToTri(static_cast<double>(a), static_cast<double>(b));
-    p.X = q.X;
-    p.Y = q.Y;
-    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
-      // Too far for a double: no position to draw at.
-      p.Plottable = false;
-      p.Negative = false;
-      if (log) AddWarning(r, kOutOfRange);
-    }
-  }
-}
-
-void TVX_Graphs::ComputeTetCoords() {
-  for (const auto& v : FApexValues)
-    if (!v) return;
-  const TFloatArray& A = *FApexValues[0];
-  const TFloatArray& B = *FApexValues[1];
-  const TFloatArray& C = *FApexValues[2];
-  const TFloatArray& D = *FApexValues[3];
-  const bool log = FLogCollecting && FPlotPage != 2;
-  const int n = static_cast<int>(std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTetPoints.size(),
-                                           FTetCoords.size(), FProjectionFailed.size(), A.size(), B.size(),
-                                           C.size(), D.size()}));
-  // The views of the page in sight: a case that none of them can draw is not plottable.
-  const bool pair = FPlotPage == 1;
-  const TViewTrig first = ViewTrig(pair ? 1 : 0);
-  const TViewTrig second = ViewTrig(2);
-  for (int r = 1; r < n; ++r) {
-    T3DSafePoint& p = FTetPoints[r];
-    p.Negative = false;
-    p.Plottable = true;
-    FProjectionFailed[r] = 0;
-    if (p.MissingA || p.MissingB || p.MissingC || p.MissingD) {
-      p.Plottable = false;
-      if (log) AddWarning(r, ": Missing value(s)");
-      continue;
-    }
-    long double a = ScaledValue(0, A[r]);
-    long double b = ScaledValue(1, B[r]);
-    long double c = ScaledValue(2, C[r]);
-    const long double d = ScaledValue(3, D[r]);
-    const long double s = a + b + c + d;
-    if (s == 0) {
-      p.Plottable = false;
-      if (log) AddWarning(r, ": Barycentric sum equals zero");
-      continue;
-    }
-    a /= s;
-    b /= s;
-    c /= s;
-    if (s < 0) {
-      p.Plottable = false;
-      p.Negative = true;
-      if (log) AddWarning(r, ": Negative barycentric sum");
-    }
-    FTetCoords[r] = BaryToTet(static_cast<double>(a), static_cast<double>(b), static_cast<double>(c));
-    T3DPoint image;
-    switch (ProjectionFault(first, pair ? &second : nullptr, FTetCoords[r], image)) {
-      case 0: break;
-      case 1:
-        MarkProjectionFailed(r);
-        if (log) AddWarning(r, kBehindTheEye);
-        break;
-      default:
-        MarkProjectionFailed(r);
-        if (log) AddWarning(r, kOutOfRange);
-        break;
-    }
-  }
-}
-
-T2DPoint TVX_Graphs::BaryToTri(double A, double B) const {
-  const long double a = A;
-  const long double b = B;
-  return T2DPoint{static_cast<double>(a + 0.5L * b), static_cast<double>(0.8660254037844L * b)};
-}
-
-T3DPoint TVX_Graphs::BaryToTet(double A, double B, double C) const {
-  const long double a = A - 0.25L;
-  const long double b = B - 0.25L;
-  const long double c = C - 0.25L;
-  return T3DPoint{static_cast<double>((a + 0.5L * c + 0.5L * b) * 1.2247356467971068821L),
-                  static_cast<double>((c + 0.3333333333333L * b) * 1.0606521830466504652L), static_cast<double>(b)};
-}
-
-// ---------------------------------------------------------------------------------------------
-// Projection
-
-TVX_Graphs::TViewTrig TVX_Graphs::ViewTrig(int View) const {
-  const long double a = FZRot;
-  const long double b = FXRot;
-  const long double s = View == 1 ? -static_cast<long double>(FStereoRot) : View == 2 ? FStereoRot : 0.0L;
-  return TViewTrig{std::cos(a), std::sin(a), std::cos(b), std::sin(b), std::cos(s / 2), std::sin(s / 2),
-                   FEyeDistance};
-}
-
-T3DPoint TVX_Graphs::Project(const TViewTrig& T, const T3DPoint& P) const {
-  const long double x = P.X;
-  const long double y = P.Y;
-  const long double z = P.Z;
-  const long double X1 = x * T.CosZ - y * T.SinZ;
-  const long double Y1 = x * T.SinZ + y * T.CosZ;
-  const long double Y2 = Y1 * T.CosX + z * T.SinX;
-  const long double Z2 = z * T.CosX - Y1 * T.SinX;
-  const long double d = Z2 * T.CosS + X1 * T.SinS;
-  const long double X3 = X1 * T.CosS - Z2 * T.SinS;
-  const long double den = T.ED - d;
-  T3DPoint R;
-  R.Z = static_cast<double>(d);
-  if (!(den > 0) || !std::isfinite(den)) {
-    // At or behind the eye: no image.
-    R.X = R.Y = std::numeric_limits<double>::quiet_NaN();
-    return R;
-  }
-  R.X = static_cast<double>(X3 * T.ED / den);
-  R.Y = static_cast<double>(Y2 * T.ED / den);
-  return R;
-}
-
-T3DPoint TVX_Graphs::ProjectPoint(const T3DPoint& P, int View) const { return Project(ViewTrig(View), P); }
-
-int TVX_Graphs::ProjectionFault(const TViewTrig& First, const TViewTrig* Second, const T3DPoint& P,
-                                T3DPoint& Image) const {
-  auto fault = [this](const TViewTrig& T, const T3DPoint& Q, T3DPoint& R) {
-    R = Project(T, Q);
-    if (std::isfinite(R.X) && std::isfinite(R.Y) && std::isfinite(R.Z)) return 0;
-    return std::isfinite(R.Z) && !(T.ED - R.Z > 0) ? 1 : 2;
-  };
-  const int f = fault(First, P, Image);
-  if (f != 0 || !Second) return f;
-  T3DPoint other;
-  return fault(*Second, P, other);
-}
-
-void TVX_Graphs::MarkProjectionFailed(int Row) {
-  T3DSafePoint& p = FTetPoints[Row];
-  if (p.Plottable || p.Negative) FProjectionFailed[Row] = p.Plottable ? 1 : 2;
-  p.Plottable = false;
-  p.Negative = false;
-}
-
-void TVX_Graphs::ProjectAll(int View) {
-  const TViewTrig T = ViewTrig(View);
-  const TViewTrig right = ViewTrig(2);
-  for (int i = 0; i < 4; ++i) FApexPoints[4 + i] = Project(T, FApexPoints[i]);
-  if (FPlotState != 2) return;
-  const size_t n = std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTetPoints.size(), FTetCoords.size(),
-                             FDepths.size(), FDepthOrder.size(), FProjectionFailed.size()});
-  for (size_t r = 1; r < n; ++r) {
-    T3DSafePoint& p = FTetPoints[r];
-    // A case the last view could not draw is tried again by the first view of a page; the right
-    // view of the pair keeps the left view's verdict, which covered both.
-    if (View != 2 && FProjectionFailed[r]) {
-      (FProjectionFailed[r] == 1 ? p.Plottable : p.Negative) = true;
-      FProjectionFailed[r] = 0;
-    }
-    if (!(p.Plottable || p.Negative)) {
-      FDepths[r] = 0;
-      continue;
-    }
-    T3DPoint q;
-    if (ProjectionFault(T, View == 1 ? &right : nullptr, FTetCoords[r], q) == 0) {
-      p.X = q.X;
-      p.Y = q.Y;
-      p.Z = q.Z;
-      FDepths[r] = q.Z;
-    } else {
-      MarkProjectionFailed(static_cast<int>(r));
-      FDepths[r] = 0;
-    }
-  }
-  if (View != 2 && n > 0) {
-    FDepths[0] = 0;
-    IndexFVector(std::span<double>(FDepths.data(), n), std::span<int32_t>(FDepthOrder.data(), n), false, 0);
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Paint pass
-
-bool TVX_Graphs::TetScreenPos(int Row, int& X, int& Y) const {
-  if (Row < 1 || Row >= FRowCount || static_cast<size_t>(Row) >= FTetPoints.size() ||
-      static_cast<size_t>(Row) >= FProjectionFailed.size() || FProjectionFailed[Row])
-    return false;
-  const T3DSafePoint& p = FTetPoints[Row];
-  return ScreenCoord(static_cast<long double>(p.X) * FBaseSize * FScale + FPlotOrigin.X, X) &&
-         ScreenCoord(static_cast<long double>(p.Y) * FBaseSize * FScale + FPlotOrigin.Y, Y);
-}
-
-QString TVX_Graphs::ApexLabel(int Apex) const {
-  QString label = ApexChooser(Apex)->currentText();
-  const TApexScale& s = FApexScale[Apex];
-  if (FCoordScaling && s.Factor > 1)
-    label += (s.AsDivisor ? QStringLiteral(" (/") : QStringLiteral(" (x")) + QString::number(s.Factor) +
-             QLatin1Char(')');
-  return label;
-}
-
-void TVX_Graphs::DrawTetrahedron(TCanvas& Canvas) {
-  TPoint P[4];
-  bool ok[4];
-  for (int i = 0; i < 4; ++i) {
-    const T3DPoint& a = FApexPoints[4 + i];
-    ok[i] = ScreenCoord(static_cast<long double>(a.X) * FBaseSize * FScale + FPlotOrigin.X, P[i].X) &&
-            ScreenCoord(static_cast<long double>(a.Y) * FBaseSize * FScale + FPlotOrigin.Y, P[i].Y);
-  }
-  Canvas.Pen().Style = psSolid;
-  Canvas.Pen().Width = std::max(1, RoundInt(FDiagramPenWidth * FPagePxPerTenthMM * FPageScale));
-  Canvas.Pen().Color = FDiagramColor;
-  if (ok[0] && ok[1] && ok[2] && ok[3]) {
-    const TPoint stroke1[5] = {P[0], P[1], P[2], P[3], P[1]};
-    const TPoint stroke2[3] = {P[2], P[0], P[3]};
-    Canvas.Polyline(stroke1);
-    Canvas.Polyline(stroke2);
-  } else {
-    static constexpr int kEdges[6][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {2, 0}, {0, 3}};
-    for (const auto& e : kEdges) {
-      if (!ok[e[0]] || !ok[e[1]]) continue;
-      Canvas.MoveTo(P[e[0]].X, P[e[0]].Y);
-      Canvas.LineTo(P[e[1]].X, P[e[1]].Y);
-    }
-  }
-  if (!FShowApexLabels) return;
-  Canvas.Brush().Style = bsClear;
-  Canvas.Font() = FApexFont;
-  Canvas.Font().PixelsPerInch = Canvas.PixelsPerInch();
-  Canvas.Font().SetSize(std::max(1, RoundInt(FApexFont.Size() * FPageScale)));
-  const int gap = RoundInt(6 * FPageScale);
-  if (FPlotState == 2) {
-    for (int i = 0; i < 4; ++i) {
-      const QString label = ApexLabel(i);
-      if (ok[i]) Canvas.TextOut(P[i].X - Canvas.TextWidth(label) - gap, P[i].Y, label);
-    }
-  } else {
-    const int w = Canvas.TextWidth(QStringLiteral("A"));
-    for (int i = 0; i < 4; ++i)
-      if (ok[i]) Canvas.TextOut(P[i].X - w - gap, P[i].Y, QString(QLatin1Char(static_cast<char>('A' + i))));
-  }
-}
-
-void TVX_Graphs::DrawTetPoints(TCanvas& Canvas) {
-  // Rows named by an order from before a change of the sheet's size are passed over.
-  const int n = std::min(FRowCount, static_cast<int>(FDepthOrder.size()));
-  for (int i = 0; i < n; ++i) {
-    const int r = FDepthOrder[i];
-    if (r < 1 || r >= FRowCount || static_cast<size_t>(r) >= FCaseTagged.size() || !FCaseTagged[r]) continue;
-    const T3DSafePoint& p = FTetPoints[r];
-    if (!(p.Plottable || (p.Negative && FPlotNegPoints))) continue;
-    int X = 0;
-    int Y = 0;
-    if (!TetScreenPos(r, X, Y)) continue;
-    ++FCasesPlotted;
-    DrawSymbol(Canvas, r, X, Y, false);
-  }
-}
-
-void TVX_Graphs::DrawTetrahedralView(TCanvas& Canvas, int View) {
-  if (FReproject) {
-    ProjectAll(View);
-    FReproject = false;
-  }
-  if (FPlotState == 2 && FViewRegions && FHasLineVar) DrawLineSets3D(Canvas);
-  if (FViewDiagram) DrawTetrahedron(Canvas);
-  if (FPlotState != 2) return;
-  if (FVarInset) DrawVarInset(Canvas);
-  if (FViewTieLines && FHasTieVar) DrawTieSets3D(Canvas);
-  if (FViewPoints) DrawTetPoints(Canvas);
 }
 
 void TVX_Graphs::GPaintGraph(TPaintSender Sender) {
@@ -1103,59 +724,37 @@ void TVX_Graphs::GPaintGraph(TPaintSender Sender) {
   }
 }
 
+
 void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {
-  const bool screen = Target == ptScreen;
-  FCasesPlotted = 0;
-  FHitCount = 0;
-  FSelPointDrawn = false;
-  FDrawingRightView = false;
-  const int centreX = RoundInt(FPageWidth * FPageCentre[0]);
-  const int centreY = RoundInt(FPageHeight * FPageCentre[1]);
-  switch (FPlotPage) {
-    case 0:
-      FPlotOrigin = TPoint{centreX, centreY};
-      DrawTetrahedralView(Canvas, 0);
-      break;
-    case 1:
-      // A separation beyond the screen limit puts both views off any page as well.
-      FStereoHalfSep = RoundInt(std::min<long double>(FSeparationBase * static_cast<long double>(FStereoSFactor) / 2,
-                                                      kScreenLimit));
-      FPlotOrigin = TPoint{centreX - FStereoHalfSep, centreY};
-      FReproject = true;
-      DrawTetrahedralView(Canvas, 1);
-      FCasesPlotted = 0;
-      FPlotOrigin.X = centreX + FStereoHalfSep;
-      FReproject = true;
-      if (screen) FDrawingRightView = true;
-      DrawTetrahedralView(Canvas, 2);
-      FReproject = true;
-      break;
-    default:
-      FTriSide = FBaseSize * FScale * FTriSideFactor;
-      FPlotOrigin = TPoint{RoundInt(FPageWidth * FPageCentre[0] - 0.5 * FTriSide),
-                           RoundInt(FPageHeight * FPageCentre[1] + 0.433 * FTriSide)};
-      DrawTriangularPlot(Canvas);
-      break;
-  }
-  if (!screen) return;
-  const bool noneTagged = !ZVDataSheet1 || ZVDataSheet1->TaggedRowCount() == 0;
-  QString message;
-  if (FPlotPage < 2) {
-    if (FPlotState == 2 && noneTagged) message = kNoCasesTagged;
-    if (FPlotState < 2) message = kNotEnoughVariables;
-  } else {
-    if (FPlotState != 0 && noneTagged) message = kNoCasesTagged;
-    if (FPlotState == 0) message = kNotEnoughVariables;
-  }
-  if (!message.isEmpty()) {
-    Canvas.Brush().Style = bsClear;
-    Canvas.Font() = FLabelFont;
-    Canvas.Font().PixelsPerInch = Canvas.PixelsPerInch();
-    Canvas.Font().SetSize(FLabelFont.Size());
-    Canvas.TextOut(10, 10, message);
-  }
+  StoreChoices();
+  TPlotEngine::PaintPage(Canvas, Target);
+  if (Target != ptScreen) return;
   if (FPointSelected && FSelPointDrawn)
     PlaceSelectionMarks();
   else
     SetPointSelected(false);
 }
+
+void TVX_Graphs::StoreChoices() {
+  for (int i = 0; i < 4; ++i) {
+    const QComboBox* box = ApexChooser(i);
+    FApexNames[i] = box ? box->currentText() : QString();
+    FApexCols[i] = box ? box->currentIndex() : 0;
+  }
+  const QComboBox* label = StyleChooser(3);
+  FLabelCol = label ? label->currentIndex() : -1;
+}
+
+bool TVX_Graphs::TSheetView::Available() const { return Graphs.ZVDataSheet1 != nullptr; }
+
+QString TVX_Graphs::TSheetView::Cells(int Col, int Row) const { return Graphs.ZVDataSheet1->Cells(Col, Row); }
+
+QString TVX_Graphs::TSheetView::GetColName(int Col) const { return Graphs.ZVDataSheet1->GetColName(Col); }
+
+std::vector<int> TVX_Graphs::TSheetView::TaggedCols() const {
+  TDynIntegerArray cols;
+  const int count = Graphs.ZVDataSheet1->GetTaggedCols(cols);
+  return std::vector<int>(cols.begin(), cols.begin() + std::clamp<qsizetype>(count, 0, cols.size()));
+}
+
+int TVX_Graphs::TSheetView::TaggedRowCount() const { return Graphs.ZVDataSheet1->TaggedRowCount(); }

@@ -1,14 +1,11 @@
-// The graphs window's drawers for symbols with their labels, tie sets with their infinity rays,
+// The plot engine's drawers for symbols with their labels, tie sets with their infinity rays,
 // lines and regions, the triangular diagram and the variable inset.
-#include <QComboBox>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "components/VoduvaLibrary.h"
-#include "components/ZVDataSheet.h"
-#include "graphs/VXGraphs.h"
-#include "graphs/Vxsett.h"
+#include "graphs/VXPlotEngine.h"
 #include "platform/MathUtil.h"
 #include "platform/SysUtils.h"
 
@@ -27,9 +24,18 @@ TPenStyle TiePenStyle(uint8_t Style) {
   }
 }
 
+}  // namespace
+
 // Pen width in pixels of a width in tenths of a millimetre, at least 1.
 int PenPixels(double TenthsMM, double PxPerTenthMM, double PageScale) {
   return std::max(1, RoundInt(TenthsMM * PxPerTenthMM * PageScale));
+}
+
+// A solid pen of Color, Width tenths of a millimetre wide.
+void SelectPen(TCanvas& Canvas, TColor Color, double Width, double PxPerTenthMM, double PageScale) {
+  Canvas.Pen().Style = psSolid;
+  Canvas.Pen().Color = Color;
+  Canvas.Pen().Width = PenPixels(Width, PxPerTenthMM, PageScale);
 }
 
 // The canvas font becomes Font at Points (at least 1) in the canvas's resolution.
@@ -38,8 +44,6 @@ void SelectFont(TCanvas& Canvas, const TFont& Font, int Points) {
   Canvas.Font().PixelsPerInch = Canvas.PixelsPerInch();
   Canvas.Font().SetSize(std::max(1, Points));
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Sets of a key list
@@ -116,7 +120,7 @@ void DrawSymbolShape(TCanvas& Canvas, uint8_t shape, int X, int Y, int r, TColor
   }
 }
 
-void TVX_Graphs::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool InfinityMark) {
+void TPlotEngine::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool InfinityMark) {
   const bool known = Row >= 0 && Row < FRowCount;
   const bool useSize = !FUseDefSize && FSymbolSizes && known && static_cast<size_t>(Row) < FSymbolSizes->size();
   const bool useShape = !FUseDefShape && FSymbolShapes && known && static_cast<size_t>(Row) < FSymbolShapes->size();
@@ -157,11 +161,10 @@ void TVX_Graphs::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool Infinit
   Canvas.Brush().Style = bsClear;
   SelectFont(Canvas, FLabelFont, RoundInt(FLabelFont.Size() * FPageScale));
   QString text;
-  QComboBox* labelVar = StyleChooser(3);
-  if (!FHasLabelVar || FUseCaseNumbers || !labelVar || !ZVDataSheet1)
+  if (!FHasLabelVar || FUseCaseNumbers || FLabelCol < 0 || !PlotSheet || !PlotSheet->Available())
     text = QString::number(Row);
   else
-    text = ZVDataSheet1->Cells(labelVar->currentIndex(), Row);
+    text = PlotSheet->Cells(FLabelCol, Row);
   if (InfinityMark) {
     Canvas.TextOut(X + r + w + 2, Y, QStringLiteral("to ") + text);
     return;
@@ -180,12 +183,12 @@ void TVX_Graphs::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool Infinit
 // ---------------------------------------------------------------------------------------------
 // Tie sets
 
-bool TVX_Graphs::TriScreenPoint(const T2DPoint& P, TPoint& Out) const {
+bool TPlotEngine::TriScreenPoint(const T2DPoint& P, TPoint& Out) const {
   return ScreenCoord(static_cast<long double>(P.X) * FTriSide + FPlotOrigin.X, Out.X) &&
          ScreenCoord(FPlotOrigin.Y - static_cast<long double>(P.Y) * FTriSide, Out.Y);
 }
 
-bool TVX_Graphs::TriScreenPos(int Row, int& X, int& Y) const {
+bool TPlotEngine::TriScreenPos(int Row, int& X, int& Y) const {
   if (Row < 1 || Row >= FRowCount || static_cast<size_t>(Row) >= FTriPoints.size()) return false;
   TPoint p;
   if (!TriScreenPoint(T2DPoint{FTriPoints[Row].X, FTriPoints[Row].Y}, p)) return false;
@@ -196,7 +199,7 @@ bool TVX_Graphs::TriScreenPos(int Row, int& X, int& Y) const {
 
 // A tagged row of the tetrahedral view that is plottable, or has a negative sum when Negatives, and
 // whose projection can be drawn.
-bool TVX_Graphs::TetEligible(int Row, bool Negatives) const {
+bool TPlotEngine::TetEligible(int Row, bool Negatives) const {
   if (Row < 1 || Row >= FRowCount || static_cast<size_t>(Row) >= FCaseTagged.size() || !FCaseTagged[Row] ||
       static_cast<size_t>(Row) >= FTetPoints.size())
     return false;
@@ -208,19 +211,35 @@ bool TVX_Graphs::TetEligible(int Row, bool Negatives) const {
 }
 
 // Colour of a tie or region set drawn in its first member's colour.
-TColor TVX_Graphs::SetColor(int FirstRow) const {
+TColor TPlotEngine::SetColor(int FirstRow) const {
   if (FSymbolColors && FirstRow >= 0 && static_cast<size_t>(FirstRow) < FSymbolColors->size())
     return (*FSymbolColors)[FirstRow];
   return FDefSymbColor;
 }
 
-void TVX_Graphs::SetTiePen(TCanvas& Canvas, TColor Color) const {
+void TPlotEngine::SetTiePen(TCanvas& Canvas, TColor Color) const {
   Canvas.Pen().Style = TiePenStyle(FTieStyle);
   Canvas.Pen().Width = PenPixels(FTiePenWidth, FPagePxPerTenthMM, FPageScale);
   Canvas.Pen().Color = Color;
 }
 
-void TVX_Graphs::DrawTieSets2D(TCanvas& Canvas) {
+void TPlotEngine::DrawTieSets(TCanvas& Canvas, TScreenPosFn Pos, const std::function<bool(int Row)>& Eligible,
+                              const std::function<bool(int Row)>& Negative) {
+  for (const TCaseSet& set : BuildCaseSets(FTieSets, Eligible, 4)) {
+    std::array<TTieMember, 4> m;
+    const int count = static_cast<int>(set.Rows.size());
+    int k = 0;
+    for (int i = 0; i < count; ++i) {
+      m[i].Row = set.Rows[i];
+      (this->*Pos)(m[i].Row, m[i].X, m[i].Y);
+      m[i].IsInfinity = Negative(m[i].Row);
+      k += m[i].IsInfinity ? 1 : 0;
+    }
+    if (k < count) DrawTieSet(Canvas, m, count, k);
+  }
+}
+
+void TPlotEngine::DrawTieSets2D(TCanvas& Canvas) {
   auto eligible = [this](int r) {
     int x = 0;
     int y = 0;
@@ -229,37 +248,15 @@ void TVX_Graphs::DrawTieSets2D(TCanvas& Canvas) {
       return false;
     return FTriPoints[r].Plottable || FTriPoints[r].Negative;
   };
-  for (const TCaseSet& set : BuildCaseSets(FTieSets, eligible, 4)) {
-    std::array<TTieMember, 4> m;
-    const int count = static_cast<int>(set.Rows.size());
-    int k = 0;
-    for (int i = 0; i < count; ++i) {
-      m[i].Row = set.Rows[i];
-      TriScreenPos(m[i].Row, m[i].X, m[i].Y);
-      m[i].IsInfinity = FTriPoints[m[i].Row].Negative;
-      k += m[i].IsInfinity ? 1 : 0;
-    }
-    if (k < count) DrawTieSet(Canvas, m, count, k);
-  }
+  DrawTieSets(Canvas, &TPlotEngine::TriScreenPos, eligible, [this](int r) { return FTriPoints[r].Negative; });
 }
 
-void TVX_Graphs::DrawTieSets3D(TCanvas& Canvas) {
-  auto eligible = [this](int r) { return TetEligible(r, true); };
-  for (const TCaseSet& set : BuildCaseSets(FTieSets, eligible, 4)) {
-    std::array<TTieMember, 4> m;
-    const int count = static_cast<int>(set.Rows.size());
-    int k = 0;
-    for (int i = 0; i < count; ++i) {
-      m[i].Row = set.Rows[i];
-      TetScreenPos(m[i].Row, m[i].X, m[i].Y);
-      m[i].IsInfinity = FTetPoints[m[i].Row].Negative;
-      k += m[i].IsInfinity ? 1 : 0;
-    }
-    if (k < count) DrawTieSet(Canvas, m, count, k);
-  }
+void TPlotEngine::DrawTieSets3D(TCanvas& Canvas) {
+  DrawTieSets(Canvas, &TPlotEngine::TetScreenPos, [this](int r) { return TetEligible(r, true); },
+              [this](int r) { return FTetPoints[r].Negative; });
 }
 
-void TVX_Graphs::DrawTieSet(TCanvas& Canvas, const std::array<TTieMember, 4>& Members, int Count, int InfCount) {
+void TPlotEngine::DrawTieSet(TCanvas& Canvas, const std::array<TTieMember, 4>& Members, int Count, int InfCount) {
   Count = std::clamp(Count, 0, 4);
   if (Count < 2) return;
   const TColor color = FUseDefTieColor ? FDefTieColor : SetColor(Members[0].Row);
@@ -304,7 +301,7 @@ void TVX_Graphs::DrawTieSet(TCanvas& Canvas, const std::array<TTieMember, 4>& Me
       DrawInfinityTie(Canvas, finite[i], TPoint{infinite[j]->X, infinite[j]->Y}, infinite[j]->Row, color);
 }
 
-void TVX_Graphs::DrawInfinityTie(TCanvas& Canvas, TPoint Finite, TPoint Infinite, int InfRow, TColor Color) {
+void TPlotEngine::DrawInfinityTie(TCanvas& Canvas, TPoint Finite, TPoint Infinite, int InfRow, TColor Color) {
   const TPoint& F = Finite;
   const TPoint& I = Infinite;
   if (F == I) return;
@@ -326,48 +323,39 @@ void TVX_Graphs::DrawInfinityTie(TCanvas& Canvas, TPoint Finite, TPoint Infinite
 // ---------------------------------------------------------------------------------------------
 // Lines and regions
 
-void TVX_Graphs::DrawLineSets2D(TCanvas& Canvas) {
+void TPlotEngine::DrawLineSets(TCanvas& Canvas, TScreenPosFn Pos, const std::function<bool(int Row)>& Eligible) {
+  for (const TCaseSet& set : BuildCaseSets(FLineSets, Eligible, 0)) {
+    TPlotRegion region;
+    region.Key = set.Key;
+    region.Points.reserve(set.Rows.size());
+    for (int r : set.Rows) {
+      TPlotRegion::TRegionPoint p{r, 0, 0};
+      (this->*Pos)(r, p.X, p.Y);
+      region.Points.push_back(p);
+    }
+    DrawLineSet(Canvas, region, static_cast<int>(region.Points.size()));
+  }
+}
+
+void TPlotEngine::DrawLineSets2D(TCanvas& Canvas) {
   auto eligible = [this](int r) {
     int x = 0;
     int y = 0;
     return r >= 1 && r < FRowCount && static_cast<size_t>(r) < FCaseTagged.size() && FCaseTagged[r] &&
            TriScreenPos(r, x, y) && FTriPoints[r].Plottable;
   };
-  for (const TCaseSet& set : BuildCaseSets(FLineSets, eligible, 0)) {
-    TPlotRegion region;
-    region.Key = set.Key;
-    region.Points.reserve(set.Rows.size());
-    for (int r : set.Rows) {
-      TPlotRegion::TRegionPoint p{r, 0, 0};
-      TriScreenPos(r, p.X, p.Y);
-      region.Points.push_back(p);
-    }
-    DrawLineSet(Canvas, region, static_cast<int>(region.Points.size()));
-  }
+  DrawLineSets(Canvas, &TPlotEngine::TriScreenPos, eligible);
 }
 
-void TVX_Graphs::DrawLineSets3D(TCanvas& Canvas) {
-  auto eligible = [this](int r) { return TetEligible(r, false); };
-  for (const TCaseSet& set : BuildCaseSets(FLineSets, eligible, 0)) {
-    TPlotRegion region;
-    region.Key = set.Key;
-    region.Points.reserve(set.Rows.size());
-    for (int r : set.Rows) {
-      TPlotRegion::TRegionPoint p{r, 0, 0};
-      TetScreenPos(r, p.X, p.Y);
-      region.Points.push_back(p);
-    }
-    DrawLineSet(Canvas, region, static_cast<int>(region.Points.size()));
-  }
+void TPlotEngine::DrawLineSets3D(TCanvas& Canvas) {
+  DrawLineSets(Canvas, &TPlotEngine::TetScreenPos, [this](int r) { return TetEligible(r, false); });
 }
 
-void TVX_Graphs::DrawLineSet(TCanvas& Canvas, const TPlotRegion& Region, int Count) {
+void TPlotEngine::DrawLineSet(TCanvas& Canvas, const TPlotRegion& Region, int Count) {
   Count = std::clamp(Count, 0, static_cast<int>(Region.Points.size()));
   if (Count < 2) return;
   const TColor color = FUseDefRegionColor ? FRegPenColor : SetColor(Region.Points[0].Row);
-  Canvas.Pen().Style = psSolid;
-  Canvas.Pen().Width = PenPixels(FRegPenWidth, FPagePxPerTenthMM, FPageScale);
-  Canvas.Pen().Color = color;
+  SelectPen(Canvas, color, FRegPenWidth, FPagePxPerTenthMM, FPageScale);
   Canvas.Brush().Style = bsSolid;
   Canvas.Brush().Color = FRegLightFill ? LightenColor(color, 75) : color;
   std::vector<TPoint> points;
@@ -384,7 +372,7 @@ void TVX_Graphs::DrawLineSet(TCanvas& Canvas, const TPlotRegion& Region, int Cou
 // ---------------------------------------------------------------------------------------------
 // Triangular diagram
 
-void TVX_Graphs::BuildTickTables() {
+void TPlotEngine::BuildTickTables() {
   const int n = std::max(FNumBaryTicks, 0);
   FTicksAB.assign(static_cast<size_t>(n), TTickMark{});
   FTicksBC.assign(static_cast<size_t>(n), TTickMark{});
@@ -404,14 +392,10 @@ void TVX_Graphs::BuildTickTables() {
   }
 }
 
-void TVX_Graphs::DrawTriDiagram(TCanvas& Canvas) {
-  Canvas.Pen().Style = psSolid;
-  Canvas.Pen().Color = FDiagramColor;
-  Canvas.Pen().Width = std::max(1, RoundInt(FDiagramPenWidth * FPagePxPerTenthMM * FPageScale / 2));
+void TPlotEngine::DrawTriDiagram(TCanvas& Canvas) {
+  SelectPen(Canvas, FDiagramColor, FDiagramPenWidth / 2.0, FPagePxPerTenthMM, FPageScale);
   Canvas.Brush().Style = bsClear;
-  Canvas.Font() = FApexFont;
-  Canvas.Font().PixelsPerInch = Canvas.PixelsPerInch();
-  Canvas.Font().SetSize(FApexFont.Size());
+  SelectFont(Canvas, FApexFont, FApexFont.Size());
 
   const int n = std::min({static_cast<int>(FTicksAB.size()), static_cast<int>(FTicksBC.size()),
                           static_cast<int>(FTicksCA.size())});
@@ -460,7 +444,7 @@ void TVX_Graphs::DrawTriDiagram(TCanvas& Canvas) {
   const TPoint A = screen(FTriVertex[0]);
   const TPoint B = screen(FTriVertex[1]);
   const TPoint C = screen(FTriVertex[2]);
-  Canvas.Pen().Width = std::max(1, RoundInt(FDiagramPenWidth * FPagePxPerTenthMM * FPageScale));
+  Canvas.Pen().Width = PenPixels(FDiagramPenWidth, FPagePxPerTenthMM, FPageScale);
   Canvas.Brush().Style = bsClear;
   const TPoint outline[3] = {A, B, C};
   Canvas.Polygon(outline);
@@ -476,7 +460,7 @@ void TVX_Graphs::DrawTriDiagram(TCanvas& Canvas) {
   Canvas.TextOut(C.X - Canvas.TextWidth(label[2]) - gap, C.Y, label[2]);
 }
 
-void TVX_Graphs::DrawTriPoints(TCanvas& Canvas) {
+void TPlotEngine::DrawTriPoints(TCanvas& Canvas) {
   const int n = std::min({FRowCount, static_cast<int>(FTriPoints.size()), static_cast<int>(FCaseTagged.size())});
   for (int r = 1; r < n; ++r) {
     const T2DSafePoint& p = FTriPoints[r];
@@ -489,7 +473,7 @@ void TVX_Graphs::DrawTriPoints(TCanvas& Canvas) {
   }
 }
 
-void TVX_Graphs::DrawTriangularPlot(TCanvas& Canvas) {
+void TPlotEngine::DrawTriangularPlot(TCanvas& Canvas) {
   if (FPlotState != 0 && FViewRegions && FHasLineVar) DrawLineSets2D(Canvas);
   if (FViewDiagram) DrawTriDiagram(Canvas);
   if (FPlotState == 0) return;
@@ -501,17 +485,14 @@ void TVX_Graphs::DrawTriangularPlot(TCanvas& Canvas) {
 // ---------------------------------------------------------------------------------------------
 // Variable inset
 
-void TVX_Graphs::DrawVarInset(TCanvas& Canvas) {
-  if (!ZVDataSheet1) return;
-  TDynIntegerArray cols;
-  const int count = ZVDataSheet1->GetTaggedCols(cols);
+void TPlotEngine::DrawVarInset(TCanvas& Canvas) {
+  if (!PlotSheet || !PlotSheet->Available()) return;
   const int apexes = FPlotPage == 2 ? 3 : 4;
   QStringList names;
-  for (int k = 0; k < count && k < static_cast<int>(cols.size()); ++k) {
-    const int c = cols[k];
+  for (const int c : PlotSheet->TaggedCols()) {
     bool plotted = false;
-    for (int i = 0; i < apexes; ++i) plotted = plotted || ApexChooser(i)->currentIndex() == c;
-    if (!plotted) names << ZVDataSheet1->GetColName(c);
+    for (int i = 0; i < apexes; ++i) plotted = plotted || FApexCols[i] == c;
+    if (!plotted) names << PlotSheet->GetColName(c);
     if (names.size() == 15) {
       names << QStringLiteral("more..");
       break;

@@ -14,6 +14,7 @@
 
 #include "components/ZVFormPlacement.h"
 #include "components/ZVGLPaintBox.h"
+#include "graphs/GraphsRanges.h"
 #include "graphs/VXGraphs.h"
 #include "graphs/VXGraphsSettings.h"
 #include "graphs/Vxsett.h"
@@ -30,24 +31,11 @@ const QString kSettSection = QStringLiteral("VX_Sett");
 const QString kVxgFilter = QStringLiteral("Dezavu Graph configuration file (*.vxg)|*.vxg");
 const QString kVxgTypeError = QStringLiteral("Sorry, cannot save to specified file type.\n\rFile type must be <.vxg>.");
 
-// Ranges of the Graph Settings controls.
-constexpr int kMinPenWidth = 1, kMaxPenWidth = 50;
-constexpr int kMinDivisions = 2, kMaxDivisions = 100;
-constexpr int kMaxSymbShape = 18;
-constexpr int kMinSymbSize = 1, kMaxSymbSize = 1000;
-constexpr int kMinInfTieLen = 1, kMaxInfTieLen = 100;
-constexpr int kMinBmpWidth = 20, kMaxBmpWidth = 10000;
-constexpr int kMinEyeDistance = 1, kMaxEyeDistance = 21;
-constexpr int kMinStereoRot = 0, kMaxStereoRot = 20;
 // Reduce and Decrease Separation keep the scale factors above this; nothing bounds them above
 // (the paint pass keeps far positions in range).
 constexpr double kMinScale = 0.05;
 // No control sets these; the bounds keep sizes far from overflow.
 constexpr int kMinFontSize = 1, kMaxFontSize = 1638;
-
-double DegToRad(long double Degrees) {
-  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
-}
 
 int RadToDeg(double Radians) { return RoundInt(Radians * 180.0 / std::numbers::pi); }
 
@@ -94,42 +82,49 @@ bool BarsLaidOut(const QToolBar* Bar) { return Bar->testAttribute(Qt::WA_Resized
 // ---------------------------------------------------------------------------------------------
 // [VX_Graphs]
 
+void ReadGraphSettings(const TIniFile& Ini, const QString& Section, TPlotSettings& Settings, TColor& PageBkgColor,
+                       uint8_t& ZoomStyle) {
+  ReadScales(Ini, Section, Settings.FStereoSFactor, Settings.FScale);
+  Settings.FEyeDistance = ReadClamped(Ini, Section, QStringLiteral("ED"), 6, kMinEyeDistance, kMaxEyeDistance);
+  Settings.FStereoRot = DegToRad(ReadClamped(Ini, Section, QStringLiteral("StereoRot"), 5, kMinStereoRot, kMaxStereoRot));
+  // A stored rectangle zoom starts as fitting: its factor and history are not kept.
+  const int zoom = Ini.ReadInteger(Section, QStringLiteral("ZoomStyle"), 0);
+  ZoomStyle = zoom == 1 ? 1 : 0;
+  Settings.FDiagramPenWidth = ReadClamped(Ini, Section, QStringLiteral("DiagramPenWidth"), 7, kMinPenWidth, kMaxPenWidth);
+  Settings.FDiagramColor = Ini.ReadColor(Section, QStringLiteral("DiagramColor"), clGray);
+  Settings.FNumBaryTicks =
+      ReadClamped(Ini, Section, QStringLiteral("NumBaryTicks"), 9, kMinDivisions - 1, kMaxDivisions - 1);
+  Settings.FTypeOfMarks = static_cast<uint8_t>(ReadClamped(Ini, Section, QStringLiteral("TypeOfMarks"), 0, 0, 2));
+  Settings.FTickScale = Ini.ReadBool(Section, QStringLiteral("TickScale"), false);
+  Settings.FVarInset = Ini.ReadBool(Section, QStringLiteral("VarInset"), false);
+  Settings.FRegPenWidth = ReadClamped(Ini, Section, QStringLiteral("RegPenWidth"), 7, kMinPenWidth, kMaxPenWidth);
+  Settings.FRegPenColor = Ini.ReadColor(Section, QStringLiteral("RegPenColor"), 0xFFD4D4);
+  Settings.FRegClosed = Ini.ReadBool(Section, QStringLiteral("RegClosed"), false);
+  Settings.FRegFilled = Ini.ReadBool(Section, QStringLiteral("RegFilled"), true);
+  Settings.FRegLightFill = Ini.ReadBool(Section, QStringLiteral("RegLightFill"), false);
+  Settings.FDefSymbShape = static_cast<uint8_t>(ReadClamped(Ini, Section, QStringLiteral("DefSymbShape"), 2, 0, kMaxSymbShape));
+  Settings.FDefSymbSize = ReadClamped(Ini, Section, QStringLiteral("DefSymbSize"), 30, kMinSymbSize, kMaxSymbSize);
+  Settings.FDefSymbColor = Ini.ReadColor(Section, QStringLiteral("DefSymbColor"), 0xFFCC00);
+  Settings.FTiePenWidth = ReadClamped(Ini, Section, QStringLiteral("TiePenWidth"), 1, kMinPenWidth, kMaxPenWidth);
+  Settings.FDefTieColor = Ini.ReadColor(Section, QStringLiteral("DefTieColor"), clGray);
+  Settings.FInfinityTieLenFac = ReadClamped(Ini, Section, QStringLiteral("InfinityTieLenFac"), 3, kMinInfTieLen, kMaxInfTieLen);
+  Settings.FTiesFilled = Ini.ReadBool(Section, QStringLiteral("TiesFilled"), false);
+  Settings.FPlotNegPoints = Ini.ReadBool(Section, QStringLiteral("PlotNegPoints"), false);
+  Settings.FUseDisplayBMPSize = Ini.ReadBool(Section, QStringLiteral("UseDisplayBMPSize"), true);
+  Settings.FDefaultBMPWidth = ReadClamped(Ini, Section, QStringLiteral("DefaultBMPWidth"), 800, kMinBmpWidth, kMaxBmpWidth);
+  PageBkgColor = Ini.ReadColor(Section, QStringLiteral("PageBkgColor"), clWindow);
+  ReadFont(Ini, Section, QStringLiteral("Label"), Settings.FLabelFont, QStringLiteral("Times New Roman"), 10);
+  Settings.FLabelFont.Color = Ini.ReadColor(Section, QStringLiteral("LabelFontColor"), clGray);
+  ReadFont(Ini, Section, QStringLiteral("Apex"), Settings.FApexFont, QStringLiteral("Arial"), 14);
+  Settings.FApexFont.Color = Ini.ReadColor(Section, QStringLiteral("ApexFontColor"), clGray);
+}
+
 void TVX_Graphs::ReadGraphSection() {
   const TIniFile ini(ZVFormPlacementGraphs ? ZVFormPlacementGraphs->SaveName() : SettingsFileName());
   const QString s = ZVFormPlacementGraphs ? ZVFormPlacementGraphs->GetSaveKey() : kSection;
-  ReadScales(ini, s, FStereoSFactor, FScale);
-  FEyeDistance = ReadClamped(ini, s, QStringLiteral("ED"), 6, kMinEyeDistance, kMaxEyeDistance);
-  FStereoRot = DegToRad(ReadClamped(ini, s, QStringLiteral("StereoRot"), 5, kMinStereoRot, kMaxStereoRot));
-  // A stored rectangle zoom starts as fitting: its factor and history are not kept.
-  const int zoom = ini.ReadInteger(s, QStringLiteral("ZoomStyle"), 0);
-  FZoomStyle = zoom == 1 ? 1 : 0;
-  FDiagramPenWidth = ReadClamped(ini, s, QStringLiteral("DiagramPenWidth"), 7, kMinPenWidth, kMaxPenWidth);
-  FDiagramColor = ini.ReadColor(s, QStringLiteral("DiagramColor"), clGray);
-  FNumBaryTicks =
-      ReadClamped(ini, s, QStringLiteral("NumBaryTicks"), 9, kMinDivisions - 1, kMaxDivisions - 1);
-  FTypeOfMarks = static_cast<uint8_t>(ReadClamped(ini, s, QStringLiteral("TypeOfMarks"), 0, 0, 2));
-  FTickScale = ini.ReadBool(s, QStringLiteral("TickScale"), false);
-  FVarInset = ini.ReadBool(s, QStringLiteral("VarInset"), false);
-  FRegPenWidth = ReadClamped(ini, s, QStringLiteral("RegPenWidth"), 7, kMinPenWidth, kMaxPenWidth);
-  FRegPenColor = ini.ReadColor(s, QStringLiteral("RegPenColor"), 0xFFD4D4);
-  FRegClosed = ini.ReadBool(s, QStringLiteral("RegClosed"), false);
-  FRegFilled = ini.ReadBool(s, QStringLiteral("RegFilled"), true);
-  FRegLightFill = ini.ReadBool(s, QStringLiteral("RegLightFill"), false);
-  FDefSymbShape = static_cast<uint8_t>(ReadClamped(ini, s, QStringLiteral("DefSymbShape"), 2, 0, kMaxSymbShape));
-  FDefSymbSize = ReadClamped(ini, s, QStringLiteral("DefSymbSize"), 30, kMinSymbSize, kMaxSymbSize);
-  FDefSymbColor = ini.ReadColor(s, QStringLiteral("DefSymbColor"), 0xFFCC00);
-  FTiePenWidth = ReadClamped(ini, s, QStringLiteral("TiePenWidth"), 1, kMinPenWidth, kMaxPenWidth);
-  FDefTieColor = ini.ReadColor(s, QStringLiteral("DefTieColor"), clGray);
-  FInfinityTieLenFac = ReadClamped(ini, s, QStringLiteral("InfinityTieLenFac"), 3, kMinInfTieLen, kMaxInfTieLen);
-  FTiesFilled = ini.ReadBool(s, QStringLiteral("TiesFilled"), false);
-  FPlotNegPoints = ini.ReadBool(s, QStringLiteral("PlotNegPoints"), false);
-  FUseDisplayBMPSize = ini.ReadBool(s, QStringLiteral("UseDisplayBMPSize"), true);
-  FDefaultBMPWidth = ReadClamped(ini, s, QStringLiteral("DefaultBMPWidth"), 800, kMinBmpWidth, kMaxBmpWidth);
-  GPaintBox->SetColor(ini.ReadColor(s, QStringLiteral("PageBkgColor"), clWindow));
-  ReadFont(ini, s, QStringLiteral("Label"), FLabelFont, QStringLiteral("Times New Roman"), 10);
-  FLabelFont.Color = ini.ReadColor(s, QStringLiteral("LabelFontColor"), clGray);
-  ReadFont(ini, s, QStringLiteral("Apex"), FApexFont, QStringLiteral("Arial"), 14);
-  FApexFont.Color = ini.ReadColor(s, QStringLiteral("ApexFontColor"), clGray);
+  TColor pageColor = clWindow;
+  ReadGraphSettings(ini, s, Settings(), pageColor, FZoomStyle);
+  GPaintBox->SetColor(pageColor);
 
   // The tool bars: a bar stored on a lower row than the other starts a row of its own; on one row
   // they stand in the order of their stored left edges.
@@ -157,42 +152,47 @@ void TVX_Graphs::ReadGraphSection() {
   second->setVisible(secondShown);
 }
 
+void WriteGraphSettings(TIniFile& Ini, const QString& Section, const TPlotSettings& Settings, TColor PageBkgColor,
+                        uint8_t ZoomStyle) {
+  Ini.WriteFloat(Section, QStringLiteral("StereoSFactor"), Settings.FStereoSFactor);
+  Ini.WriteFloat(Section, QStringLiteral("Scale"), Settings.FScale);
+  Ini.WriteInteger(Section, QStringLiteral("DiagramPenWidth"), Settings.FDiagramPenWidth);
+  Ini.WriteColor(Section, QStringLiteral("DiagramColor"), Settings.FDiagramColor);
+  Ini.WriteInteger(Section, QStringLiteral("NumBaryTicks"), Settings.FNumBaryTicks);
+  Ini.WriteInteger(Section, QStringLiteral("TypeOfMarks"), Settings.FTypeOfMarks);
+  Ini.WriteBool(Section, QStringLiteral("TickScale"), Settings.FTickScale);
+  Ini.WriteBool(Section, QStringLiteral("VarInset"), Settings.FVarInset);
+  Ini.WriteInteger(Section, QStringLiteral("TiePenWidth"), Settings.FTiePenWidth);
+  Ini.WriteColor(Section, QStringLiteral("DefTieColor"), Settings.FDefTieColor);
+  Ini.WriteInteger(Section, QStringLiteral("InfinityTieLenFac"), Settings.FInfinityTieLenFac);
+  Ini.WriteBool(Section, QStringLiteral("TiesFilled"), Settings.FTiesFilled);
+  Ini.WriteInteger(Section, QStringLiteral("DefSymbShape"), Settings.FDefSymbShape);
+  Ini.WriteInteger(Section, QStringLiteral("DefSymbSize"), Settings.FDefSymbSize);
+  Ini.WriteColor(Section, QStringLiteral("DefSymbColor"), Settings.FDefSymbColor);
+  Ini.WriteInteger(Section, QStringLiteral("ED"), RoundInt(Settings.FEyeDistance));
+  Ini.WriteInteger(Section, QStringLiteral("StereoRot"), RadToDeg(Settings.FStereoRot));
+  Ini.WriteInteger(Section, QStringLiteral("RegPenWidth"), Settings.FRegPenWidth);
+  Ini.WriteColor(Section, QStringLiteral("RegPenColor"), Settings.FRegPenColor);
+  Ini.WriteBool(Section, QStringLiteral("RegClosed"), Settings.FRegClosed);
+  Ini.WriteBool(Section, QStringLiteral("RegFilled"), Settings.FRegFilled);
+  Ini.WriteBool(Section, QStringLiteral("RegLightFill"), Settings.FRegLightFill);
+  Ini.WriteColor(Section, QStringLiteral("PageBkgColor"), PageBkgColor);
+  Ini.WriteInteger(Section, QStringLiteral("ZoomStyle"), ZoomStyle);
+  Ini.WriteBool(Section, QStringLiteral("PlotNegPoints"), Settings.FPlotNegPoints);
+  Ini.WriteInteger(Section, QStringLiteral("DefaultBMPWidth"), Settings.FDefaultBMPWidth);
+  Ini.WriteBool(Section, QStringLiteral("UseDisplayBMPSize"), Settings.FUseDisplayBMPSize);
+  Ini.WriteString(Section, QStringLiteral("LabelFontName"), Settings.FLabelFont.Name);
+  Ini.WriteInteger(Section, QStringLiteral("LabelFontSize"), Settings.FLabelFont.Size());
+  Ini.WriteColor(Section, QStringLiteral("LabelFontColor"), Settings.FLabelFont.Color);
+  Ini.WriteString(Section, QStringLiteral("ApexFontName"), Settings.FApexFont.Name);
+  Ini.WriteInteger(Section, QStringLiteral("ApexFontSize"), Settings.FApexFont.Size());
+  Ini.WriteColor(Section, QStringLiteral("ApexFontColor"), Settings.FApexFont.Color);
+}
+
 void TVX_Graphs::WriteGraphSection() {
   TIniFile ini(ZVFormPlacementGraphs ? ZVFormPlacementGraphs->SaveName() : SettingsFileName());
   const QString s = ZVFormPlacementGraphs ? ZVFormPlacementGraphs->GetSaveKey() : kSection;
-  ini.WriteFloat(s, QStringLiteral("StereoSFactor"), FStereoSFactor);
-  ini.WriteFloat(s, QStringLiteral("Scale"), FScale);
-  ini.WriteInteger(s, QStringLiteral("DiagramPenWidth"), FDiagramPenWidth);
-  ini.WriteColor(s, QStringLiteral("DiagramColor"), FDiagramColor);
-  ini.WriteInteger(s, QStringLiteral("NumBaryTicks"), FNumBaryTicks);
-  ini.WriteInteger(s, QStringLiteral("TypeOfMarks"), FTypeOfMarks);
-  ini.WriteBool(s, QStringLiteral("TickScale"), FTickScale);
-  ini.WriteBool(s, QStringLiteral("VarInset"), FVarInset);
-  ini.WriteInteger(s, QStringLiteral("TiePenWidth"), FTiePenWidth);
-  ini.WriteColor(s, QStringLiteral("DefTieColor"), FDefTieColor);
-  ini.WriteInteger(s, QStringLiteral("InfinityTieLenFac"), FInfinityTieLenFac);
-  ini.WriteBool(s, QStringLiteral("TiesFilled"), FTiesFilled);
-  ini.WriteInteger(s, QStringLiteral("DefSymbShape"), FDefSymbShape);
-  ini.WriteInteger(s, QStringLiteral("DefSymbSize"), FDefSymbSize);
-  ini.WriteColor(s, QStringLiteral("DefSymbColor"), FDefSymbColor);
-  ini.WriteInteger(s, QStringLiteral("ED"), RoundInt(FEyeDistance));
-  ini.WriteInteger(s, QStringLiteral("StereoRot"), RadToDeg(FStereoRot));
-  ini.WriteInteger(s, QStringLiteral("RegPenWidth"), FRegPenWidth);
-  ini.WriteColor(s, QStringLiteral("RegPenColor"), FRegPenColor);
-  ini.WriteBool(s, QStringLiteral("RegClosed"), FRegClosed);
-  ini.WriteBool(s, QStringLiteral("RegFilled"), FRegFilled);
-  ini.WriteBool(s, QStringLiteral("RegLightFill"), FRegLightFill);
-  ini.WriteColor(s, QStringLiteral("PageBkgColor"), GPaintBox->Color());
-  ini.WriteInteger(s, QStringLiteral("ZoomStyle"), FZoomStyle);
-  ini.WriteBool(s, QStringLiteral("PlotNegPoints"), FPlotNegPoints);
-  ini.WriteInteger(s, QStringLiteral("DefaultBMPWidth"), FDefaultBMPWidth);
-  ini.WriteBool(s, QStringLiteral("UseDisplayBMPSize"), FUseDisplayBMPSize);
-  ini.WriteString(s, QStringLiteral("LabelFontName"), FLabelFont.Name);
-  ini.WriteInteger(s, QStringLiteral("LabelFontSize"), FLabelFont.Size());
-  ini.WriteColor(s, QStringLiteral("LabelFontColor"), FLabelFont.Color);
-  ini.WriteString(s, QStringLiteral("ApexFontName"), FApexFont.Name);
-  ini.WriteInteger(s, QStringLiteral("ApexFontSize"), FApexFont.Size());
-  ini.WriteColor(s, QStringLiteral("ApexFontColor"), FApexFont.Color);
+  WriteGraphSettings(ini, s, Settings(), GPaintBox->Color(), FZoomStyle);
   // Bars never laid out in this run keep the places the file gave them (or the design's).
   const bool laidOut = BarsLaidOut(GToolBarCommands);
   const QPoint cmd = laidOut ? BarPosition(this, GToolBarCommands)
@@ -211,44 +211,48 @@ void TVX_Graphs::WriteGraphSection() {
 // ---------------------------------------------------------------------------------------------
 // Plot-settings files
 
-void TVX_Graphs::WritePlotSettings(TIniFile& Ini) {
+void WritePlotSettingsKeys(TIniFile& Ini, const TPlotSettings& Settings) {
   const QString d3 = QStringLiteral("3D"), sym = QStringLiteral("Symbol"), sc = QStringLiteral("Scales"),
                 pens = QStringLiteral("Pens"), fonts = QStringLiteral("Fonts");
-  Ini.WriteInteger(d3, QStringLiteral("Z_Rot"), RadToDeg(FZRot));
-  Ini.WriteInteger(d3, QStringLiteral("X_Rot"), RadToDeg(FXRot));
-  Ini.WriteInteger(d3, QStringLiteral("Y_Rot"), RadToDeg(FStereoRot));
-  Ini.WriteInteger(d3, QStringLiteral("EyeDistance"), RoundInt(FEyeDistance));
-  Ini.WriteInteger(sym, QStringLiteral("DefaultSymbolSize"), FDefSymbSize);
-  Ini.WriteInteger(sym, QStringLiteral("DefSymShape"), FDefSymbShape);
-  Ini.WriteFloat(sc, QStringLiteral("StereoSFactor"), FStereoSFactor);
-  Ini.WriteFloat(sc, QStringLiteral("Scale"), FScale);
-  Ini.WriteInteger(pens, QStringLiteral("DefaultDiagramPenWidth"), FDiagramPenWidth);
-  Ini.WriteInteger(pens, QStringLiteral("DefaultTiePenWidth"), FTiePenWidth);
-  Ini.WriteInteger(sc, QStringLiteral("InfinityTieLenFac"), FInfinityTieLenFac);
-  Ini.WriteString(fonts, QStringLiteral("LabelFontName"), FLabelFont.Name);
-  Ini.WriteInteger(fonts, QStringLiteral("LabelFontSize"), FLabelFont.Size());
-  Ini.WriteString(fonts, QStringLiteral("ApexFontName"), FApexFont.Name);
-  Ini.WriteInteger(fonts, QStringLiteral("ApexFontSize"), FApexFont.Size());
+  Ini.WriteInteger(d3, QStringLiteral("Z_Rot"), RadToDeg(Settings.FZRot));
+  Ini.WriteInteger(d3, QStringLiteral("X_Rot"), RadToDeg(Settings.FXRot));
+  Ini.WriteInteger(d3, QStringLiteral("Y_Rot"), RadToDeg(Settings.FStereoRot));
+  Ini.WriteInteger(d3, QStringLiteral("EyeDistance"), RoundInt(Settings.FEyeDistance));
+  Ini.WriteInteger(sym, QStringLiteral("DefaultSymbolSize"), Settings.FDefSymbSize);
+  Ini.WriteInteger(sym, QStringLiteral("DefSymShape"), Settings.FDefSymbShape);
+  Ini.WriteFloat(sc, QStringLiteral("StereoSFactor"), Settings.FStereoSFactor);
+  Ini.WriteFloat(sc, QStringLiteral("Scale"), Settings.FScale);
+  Ini.WriteInteger(pens, QStringLiteral("DefaultDiagramPenWidth"), Settings.FDiagramPenWidth);
+  Ini.WriteInteger(pens, QStringLiteral("DefaultTiePenWidth"), Settings.FTiePenWidth);
+  Ini.WriteInteger(sc, QStringLiteral("InfinityTieLenFac"), Settings.FInfinityTieLenFac);
+  Ini.WriteString(fonts, QStringLiteral("LabelFontName"), Settings.FLabelFont.Name);
+  Ini.WriteInteger(fonts, QStringLiteral("LabelFontSize"), Settings.FLabelFont.Size());
+  Ini.WriteString(fonts, QStringLiteral("ApexFontName"), Settings.FApexFont.Name);
+  Ini.WriteInteger(fonts, QStringLiteral("ApexFontSize"), Settings.FApexFont.Size());
 }
 
-void TVX_Graphs::ReadPlotSettings(const TIniFile& Ini) {
+void TVX_Graphs::WritePlotSettings(TIniFile& Ini) { WritePlotSettingsKeys(Ini, Settings()); }
+
+void ReadPlotSettingsKeys(const TIniFile& Ini, TPlotSettings& Settings) {
   const QString d3 = QStringLiteral("3D"), sym = QStringLiteral("Symbol"), sc = QStringLiteral("Scales"),
                 pens = QStringLiteral("Pens"), fonts = QStringLiteral("Fonts");
-  ReadScales(Ini, sc, FStereoSFactor, FScale);
+  ReadScales(Ini, sc, Settings.FStereoSFactor, Settings.FScale);
   // Any whole number of degrees is a valid rotation; only the stereo effect has a range.
-  FZRot = DegToRad(Ini.ReadInteger(d3, QStringLiteral("Z_Rot"), 21));
-  FXRot = DegToRad(Ini.ReadInteger(d3, QStringLiteral("X_Rot"), -54));
-  FStereoRot = DegToRad(ReadClamped(Ini, d3, QStringLiteral("Y_Rot"), 5, kMinStereoRot, kMaxStereoRot));
-  FEyeDistance = ReadClamped(Ini, d3, QStringLiteral("EyeDistance"), 5, kMinEyeDistance, kMaxEyeDistance);
-  FDefSymbSize = ReadClamped(Ini, sym, QStringLiteral("DefaultSymbolSize"), 30, kMinSymbSize, kMaxSymbSize);
-  FDefSymbShape = static_cast<uint8_t>(ReadClamped(Ini, sym, QStringLiteral("DefSymShape"), 2, 0, kMaxSymbShape));
-  FTiePenWidth = ReadClamped(Ini, pens, QStringLiteral("DefaultTiePenWidth"), 1, kMinPenWidth, kMaxPenWidth);
-  FInfinityTieLenFac =
+  Settings.FZRot = DegToRad(Ini.ReadInteger(d3, QStringLiteral("Z_Rot"), 21));
+  Settings.FXRot = DegToRad(Ini.ReadInteger(d3, QStringLiteral("X_Rot"), -54));
+  Settings.FStereoRot = DegToRad(ReadClamped(Ini, d3, QStringLiteral("Y_Rot"), 5, kMinStereoRot, kMaxStereoRot));
+  Settings.FEyeDistance = ReadClamped(Ini, d3, QStringLiteral("EyeDistance"), 5, kMinEyeDistance, kMaxEyeDistance);
+  Settings.FDefSymbSize = ReadClamped(Ini, sym, QStringLiteral("DefaultSymbolSize"), 30, kMinSymbSize, kMaxSymbSize);
+  Settings.FDefSymbShape = static_cast<uint8_t>(ReadClamped(Ini, sym, QStringLiteral("DefSymShape"), 2, 0, kMaxSymbShape));
+  Settings.FTiePenWidth = ReadClamped(Ini, pens, QStringLiteral("DefaultTiePenWidth"), 1, kMinPenWidth, kMaxPenWidth);
+  Settings.FInfinityTieLenFac =
       ReadClamped(Ini, sc, QStringLiteral("InfinityTieLenFac"), 3, kMinInfTieLen, kMaxInfTieLen);
-  FDiagramPenWidth = ReadClamped(Ini, pens, QStringLiteral("DefaultDiagramPenWidth"), 5, kMinPenWidth, kMaxPenWidth);
-  ReadFont(Ini, fonts, QStringLiteral("Label"), FLabelFont, QStringLiteral("Times New Roman"), 8);
-  ReadFont(Ini, fonts, QStringLiteral("Apex"), FApexFont, QStringLiteral("Arial"), 12);
+  Settings.FDiagramPenWidth = ReadClamped(Ini, pens, QStringLiteral("DefaultDiagramPenWidth"), 5, kMinPenWidth, kMaxPenWidth);
+  ReadFont(Ini, fonts, QStringLiteral("Label"), Settings.FLabelFont, QStringLiteral("Times New Roman"), 8);
+  ReadFont(Ini, fonts, QStringLiteral("Apex"), Settings.FApexFont, QStringLiteral("Arial"), 12);
 }
+
+void TVX_Graphs::ReadPlotSettings(const TIniFile& Ini) { ReadPlotSettingsKeys(Ini, Settings()); }
 
 void TVX_Graphs::SaveCurrentPlotSettings1Click(QObject*) {
   // The data file's name without its folder, less the four characters from its first dot on.

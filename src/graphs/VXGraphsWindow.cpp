@@ -144,15 +144,6 @@ void TVX_Graphs::UpdatePageMetrics(TPageTarget Target) {
   FSeparationBase = FBaseSize;
 }
 
-void TVX_Graphs::SetPageMetrics(int PageWidth, int PageHeight, double PagePxPerTenthMM, double PageScale) {
-  FPageWidth = PageWidth;
-  FPageHeight = PageHeight;
-  FPagePxPerTenthMM = PagePxPerTenthMM;
-  FPageScale = PageScale;
-  FBaseSize = 0.4 * FPageWidth;
-  FSeparationBase = FBaseSize;
-}
-
 void TVX_Graphs::LayoutPage() {
   UpdatePageMetrics(ptScreen);
   QScrollBar* hbar = GScrollBox->horizontalScrollBar();

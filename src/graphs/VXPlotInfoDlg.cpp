@@ -1,7 +1,6 @@
 #include "graphs/VXPlotInfoDlg.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "components/ZVDataSheet.h"
 #include "graphs/VXGraphs.h"
 #include "graphs/VXStringConst.h"
+#include "platform/FormFont.h"
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
 #include "platform/SysUtils.h"
@@ -91,10 +91,7 @@ TVX_PlotInfo::TVX_PlotInfo(QWidget* AOwner)
 }
 
 void TVX_PlotInfo::FormCreate() {
-  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                              : QStringLiteral("Arial"));
-  formFont.setPixelSize(10);
-  setFont(formFont);
+  SetFormFont(this);
   PageControl->setCurrentWidget(TabSheetInfo);
   FillInfo();
 }

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -23,9 +22,11 @@
 
 #include "components/ZVDataSheet.h"
 #include "components/ZVGLPaintBox.h"
+#include "graphs/GraphsRanges.h"
 #include "graphs/VXCScales.h"
 #include "graphs/VXGraphs.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/FormFont.h"
 #include "platform/MathUtil.h"
 #include "platform/PageControl.h"
 #include "platform/RealSpinEdit.h"
@@ -43,11 +44,6 @@ constexpr int kClientHeight = 450;
 constexpr int kDockedWidth = 237;
 constexpr int kDefaultEyeDistance = 6;
 constexpr int kDefaultStereoDegrees = 5;
-
-// The conversion the graphs window stores its angles with, so that comparisons with it are exact.
-double DegreesToRadians(long double Degrees) {
-  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
-}
 
 // The 19 shapes as the plot draws them, side by side.
 QPixmap SymbolStrip() {
@@ -217,7 +213,7 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   SClrPickBTetOutline = NewColorPicker(SGroupOutline);
   AddRow(SGroupOutline, {new QLabel(QStringLiteral("Color:"), SGroupOutline), SClrPickBTetOutline});
   STrackBOutlineWidth =
-      AddTrackBar(SGroupOutline, QStringLiteral("Thickness (0.1 mm units):"), QStringLiteral("1"), QStringLiteral("50"), 1, 50, 5);
+      AddTrackBar(SGroupOutline, QStringLiteral("Thickness (0.1 mm units):"), QStringLiteral("1"), QStringLiteral("50"), kMinPenWidth, kMaxPenWidth, 5);
   SGroupTicks = NewGroup(bary, QStringLiteral(" Tickmarks (triangular plot only) "));
   SRButtonNoTicks = new QRadioButton(QStringLiteral("None"), SGroupTicks);
   SRButtonTicks = new QRadioButton(QStringLiteral("Ticks"), SGroupTicks);
@@ -226,7 +222,7 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   AddRow(SGroupTicks, {SRButtonNoTicks, SRButtonTicks, SRButtonGrid});
   SLabelDivisions = new QLabel(QStringLiteral("Divisions:"), SGroupTicks);
   SSpinEditNumberDivisions = new TRealSpinEdit(SGroupTicks);
-  SSpinEditNumberDivisions->SetRange(2, 100);
+  SSpinEditNumberDivisions->SetRange(kMinDivisions, kMaxDivisions);
   SSpinEditNumberDivisions->SetIncrement(2);
   SSpinEditNumberDivisions->SetEditorEnabled(false);
   SCheckBoxDrawTickScale = new QCheckBox(QStringLiteral("Draw scale"), SGroupTicks);
@@ -278,7 +274,7 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   SCBDefSymShape = new TSymbolComboBox(symbols);
   SCBDefSymShape->setMaxVisibleItems(19);
   SSpinEditDefSymbolSize = new TRealSpinEdit(symbols);
-  SSpinEditDefSymbolSize->SetRange(1, 1000);
+  SSpinEditDefSymbolSize->SetRange(kMinSymbSize, kMaxSymbSize);
   SClrPckBDefSymColor = NewColorPicker(symbols);
   SGroupShape = styleGroup(symbols, QStringLiteral(" Shape "), QStringLiteral("Use &default shape:"),
                            QStringLiteral("From this &variable:"), SRBSymbolDefaultShape, SRBSymbolShapeVar,
@@ -325,10 +321,10 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   SCheckBoxTiesFilled = new QCheckBox(QStringLiteral("&Filled"), SGroupTieStyle);
   AddWidget(SGroupTieStyle, SCheckBoxTiesFilled);
   STrackBTiePenWidth = AddTrackBar(SGroupTieStyle, QStringLiteral("&Thickness (0.1 mm units):"), QStringLiteral("1"),
-                                   QStringLiteral("50"), 1, 50, 5);
+                                   QStringLiteral("50"), kMinPenWidth, kMaxPenWidth, 5);
   SGroupInfTieLen = NewGroup(ties, QStringLiteral(" Lenght of infinity ties "));
   STrackBInfTieLenFac =
-      AddTrackBar(SGroupInfTieLen, QString(), QStringLiteral("Min"), QStringLiteral("Max"), 1, 100, 10);
+      AddTrackBar(SGroupInfTieLen, QString(), QStringLiteral("Min"), QStringLiteral("Max"), kMinInfTieLen, kMaxInfTieLen, 10);
 
   // Lines/Regions.
   SGroupLinRegVar = NewGroup(lines, QStringLiteral(" Lines variable "));
@@ -347,7 +343,7 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   AddRow(SGroupRegStyle, {SCheckBoxRegionClosed, SCheckBoxRegFilled});
   AddWidget(SGroupRegStyle, SCheckBoxRegLightFill);
   STrackBRegPenWidth = AddTrackBar(SGroupRegStyle, QStringLiteral("Line thickness (0.1 mm units) :"),
-                                   QStringLiteral("1"), QStringLiteral("50"), 1, 50, 5);
+                                   QStringLiteral("1"), QStringLiteral("50"), kMinPenWidth, kMaxPenWidth, 5);
 
   // Copy/Export.
   SGroupBmpSize = NewGroup(copyExport, QStringLiteral(" Bitmap Size "));
@@ -357,7 +353,7 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
                                    "file or copied to the clipboard. Only the width is required. The height will be "
                                    "set in accordance to the current page format.")));
   SSpinEditBmpWidth = new TRealSpinEdit(SGroupBmpSize);
-  SSpinEditBmpWidth->SetRange(20, 10000);
+  SSpinEditBmpWidth->SetRange(kMinBmpWidth, kMaxBmpWidth);
   SSpinEditBmpWidth->SetMaxLength(4);
   AddWidget(SGroupBmpSize, new QLabel(QStringLiteral("Bitmap is to be:"), SGroupBmpSize));
   AddRow(SGroupBmpSize, {SSpinEditBmpWidth, new QLabel(QStringLiteral("pixels wide."), SGroupBmpSize)});
@@ -370,10 +366,10 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   SGroupProjection = NewGroup(threeD, QStringLiteral(" Projection parameters "));
   SLabelEyeDist = new QLabel(QStringLiteral("Eye distance:"), SGroupProjection);
   AddWidget(SGroupProjection, SLabelEyeDist);
-  STrackBEyeDist = NewTrackBar(SGroupProjection, 1, 21, 2);
+  STrackBEyeDist = NewTrackBar(SGroupProjection, kMinEyeDistance, kMaxEyeDistance, 2);
   AddWidget(SGroupProjection, STrackBEyeDist);
   STrackBStereoRot = AddTrackBar(SGroupProjection, QStringLiteral("Stereo effect:"), QStringLiteral("less"),
-                                 QStringLiteral("more"), 0, 20, 2, &SLabelStereoEffect, &SLabelLess, &SLabelMore);
+                                 QStringLiteral("more"), kMinStereoRot, kMaxStereoRot, 2, &SLabelStereoEffect, &SLabelLess, &SLabelMore);
   SBButtonRestoreDefProjParam = new QPushButton(QStringLiteral(" Restore defaults"), SGroupProjection);
   AddRow(SGroupProjection, {SBButtonRestoreDefProjParam});
   for (const QString& text :
@@ -446,12 +442,9 @@ TVX_Settings::~TVX_Settings() {
 }
 
 void TVX_Settings::FormCreate() {
-  QFont formFont(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                              : QStringLiteral("Arial"));
-  formFont.setPixelSize(10);
-  setFont(formFont);
+  SetFormFont(this);
   SCBDefSymShape->SetImages(SymbolStrip(), kShapeImageSize);
-  for (int k = 0; k < 19; ++k) SCBDefSymShape->AddItem(QStringLiteral(" ") + QString::number(k));
+  for (int k = 0; k <= kMaxSymbShape; ++k) SCBDefSymShape->AddItem(QStringLiteral(" ") + QString::number(k));
   for (QComboBox* box : {SCBSymbolShapeVar, SCBSymbolColorVar, SCBSymbolSizeVar, SCBoxLabelVar, SCBTielinVar,
                          SCBLinRegVar})
     box->setCurrentIndex(0);
@@ -545,13 +538,13 @@ void TVX_Settings::LoadFromGraphs() {
   SCheckBoxInsetProjectionVars->setChecked(g->FVarInset);
   SCheckBoxNegativeProject->setChecked(g->FPlotNegPoints);
   SCheckBoxScaleBaryCoord->setChecked(g->FCoordScaling);
-  SCBDefSymShape->setCurrentIndex(std::clamp<int>(g->FDefSymbShape, 0, 18));
+  SCBDefSymShape->setCurrentIndex(std::clamp<int>(g->FDefSymbShape, 0, kMaxSymbShape));
   SSpinEditDefSymbolSize->SetValue(g->FDefSymbSize);
   SClrPckBDefSymColor->SetColor(g->FDefSymbColor);
   LoadFontPanel(SPPointLabelFontName, g->FLabelFont);
   LoadFontPanel(SPApexLabelFontName, g->FApexFont);
   STrackBTiePenWidth->setValue(g->FTiePenWidth);
-  SCBTielinStyle->setCurrentIndex(std::clamp<int>(g->FTieStyle, 0, 4));
+  SCBTielinStyle->setCurrentIndex(std::clamp<int>(g->FTieStyle, 0, kMaxTieStyle));
   SClrPickBTieLin->SetColor(g->FDefTieColor);
   STrackBInfTieLenFac->setValue(g->FInfinityTieLenFac);
   SCheckBoxTiesFilled->setChecked(g->FTiesFilled);
@@ -580,7 +573,7 @@ void TVX_Settings::UpdateEnabledStates() {
                      static_cast<QWidget*>(SLabelStereoEffect)})
     w->setEnabled(STrackBEyeDist->isEnabled());
   SBButtonRestoreDefProjParam->setEnabled((STrackBEyeDist->isEnabled() && g->FEyeDistance != kDefaultEyeDistance) ||
-                                          g->FStereoRot != DegreesToRadians(kDefaultStereoDegrees));
+                                          g->FStereoRot != DegToRad(kDefaultStereoDegrees));
   SLabelLess->setEnabled(STrackBEyeDist->isEnabled());
   SLabelMore->setEnabled(STrackBEyeDist->isEnabled());
   SSpinEditBmpWidth->setEnabled(!g->FUseDisplayBMPSize);
@@ -603,16 +596,20 @@ void TVX_Settings::showEvent(QShowEvent* Event) {
 // ---------------------------------------------------------------------------------------------
 // BaryPlot page
 
-void TVX_Settings::SClrPickBTetOutlineChange(QObject*) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FDiagramColor = SClrPickBTetOutline->Color();
+template <class T, class V>
+bool TVX_Settings::SetPlotSetting(T TPlotSettings::*Field, V Value, bool Always) {
+  if ((FLoading && !Always) || !VX_Graphs) return false;
+  VX_Graphs->Settings().*Field = static_cast<T>(Value);
   VX_Graphs->RepaintPlot();
+  return true;
+}
+
+void TVX_Settings::SClrPickBTetOutlineChange(QObject*) {
+  SetPlotSetting(&TPlotSettings::FDiagramColor, SClrPickBTetOutline->Color(), true);
 }
 
 void TVX_Settings::STrackBOutlineWidthChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FDiagramPenWidth = STrackBOutlineWidth->value();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FDiagramPenWidth, STrackBOutlineWidth->value());
 }
 
 void TVX_Settings::SRButtonTicksClick(QObject* Sender) {
@@ -632,15 +629,11 @@ void TVX_Settings::SSpinEditNumberDivisionsChange(QObject*) {
 }
 
 void TVX_Settings::SCheckBoxDrawTickScaleClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FTickScale = SCheckBoxDrawTickScale->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FTickScale, SCheckBoxDrawTickScale->isChecked());
 }
 
 void TVX_Settings::SCheckBoxInsetProjectionVarsClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FVarInset = SCheckBoxInsetProjectionVars->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FVarInset, SCheckBoxInsetProjectionVars->isChecked());
 }
 
 void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
@@ -673,21 +666,15 @@ void TVX_Settings::SSpeedButtonSetupScalingClick(QObject*) {
 // Symbols page
 
 void TVX_Settings::SRBSymbolShapeClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefShape = Sender == SRBSymbolDefaultShape;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefShape, Sender == SRBSymbolDefaultShape, true);
 }
 
 void TVX_Settings::SRBSymbolSizeClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefSize = Sender == SRBSymbolDefaultSize;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefSize, Sender == SRBSymbolDefaultSize, true);
 }
 
 void TVX_Settings::SRBSymbolColorClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefColor = Sender == SRBSymbolDefaultColor;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefColor, Sender == SRBSymbolDefaultColor, true);
 }
 
 // The style variable's cells that hold no valid value take the default, so a new default reloads it.
@@ -722,9 +709,7 @@ void TVX_Settings::SClrPckBDefSymColorChange(QObject*) {
 // Labels page
 
 void TVX_Settings::SRBLabelsClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseCaseNumbers = Sender == SRBUseDefLabels;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseCaseNumbers, Sender == SRBUseDefLabels, true);
 }
 
 bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
@@ -767,83 +752,57 @@ void TVX_Settings::SBBChangeApexLabelFontClick(QObject*) {
 }
 
 void TVX_Settings::SCheckBPlotApexLabelsClick(QObject*) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FShowApexLabels = SCheckBPlotApexLabels->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FShowApexLabels, SCheckBPlotApexLabels->isChecked(), true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Tie lines page
 
 void TVX_Settings::SRBTieColorClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefTieColor = Sender == SRBUseDefTieColor;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefTieColor, Sender == SRBUseDefTieColor, true);
 }
 
 void TVX_Settings::SClrPickBTieLinChange(QObject*) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FDefTieColor = SClrPickBTieLin->Color();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FDefTieColor, SClrPickBTieLin->Color(), true);
 }
 
 void TVX_Settings::SCheckBoxTiesFilledClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FTiesFilled = SCheckBoxTiesFilled->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FTiesFilled, SCheckBoxTiesFilled->isChecked());
 }
 
 void TVX_Settings::STrackBTiePenWidthChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FTiePenWidth = STrackBTiePenWidth->value();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FTiePenWidth, STrackBTiePenWidth->value());
 }
 
 void TVX_Settings::STrackBInfTieLenFacChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FInfinityTieLenFac = STrackBInfTieLenFac->value();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FInfinityTieLenFac, STrackBInfTieLenFac->value());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Lines/Regions page
 
 void TVX_Settings::SRBRegionColorClick(QObject* Sender) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FUseDefRegionColor = Sender == SRBUseDefRegionColor;
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FUseDefRegionColor, Sender == SRBUseDefRegionColor, true);
 }
 
 void TVX_Settings::SClrPickBDefRegionColorChange(QObject*) {
-  if (!VX_Graphs) return;
-  VX_Graphs->FRegPenColor = SClrPickBDefRegionColor->Color();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FRegPenColor, SClrPickBDefRegionColor->Color(), true);
 }
 
 void TVX_Settings::SCheckBoxRegionClosedClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FRegClosed = SCheckBoxRegionClosed->isChecked();
-  VX_Graphs->RepaintPlot();
-  UpdateEnabledStates();
+  if (SetPlotSetting(&TPlotSettings::FRegClosed, SCheckBoxRegionClosed->isChecked())) UpdateEnabledStates();
 }
 
 void TVX_Settings::SCheckBoxRegFilledClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FRegFilled = SCheckBoxRegFilled->isChecked();
-  VX_Graphs->RepaintPlot();
-  UpdateEnabledStates();
+  if (SetPlotSetting(&TPlotSettings::FRegFilled, SCheckBoxRegFilled->isChecked())) UpdateEnabledStates();
 }
 
 void TVX_Settings::SCheckBoxRegLightFillClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FRegLightFill = SCheckBoxRegLightFill->isChecked();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FRegLightFill, SCheckBoxRegLightFill->isChecked());
 }
 
 void TVX_Settings::STrackBRegPenWidthChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FRegPenWidth = STrackBRegPenWidth->value();
-  VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotSettings::FRegPenWidth, STrackBRegPenWidth->value());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -875,7 +834,7 @@ void TVX_Settings::STrackBEyeDistChange(QObject*) {
 
 void TVX_Settings::STrackBStereoRotChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FStereoRot = DegreesToRadians(STrackBStereoRot->value());
+  VX_Graphs->FStereoRot = DegToRad(STrackBStereoRot->value());
   VX_Graphs->FReproject = true;
   if (VX_Graphs->FPlotPage == 1) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
@@ -884,7 +843,7 @@ void TVX_Settings::STrackBStereoRotChange(QObject*) {
 void TVX_Settings::SBButtonRestoreDefProjParamClick(QObject*) {
   if (!VX_Graphs) return;
   VX_Graphs->FEyeDistance = kDefaultEyeDistance;
-  VX_Graphs->FStereoRot = DegreesToRadians(kDefaultStereoDegrees);
+  VX_Graphs->FStereoRot = DegToRad(kDefaultStereoDegrees);
   FLoading = true;
   STrackBEyeDist->setValue(kDefaultEyeDistance);
   STrackBStereoRot->setValue(kDefaultStereoDegrees);

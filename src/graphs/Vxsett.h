@@ -8,6 +8,7 @@
 
 #include "platform/Canvas.h"
 
+struct TPlotSettings;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -202,6 +203,10 @@ class TVX_Settings : public QDockWidget {
   void LoadFontPanel(QLabel* Panel, const TFont& Font);
   bool ChangeFont(QLabel* Panel, TFont& Font);
   void ReloadStyleFor(int Kind, QRadioButton* VariableButton);
+  // Stores Value in the plot setting Field and repaints the plot; false (nothing done) without a
+  // graphs window, or while the controls are being loaded unless Always.
+  template <class T, class V>
+  bool SetPlotSetting(T TPlotSettings::*Field, V Value, bool Always = false);
 
   bool FLoading = false;
 };

@@ -4,19 +4,16 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,8 +23,11 @@
 
 #include "components/ZVDataSheet.h"
 #include "matrix/SelectionMatrix.h"
+#include "platform/EditTextDelegate.h"
+#include "platform/FormFont.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
+#include "platform/WaitCursor.h"
 
 TVX_CMappingDialog* VX_CMappingDialog = nullptr;
 
@@ -43,14 +43,6 @@ const QString kRowsMessage = QStringLiteral(
     "variables in terms of the current system set.\r\n\r\nPress F1 or click the Help button "
     "for more information.");
 
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 // A weight as the grid shows it: a blank and two decimals.
 QString WeightText(double W) { return QLatin1Char(' ') + FloatToStrF(W, ffFixed, 15, 2); }
 
@@ -63,34 +55,6 @@ void SetBaseColor(QWidget* W, TColor Color) {
   p.setColor(QPalette::Window, ToQColor(Color));
   W->setPalette(p);
 }
-
-// Hands every change of an edited weight to the dialog, as it is typed; a refused text is put
-// back into the editor at once.
-class TWeightDelegate : public QStyledItemDelegate {
- public:
-  explicit TWeightDelegate(TVX_CMappingDialog* Dialog) : QStyledItemDelegate(Dialog), m_dialog(Dialog) {}
-
-  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const override {
-    auto* e = new QLineEdit(Parent);
-    const int col = Index.column(), row = Index.row();
-    TVX_CMappingDialog* d = m_dialog;
-    QObject::connect(e, &QLineEdit::textEdited, e, [d, e, col, row](const QString& Text) {
-      d->SetWeightCell(col, row, Text);
-      d->CMStringGridWeightsSetEditText(d->CMStringGridWeights, col, row, Text);
-      const QString now = d->WeightCell(col, row);
-      if (now != e->text()) e->setText(now);
-    });
-    return e;
-  }
-  void setEditorData(QWidget* Editor, const QModelIndex& Index) const override {
-    static_cast<QLineEdit*>(Editor)->setText(m_dialog->WeightCell(Index.column(), Index.row()));
-  }
-  // The cell already holds what the edit handler accepted.
-  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
-
- private:
-  TVX_CMappingDialog* m_dialog;
-};
 
 bool Inside(const QWidget* W, const QWidget* Parent) {
   for (; W; W = W->parentWidget())
@@ -155,7 +119,15 @@ void TVX_CMappingDialog::CreateComponents() {
   CMStringGridWeights = new QTableWidget(2, 0, advanced);
   CMStringGridWeights->horizontalHeader()->hide();
   CMStringGridWeights->verticalHeader()->hide();
-  CMStringGridWeights->setItemDelegate(new TWeightDelegate(this));
+  // Every change of an edited weight goes to the dialog as it is typed; a refused text is put back
+  // into the editor at once.
+  auto* weightEditor = new TEditTextDelegate(this);
+  weightEditor->OnSetEditText = [this](int ACol, int ARow, const QString& Value) {
+    SetWeightCell(ACol, ARow, Value);
+    CMStringGridWeightsSetEditText(CMStringGridWeights, ACol, ARow, Value);
+  };
+  weightEditor->OnGetCellText = [this](int ACol, int ARow) { return WeightCell(ACol, ARow); };
+  CMStringGridWeights->setItemDelegate(weightEditor);
   CMStringGridWeights->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
                                        QAbstractItemView::AnyKeyPressed);
   CMStringGridWeights->setTabKeyNavigation(true);
@@ -205,15 +177,18 @@ void TVX_CMappingDialog::CreateComponents() {
 }
 
 void TVX_CMappingDialog::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
+  const QFont f = FormFont();
   setFont(f);
   LabelWeights->setFont(f);
   LabelSVs->setFont(f);
   const int rowHeight = QFontMetrics(f).boundingRect(QStringLiteral("^j")).height() + 4;
+  // Both grids are exactly as high as their rows: a scroll bar would cover them. The arrow keys
+  // bring further values into view, as the notes under the grids say.
   for (QTableWidget* t : {CMStringGridWeights, CMStringGridSValues}) {
     t->verticalHeader()->setDefaultSectionSize(rowHeight);
     t->verticalHeader()->setMinimumSectionSize(1);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
   CMStringGridWeights->setFixedHeight(2 * rowHeight + 4);
   CMStringGridSValues->setFixedHeight(rowHeight + 4);

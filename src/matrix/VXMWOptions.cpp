@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include <cmath>
 
 #include "matrix/VxMWiz.h"
+#include "platform/FormFont.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
@@ -163,9 +163,7 @@ void TVX_MWOptions::SetNumberFormatIndex(int Index) {
 }
 
 void TVX_MWOptions::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
   if (FWizard) {
     FSpinEditErrMajor->SetValue(FWizard->FRTolMajor);
     FSpinEditErrMinor->SetValue(FWizard->FRTolMinor);

@@ -1,6 +1,5 @@
 #include "matrix/VXReactions.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -9,15 +8,6 @@
 namespace {
 
 const QChar kMacron(0x00AF);
-
-// The hourglass for the length of a scope, also when it is left early.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QString Stars() { return QString(75, QLatin1Char('*')); }
 
@@ -127,7 +117,6 @@ int TReactionAnalyses::ExtractColumns(const TMatrix& Source, TMatrix& Dest, int 
 }
 
 int TReactionAnalyses::MatrixRank(const TMatrix& M, int Cols) const {
-  const TWaitCursor wait;
   TMatrix a = M;
   TMatrix v;
   TVector w;
@@ -272,15 +261,29 @@ bool TReactionAnalyses::Poll() {
 }
 
 void TReactionAnalyses::Add(const QString& Line) {
-  if (Links.Output) Links.Output->append(Line);
+  if (Links.Output) Links.Output->AddOutput(Line);
 }
 
 void TReactionAnalyses::Flush(int TabCount) {
-  if (Links.FlushOutput) Links.FlushOutput(TabCount);
+  if (Links.Output) Links.Output->FlushOutput(TabCount);
 }
 
 void TReactionAnalyses::WriteWorkMatrix(const QString& Title) {
-  if (Links.OutputMatrix) Links.OutputMatrix(FWorkMatrix, FVarCount, Title, true, FWMColCount);
+  if (Links.Output) Links.Output->OutputMatrix(FWorkMatrix, FVarCount, Title, true, FWMColCount);
+}
+
+void TReactionAnalyses::WriteSectionHead(const QString& Title, const QString& Underline,
+                                         const QString& WorkingMatrix, bool Weighted) {
+  if (Links.Output) Links.Output->ClearOutput();
+  Add(QString());
+  Add(Stars());
+  Add(QString());
+  Add(Title);
+  Add(Underline);
+  Add(WorkingMatrix + QStringLiteral(" is a set of %1 columns out of %2 in the current input/model.")
+                          .arg(FWMColCount)
+                          .arg(FCaseCount));
+  Add(WorkingMatrixLine(Weighted));
 }
 
 TReactionResult TReactionAnalyses::ReactionSpace(const TReactionOptions& Options, const TWizardDecomposition& Svd) {
@@ -290,19 +293,10 @@ TReactionResult TReactionAnalyses::ReactionSpace(const TReactionOptions& Options
   if (Links.SetBusy) Links.SetBusy(true);
   TReactionResult result = rrDone;
   {
-    const TWaitCursor wait;
     Pump();
     const int m = FVarCount, k = FWMColCount, mEff = std::max(m, k);
-    if (Links.Output) Links.Output->clear();
-    Add(QString());
-    Add(Stars());
-    Add(QString());
-    Add(QStringLiteral("NULL/REACTION SPACE"));
-    Add(QString(19, kMacron) + QStringLiteral("   "));
-    Add(QStringLiteral("Working Matrix is a set of %1 columns out of %2 in the current input/model.")
-            .arg(k)
-            .arg(FCaseCount));
-    Add(WorkingMatrixLine(Options.Weighted));
+    WriteSectionHead(QStringLiteral("NULL/REACTION SPACE"), QString(19, kMacron) + QStringLiteral("   "),
+                     QStringLiteral("Working Matrix"), Options.Weighted);
     WriteWorkMatrix(FWMLabelsLine);
     Add(QString());
     Add(QStringLiteral("Rank of working matrix is <%1>.").arg(FWMRank));
@@ -325,17 +319,17 @@ TReactionResult TReactionAnalyses::ReactionSpace(const TReactionOptions& Options
     if (code != 0) {
       ShowMatrixError(code, QStringLiteral("Null/Reaction Space"));
       // The rank lines were never written; they must not surface in a later section.
-      if (Links.Output) Links.Output->clear();
+      if (Links.Output) Links.Output->ClearOutput();
       result = rrFailed;
     } else {
       if (Options.OutSVD) {
         Add(QStringLiteral("SVD of working matrix:"));
-        if (Links.OutputMatrix) {
+        if (Links.Output) {
           TMatrix wRow;
           for (int j = 1; j <= k; ++j) wRow[1][j] = w[j];
-          Links.OutputMatrix(u, mEff, QStringLiteral("U:"), false, k);
-          Links.OutputMatrix(wRow, 1, QStringLiteral("W:"), false, k);
-          Links.OutputMatrix(v, k, QStringLiteral("V:"), false, k);
+          Links.Output->OutputMatrix(u, mEff, QStringLiteral("U:"), false, k);
+          Links.Output->OutputMatrix(wRow, 1, QStringLiteral("W:"), false, k);
+          Links.Output->OutputMatrix(v, k, QStringLiteral("V:"), false, k);
         }
       }
       Add(QString());
@@ -369,7 +363,6 @@ TReactionResult TReactionAnalyses::Univariants(const TReactionOptions& Options) 
   FRelations.clear();
   TReactionResult result = rrDone;
   {
-    const TWaitCursor wait;
     if (Links.SetBusy) Links.SetBusy(true);
     Pump();
     if (!ListUnivariants()) {
@@ -379,16 +372,8 @@ TReactionResult TReactionAnalyses::Univariants(const TReactionOptions& Options) 
       result = rrCancelled;
     } else {
       const int k = FWMColCount;
-      if (Links.Output) Links.Output->clear();
-      Add(QString());
-      Add(Stars());
-      Add(QString());
-      Add(QStringLiteral("\"UNIVARIANT\" RELATIONS (null/reaction space of rank+1 column selections)"));
-      Add(QString(72, kMacron));
-      Add(QStringLiteral("Working matrix is a set of %1 columns out of %2 in the current input/model.")
-              .arg(k)
-              .arg(FCaseCount));
-      Add(WorkingMatrixLine(Options.Weighted));
+      WriteSectionHead(QStringLiteral("\"UNIVARIANT\" RELATIONS (null/reaction space of rank+1 column selections)"),
+                       QString(72, kMacron), QStringLiteral("Working matrix"), Options.Weighted);
       WriteWorkMatrix(FWMLabelsLine);
       Add(QString());
       Add(QStringLiteral("Rank of Working matrix is <") + PanelText(FWMRank) + QLatin1Char('>'));
@@ -419,7 +404,6 @@ TReactionResult TReactionAnalyses::Intersections(const TReactionOptions& Options
   FRelations.clear();
   TReactionResult result = rrDone;
   {
-    const TWaitCursor wait;
     if (Links.SetBusy) Links.SetBusy(true);
     Pump();
     bool cancelled = !ListUnivariants();
@@ -436,16 +420,8 @@ TReactionResult TReactionAnalyses::Intersections(const TReactionOptions& Options
       result = rrCancelled;
     } else {
       const int k = FWMColCount;
-      if (Links.Output) Links.Output->clear();
-      Add(QString());
-      Add(Stars());
-      Add(QString());
-      Add(QStringLiteral("ASSEMBLAGE RELATIONS"));
-      Add(QString(20, kMacron));
-      Add(QStringLiteral("Working matrix is a set of %1 columns out of %2 in the current input/model.")
-              .arg(k)
-              .arg(FCaseCount));
-      Add(WorkingMatrixLine(Options.Weighted));
+      WriteSectionHead(QStringLiteral("ASSEMBLAGE RELATIONS"), QString(20, kMacron), QStringLiteral("Working matrix"),
+                       Options.Weighted);
       Add(QString());
       Add(FAssemblageLine);
       WriteWorkMatrix(FWMLabelsLine);

@@ -5,8 +5,8 @@
 // rank+1 column selection, and those relations compatible with two assemblages), each written as
 // a report section through the wizard's output buffer.
 //
-// The wizard owns one TReactionAnalyses, lends it its output routines and its message pump
-// through Links, and calls it from the Reactions page's handlers.
+// The wizard owns one TReactionAnalyses, lends it its report writer and its message pump through
+// Links, and calls it from the Reactions page's handlers.
 #include <QString>
 #include <QStringList>
 #include <bitset>
@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 
+#include "matrix/MWizReport.h"
 #include "matrix/VXMatrix.h"
 
 // A set of small integers with members 1..63.
@@ -51,15 +52,12 @@ enum TReactionResult { rrDone, rrCancelled, rrFailed };
 
 class TReactionAnalyses {
  public:
-  // What the wizard lends. Output is its output buffer; OutputMatrix writes a titled matrix into
-  // it and flushes it; FlushOutput appends it to the TextPad and sets the tab stops;
-  // ProcessMessages handles pending window messages only; CancelRequested reads the Cancel
-  // button's request and ClearCancelRequest clears it; SetBusy switches the wizard's busy state.
+  // What the wizard lends. Output is the report the sections are written into (no output when
+  // unset); ProcessMessages handles pending window messages only; CancelRequested reads the
+  // Cancel button's request and ClearCancelRequest clears it; SetBusy switches the wizard's busy
+  // state.
   struct TLinks {
-    QStringList* Output = nullptr;
-    std::function<void(const TMatrix& Matrix, int Rows, const QString& Title, bool WithNames, int Cols)>
-        OutputMatrix;
-    std::function<void(int TabCount)> FlushOutput;
+    TMWizOutput* Output = nullptr;
     std::function<void()> ProcessMessages;
     std::function<bool()> CancelRequested;
     std::function<void()> ClearCancelRequest;
@@ -141,5 +139,7 @@ class TReactionAnalyses {
   void Add(const QString& Line);
   void Flush(int TabCount);
   void WriteWorkMatrix(const QString& WeightNote);
+  // The opening of a section: rule, Title over Underline, and the working matrix's extent.
+  void WriteSectionHead(const QString& Title, const QString& Underline, const QString& WorkingMatrix, bool Weighted);
   bool FCancelled = false;
 };

@@ -1,10 +1,8 @@
 #include "matrix/VXSVD.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,22 +16,15 @@
 
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
+#include "platform/FormFont.h"
 #include "platform/UiServices.h"
+#include "platform/WaitCursor.h"
 
 TVx_SVD* Vx_SVD = nullptr;
 
 namespace {
 
 constexpr int kHelpContext = 4200;
-
-// The hourglass for the length of a scope, also when it is left early.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -94,9 +85,7 @@ void TVx_SVD::CreateComponents() {
 }
 
 void TVx_SVD::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
   const QSignalBlocker block(SVDCBoxCaseNames);
   SVDCBoxCaseNames->clear();
   int chosen = 0;

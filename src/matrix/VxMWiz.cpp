@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QDropEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <tuple>
 
 #include "components/ProgramPlacements.h"
 #include "components/ZVDataSheet.h"
@@ -42,6 +42,8 @@
 #include "matrix/VXMWOptions.h"
 #include "matrix/vxMWErrMatrix.h"
 #include "platform/AppPaths.h"
+#include "platform/EditTextDelegate.h"
+#include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
 #include "platform/RealSpinEdit.h"
@@ -49,36 +51,20 @@
 #include "platform/DateTimeUtil.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
+#include "platform/WaitCursor.h"
 
 TVX_MWiz* VX_MWiz = nullptr;
 
 namespace {
 
 constexpr TColor kLightColor = 0xBAF0F8;
-constexpr double kMinAbsentTolerance = 0.000001;
 constexpr int kHelpContexts[5] = {7020, 7030, 7040, 7050, 7060};
 constexpr int kPlotHelpContext = 70502;
 constexpr int kToolBarHelpContext = 70202;
 const QString kNone = QStringLiteral("None");
 
-// The hourglass for the length of a scope, also when it is left early.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 QString GeneralText(double X) { return FloatToStr(X); }
 QString ExponentText(double X, int Digits) { return FloatToStrF(X, ffExponent, Digits, 0); }
-
-// The sheet row an entry of the case list stands for: the digits after the leading blank, up to
-// the tab (rows above 99999 have more than five digits).
-int EntryRow(const QString& Entry) {
-  const int tab = Entry.indexOf(QLatin1Char('\t'));
-  return Entry.mid(1, tab < 0 ? -1 : tab - 1).toInt();
-}
 
 void SetPanelColor(QWidget* W, TColor Color, QPalette::ColorRole Role = QPalette::Base) {
   QPalette p = W->palette();
@@ -126,23 +112,6 @@ class TColumnsDelegate : public QStyledItemDelegate {
   const int* FEnds;
 };
 
-// The weight grid's editor reports every change of its text, not only the finished entry.
-class TWeightDelegate : public QStyledItemDelegate {
- public:
-  TWeightDelegate(TVX_MWiz* Wiz, QObject* Parent) : QStyledItemDelegate(Parent), FWiz(Wiz) {}
-  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const override {
-    auto* edit = new QLineEdit(Parent);
-    const int col = Index.column(), row = Index.row();
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, col, row](const QString& Text) {
-      FWiz->MWStringGridWeightSetEditText(FWiz->MWStringGridWeight, col, row, Text);
-    });
-    return edit;
-  }
-
- private:
-  TVX_MWiz* FWiz;
-};
-
 // A spin edit that takes no typing: only its arrows change it.
 class TArrowSpin : public QSpinBox {
  public:
@@ -158,14 +127,6 @@ bool IsInside(QWidget* W, QWidget* Container) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-
-TConcentrationClass ConcentrationClass(double Value, double Total) {
-  if (Value == 0 || Total == 0) return ccAbsent;
-  const double s = Value / Total;
-  if (s >= 0.1) return ccMajor;
-  if (s >= 0.01) return ccMinor;
-  return ccTrace;
-}
 
 TMWNumEdit::TMWNumEdit(QWidget* Parent) : QWidget(Parent), FEdit(new QLineEdit(this)) {
   auto* l = new QHBoxLayout(this);
@@ -351,6 +312,7 @@ void TVX_MWiz::CreateComponents() {
     MWHeaderControl->resizeSection(1, 180);
     MWHeaderControl->setStretchLastSection(true);
     connect(MWHeaderControl, &QHeaderView::sectionResized, this, [this] { MWHeaderControlSectionResize(); });
+    MWHeaderControl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     l->addWidget(MWHeaderControl, 0, 0);
     MWFnpLBox = new QListWidget(MWTabSheetInput);
     MWFnpLBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -362,6 +324,7 @@ void TVX_MWiz::CreateComponents() {
             [this](const QPoint& P) { MWPopupMenu->popup(MWFnpLBox->viewport()->mapToGlobal(P)); });
     connect(MWFnpLBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
     l->addWidget(MWFnpLBox, 1, 0, 3, 1);
+    l->setRowStretch(3, 1);
     MWSButtonAdd = new QToolButton(MWTabSheetInput);
     MWSButtonAdd->setText(QStringLiteral("+"));
     MWSButtonAdd->setToolTip(QStringLiteral("Add"));
@@ -387,9 +350,15 @@ void TVX_MWiz::CreateComponents() {
   // Page 2: SVD set-up.
   MWTabSheetSVDSetup = new QWidget;
   {
+    // Three groups on a page of the wizard's fixed height: they keep to narrow margins so that
+    // the explanations show whole also in a font wider than Tahoma.
     auto* l = new QVBoxLayout(MWTabSheetSVDSetup);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
     auto* wbox = new QGroupBox(QStringLiteral(" Weighting Setup "), MWTabSheetSVDSetup);
     auto* wl = new QGridLayout(wbox);
+    wl->setContentsMargins(6, 4, 6, 4);
+    wl->setVerticalSpacing(4);
     wl->addWidget(wrapText(QStringLiteral("Specify here whether you want matrix rows to be weighted and the weights to "
                                           "use. Diffferential weighting of matrix rows can be useful when doing matrix "
                                           "approximation, to enhance model fit of some components. Do not use "
@@ -405,7 +374,11 @@ void TVX_MWiz::CreateComponents() {
     MWStringGridWeight->verticalHeader()->hide();
     MWStringGridWeight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MWStringGridWeight->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MWStringGridWeight->setItemDelegate(new TWeightDelegate(this, MWStringGridWeight));
+    auto* weightEditor = new TEditTextDelegate(MWStringGridWeight);
+    weightEditor->OnSetEditText = [this](int ACol, int ARow, const QString& Value) {
+      MWStringGridWeightSetEditText(MWStringGridWeight, ACol, ARow, Value);
+    };
+    MWStringGridWeight->setItemDelegate(weightEditor);
     connect(MWStringGridWeight, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
       if (!FUpdatingWeights) MWStringGridWeightSetEditText(MWStringGridWeight, Item->column(), Item->row(), Item->text());
     });
@@ -419,6 +392,7 @@ void TVX_MWiz::CreateComponents() {
     l->addWidget(wbox);
     auto* tbox = new QGroupBox(QStringLiteral(" Tolerance Setup "), MWTabSheetSVDSetup);
     auto* tl = new QHBoxLayout(tbox);
+    tl->setContentsMargins(6, 4, 6, 4);
     MWSBtnEditErr = new QToolButton(tbox);
     MWSBtnEditErr->setText(QStringLiteral("&Edit tolerance matrix..."));
     connect(MWSBtnEditErr, &QToolButton::clicked, this, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
@@ -431,6 +405,7 @@ void TVX_MWiz::CreateComponents() {
     l->addWidget(tbox);
     auto* ibox = new QGroupBox(QStringLiteral(" Info "), MWTabSheetSVDSetup);
     auto* il = new QVBoxLayout(ibox);
+    il->setContentsMargins(6, 4, 6, 4);
     MWLabelInputInfo = wrapText(QString(), ibox);
     il->addWidget(MWLabelInputInfo);
     l->addWidget(ibox);
@@ -447,7 +422,10 @@ void TVX_MWiz::CreateComponents() {
     MWStringGridSValues = new QTableWidget(1, 0, pbox);
     MWStringGridSValues->horizontalHeader()->hide();
     MWStringGridSValues->verticalHeader()->hide();
+    // One row as high as the grid: a scroll bar would lie over the values. The arrow keys bring
+    // the further values into view.
     MWStringGridSValues->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MWStringGridSValues->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MWStringGridSValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pl->addWidget(MWStringGridSValues, 0, 1);
     MWSBtnShowSVPlot = new QToolButton(pbox);
@@ -533,7 +511,10 @@ void TVX_MWiz::CreateComponents() {
   {
     auto* l = new QGridLayout(MWTabSheetReactions);
     l->addWidget(new QLabel(QStringLiteral(" Working Matrix (WM) and assemblage assignments "), MWTabSheetReactions),
-                 0, 0);
+                 0, 0, 1, 2);
+    l->addWidget(new QLabel(QStringLiteral("(Right-click on grid to change the WM and/or assemblage assignments)"),
+                            MWTabSheetReactions),
+                 1, 0, 1, 2);
     MWStringGridReacSetup = new QTableWidget(1, 3, MWTabSheetReactions);
     MWStringGridReacSetup->horizontalHeader()->hide();
     MWStringGridReacSetup->verticalHeader()->hide();
@@ -543,34 +524,50 @@ void TVX_MWiz::CreateComponents() {
       MWPopupMenu->popup(MWStringGridReacSetup->viewport()->mapToGlobal(P));
     });
     MWStringGridReacSetup->viewport()->installEventFilter(this);
-    l->addWidget(MWStringGridReacSetup, 1, 0, 3, 1);
+    l->addWidget(MWStringGridReacSetup, 2, 0, 2, 1);
     auto* wbox = new QGroupBox(QStringLiteral(" WM properties "), MWTabSheetReactions);
     auto* wl = new QGridLayout(wbox);
+    wl->setVerticalSpacing(2);
     const char* captions[6] = {"WM columns", "in assemblage A", "in assemblage B",
                                "WM rank", "WM \"univariants\"", "WM \"invariants\""};
     QLabel** panels[6] = {&RPanelSetCols, &RPanelColsA, &RPanelColsB, &RPanelSetRank, &RPanelSetUnivariants,
                           &RPanelSetInvariants};
     for (int k = 0; k < 6; ++k) {
-      wl->addWidget(new QLabel(QString::fromLatin1(captions[k]), wbox), k, 0);
+      wl->addWidget(new QLabel(QString::fromLatin1(captions[k]), wbox), k % 3, 2 * (k / 3));
       *panels[k] = new QLabel(wbox);
       SetPanelColor(*panels[k], kLightColor, QPalette::Window);
-      wl->addWidget(*panels[k], k, 1);
+      wl->addWidget(*panels[k], k % 3, 2 * (k / 3) + 1);
     }
-    l->addWidget(wbox, 1, 1);
+    wl->setColumnStretch(1, 1);
+    wl->setColumnStretch(3, 1);
+    l->addWidget(wbox, 2, 1);
     auto* cbox = new QGroupBox(QStringLiteral(" Analysis Commands (apply to current WM)"), MWTabSheetReactions);
-    auto* cl = new QVBoxLayout(cbox);
+    auto* cl = new QGridLayout(cbox);
     MWBBtnRSpace = new QPushButton(QStringLiteral("&Reaction Space"), cbox);
     MWBBtnUnivariants = new QPushButton(QStringLiteral("\"&Univariants\""), cbox);
     MWBBtnIntersect = new QPushButton(QStringLiteral("&Intersections"), cbox);
     MWBBtnInvariants = new QPushButton(QStringLiteral("\"Invariants\""), cbox);
-    for (QPushButton* b : {MWBBtnRSpace, MWBBtnUnivariants, MWBBtnIntersect, MWBBtnInvariants}) cl->addWidget(b);
+    const char* notes[3] = {
+        "Outputs a set of independent relations that completely defines the null/reaction space.",
+        "Outputs a list of the \"univariant\" relations implicit in the null/reaction space.",
+        "Searches \"univariant\" relations that comply with current assemblage assignments."};
+    int row = 0;
+    for (QPushButton* b : {MWBBtnRSpace, MWBBtnUnivariants, MWBBtnIntersect}) {
+      cl->addWidget(b, row, 0, Qt::AlignTop);
+      cl->addWidget(wrapText(QString::fromLatin1(notes[row]), cbox), row, 1);
+      ++row;
+    }
+    cl->addWidget(MWBBtnInvariants, row, 0);
+    cl->setColumnStretch(1, 1);
     MWBBtnInvariants->hide();
     MWBBtnInvariants->setEnabled(false);
     connect(MWBBtnRSpace, &QPushButton::clicked, this, [this] { MWBBtnRSpaceClick(MWBBtnRSpace); });
     connect(MWBBtnUnivariants, &QPushButton::clicked, this, [this] { MWBBtnUnivariantsClick(MWBBtnUnivariants); });
     connect(MWBBtnIntersect, &QPushButton::clicked, this, [this] { MWBBtnIntersectClick(MWBBtnIntersect); });
     connect(MWBBtnInvariants, &QPushButton::clicked, this, [this] { MWBBtnInvariantsClick(MWBBtnInvariants); });
-    l->addWidget(cbox, 2, 1);
+    l->addWidget(cbox, 3, 1);
+    l->setRowStretch(3, 1);
+    l->setColumnStretch(1, 1);
   }
   MWPageControl->addWidget(MWTabSheetReactions);
 
@@ -623,8 +620,7 @@ void TVX_MWiz::CreateComponents() {
 // ---- creation and closing ----------------------------------------------------------------------
 
 void TVX_MWiz::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
+  const QFont f = FormFont();
   setFont(f);
   QFont title(QStringLiteral("Arial"));
   title.setPixelSize(14);
@@ -636,11 +632,18 @@ void TVX_MWiz::FormCreate() {
     MWLabelTitle->setPalette(p);
   }
   LoadOptions();
-  FReactions.Links.Output = &FOutput;
-  FReactions.Links.OutputMatrix = [this](const TMatrix& M, int Rows, const QString& Title, bool WithNames, int Cols) {
-    OutputMatrix(M, Rows, Title, WithNames, Cols);
+  FReport.Links.NewDocument = [this] {
+    if (Links.TextPadNew) Links.TextPadNew(this);
   };
-  FReactions.Links.FlushOutput = [this](int TabCount) { FlushOutput(TabCount); };
+  FReport.Links.AddLines = [this](const QStringList& Lines) {
+    if (Links.TextPadAddLines) Links.TextPadAddLines(Lines);
+  };
+  FReport.Links.SetTabStops = [this](int TabCount, int Width) {
+    if (Links.TextPadSetTabStops) Links.TextPadSetTabStops(TabCount, Width);
+  };
+  FReport.Links.Format = [this] { return FOutFFormat; };
+  FReport.Links.VarName = [this](int Row) { return VarName(Row); };
+  FReactions.Links.Output = &FReport;
   FReactions.Links.ProcessMessages = [] { QCoreApplication::processEvents(); };
   FReactions.Links.CancelRequested = [this] { return FCancelRequested; };
   FReactions.Links.ClearCancelRequest = [this] { FCancelRequested = false; };
@@ -653,8 +656,15 @@ void TVX_MWiz::FormCreate() {
   SetPanelColor(MWPanelCasesAdded, kLightColor, QPalette::Window);
   for (QLabel* p : {PanelNumericZero, MWPanelNumericRank, MWPanelThresholdRank})
     SetPanelColor(p, kLightColor, QPalette::Window);
+  // Rank panels hold up to two digits; they are no narrower than a few of them.
+  for (QLabel* p : {MWPanelNumericRank, MWPanelThresholdRank}) {
+    p->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("0000")) + 8);
+    p->setAlignment(Qt::AlignCenter);
+  }
 
   const int rowHeight = QFontMetrics(f).height() + 4;
+  // The header over the case list is one line of its captions high.
+  MWHeaderControl->setFixedHeight(QFontMetrics(f).height() + 8);
   MWStringGridWeight->verticalHeader()->setDefaultSectionSize(rowHeight);
   MWStringGridWeight->horizontalHeader()->setDefaultSectionSize(54);
   MWStringGridWeight->setFixedHeight(2 * rowHeight + 3);
@@ -662,9 +672,14 @@ void TVX_MWiz::FormCreate() {
   MWStringGridSValues->setFixedHeight(rowHeight + 4);
   SetPanelColor(MWStringGridSValues, kLightColor);
   MWStringGridReacSetup->verticalHeader()->setDefaultSectionSize(rowHeight);
-  MWStringGridReacSetup->horizontalHeader()->setDefaultSectionSize(40);
+  // The columns are 40 pixels (the labels' 44) or as wide as their headings in the font at hand.
+  const QFontMetrics fm(f);
+  const int colWidth = std::max(40, fm.horizontalAdvance(QStringLiteral("Assem.")) + 8);
+  MWStringGridReacSetup->horizontalHeader()->setDefaultSectionSize(colWidth);
+  MWStringGridReacSetup->setColumnWidth(1, colWidth);
+  MWStringGridReacSetup->setColumnWidth(2, colWidth);
   MWStringGridReacSetup->setColumnWidth(0, 44);
-  MWStringGridReacSetup->setFixedWidth(44 + 2 * 40 + 4 + 1);
+  MWStringGridReacSetup->setFixedWidth(44 + 2 * colWidth + 4 + 1);
   MWStringGridReacSetup->setItem(0, 0, FixedItem(QString()));
   MWStringGridReacSetup->setItem(0, 1, FixedItem(QStringLiteral("Incl.")));
   MWStringGridReacSetup->setItem(0, 2, FixedItem(QStringLiteral("Assem.")));
@@ -866,31 +881,13 @@ void TVX_MWiz::MWBCancelClick(QObject*) {
 // ---- case list ----------------------------------------------------------------------------------
 
 QString TVX_MWiz::CaseEntry(int Row) const {
-  QString entry = QLatin1Char(' ') + QStringLiteral("%1").arg(Row, 5, 10, QLatin1Char('0')) + QLatin1Char('\t');
-  if (FSheet && FLabelCol > 0) entry += FSheet->Cells(FLabelCol, Row);
-  if (FSheet && FCommentCol > 0) entry += QLatin1Char('\t') + FSheet->Cells(FCommentCol, Row);
-  return entry;
+  return CaseEntryText(Row, FSheet && FLabelCol > 0 ? FSheet->Cells(FLabelCol, Row) : QString(),
+                       FSheet && FCommentCol > 0, FSheet && FCommentCol > 0 ? FSheet->Cells(FCommentCol, Row) : QString());
 }
 
 void TVX_MWiz::AddCases(const TGridRect& Rect) {
   const int first = Rect.Top == 0 ? 1 : Rect.Top;
-  const int last = Rect.Bottom;
-  bool excess = false;
-  for (int row = first; row <= last; ++row) {
-    // The list keeps the lowest rows; once it is full, a row above its last cannot enter it.
-    if (FCaseList.size() >= MaxMatrixSize && row > EntryRow(FCaseList.back())) {
-      excess = true;
-      break;
-    }
-    auto pos = std::lower_bound(FCaseList.begin(), FCaseList.end(), row,
-                                [](const QString& E, int R) { return EntryRow(E) < R; });
-    if (pos != FCaseList.end() && EntryRow(*pos) == row) continue;
-    FCaseList.insert(pos, CaseEntry(row));
-    if (FCaseList.size() > MaxMatrixSize) {
-      FCaseList.removeLast();
-      excess = true;
-    }
-  }
+  const bool excess = AddCaseRows(FCaseList, first, Rect.Bottom, [this](int Row) { return CaseEntry(Row); });
   if (excess)
     UiServices().MessageDlg(
         QStringLiteral("Too many cases added to the MAW. Maximun is 60.\n\rExcess cases will be ignored."), mtWarning,
@@ -1052,28 +1049,8 @@ void TVX_MWiz::ReadInputStep() {
     return;
   }
   const int n = static_cast<int>(std::min<qsizetype>(FCaseList.size(), MaxMatrixSize));
-  if (n == FCaseCount) {
-    for (int j = 1; j <= n; ++j)
-      if (FCaseRows[j] != FInputRows[j]) {
-        FInputRows[j] = FCaseRows[j];
-        FInputChanged = true;
-      }
-  } else {
-    FCaseCount = n;
-    for (int j = 1; j <= n; ++j) FInputRows[j] = FCaseRows[j];
-    FInputChanged = true;
-  }
-  if (k == FVarCount) {
-    for (int i = 1; i <= k; ++i)
-      if (cols[i - 1] != FInputCols[i]) {
-        FInputCols[i] = cols[i - 1];
-        FInputChanged = true;
-      }
-  } else {
-    FVarCount = k;
-    for (int i = 1; i <= k; ++i) FInputCols[i] = cols[i - 1];
-    FInputChanged = true;
-  }
+  if (SyncInputIndices(FInputRows, FCaseCount, FCaseRows + 1, n)) FInputChanged = true;
+  if (SyncInputIndices(FInputCols, FVarCount, cols.data(), k)) FInputChanged = true;
 
   if (FInputChanged) {
     TWaitCursor wait;
@@ -1120,9 +1097,7 @@ int TVX_MWiz::ReadInputMatrix() {
     FColumnLabels << QStringLiteral("(Case numbers)");
     for (int j = 1; j <= n; ++j) FColumnLabels << QString::number(FCaseRows[j]);
   }
-  FLabelsLine.clear();
-  for (int j = 1; j <= n; ++j) FLabelsLine += FColumnLabels[j] + QLatin1Char('\t');
-  FLabelsLine += FColumnLabels[0];
+  FLabelsLine = LabelsLineOf(FColumnLabels);
 
   for (int i = 1; i <= m; ++i)
     for (int j = 1; j <= n; ++j) {
@@ -1138,21 +1113,7 @@ int TVX_MWiz::ReadInputMatrix() {
 }
 
 void TVX_MWiz::BuildDefaultTolerances() {
-  const TMatrix& X = *FInputMatrix;
-  TMatrix& T = *FToleranceMatrix;
-  for (int j = 1; j <= FCaseCount; ++j) {
-    double total = 0;
-    for (int i = 1; i <= FVarCount; ++i) total += X(i, j);
-    for (int i = 1; i <= FVarCount; ++i) {
-      const double x = X(i, j);
-      switch (ConcentrationClass(std::abs(x), std::abs(total))) {
-        case ccMajor: T(i, j) = std::abs(x * FRTolMajor * 0.01); break;
-        case ccMinor: T(i, j) = std::abs(x * FRTolMinor * 0.01); break;
-        case ccTrace: T(i, j) = std::abs(x * FRTolTrace * 0.01); break;
-        case ccAbsent: T(i, j) = std::abs(total * FRTolAbsent * 0.01); break;
-      }
-    }
-  }
+  ::BuildDefaultTolerances(*FInputMatrix, FVarCount, FCaseCount, Options(), *FToleranceMatrix);
 }
 
 // ---- weights ------------------------------------------------------------------------------------
@@ -1209,71 +1170,28 @@ void TVX_MWiz::SvdStep() {
   }
 
   TWaitCursor wait;
-  const int m = FVarCount, n = FCaseCount;
-  FOutput.clear();
-  const bool on = MWChkBoxWeight->isChecked();
-  const bool wasWeightingOn = FWeightingOn, wasWeightsChanged = FWeightsChanged;
-  bool changed = false;
-  if (!on && FWeightingOn) {
-    FWeightingOn = false;
-    FOutput << QString() << QStringLiteral("** Row weighting disabled.");
-    changed = true;
-  } else if (on && !FWeightingOn) {
-    FWeightingOn = true;
-    FOutput << QString() << QStringLiteral("** Row weighting enabled.");
-    changed = true;
+  TSvdStepFlags flags{FWeightingOn, FSvdNeeded, FWeightsChanged};
+  const TSvdStepInput in{*FInputMatrix, FVarCount,        FCaseCount, MWChkBoxWeight->isChecked(),
+                         MWChkBoxOutWeighted->isChecked(), *FWeights, FRefGap,    FOutSVD};
+  const TSvdStepOutput out{*FUMatrix,   *FVMatrix, *FSingularValues, FSVOrder, FNumericRank,
+                           FNumericZT, FGuessZT,  FGapValue,        FGuessRank};
+  int code = 0;
+  const TSvdStepResult result = RunSvdStep(in, flags, out, FReport, code);
+  FWeightingOn = flags.WeightingOn;
+  FWeightsChanged = flags.WeightsChanged;
+  if (result == ssFailed) {
+    ShowMatrixError(code, QStringLiteral("MAW(2)"));
+    return;
   }
-
-  if (changed || FSvdNeeded || (FWeightsChanged && on)) {
-    FillMatrix(*FUMatrix, MaxMatrixSize, MaxMatrixSize, 0);
-    CopyMatrix(*FInputMatrix, *FUMatrix, m, n);
-    if (on) {
-      ScaleMatrixRows(*FUMatrix, *FWeights, m, n, 0);
-      if (FWeightsChanged) FOutput << QStringLiteral("** New weights are in effect.");
-      OutputMatrix(*FWeights, 1, QStringLiteral("Current Row Weights:"), false, m);
-      if (MWChkBoxOutWeighted->isChecked())
-        OutputMatrix(*FUMatrix, m, QStringLiteral("Weighted input matrix:"), true, n);
-      FWeightsChanged = false;
-    }
-    int mEff = 0;
-    const int code = SvdRank(*FUMatrix, *FVMatrix, *FSingularValues, m, n, mEff, FNumericRank, FNumericZT);
-    if (code != 0) {
-      // The switch and the weights stay unsettled, so that the next attempt computes again.
-      FWeightingOn = wasWeightingOn;
-      FWeightsChanged = wasWeightsChanged;
-      FOutput.clear();
-      ShowMatrixError(code, QStringLiteral("MAW(2)"));
-      return;
-    }
+  if (result == ssComputed) {
     PanelNumericZero->setText(ExponentText(FNumericZT, 15) + QLatin1Char(' '));
     MWPanelNumericRank->setText(QString::number(FNumericRank));
     FUpdatingSpin = true;
     MWSpinEditDesiredRank->setRange(std::min(1, FNumericRank), FNumericRank);
     FUpdatingSpin = false;
-
-    double copy[MaxMatrixSize];
-    std::copy(FSingularValues->Data, FSingularValues->Data + n, copy);
-    IndexFVector(std::span<double>(copy, n), std::span<int32_t>(FSVOrder + 1, n), true, 1);
     ShowSingularValues();
-
-    GuessZeroThreshold(FGuessZT, FGapValue);
     MWNumEditGuessThreshold->SetValue(FGuessZT);
     UpdateGuessRank(true);
-
-    if (FOutSVD) {
-      OutputMatrix(*FUMatrix, mEff, QStringLiteral("MATRIX U:"), false, n);
-      OutputMatrix(*FSingularValues, 1, QStringLiteral("SINGULAR VALUES [W]:"), false, n);
-      OutputMatrix(*FVMatrix, n, QStringLiteral("MATRIX V:"), false, n);
-    }
-    FOutput << QString()
-            << QStringLiteral("Numeric rank of Input Matrix is %1 (numeric zero threshold: %2).")
-                   .arg(FNumericRank)
-                   .arg(GeneralText(FNumericZT));
-    if (FGuessZT > FNumericZT)
-      FOutput << QStringLiteral("Guess rank of Input Matrix is %1 (guess zero threshold: %2).")
-                     .arg(FGuessRank)
-                     .arg(GeneralText(FGuessZT));
-    FlushOutput(0);
     FTestedRanks = 0;
     FLastTestedRank = 0;
     if (FSvdNeeded) {
@@ -1284,7 +1202,7 @@ void TVX_MWiz::SvdStep() {
   ShowPage(3);
 }
 
-double TVX_MWiz::LargestSV(int k) const { return (*FSingularValues)[FSVOrder[FCaseCount - k + 1]]; }
+double TVX_MWiz::LargestSV(int k) const { return ::LargestSV(*FSingularValues, FSVOrder, FCaseCount, k); }
 
 void TVX_MWiz::ShowSingularValues() {
   const int n = FCaseCount;
@@ -1301,12 +1219,7 @@ void TVX_MWiz::GuessZeroThreshold(double& Threshold, double& GapValue) {
 }
 
 void TVX_MWiz::UpdateGuessRank(bool SyncRank) {
-  int between = 0;
-  for (int k = 1; k <= FCaseCount; ++k) {
-    const double w = (*FSingularValues)[k];
-    if (w > FNumericZT && w <= FGuessZT) ++between;
-  }
-  FGuessRank = FNumericRank - between;
+  FGuessRank = GuessRankOf(*FSingularValues, FCaseCount, FNumericRank, FNumericZT, FGuessZT);
   MWPanelThresholdRank->setText(QString::number(FGuessRank));
   if (SyncRank && MWSpinEditDesiredRank->value() != FGuessRank) SetDesiredRank(FGuessRank);
   if (MWPanelSVPlot->isVisible()) MWPaintBoxSValues->update();
@@ -1320,13 +1233,8 @@ void TVX_MWiz::SetDesiredRank(int Value) {
 }
 
 void TVX_MWiz::MWSpinEditDesiredRankChange(QObject*) {
-  const int r = MWSpinEditDesiredRank->value();
-  if (r >= 1 && r < FNumericRank) {
-    const double a = LargestSV(r), b = LargestSV(r + 1);
-    FGuessZT = std::sqrt(a / b) * b;
-  } else {
-    FGuessZT = FNumericZT;
-  }
+  FGuessZT = DesiredRankThreshold(*FSingularValues, FSVOrder, FCaseCount, MWSpinEditDesiredRank->value(),
+                                  FNumericRank, FNumericZT);
   MWNumEditGuessThreshold->SetValue(FGuessZT);
   UpdateGuessRank(false);
 }
@@ -1378,31 +1286,20 @@ void TVX_MWiz::TestModel(bool Output) {
   TWaitCursor wait;
   const int m = FVarCount, n = FCaseCount;
   const int r = MWSpinEditDesiredRank->value();
-  TVector w = *FSingularValues;
-  for (int k = 1; k <= n - r; ++k) w[FSVOrder[k]] = 0;
-  ModelFromSvd(*FUMatrix, *FVMatrix, *FModelMatrix, w, m, n);
+  ModelOfRank(*FUMatrix, *FVMatrix, *FSingularValues, FSVOrder, m, n, r, *FModelMatrix);
   FModelFromLastTest = Output;
   if (!Output) return;
-
-  FOutput.clear();
-  FOutput << QString() << QStringLiteral("TEST: Model matrix of rank %1").arg(r);
-  if (MWChkBoxWeight->isChecked()) ScaleMatrixRows(*FModelMatrix, *FWeights, m, n, 1);
-  if (MWChkBoxOutModel->isChecked()) {
-    FOutput << QString() << QStringLiteral("Model matrix:");
-    OutputMatrix(*FModelMatrix, m, FLabelsLine, true, n);
-  }
-  TMatrix residuals, ratios;
-  SubtractMatrix(*FModelMatrix, *FInputMatrix, residuals, m, n);
-  if (MWCheckBoxOutTestRes->isChecked()) {
-    FOutput << QString() << QStringLiteral("Matrix of residuals (Model - Input):");
-    OutputMatrix(residuals, m, FLabelsLine, true, n);
-  }
-  // A zero tolerance gives the largest finite ratio with the residual's sign (0 for no residual);
-  // such ratios are written in the exponent format, so the report keeps its columns.
-  DivideMatrixElements(residuals, *FToleranceMatrix, ratios, m, n);
-  FOutput << QString() << QStringLiteral("Matrix of residual/tolerance ratios:");
-  OutputMatrix(ratios, m, FLabelsLine, true, n, true);
-  FlushOutput(n + 1);
+  const TModelTestInput in{.X = *FInputMatrix,
+                           .T = *FToleranceMatrix,
+                           .Weights = *FWeights,
+                           .M = m,
+                           .N = n,
+                           .R = r,
+                           .Weighting = MWChkBoxWeight->isChecked(),
+                           .OutModel = MWChkBoxOutModel->isChecked(),
+                           .OutResiduals = MWCheckBoxOutTestRes->isChecked(),
+                           .LabelsLine = FLabelsLine};
+  WriteModelTest(in, *FModelMatrix, FReport);
 }
 
 // ---- model step ---------------------------------------------------------------------------------
@@ -1414,8 +1311,7 @@ void TVX_MWiz::ModelStep() {
   if (r == FNumericRank) {
     FModelIsInput = true;
     FModelFromLastTest = false;
-    CopyMatrix(*FInputMatrix, *FModelMatrix, m, n);
-    if (MWChkBoxWeight->isChecked()) ScaleMatrixRows(*FModelMatrix, *FWeights, m, n, 0);
+    InputAsModel(*FInputMatrix, m, n, MWChkBoxWeight->isChecked(), *FWeights, *FModelMatrix);
   } else {
     if (FGuessZT >= FGapValue) {
       UiServices().Beep();
@@ -1470,104 +1366,67 @@ void TVX_MWiz::SetReacCells(int ACol, int ARow, const QString& Value) {
 
 // ---- report writer ------------------------------------------------------------------------------
 
-void TVX_MWiz::SetTextPadTabs(int TabCount) {
-  const int width = FOutFFormat >= 0 && FOutFFormat < MatrixFormatCount ? MatrixFormatWidths[FOutFFormat] : 25;
-  if (Links.TextPadSetTabStops) Links.TextPadSetTabStops(TabCount, width);
-}
+void TVX_MWiz::SetTextPadTabs(int TabCount) { FReport.SetTextPadTabs(TabCount); }
 
-void TVX_MWiz::FlushOutput(int TabCount) {
-  if (Links.TextPadAddLines) Links.TextPadAddLines(FOutput);
-  FOutput.clear();
-  SetTextPadTabs(TabCount);
-}
+void TVX_MWiz::FlushOutput(int TabCount) { FReport.FlushOutput(TabCount); }
 
 void TVX_MWiz::OutputHeader() {
-  if (Links.TextPadNew) Links.TextPadNew(this);
-  const QString rule(75, QLatin1Char('-'));
-  FOutput.clear();
-  FOutput << QStringLiteral("Matrix analysis results. (Dezavu %1)").arg(Links.VersionText ? Links.VersionText() : QString());
-  QString file = Links.DataFileName ? Links.DataFileName() : QString();
-  file = file.mid(std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\'))) + 1);
-  FOutput << QStringLiteral("Data from: ") + file + QStringLiteral(" - ") + FormatDateTime(QStringLiteral("c"), Now());
-  FOutput << rule;
-  QString rows;
-  for (int j = 1; j <= FCaseCount; ++j) rows += QString::number(FCaseRows[j]) + QLatin1Char('\t');
-  FOutput << rows + QStringLiteral("(Case numbers)");
-  if (FLabelCol > 0) FOutput << FLabelsLine;
-  if (FCommentCol > 0 && FSheet) {
-    QString comments;
-    for (int j = 1; j <= FCaseCount; ++j) comments += FSheet->Cells(FCommentCol, FCaseRows[j]) + QLatin1Char('\t');
-    FOutput << comments + CBoxSecondary->currentText();
-  }
-  FOutput << rule;
-  FlushOutput(FCaseCount + 1);
+  TMWizReportHeader h;
+  h.VersionText = Links.VersionText ? Links.VersionText() : QString();
+  h.DataFileName = Links.DataFileName ? Links.DataFileName() : QString();
+  h.DateTimeText = FormatDateTime(QStringLiteral("c"), Now());
+  for (int j = 1; j <= FCaseCount; ++j) h.CaseRows << FCaseRows[j];
+  h.Labels = FLabelCol > 0;
+  h.LabelsLine = FLabelsLine;
+  h.Comments = FCommentCol > 0 && FSheet;
+  if (h.Comments)
+    for (int j = 1; j <= FCaseCount; ++j) h.CommentTexts << FSheet->Cells(FCommentCol, FCaseRows[j]);
+  h.CommentCaption = CBoxSecondary->currentText();
+  FReport.OutputHeader(h, FCaseCount + 1);
 }
 
 void TVX_MWiz::OutputMatrix(const TMatrix& Matrix, int Rows, const QString& Title, bool WithNames, int Cols,
                             bool FitColumns) {
-  FOutput << QString() << Title;
-  for (int i = 1; i <= Rows; ++i) {
-    QString line = MatrixRowText(Matrix, i, Cols, FOutFFormat, FitColumns);
-    if (WithNames) line += QLatin1Char('\t') + VarName(i);
-    FOutput << line;
-  }
-  FlushOutput(Cols + 1);
+  FReport.OutputMatrix(Matrix, Rows, Title, WithNames, Cols, FitColumns);
 }
 
 void TVX_MWiz::OutputMatrix(const TVector& Vector, int Rows, const QString& Title, bool WithNames, int Cols) {
-  FOutput << QString() << Title;
-  for (int i = 1; i <= Rows; ++i) {
-    QString line = MatrixRowText(Vector, i, Cols, FOutFFormat);
-    if (WithNames) line += QLatin1Char('\t') + VarName(i);
-    FOutput << line;
-  }
-  FlushOutput(Cols + 1);
+  FReport.OutputMatrix(Vector, Rows, Title, WithNames, Cols);
 }
 
 // ---- options, tolerance editor and plot ----------------------------------------------------------
 
+// The option fields of a plain options value and of the wizard, in the same order.
+template <class O>
+static auto OptionFields(O& o) {
+  return std::tie(o.FilterRDups, o.NormReac, o.OutTol, o.OutSVD, o.OutFFormat, o.RTolMajor, o.RTolMinor,
+                  o.RTolTrace, o.RTolAbsent, o.RefGap);
+}
+
+template <class W>
+static auto WizardOptionFields(W& w) {
+  return std::tie(w.FFilterRDups, w.FNormReac, w.FOutTol, w.FOutSVD, w.FOutFFormat, w.FRTolMajor, w.FRTolMinor,
+                  w.FRTolTrace, w.FRTolAbsent, w.FRefGap);
+}
+
+TMWizOptions TVX_MWiz::Options() const {
+  TMWizOptions o;
+  OptionFields(o) = WizardOptionFields(*this);
+  return o;
+}
+
+void TVX_MWiz::SetOptions(const TMWizOptions& Options) { WizardOptionFields(*this) = OptionFields(Options); }
+
 void TVX_MWiz::LoadOptions() {
   const QString section = ZVFormPlacementMWiz ? ZVFormPlacementMWiz->GetSaveKey() : QStringLiteral("VX_MWiz");
   const TIniFile ini(ZVFormPlacementMWiz ? ZVFormPlacementMWiz->SaveName() : SettingsFileName());
-  FFilterRDups = ini.ReadBool(section, QStringLiteral("FilterRDups"), false);
-  FNormReac = ini.ReadBool(section, QStringLiteral("NormReac"), true);
-  FOutTol = ini.ReadBool(section, QStringLiteral("OutTol"), false);
-  FOutSVD = ini.ReadBool(section, QStringLiteral("OutSVD"), false);
-  // The file is outside input: values are kept within what the options dialog can show.
-  FOutFFormat = std::clamp(ini.ReadInteger(section, QStringLiteral("OutFFormat"), 0), 0, MatrixFormatCount - 1);
-  struct {
-    const char* Key;
-    const char* Default;
-    double Min;
-    double* Field;
-  } tols[4] = {{"RTolMajor", "3", 0, &FRTolMajor},
-               {"RTolMinor", "10", 0, &FRTolMinor},
-               {"RTolTrace", "30", 0, &FRTolTrace},
-               {"RTolAbsent", "0.1", kMinAbsentTolerance, &FRTolAbsent}};
-  double values[4];
-  bool ok = true;
-  for (int k = 0; k < 4; ++k) {
-    const QString text = ini.ReadString(section, QString::fromLatin1(tols[k].Key), QString::fromLatin1(tols[k].Default));
-    if (!TryTextToFloat(text, values[k]) || !std::isfinite(values[k])) ok = false;
-  }
-  const double defaults[4] = {3, 10, 30, 0.1};
-  for (int k = 0; k < 4; ++k) *tols[k].Field = ok ? std::clamp(values[k], tols[k].Min, 100.0) : defaults[k];
-  FRefGap = std::clamp(ini.ReadInteger(section, QStringLiteral("RefGap"), 2), 1, 15);
+  SetOptions(ReadMWizOptions(ini, section));
 }
 
 void TVX_MWiz::SaveOptions() {
   const QString section = ZVFormPlacementMWiz ? ZVFormPlacementMWiz->GetSaveKey() : QStringLiteral("VX_MWiz");
   TIniFile ini(ZVFormPlacementMWiz ? ZVFormPlacementMWiz->SaveName() : SettingsFileName());
-  ini.WriteBool(section, QStringLiteral("FilterRDups"), FFilterRDups);
-  ini.WriteBool(section, QStringLiteral("NormReac"), FNormReac);
-  ini.WriteBool(section, QStringLiteral("OutTol"), FOutTol);
-  ini.WriteBool(section, QStringLiteral("OutSVD"), FOutSVD);
-  ini.WriteInteger(section, QStringLiteral("OutFFormat"), FOutFFormat);
-  ini.WriteString(section, QStringLiteral("RTolMajor"), GeneralText(FRTolMajor));
-  ini.WriteString(section, QStringLiteral("RTolMinor"), GeneralText(FRTolMinor));
-  ini.WriteString(section, QStringLiteral("RTolTrace"), GeneralText(FRTolTrace));
-  ini.WriteString(section, QStringLiteral("RTolAbsent"), GeneralText(FRTolAbsent));
-  ini.WriteInteger(section, QStringLiteral("RefGap"), FRefGap);
+  WriteMWizOptions(ini, section, Options());
 }
 
 void TVX_MWiz::MWOptionsClick(QObject*) {
@@ -1596,120 +1455,27 @@ void TVX_MWiz::MWSBtnEditErrClick(QObject*) {
   TMWErrGrid* g = dlg->MWStringGridErr;
   g->HideEditor();  // an open cell editor keeps its text
   TMatrix& T = *FToleranceMatrix;
-  bool changed = false;
-  for (int i = 1; i <= FVarCount; ++i)
-    for (int j = 1; j <= FCaseCount; ++j) {
-      // A cell counts as changed when its number differs from the tolerance as the editor showed
-      // it: the shown text has 15 digits, which need not read back as the exact tolerance.
-      double v = 0, shown = T(i, j);
-      TryTextToFloat(GeneralText(T(i, j)), shown);
-      if (TryTextToFloat(g->Cells(j, i), v) && std::isfinite(v) && v > 0 && v != shown) {
-        T(i, j) = v;
-        changed = true;
-      }
-    }
+  const bool changed =
+      ApplyToleranceCells(T, FVarCount, FCaseCount, [g](int ACol, int ARow) { return g->Cells(ACol, ARow); });
   if (changed && FOutTol)
     OutputMatrix(T, FVarCount, QStringLiteral("New matrix of tolerances in effect:"), true, FCaseCount);
-}
-
-// Height of a value on the singular-value plot: Base for values at or below 1e-14, else the
-// decade scale above Y0 (the height of 10^0), D pixels a decade.
-static int PlotHeight(double Value, int Base, int Y0, int D) {
-  if (!(Value > 1e-14)) return Base;
-  return Y0 - RoundInt(std::log10(Value) * D);
 }
 
 void TVX_MWiz::MWPaintBoxSValuesPaint(QObject*) {
   PaintSingularValues(MWPaintBoxSValues->Canvas(), MWPaintBoxSValues->width(), MWPaintBoxSValues->height());
 }
 
-void TVX_MWiz::PaintSingularValues(TCanvas& c, int Wd, int Ht) {
-  const int n = FCaseCount;
-  c.Font().Name = QStringLiteral("Arial");
-  c.Font().Height = -9;
-  c.Font().Style = 0;
-  c.Font().Color = clBtnShadow;
-  c.Pen() = TPen{clBtnShadow, 1, psSolid};
-  c.Brush().Style = bsClear;
+TSVPlotData TVX_MWiz::SVPlotData() const {
+  TSVPlotData d;
+  for (int i = 1; i <= FCaseCount; ++i) d.Values.push_back((*FSingularValues)[FSVOrder[i]]);
+  d.NumericZT = FNumericZT;
+  d.GuessZT = FGuessZT;
+  d.GapValue = FGapValue;
+  return d;
+}
 
-  const int L = c.TextWidth(QStringLiteral("000")) + 5;
-  c.MoveTo(L, 5);
-  c.LineTo(L, Ht - 18);
-  const int PW = Wd - L - 8, PH = Ht - 5 - 18;
-  const TPoint O{L, Ht - 18};
-  const int D = PH / 16;
-  const int y0 = O.Y - 14 * D;
-  const int fontHeight = c.Font().Height;
-  for (int k = -14; k <= 2; ++k) {
-    const int y = O.Y - (k + 14) * D;
-    c.MoveTo(O.X, y);
-    if (k % 2 != 0) {
-      c.LineTo(O.X + 4, y);
-      continue;
-    }
-    c.LineTo(O.X + 6, y);
-    const QString label = (k > 0 ? QStringLiteral("+") : k < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
-                          QStringLiteral("%1").arg(std::abs(k), 2, 10, QLatin1Char('0'));
-    c.TextOut(L - 3 - c.TextWidth(label), y - std::abs(fontHeight / 2) - 2, label);
-  }
-  if (n < 2) return;
-
-  const int X = PW / (n - 1);
-  std::vector<TPoint> pts(n + 1);
-  std::vector<double> s(n + 1);
-  for (int i = 1; i <= n; ++i) {
-    s[i] = (*FSingularValues)[FSVOrder[i]];
-    pts[i] = TPoint{O.X + (i - 1) * X, PlotHeight(s[i], O.Y, y0, D)};
-  }
-  for (int i = 1; i <= n; ++i) {
-    bool labelled = true;
-    int tick = 4;
-    if (n >= 45) {
-      labelled = i % 3 == 0;
-      tick = labelled ? 6 : 4;
-    } else if (n >= 25) {
-      labelled = i % 2 == 1;
-      tick = labelled ? 6 : 4;
-    }
-    c.MoveTo(pts[i].X, O.Y);
-    c.LineTo(pts[i].X, O.Y - tick);
-    if (labelled) c.TextOut(pts[i].X - 2, O.Y + 3, QString::number(n - i + 1));
-  }
-
-  if (FGuessZT >= 1e-14) {
-    const int yG = PlotHeight(FGuessZT, O.Y, y0, D);
-    c.Pen() = TPen{clLime, 1, psDash};
-    c.MoveTo(O.X + 1, yG - 1);
-    c.LineTo(O.X + PW, yG - 1);
-    c.Pen() = TPen{clMaroon, 1, psDash};
-    c.MoveTo(O.X + 1, yG);
-    c.LineTo(O.X + PW, yG);
-    const QString guess = QStringLiteral("Guess ZT: ") + ExponentText(FGuessZT, 5);
-    c.Font().Color = clGreen;
-    c.TextOut(O.X + PW - L / 2 - c.TextWidth(guess), yG - std::abs(fontHeight) - 6, guess);
-    const int yN = PlotHeight(FNumericZT, O.Y, y0, D);
-    c.Pen() = TPen{clMaroon, 1, psSolid};
-    c.MoveTo(O.X + 1, yN);
-    c.LineTo(O.X + PW, yN);
-    c.Font().Color = clMaroon;
-    c.TextOut(O.X + 8, yN + 3, QStringLiteral("Numeric ZT: ") + ExponentText(FNumericZT, 5));
-  }
-
-  c.Pen() = TPen{clGreen, 1, psSolid};
-  c.Polyline(std::span<const TPoint>(pts.data() + 1, n));
-  for (int i = 1; i <= n; ++i) {
-    if (s[i] <= FNumericZT) {
-      c.Pen().Color = clMaroon;
-      c.Brush() = TBrush{clRed, bsSolid};
-    } else if (s[i] > FGuessZT || s[i] < FGapValue) {
-      c.Pen().Color = clGreen;
-      c.Brush() = TBrush{clLime, bsSolid};
-    } else {
-      c.Pen().Color = clMaroon;
-      c.Brush() = TBrush{clYellow, bsSolid};
-    }
-    c.Rectangle(pts[i].X - 3, pts[i].Y - 3, pts[i].X + 3, pts[i].Y + 3);
-  }
+void TVX_MWiz::PaintSingularValues(TCanvas& Canvas, int Wd, int Ht) {
+  PaintSingularValuePlot(Canvas, Wd, Ht, SVPlotData());
 }
 
 // ---- reaction analyses --------------------------------------------------------------------------
@@ -1739,6 +1505,7 @@ void TVX_MWiz::PMModifySetClick(QObject* Sender) {
     for (const QTableWidgetSelectionRange& r : MWStringGridReacSetup->selectedRanges())
       for (int j = std::max(1, r.topRow()); j <= r.bottomRow() && j <= n; ++j) SetReacCells(1, j, mark);
   }
+  const TWaitCursor wait;  // the working matrix's rank
   if (FReactions.ModifySet(*FModelMatrix, FVarCount, FCaseCount, FColumnLabels, ReacColumn(1), ReacColumn(2),
                            Sender == this))
     ShowWorkingMatrixInfo();
@@ -1761,13 +1528,20 @@ TReactionOptions TVX_MWiz::ReactionOptions() const {
 }
 
 void TVX_MWiz::MWBBtnRSpaceClick(QObject*) {
+  const TWaitCursor wait;
   FReactions.ReactionSpace(ReactionOptions(), TWizardDecomposition{FModelIsInput, FUMatrix.get(), FVMatrix.get(),
                                                                    FSingularValues.get(), FNumericZT});
 }
 
-void TVX_MWiz::MWBBtnUnivariantsClick(QObject*) { FReactions.Univariants(ReactionOptions()); }
+void TVX_MWiz::MWBBtnUnivariantsClick(QObject*) {
+  const TWaitCursor wait;
+  FReactions.Univariants(ReactionOptions());
+}
 
-void TVX_MWiz::MWBBtnIntersectClick(QObject*) { FReactions.Intersections(ReactionOptions()); }
+void TVX_MWiz::MWBBtnIntersectClick(QObject*) {
+  const TWaitCursor wait;
+  FReactions.Intersections(ReactionOptions());
+}
 
 void TVX_MWiz::MWBBtnInvariantsClick(QObject*) {
   UiServices().MessageDlg(QStringLiteral("Sorry, implementation of this function is not yet finished."),

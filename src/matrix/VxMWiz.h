@@ -13,6 +13,10 @@
 #include <functional>
 #include <memory>
 
+#include "matrix/MWOptionsCodec.h"
+#include "matrix/MWizCompute.h"
+#include "matrix/MWizPlot.h"
+#include "matrix/MWizReport.h"
 #include "matrix/VXMatrix.h"
 #include "matrix/VXReactions.h"
 #include "platform/StringGrid.h"
@@ -37,11 +41,6 @@ class TZVDataSheet;
 class TZVFormPlacement;
 class TZVGLPaintBox;
 class TCanvas;
-
-enum TConcentrationClass { ccMajor, ccMinor, ccTrace, ccAbsent };
-
-// Class of a component of Value in a composition whose total is Total (both absolute values).
-TConcentrationClass ConcentrationClass(double Value, double Total);
 
 // The numeric edit of the guess threshold: holds an exact value and shows it in scientific notation.
 // OnChange runs only for the user's changes (a finished entry or an up-down click).
@@ -121,13 +120,17 @@ class TVX_MWiz : public QWidget {
   bool FInputChanged = true, FSvdNeeded = true, FReacGridReset = true, FWeightsChanged = true;
   bool FWeightingOn = false, FModelIsInput = true, FBusy = false, FCancelRequested = false;
   int FLabelCol = 0, FCommentCol = 0, FListLabelCol = 0, FListCommentCol = 0;
-  QStringList FOutput;
+  // The report writer; FOutput is its output buffer.
+  TMWizReport FReport;
+  QStringList& FOutput = FReport.FOutput;
 
   // Options (read and written by LoadOptions / SaveOptions).
   int FOutFFormat = 0;
   bool FNormReac = true, FOutSVD = false, FOutTol = false, FFilterRDups = false;
   double FRTolMajor = 3, FRTolMinor = 10, FRTolTrace = 30, FRTolAbsent = 0.1;
   int FRefGap = 2;
+  TMWizOptions Options() const;
+  void SetOptions(const TMWizOptions& Options);
 
   // The reaction analyses: the working matrix (FReactions.FWorkMatrix), its rank and assemblage
   // marks, and the Reactions page's commands.
@@ -204,7 +207,7 @@ class TVX_MWiz : public QWidget {
   // w(k): the k-th largest singular value.
   double LargestSV(int k) const;
 
-  // ---- report writer ----
+  // ---- report writer (forwards to FReport) ----
   void OutputHeader();
   // FitColumns: elements too wide for their column are written in the exponent format.
   void OutputMatrix(const TMatrix& Matrix, int Rows, const QString& Title, bool WithNames, int Cols,
@@ -224,6 +227,8 @@ class TVX_MWiz : public QWidget {
   void MWPaintBoxSValuesPaint(QObject* Sender);
   // The plot on a client area of Wd x Ht pixels.
   void PaintSingularValues(TCanvas& Canvas, int Wd, int Ht);
+  // What the plot shows: the singular values in ascending order and the thresholds.
+  TSVPlotData SVPlotData() const;
 
   // ---- reaction analyses (the Reactions page's commands) ----
   void PMModifySetClick(QObject* Sender);

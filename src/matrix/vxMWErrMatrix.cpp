@@ -1,6 +1,5 @@
 #include "matrix/vxMWErrMatrix.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "matrix/VxMWiz.h"
+#include "platform/FormFont.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
 
@@ -65,9 +65,7 @@ TVX_MWErrMatrix::~TVX_MWErrMatrix() {
 }
 
 void TVX_MWErrMatrix::FormCreate() {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);
+  SetFormFont(this);
   setWindowTitle(QStringLiteral("Tolerance matrix editor"));
   LabelInstr->setText(
       QStringLiteral("Press any key or click selected cell to edit values. Use arrow keys to navigate."));

@@ -1,9 +1,11 @@
 #pragma once
 // Integer conversions the program uses everywhere: rounding to the nearest integer with halves to
-// the even neighbour, and Pascal-style div/mod (truncating toward zero).
+// the even neighbour, and Pascal-style div/mod (truncating toward zero); the plots' angle
+// conversion.
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 // Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Non-finite values and values
 // beyond the 64-bit range give 0 or the nearest bound, never undefined behaviour.
@@ -35,3 +37,9 @@ inline int64_t Trunc(double Value) {
 // arithmetic they come from and to refuse a zero divisor.
 inline int64_t Div(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
 inline int64_t Mod(int64_t a, int64_t b) { return b == 0 ? 0 : a % b; }
+
+// Degrees to radians in extended precision, rounded once. Every stored plot angle comes from this
+// one conversion, so an angle can be compared exactly with a default (Restore defaults).
+inline double DegToRad(long double Degrees) {
+  return static_cast<double>(Degrees * std::numbers::pi_v<long double> / 180.0L);
+}

@@ -428,7 +428,7 @@ class TRtfReader {
       for (const RtfTab& t : sorted)
         tabs.append(QTextOption::Tab(Px(t.twips), t.kind,
                                      t.kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
-      f.setTabPositions(tabs);
+      SetAbsoluteTabs(f, tabs);
     }
     return f;
   }
@@ -486,6 +486,17 @@ bool IsRtf(const QByteArray& Bytes) {
   return Bytes.mid(i, 5) == "{\\rtf";
 }
 
+QList<QTextOption::Tab> AbsoluteTabs(const QTextBlockFormat& Format) {
+  QList<QTextOption::Tab> tabs = Format.tabPositions();
+  for (QTextOption::Tab& t : tabs) t.position += Format.textIndent();
+  return tabs;
+}
+
+void SetAbsoluteTabs(QTextBlockFormat& Format, QList<QTextOption::Tab> Tabs) {
+  for (QTextOption::Tab& t : Tabs) t.position -= Format.textIndent();
+  Format.setTabPositions(Tabs);
+}
+
 QByteArray WriteRtf(const QTextDocument& Document, qreal DocDpi, const QColor& DefaultColor) {
   if (DocDpi <= 0) DocDpi = 96;
   const QFont def = Document.defaultFont();
@@ -540,7 +551,7 @@ QByteArray WriteRtf(const QTextDocument& Document, qreal DocDpi, const QColor& D
     body += "\\fi" + QByteArray::number(Twips(bf.textIndent(), DocDpi));
     body += "\\li" + QByteArray::number(Twips(bf.leftMargin(), DocDpi));
     body += "\\ri" + QByteArray::number(Twips(bf.rightMargin(), DocDpi));
-    for (const QTextOption::Tab& t : bf.tabPositions()) {
+    for (const QTextOption::Tab& t : AbsoluteTabs(bf)) {
       if (t.type == QTextOption::RightTab) body += "\\tqr";
       else if (t.type == QTextOption::CenterTab) body += "\\tqc";
       else if (t.type == QTextOption::DelimiterTab) body += "\\tqdec";

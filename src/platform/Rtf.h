@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QString>
+#include <QTextFormat>
+#include <QTextOption>
 
 class QTextDocument;
 
@@ -23,6 +25,12 @@ constexpr int RtfMaxTabs = 256;
 
 // True when Bytes begin, after blanks and line ends, with "{\rtf".
 bool IsRtf(const QByteArray& Bytes);
+
+// A paragraph's tab positions measured from its left edge, as RTF and the report tables measure
+// them. Qt lays them out from the start of the first line, after the first-line indent, and the
+// document holds them in that form; these convert at the edge.
+QList<QTextOption::Tab> AbsoluteTabs(const QTextBlockFormat& Format);
+void SetAbsoluteTabs(QTextBlockFormat& Format, QList<QTextOption::Tab> Tabs);
 
 // The document as RTF (Windows-1252 text, other characters as \uN). Text without a colour of its
 // own is written in DefaultColor; text without a font of its own in the document's default font.

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include "components/ZVFormPlacement.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXTxt.h"
+#include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/Printer.h"
 #include "platform/ScriptSyntax.h"
@@ -322,9 +322,7 @@ void TVX_Script_IDE::CreateComponents() {
 // ---- Life cycle and settings ----
 
 void TVX_Script_IDE::FormCreate(QObject*) {
-  QFont f(QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QStringLiteral("Arial"));
-  f.setPixelSize(10);
-  setFont(f);  // the text keeps its own font, set on it explicitly
+  SetFormFont(this);  // the text keeps its own font, set on it explicitly
   ZVFormPlacementIDE = CreateProgramPlacement(this, ppIDE);
   ZVFormPlacementIDE->Loaded();
   LoadSettings();

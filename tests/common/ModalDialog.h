@@ -39,17 +39,22 @@ bool WithModalDialog(std::function<void(D*)> Act, const std::function<void()>& C
 // Answers the next colour dialog (opened from inside another dialog) with Color; gives up after
 // five seconds.
 inline void AnswerColorDialog(const QColor& Color) {
-  auto poll = std::make_shared<QTimer>();
+  // Owned by the application, so a dialog that never comes leaks nothing.
+  auto* poll = new QTimer(QApplication::instance());
   poll->setInterval(10);
-  QObject::connect(poll.get(), &QTimer::timeout, [poll, Color] {
+  QObject::connect(poll, &QTimer::timeout, [poll, Color] {
     if (auto* c = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
       poll->stop();
+      poll->deleteLater();
       c->setCurrentColor(Color);
       c->accept();
     }
   });
   poll->start();
-  QTimer::singleShot(5000, [poll] { poll->stop(); });
+  QTimer::singleShot(5000, poll, [poll] {
+    poll->stop();
+    poll->deleteLater();
+  });
 }
 
 }  // namespace testenv

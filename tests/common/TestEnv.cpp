@@ -1,7 +1,11 @@
 #include "common/TestEnv.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 namespace testenv {
 QString g_workDir;
@@ -24,5 +28,18 @@ QByteArray ReadBytes(const QString& path) {
 bool WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+void WhenRunning(std::function<QWidget*()> Window, std::function<void()> Act) {
+  auto* poll = new QTimer(QCoreApplication::instance());
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, Window = std::move(Window), Act = std::move(Act)] {
+    QWidget* w = Window();
+    if (QThread::currentThread()->loopLevel() != 1 || !w || !w->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    Act();
+  });
+  poll->start();
 }
 }  // namespace testenv

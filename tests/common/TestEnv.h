@@ -1,6 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QWidget;
 
 namespace testenv {
 // A private working folder (also HOME) for the whole test program, created by the test main.
@@ -11,4 +14,7 @@ QString Fixture(const QString& name);
 QByteArray ReadBytes(const QString& path);
 // Writes bytes over a file; false when it cannot be written.
 bool WriteBytes(const QString& path, const QByteArray& bytes);
+// Runs Act once the program's own event loop runs with the window Window() gives shown. Start-up
+// pumps events while it builds its windows, so a plain timer may fire before they exist.
+void WhenRunning(std::function<QWidget*()> Window, std::function<void()> Act);
 }  // namespace testenv

@@ -23,7 +23,10 @@ class Placement : public ::testing::Test {
     ini = QDir(testenv::WorkDir()).filePath("placement.ini");
     QFile::remove(ini);
   }
-  void TearDown() override { TZVFormPlacement::SetTestWorkArea(std::nullopt); }
+  void TearDown() override {
+    TZVFormPlacement::SetTestWorkArea(std::nullopt);
+    TZVFormPlacement::SetTestFrameMargins(std::nullopt);
+  }
 
   // A form of the designed size with a placement reading and writing the test's ini file.
   std::unique_ptr<QWidget> Form(const QString& name, QSize designed = QSize(300, 200)) {
@@ -216,9 +219,11 @@ TEST_F(Placement, SavesNormalBoundsAndMaximizedAndReopensMaximized) {
     form->showMaximized();
     QTRY_VERIFY(form->isMaximized());
   }  // destroying the form stores its placement
+  // The bounds are the frame's: the offscreen platform draws 2 px around a window in its normal
+  // state (none around a maximized one).
   QFile f(ini);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("[VX_Main]\r\nLeft=120\r\nTop=80\r\nRight=520\r\nBottom=380\r\nMaximized=1\r\n"));
+  EXPECT_EQ(f.readAll(), QByteArray("[VX_Main]\r\nLeft=120\r\nTop=80\r\nRight=524\r\nBottom=384\r\nMaximized=1\r\n"));
   f.close();
 
   auto form = Form("VX_Main");
@@ -324,6 +329,97 @@ TEST_F(Placement, MovingAShownWindowSnaps) {
   form->move(15, 200);
   QTest::qWait(20);
   EXPECT_EQ(form->pos(), QPoint(15, 200));
+}
+
+// The bounds are the frame's: with a title bar of 24 px and borders of 4 px, a window placed in a
+// corner or centred has its frame, not its client area, where the rule puts it.
+TEST_F(Placement, BoundsAreTheFramesWithTheDecorations) {
+  TZVFormPlacement::SetTestWorkArea(TRect{0, 0, 1000, 800});
+  TZVFormPlacement::SetTestFrameMargins(QMargins(4, 24, 4, 4));
+  struct C {
+    TDefaultAutoPlacement where;
+    bool autoSize;
+    QRect client;
+    const char* what;
+  };
+  // Designed client area 300 x 200: its frame is 308 x 228.
+  const C cases[] = {
+      {dpBottomRight, false, QRect(696, 596, 300, 200), "bottom right"},
+      {dpTopRight, false, QRect(696, 24, 300, 200), "top right"},
+      {dpBottomLeft, false, QRect(4, 596, 300, 200), "bottom left"},
+      {dpCentered, false, QRect(350, 310, 300, 200), "centred"},
+      // 75 % x 50 % of the work area is the frame's size: 750 x 400.
+      {dpBottomRight, true, QRect(254, 424, 742, 372), "autosized bottom right"},
+  };
+  for (const C& c : cases) {
+    QFile::remove(ini);
+    auto form = Form("Win", QSize(300, 200));
+    TZVFormPlacement* p = Place(form.get(), c.where);
+    if (c.autoSize) {
+      p->SetDefaultAutoSizing(true);
+      p->SetAutoSizingWidth(75);
+      p->SetAutoSizingHeight(50);
+    }
+    p->Loaded();
+    EXPECT_EQ(form->geometry(), c.client) << c.what;
+  }
+
+  // Stored bounds go back to the frame, and a frame stored is read back unchanged.
+  QFile::remove(ini);
+  Store("Win", {"Left=100", "Top=50", "Right=500", "Bottom=300"});
+  {
+    auto form = Form("Win", QSize(300, 200));
+    Place(form.get())->Loaded();
+    EXPECT_EQ(form->geometry(), QRect(104, 74, 392, 222));
+  }
+  const TIniFile f(ini);
+  EXPECT_EQ(f.ReadInteger("Win", "Left", 0), 100);
+  EXPECT_EQ(f.ReadInteger("Win", "Top", 0), 50);
+  EXPECT_EQ(f.ReadInteger("Win", "Right", 0), 500);
+  EXPECT_EQ(f.ReadInteger("Win", "Bottom", 0), 300);
+
+  // Without SaveSize the client area keeps its designed size inside the frame.
+  QFile::remove(ini);
+  auto form = Form("VX_MWiz", QSize(487, 341));
+  TZVFormPlacement* p = Place(form.get(), dpCentered);
+  p->SetSaveSize(false);
+  p->Loaded();
+  EXPECT_EQ(form->geometry(), QRect(256, 239, 487, 341));
+}
+
+// The window system frames a window only once it is shown: the placement made before is made again
+// with the frame, so the window ends inside the work area all the same.
+TEST_F(Placement, PlacedAgainWhenTheFrameAppears) {
+  TZVFormPlacement::SetTestWorkArea(TRect{0, 0, 1000, 800});
+  auto form = Form("Win", QSize(300, 200));
+  TZVFormPlacement* p = Place(form.get(), dpBottomRight);
+  p->SetMagnet(false);
+  p->Loaded();
+  EXPECT_EQ(form->geometry(), QRect(700, 600, 300, 200));
+  TZVFormPlacement::SetTestFrameMargins(QMargins(4, 24, 4, 4));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QTRY_COMPARE(form->geometry(), QRect(696, 596, 300, 200));
+  // Once placed with its frame, moving it is the user's.
+  form->move(100, 100);
+  QTest::qWait(20);
+  EXPECT_EQ(form->pos(), QPoint(100, 100));
+}
+
+// The magnet works on the frame: the frame's right edge snaps to the work area's.
+TEST_F(Placement, MagnetSnapsTheFrame) {
+  TZVFormPlacement::SetTestWorkArea(TRect{0, 0, 800, 600});
+  TZVFormPlacement::SetTestFrameMargins(QMargins(4, 24, 4, 4));
+  auto form = Form("Moving");
+  TZVFormPlacement* p = Place(form.get());
+  p->SetSaveName("");
+  p->SetMagnetDistance(15);
+  form->setGeometry(104, 124, 300, 200);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  // Frame from 490 to 798: 2 px short of the right edge.
+  form->setGeometry(494, 124, 300, 200);
+  QTRY_COMPARE(form->geometry(), QRect(496, 124, 300, 200));
 }
 
 }  // namespace

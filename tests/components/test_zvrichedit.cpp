@@ -117,3 +117,29 @@ TEST(ZVRichEdit, LinesAndModification) {
   QTest::keyClicks(&e, QStringLiteral("x"));
   EXPECT_EQ(e.Lines(), QStringList{QStringLiteral("report")});
 }
+
+// Tab positions are measured from the paragraph's left edge, as the report tables were laid out
+// for: a first-line indent does not push the columns to the right.
+TEST(ZVRichEdit, TabStopsAreAbsoluteOnAnIndentedFirstLine) {
+  TZVRichEdit e;
+  e.resize(800, 200);
+  e.setLineWrapMode(QTextEdit::NoWrap);
+  e.SetText(QStringLiteral("a\tb\tc"));
+  e.selectAll();
+  e.SetParagraphIndents(30, 0);
+  e.SetParagraphTabs({90, 180});
+  e.show();
+  const qreal px = TZVRichEdit::ScreenPixelsPerInch() / 72.0;
+  const int left = e.cursorRect(QTextCursor(e.document())).left();  // the line's start (indented)
+  auto xOf = [&](int Pos) {
+    QTextCursor c(e.document());
+    c.setPosition(Pos);
+    return e.cursorRect(c).left();
+  };
+  const int margin = left - qRound(30 * px);
+  EXPECT_NEAR(xOf(2) - margin, 90 * px, 2);   // "b"
+  EXPECT_NEAR(xOf(4) - margin, 180 * px, 2);  // "c"
+  // The positions read back as they were set.
+  EXPECT_EQ(e.ParagraphTabs(0), (QList<int>{90, 180}));
+  EXPECT_EQ(e.ParagraphFirstIndent(0), 30);
+}

@@ -396,18 +396,13 @@ TEST_F(DecorTest, AutoConnectAfterALoad) {
 
 TEST_F(DecorTest, PlotInSetsTheApexOfTheSelectedColumn) {
   PlotSheet();
-  // Unlinked, nothing happens.
-  g()->SetSelection(TGridRect{5, 1, 5, g()->RowCount() - 1});
-  main->PlotInD1Click(nullptr);
-  EXPECT_FALSE(main->FGraphsLinked);
-
   Connect();
   QComboBox* d = graphs->ApexChooser(3);
   d->setCurrentIndex(0);
   graphs->GCBoxChange(d);
   ASSERT_EQ(graphs->FPlotState, 1);
   g()->SetSelection(TGridRect{4, 1, 4, g()->RowCount() - 1});
-  main->PlotInD1Click(nullptr);
+  main->PMPlotInApexClick(main->D1);
   EXPECT_EQ(d->currentIndex(), 4);
   EXPECT_EQ(graphs->FPlotState, 2);
   ASSERT_TRUE(graphs->FApexValues[3]);
@@ -416,7 +411,7 @@ TEST_F(DecorTest, PlotInSetsTheApexOfTheSelectedColumn) {
   EXPECT_TRUE(HasMarker(shot, 4, 3));
 
   g()->SetSelection(TGridRect{1, 1, 1, g()->RowCount() - 1});
-  main->PlotInC1Click(nullptr);
+  main->PMPlotInApexClick(main->C1);
   EXPECT_EQ(graphs->ApexChooser(2)->currentIndex(), 1);
   EXPECT_EQ((*graphs->FApexValues[2])[1], 1.0);
 }

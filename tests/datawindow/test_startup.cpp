@@ -216,13 +216,13 @@ TEST(Startup, SplashGoesOnItsFirstTickAfterStartUp) {
 
 TEST(Startup, TheProgramsOwnWindowsRunHeadless) {
   auto windows = CreateDezavuWindows();
-  QTimer::singleShot(20, [&] {
-    QWidget* main = windows->MainWindow();
-    ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(main->isVisible());
-    main->close();
+  bool shown = false;
+  testenv::WhenRunning([&] { return windows->MainWindow(); }, [&] {
+    shown = true;
+    windows->MainWindow()->close();
   });
   EXPECT_EQ(RunDezavu({}, *windows), 0);
+  EXPECT_TRUE(shown);
 }
 
 

@@ -69,24 +69,6 @@ TEST_F(GraphsTest, TriangularCoordinatesAndFlags) {
   EXPECT_NEAR(p[1].X, (0.2 + 0.5 * 3) / 8.2, 1e-15);  // (0.2, 3, 5)
 }
 
-TEST_F(GraphsTest, ModelApexesAndBarycentre) {
-  const T3DPoint expected[4] = {{0.6123678233985534, -0.3535507276822080, -0.25},
-                                {0, 0, 0.75},
-                                {0, 0.7071014553644425, -0.25},
-                                {-0.6123678233985534, -0.3535507276822080, -0.25}};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(graphs->FApexPoints[i].X, expected[i].X, 1e-16) << i;
-    // The thirteen threes leave apex B a hair below the axis.
-    EXPECT_NEAR(graphs->FApexPoints[i].Y, expected[i].Y, i == 1 ? 3e-14 : 1e-16) << i;
-    EXPECT_NEAR(graphs->FApexPoints[i].Z, expected[i].Z, 1e-16) << i;
-  }
-  const T3DPoint centre = graphs->BaryToTet(0.25, 0.25, 0.25);
-  EXPECT_EQ(centre.X, 0);
-  EXPECT_EQ(centre.Y, 0);
-  EXPECT_EQ(centre.Z, 0);
-  EXPECT_EQ(graphs->FTriVertex[1].Y, 0.8660254037844);
-}
-
 TEST_F(GraphsTest, PlotStates) {
   MakeSheet({"P", "Q", "R", "S"}, {{"1", "2", "3", "4"}});
   Link();
@@ -289,51 +271,6 @@ TEST_F(GraphsTest, ColumnsChangedReloadsChosenColumns) {
 
 // ---------------------------------------------------------------------------------------------
 // Projection
-
-TEST_F(GraphsTest, ProjectionOfPoints) {
-  // Default angles: the barycentre stays at the origin, apex B lies above it on the screen.
-  const T3DPoint c = graphs->ProjectPoint(T3DPoint{0, 0, 0}, 0);
-  EXPECT_EQ(c.X, 0);
-  EXPECT_EQ(c.Y, 0);
-  EXPECT_EQ(c.Z, 0);
-  // Apex B (0, 0, 0.75): the tilt of -54 degrees gives Y2 = 0.75 sin(-54) = -0.606762745781211
-  // and the depth 0.75 cos(54) = 0.440838939219355; the eye at 6 magnifies by 6 / 5.559161060780645.
-  const T3DPoint b = graphs->ProjectPoint(graphs->FApexPoints[1], 0);
-  EXPECT_NEAR(b.X, 0, 1e-13);  // the thirteen threes leave B a hair off the axis
-  EXPECT_NEAR(b.Y, -0.654878755064534, 1e-13);
-  EXPECT_NEAR(b.Z, 0.440838939219355, 1e-13);
-
-  // Without rotation: depth 1 is magnified by 6/5, depth -1 by 6/7.
-  graphs->FZRot = graphs->FXRot = 0;
-  const T3DPoint near = graphs->ProjectPoint(T3DPoint{0.5, 0.25, 1}, 0);
-  EXPECT_NEAR(near.X, 0.6, 1e-15);
-  EXPECT_NEAR(near.Y, 0.3, 1e-15);
-  EXPECT_EQ(near.Z, 1);
-  const T3DPoint far = graphs->ProjectPoint(T3DPoint{0.5, 0.25, -1}, 0);
-  EXPECT_NEAR(far.X, 0.5 * 6 / 7, 1e-15);
-  EXPECT_NEAR(far.Y, 0.25 * 6 / 7, 1e-15);
-
-  // The stereo views turn the scene by half the stereo angle each way: (1, 0, 0) gets the depth
-  // sin(-+2.5 degrees) = -+0.043619387365336 and X = cos(2.5) x 6 / (6 - depth).
-  struct TView {
-    int view;
-    double X, Z;
-  };
-  for (const TView& v : {TView{1, 0.991837663043884, -0.043619387365336}, TView{2, 1.006364387926465, 0.043619387365336}}) {
-    const T3DPoint p = graphs->ProjectPoint(T3DPoint{1, 0, 0}, v.view);
-    EXPECT_NEAR(p.X, v.X, 1e-14) << v.view;
-    EXPECT_NEAR(p.Y, 0, 1e-15) << v.view;
-    EXPECT_NEAR(p.Z, v.Z, 1e-14) << v.view;
-  }
-
-  // A point at the eye's depth or behind it has no image (and no division by zero).
-  graphs->FEyeDistance = 1;
-  for (double z : {1.0, 2.0}) {
-    const T3DPoint p = graphs->ProjectPoint(T3DPoint{0.5, 0.5, z}, 0);
-    EXPECT_FALSE(std::isfinite(p.X) || std::isfinite(p.Y)) << z;
-    EXPECT_EQ(p.Z, z);
-  }
-}
 
 TEST_F(GraphsTest, DepthOrderTiesFollowTheIndexSort) {
   // Rows 1 and 3 at apex B (in front), rows 2 and 4 at apex A (behind); colours red, green, blue,

@@ -6,43 +6,15 @@
 
 #include "GraphsFixture.h"
 #include "components/VoduvaLibrary.h"
+#include "PaintRecords.h"
 #include "platform/Canvas.h"
 
 namespace {
-
-QRgb Rgb(TColor C) { return ToQColor(C).rgb() & 0xFFFFFF; }
-QRgb PixelAt(const QImage& Img, int X, int Y) { return Img.pixel(X, Y) & 0xFFFFFF; }
-
-// Smallest rectangle (inclusive) holding every pixel that is not white; Left > Right when none.
-QRect InkBox(const QImage& Img) {
-  int l = Img.width(), t = Img.height(), r = -1, b = -1;
-  for (int y = 0; y < Img.height(); ++y)
-    for (int x = 0; x < Img.width(); ++x)
-      if (PixelAt(Img, x, y) != 0xFFFFFF) {
-        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
-      }
-  return QRect(QPoint(l, t), QPoint(r, b));
-}
-
-std::vector<const TCanvasRecord*> OfKind(const TRecordingCanvas& C, TCanvasRecord::TKind Kind) {
-  std::vector<const TCanvasRecord*> out;
-  for (const TCanvasRecord& r : C.Records())
-    if (r.Kind == Kind) out.push_back(&r);
-  return out;
-}
-
-QStringList Texts(const TRecordingCanvas& C) {
-  QStringList out;
-  for (const TCanvasRecord* r : OfKind(C, TCanvasRecord::rkTextOut)) out << r->Text;
-  return out;
-}
 
 TSize Extent(const TFont& Font, const QString& Text) {
   const QFontMetrics fm(ToQFont(Font));
   return TSize{fm.horizontalAdvance(Text), fm.height()};
 }
-
-std::vector<TPoint> Pts(std::initializer_list<TPoint> P) { return P; }
 
 TCaseKeyList Keys(std::vector<TCaseKeyList::TEntry> Entries) {
   TCaseKeyList list;
@@ -57,179 +29,6 @@ std::vector<std::vector<int>> Rows(const std::vector<TCaseSet>& Sets) {
 }
 
 }  // namespace
-
-// Symbols drawn alone: pixels per tenth of a millimetre 1 and page scale 1, so the size in tenths
-// is the full size in pixels.
-class SymbolTest : public GraphsTest {
- protected:
-  SymbolTest() {
-    graphs->SetPageMetrics(200, 200, 1.0, 1.0);
-    graphs->FViewLabels = false;
-  }
-  // Draws shape Shape with half size R at (X, Y) on the recording canvas.
-  void Draw(int Shape, int R, int X = 50, int Y = 40, bool Infinity = false) {
-    graphs->FDefSymbShape = static_cast<uint8_t>(Shape);
-    graphs->FDefSymbSize = 2 * R;
-    graphs->DrawSymbol(canvas, 1, X, Y, Infinity);
-  }
-  TRecordingCanvas canvas;
-};
-
-TEST_F(SymbolTest, HalfSizeIsRoundedEvenAndAtLeastTwo) {
-  graphs->FPointSelected = true;
-  graphs->FSelPoint.Row = 1;
-  // Full size f in pixels -> half size r: round(f / 2) halves to even, below 2 -> 2, odd -> +1.
-  const std::pair<int, int> table[] = {{0, 2},  {2, 2},  {5, 2},  {6, 4},  {7, 4},  {9, 4},
-                                       {10, 6}, {11, 6}, {13, 6}, {14, 8}, {34, 18}, {36, 18}};
-  for (const auto& [f, r] : table) {
-    graphs->FDefSymbSize = f;
-    graphs->DrawSymbol(canvas, 1, 0, 0, false);
-    EXPECT_EQ(graphs->FSelSymbolHalf, r) << f;
-  }
-
-  // The default symbol on a 300 dpi page: f = 35.43, r = 18, pen 4 px inside the frame, darkened.
-  canvas.Clear();
-  graphs->SetPageMetrics(3508, 2480, 300.0 / 254.0, 1.0);
-  graphs->FDefSymbShape = 2;
-  graphs->FDefSymbSize = 30;
-  graphs->DrawSymbol(canvas, 1, 100, 100, false);
-  ASSERT_EQ(canvas.Records().size(), 1u);
-  const TCanvasRecord& e = canvas.Records()[0];
-  EXPECT_EQ(e.Kind, TCanvasRecord::rkEllipse);
-  EXPECT_EQ(e.Rect, (TRect{82, 82, 118, 118}));
-  EXPECT_EQ(e.Pen.Width, 4);
-  EXPECT_EQ(e.Pen.Style, psInsideFrame);
-  EXPECT_EQ(e.Pen.Color, DarkenColor(0xFFCC00, 50));
-  EXPECT_EQ(e.Brush.Style, bsSolid);
-  EXPECT_EQ(e.Brush.Color, 0xFFCC00u);
-
-  // Rendered, the stroke stays inside the 36 px box.
-  QImage img(200, 200, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  TQtCanvas qt(&img);
-  graphs->DrawSymbol(qt, 1, 100, 100, false);
-  EXPECT_EQ(InkBox(img), QRect(QPoint(82, 82), QPoint(117, 117)));
-  EXPECT_EQ(PixelAt(img, 100, 100), Rgb(0xFFCC00));
-  EXPECT_EQ(PixelAt(img, 85, 100), Rgb(DarkenColor(0xFFCC00, 50)));
-  EXPECT_EQ(PixelAt(img, 86, 100), Rgb(0xFFCC00));
-}
-
-TEST_F(SymbolTest, NineteenShapesGeometry) {
-  const int X = 50, Y = 40, r = 8, h = 4;
-  using K = TCanvasRecord;
-  struct TCase {
-    int Shape;
-    K::TKind Kind;
-    std::vector<std::vector<TPoint>> Points;  // per record: corners of a box, a polygon or a line
-  };
-  const std::vector<TCase> cases = {
-      {1, K::rkEllipse, {Pts({{X - h, Y - h}, {X + h, Y + h}})}},
-      {2, K::rkEllipse, {Pts({{X - r, Y - r}, {X + r, Y + r}})}},
-      {3, K::rkEllipse, {Pts({{X - r, Y - r}, {X + r, Y + r}})}},
-      {4, K::rkRectangle, {Pts({{X - r, Y - r}, {X + r, Y + r}})}},
-      {5, K::rkRectangle, {Pts({{X - r, Y - r}, {X + r, Y + r}})}},
-      {6, K::rkPolygon, {Pts({{X - r, Y + h}, {X + r, Y + h}, {X, Y - r}})}},
-      {7, K::rkPolygon, {Pts({{X - r, Y + h}, {X + r, Y + h}, {X, Y - r}})}},
-      {8, K::rkPolygon, {Pts({{X - r, Y - h}, {X + r, Y - h}, {X, Y + r}})}},
-      {9, K::rkPolygon, {Pts({{X - r, Y - h}, {X + r, Y - h}, {X, Y + r}})}},
-      {10, K::rkPolygon, {Pts({{X + h, Y - r}, {X + h, Y + r}, {X - r, Y}})}},
-      {11, K::rkPolygon, {Pts({{X + h, Y - r}, {X + h, Y + r}, {X - r, Y}})}},
-      {12, K::rkPolygon, {Pts({{X - h, Y - r}, {X - h, Y + r}, {X + r, Y}})}},
-      {13, K::rkPolygon, {Pts({{X - h, Y - r}, {X - h, Y + r}, {X + r, Y}})}},
-      {14, K::rkPolygon, {Pts({{X - r, Y}, {X, Y - r}, {X + r, Y}, {X, Y + r}})}},
-      {15, K::rkPolygon, {Pts({{X - r, Y}, {X, Y - r}, {X + r, Y}, {X, Y + r}})}},
-      {16, K::rkLine, {Pts({{X - r, Y}, {X + r, Y}}), Pts({{X, Y + r}, {X, Y - r}})}},
-      {17,
-       K::rkLine,
-       {Pts({{X - r, Y}, {X + r, Y}}), Pts({{X, Y + r}, {X, Y - r}}), Pts({{X - r, Y - r}, {X + r, Y + r}}),
-        Pts({{X - r, Y + r}, {X + r, Y - r}})}},
-      {18, K::rkLine, {Pts({{X - r, Y - r}, {X + r, Y + r}}), Pts({{X - r, Y + r}, {X + r, Y - r}})}},
-  };
-  for (const TCase& c : cases) {
-    canvas.Clear();
-    Draw(c.Shape, r);
-    ASSERT_EQ(canvas.Records().size(), c.Points.size()) << c.Shape;
-    for (size_t i = 0; i < c.Points.size(); ++i) {
-      const TCanvasRecord& rec = canvas.Records()[i];
-      EXPECT_EQ(rec.Kind, c.Kind) << c.Shape;
-      if (rec.Kind == K::rkEllipse || rec.Kind == K::rkRectangle) {
-        EXPECT_EQ(rec.Rect, (TRect{c.Points[i][0].X, c.Points[i][0].Y, c.Points[i][1].X, c.Points[i][1].Y}))
-            << c.Shape;
-      } else {
-        EXPECT_EQ(rec.Points, c.Points[i]) << c.Shape;
-      }
-      EXPECT_EQ(rec.Pen.Width, 2) << c.Shape;  // round(0.2 x 8)
-      const bool open = c.Shape >= 3 && c.Shape <= 15 && c.Shape % 2 == 1;
-      if (rec.Kind != K::rkLine) {
-        EXPECT_EQ(rec.Brush.Style, open ? bsClear : bsSolid) << c.Shape;
-      }
-    }
-  }
-  canvas.Clear();
-  Draw(0, r);
-  EXPECT_TRUE(canvas.Records().empty());
-
-  // Rendered: filled shapes show the fill at their centre, open ones the background, the line
-  // shapes their pen; nothing leaves the box widened by the pen.
-  const TColor fill = 0xFFCC00;
-  const TColor pen = DarkenColor(fill, 50);
-  for (int shape = 0; shape <= 18; ++shape) {
-    QImage img(100, 80, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-      TQtCanvas qt(&img);
-      graphs->FDefSymbShape = static_cast<uint8_t>(shape);
-      graphs->DrawSymbol(qt, 1, X, Y, false);
-    }
-    const QRect box = InkBox(img);
-    if (shape == 0) {
-      EXPECT_TRUE(box.isEmpty());
-      continue;
-    }
-    const bool open = shape >= 3 && shape <= 15 && shape % 2 == 1;
-    const TColor centre = shape >= 16 ? pen : open ? clWhite : fill;
-    EXPECT_EQ(PixelAt(img, X, Y), Rgb(centre)) << shape;
-    EXPECT_TRUE(QRect(QPoint(X - r - 2, Y - r - 2), QPoint(X + r + 2, Y + r + 2)).contains(box)) << shape;
-    // Circles and squares keep their pen inside the box.
-    if (shape >= 2 && shape <= 5) {
-      EXPECT_EQ(box, QRect(X - r, Y - r, 2 * r, 2 * r)) << shape;
-    }
-  }
-}
-
-TEST_F(SymbolTest, InfinityRingHitListAndSelection) {
-  graphs->FHitList.clear();
-  Draw(4, 8, 50, 40, true);
-  ASSERT_EQ(canvas.Records().size(), 2u);
-  const TCanvasRecord& ring = canvas.Records()[1];
-  EXPECT_EQ(ring.Kind, TCanvasRecord::rkEllipse);
-  EXPECT_EQ(ring.Rect, (TRect{39, 29, 61, 51}));
-  EXPECT_EQ(ring.Pen.Width, 1);
-  EXPECT_EQ(ring.Pen.Color, DarkenColor(0xFFCC00, 50));
-  EXPECT_EQ(ring.Brush.Style, bsClear);
-
-  // The hit list grows to the count plus ten; every symbol is entered, shape 0 too.
-  EXPECT_EQ(graphs->FHitCount, 1);
-  EXPECT_EQ(graphs->FHitList.size(), 11u);
-  Draw(0, 8, 7, 9);
-  EXPECT_EQ(graphs->FHitCount, 2);
-  EXPECT_EQ(graphs->FHitList[1].X, 7);
-  EXPECT_EQ(graphs->FHitList[1].Y, 9);
-  EXPECT_EQ(graphs->FHitList[1].Row, 1);
-
-  // The selected row's position goes to the left or the right view's record.
-  graphs->FPointSelected = true;
-  graphs->FSelPoint.Row = 1;
-  Draw(2, 8, 11, 12);
-  EXPECT_TRUE(graphs->FSelPointDrawn);
-  EXPECT_EQ(graphs->FSelPoint.X, 11);
-  EXPECT_EQ(graphs->FSelPoint.Y, 12);
-  graphs->FDrawingRightView = true;
-  Draw(2, 6, 21, 22);
-  EXPECT_EQ(graphs->FSelPoint2, (TPoint{21, 22}));
-  EXPECT_EQ(graphs->FSelPoint.X, 11);
-  EXPECT_EQ(graphs->FSelSymbolHalf, 6);
-}
 
 TEST_F(GraphsTest, SymbolLabels) {
   MakeSheet({"A", "B", "C", "Label"}, {{"1", "1", "1", "alpha"}, {"-1", "-1", "-1", "beta"}});
@@ -379,39 +178,6 @@ TEST_F(TriPageTest, TieSetsAndInfinityRays) {
   EXPECT_EQ(q->Brush.Color, LightenColor(graphs->FDefSymbColor, 75));
 }
 
-TEST_F(GraphsTest, InfinityRayDirections) {
-  graphs->SetPageMetrics(1000, 700, 1.0, 1.0);  // plot unit 400 px, rays 120 px
-  graphs->FViewLabels = false;
-  struct TCase {
-    TPoint F, I, E;
-  };
-  const TCase cases[] = {
-      {{100, 100}, {100, 50}, {100, 220}},   // infinity straight above: the ray goes down
-      {{100, 100}, {100, 150}, {100, -20}},  // straight below: up
-      {{100, 100}, {40, 20}, {172, 196}},    // up-left (3-4-5): down-right
-      {{100, 100}, {160, 180}, {28, 4}},     // down-right: up-left
-      {{100, 100}, {0, 100}, {220, 100}},    // left: right
-  };
-  for (const TCase& k : cases) {
-    TRecordingCanvas c;
-    graphs->FHitCount = 0;
-    graphs->DrawInfinityTie(c, k.F, k.I, 1, clRed);
-    ASSERT_EQ(OfKind(c, TCanvasRecord::rkLine).size(), 1u);
-    const TCanvasRecord* line = OfKind(c, TCanvasRecord::rkLine)[0];
-    EXPECT_EQ(line->Points, (std::vector<TPoint>{k.F, k.E}));
-    EXPECT_EQ(line->Pen.Color, clRed);
-    EXPECT_EQ(graphs->FHitCount, 1);
-    EXPECT_EQ(graphs->FHitList[0].X, k.E.X);
-    EXPECT_EQ(graphs->FHitList[0].Y, k.E.Y);
-  }
-  // Both on one pixel: nothing at all.
-  TRecordingCanvas c;
-  graphs->FHitCount = 0;
-  graphs->DrawInfinityTie(c, TPoint{5, 5}, TPoint{5, 5}, 1, clRed);
-  EXPECT_TRUE(c.Records().empty());
-  EXPECT_EQ(graphs->FHitCount, 0);
-}
-
 TEST_F(TriPageTest, LinesAndRegions) {
   // Set k joins rows 1, 2, 4 and 7; the untagged row 3, the missing value of row 5, the zero sum of
   // row 6 and the negative sum of row 8 never join.
@@ -496,63 +262,6 @@ TEST_F(GraphsTest, TieAndLineSetsOnATetrahedralView) {
   EXPECT_EQ(c.Records()[1].Kind, TCanvasRecord::rkPolygon);
   EXPECT_EQ(c.Records()[1].Points, tri);
   EXPECT_EQ(graphs->FHitCount, 3);
-}
-
-TEST_F(GraphsTest, TickTables) {
-  // The stroke length L by the number of division points: the B-C side's inner point lies L to the
-  // right of its division point (A = L there, and X = A + B / 2).
-  struct TCase {
-    int n;
-    double L;
-  };
-  const TCase cases[] = {{1, 0.02},   {5, 0.02},   {6, 0.015},  {9, 0.015}, {18, 0.015},
-                         {19, 0.012}, {48, 0.012}, {49, 0.008}, {99, 0.008}};
-  for (const TCase& k : cases) {
-    graphs->FNumBaryTicks = k.n;
-    graphs->BuildTickTables();
-    ASSERT_EQ(graphs->FTicksAB.size(), static_cast<size_t>(k.n));
-    ASSERT_EQ(graphs->FTicksBC.size(), static_cast<size_t>(k.n));
-    ASSERT_EQ(graphs->FTicksCA.size(), static_cast<size_t>(k.n));
-    for (int i = 0; i < k.n; ++i) {
-      const TTickMark& bc = graphs->FTicksBC[i];
-      EXPECT_NEAR(bc.P1.X - bc.P0.X, k.L, 1e-12) << k.n << " " << i;
-      EXPECT_NEAR(bc.P1.Y, bc.P0.Y, 1e-12) << k.n << " " << i;
-    }
-  }
-  // Unit-triangle points worked from X = A + B / 2, Y = 0.8660254037844 B: the division point,
-  // then the inner ends of its two strokes, each given by its (A, B).
-  struct TMark {
-    int n, i;
-    char side;
-    double X[3], Y[3];
-  };
-  const TMark marks[] = {
-      // One division point, L 0.02: the midpoints. AB (0.5, 0.5), (0.5, 0.48), (0.48, 0.5).
-      {1, 0, 'a', {0.75, 0.74, 0.73}, {0.4330127018922, 0.41569219381651, 0.4330127018922}},
-      // BC (0, 0.5), (0.02, 0.5), (0.02, 0.48); CA (0.5, 0), (0.48, 0.02), (0.5, 0.02).
-      {1, 0, 'b', {0.25, 0.27, 0.26}, {0.4330127018922, 0.4330127018922, 0.41569219381651}},
-      {1, 0, 'c', {0.5, 0.49, 0.51}, {0, 0.017320508075688, 0.017320508075688}},
-      // Nine, L 0.015, the third at 0.3. AB (0.7, 0.3), (0.7, 0.285), (0.685, 0.3).
-      {9, 2, 'a', {0.85, 0.8425, 0.835}, {0.25980762113532, 0.24681724007854, 0.25980762113532}},
-      // BC (0, 0.7), (0.015, 0.7), (0.015, 0.685); CA (0.3, 0), (0.285, 0.015), (0.3, 0.015).
-      {9, 2, 'b', {0.35, 0.365, 0.3575}, {0.60621778264908, 0.60621778264908, 0.59322740159231}},
-      {9, 2, 'c', {0.3, 0.2925, 0.3075}, {0, 0.012990381056766, 0.012990381056766}},
-  };
-  for (const TMark& k : marks) {
-    graphs->FNumBaryTicks = k.n;
-    graphs->BuildTickTables();
-    const TTickMarkArray& side = k.side == 'a' ? graphs->FTicksAB : k.side == 'b' ? graphs->FTicksBC : graphs->FTicksCA;
-    const TTickMark& m = side[k.i];
-    const T2DPoint* p[3] = {&m.P0, &m.P1, &m.P2};
-    for (int j = 0; j < 3; ++j) {
-      EXPECT_NEAR(p[j]->X, k.X[j], 1e-12) << k.n << k.side << j;
-      EXPECT_NEAR(p[j]->Y, k.Y[j], 1e-12) << k.n << k.side << j;
-    }
-  }
-
-  graphs->FNumBaryTicks = 0;
-  graphs->BuildTickTables();
-  EXPECT_TRUE(graphs->FTicksAB.empty());
 }
 
 TEST_F(TriPageTest, TicksGridScaleAndVertexLabels) {

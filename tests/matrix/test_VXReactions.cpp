@@ -25,7 +25,7 @@ const QString kMacron(QChar(0x00AF));
 
 // The wizard as the analyses see it: the output buffer, a titled matrix written into it and
 // flushed, the TextPad that receives the flushed lines, and the busy and cancel state.
-struct TWizardDouble {
+struct TWizardDouble : TMWizOutput {
   QStringList Output;
   QStringList TextPad;
   std::vector<int> TabCounts;
@@ -37,17 +37,7 @@ struct TWizardDouble {
   bool CancelRequested = false;
 
   void Bind(TReactionAnalyses& R) {
-    R.Links.Output = &Output;
-    R.Links.OutputMatrix = [this](const TMatrix& M, int Rows, const QString& Title, bool WithNames, int Cols) {
-      Output << QString() << Title;
-      for (int i = 1; i <= Rows; ++i) {
-        QString line = MatrixRowText(M, i, Cols, Format);
-        if (WithNames) line += '\t' + Names.value(i - 1);
-        Output << line;
-      }
-      Flush(Cols + 1);
-    };
-    R.Links.FlushOutput = [this](int TabCount) { Flush(TabCount); };
+    R.Links.Output = this;
     R.Links.ProcessMessages = [this] {
       ++Polls;
       if (Polls == CancelAfterPolls + 1) CancelRequested = true;  // one click of Cancel
@@ -56,7 +46,18 @@ struct TWizardDouble {
     R.Links.ClearCancelRequest = [this] { CancelRequested = false; };
     R.Links.SetBusy = [this](bool B) { BusyCalls.push_back(B); };
   }
-  void Flush(int TabCount) {
+  void ClearOutput() override { Output.clear(); }
+  void AddOutput(const QString& Line) override { Output << Line; }
+  void OutputMatrix(const TMatrix& M, int Rows, const QString& Title, bool WithNames, int Cols) override {
+    Output << QString() << Title;
+    for (int i = 1; i <= Rows; ++i) {
+      QString line = MatrixRowText(M, i, Cols, Format);
+      if (WithNames) line += '\t' + Names.value(i - 1);
+      Output << line;
+    }
+    FlushOutput(Cols + 1);
+  }
+  void FlushOutput(int TabCount) override {
     TextPad << Output;
     Output.clear();
     TabCounts.push_back(TabCount);

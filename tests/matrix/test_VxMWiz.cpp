@@ -159,15 +159,6 @@ bool WithDialog(const std::function<void()>& Open, const std::function<void(D*)>
   return seen;
 }
 
-TEST(MWizClasses, ConcentrationClassesAtTheirBounds) {
-  struct {
-    double v, t;
-    TConcentrationClass c;
-  } cases[] = {{10, 100, ccMajor}, {1, 100, ccMinor}, {0.999, 100, ccTrace}, {100, 100, ccMajor},
-               {0, 100, ccAbsent}, {5, 0, ccAbsent}, {9.99, 100, ccMinor}};
-  for (const auto& k : cases) EXPECT_EQ(ConcentrationClass(k.v, k.t), k.c) << k.v << "/" << k.t;
-}
-
 TEST(MWizClasses, PictureDecodesFromJpeg) {
   const QImage img = TVX_MWiz::WizardPicture();
   ASSERT_FALSE(img.isNull());
@@ -482,6 +473,7 @@ TEST_F(MWizTest, ModelTestWritesItsBlocksAndAsksBeforeRepeating) {
 }
 
 TEST_F(MWizTest, ZeroToleranceStillEndsTheTest) {
+  // The ratios themselves: MWizCompute.ZeroToleranceStillEndsTheTest.
   ToModelPage();
   Wiz->FRTolMajor = 0;
   Wiz->BuildDefaultTolerances();
@@ -490,10 +482,6 @@ TEST_F(MWizTest, ZeroToleranceStillEndsTheTest) {
   EXPECT_FALSE(Wiz->FBusy);
   const int rat = static_cast<int>(O.Lines.indexOf(QStringLiteral("Matrix of residual/tolerance ratios:")));
   ASSERT_GT(rat, 0);
-  ASSERT_EQ(O.Lines.size(), rat + 6);
-  // No residual over zero tolerance reads 0; a residual over zero tolerance the largest finite value,
-  // written in the exponent format so that the columns hold.
-  EXPECT_TRUE(O.Lines.value(rat + 3).startsWith(QStringLiteral(" 0.0000\t")));
   EXPECT_EQ(O.Lines.value(rat + 5), QStringLiteral(" 0.0000\t 0.0000\t-1.70000000000000E+308\tC"));
   EXPECT_TRUE(Wiz->MWSBtnTestModel->isEnabled());
 }
@@ -624,37 +612,17 @@ TEST_F(MWizTest, OptionsStartFromDefaultsAndKeepTheFileInRange) {
   const QString file = Wiz->ZVFormPlacementMWiz->SaveName();
   EXPECT_EQ(file, SettingsFileName());
 
-  struct {
-    QList<QPair<QString, QString>> Keys;
-    double Major, Minor, Trace, Absent;
-    int Format, Gap;
-    bool Filter, Norm;
-  } cases[] = {
-      // One tolerance that does not read as a number: all four take their defaults.
-      {{{"RTolMajor", "5"}, {"RTolMinor", "abc"}, {"RTolTrace", "20"}}, 3, 10, 30, 0.1, 0, 2, false, true},
-      // Out of the controls' ranges: clamped to them.
-      {{{"RTolMajor", "500"}, {"RTolMinor", "-2"}, {"RTolTrace", "1.5"}, {"RTolAbsent", "0"}, {"OutFFormat", "9"},
-        {"RefGap", "40"}, {"FilterRDups", "7"}, {"NormReac", "0"}},
-       100, 0, 1.5, 0.000001, 3, 15, true, false},
-      {{{"OutFFormat", "-1"}, {"RefGap", "0"}, {"RTolAbsent", "1E-9"}}, 3, 10, 30, 0.000001, 0, 1, false, true},
-  };
-  for (const auto& c : cases) {
-    delete Wiz.data();
-    ClearOptions();
-    {
-      TIniFile ini(file);
-      for (const auto& kv : c.Keys) ini.WriteString(QStringLiteral("VX_MWiz"), kv.first, kv.second);
-    }
-    Wiz = Create();
-    EXPECT_DOUBLE_EQ(Wiz->FRTolMajor, c.Major);
-    EXPECT_DOUBLE_EQ(Wiz->FRTolMinor, c.Minor);
-    EXPECT_DOUBLE_EQ(Wiz->FRTolTrace, c.Trace);
-    EXPECT_DOUBLE_EQ(Wiz->FRTolAbsent, c.Absent);
-    EXPECT_EQ(Wiz->FOutFFormat, c.Format);
-    EXPECT_EQ(Wiz->FRefGap, c.Gap);
-    EXPECT_EQ(Wiz->FFilterRDups, c.Filter);
-    EXPECT_EQ(Wiz->FNormReac, c.Norm);
+  // The wizard starts with what its section holds (the codec's own cases are in test_MWizCompute).
+  delete Wiz.data();
+  ClearOptions();
+  {
+    TIniFile ini(file);
+    ini.WriteString(QStringLiteral("VX_MWiz"), QStringLiteral("RefGap"), QStringLiteral("40"));
+    ini.WriteString(QStringLiteral("VX_MWiz"), QStringLiteral("RTolMinor"), QStringLiteral("12.5"));
   }
+  Wiz = Create();
+  EXPECT_EQ(Wiz->FRefGap, 15);
+  EXPECT_DOUBLE_EQ(Wiz->FRTolMinor, 12.5);
 }
 
 TEST_F(MWizTest, OptionsDialogSetsTheOptionsThatTheFileKeeps) {
@@ -1066,7 +1034,7 @@ TEST_F(MWizMinerals, CancelStopsTheEnumerationWithoutOutput) {
   EXPECT_FALSE(O.Lines.isEmpty());
 }
 
-// ---- singular-value plot ------------------------------------------------------------------------
+// ---- singular-value plot (its labels and decades: test_MWizCompute) ------------------------------
 
 // The plot's frame as its paint computes it.
 struct TPlotFrame {
@@ -1124,32 +1092,6 @@ TEST_F(MWizTest, PlotPutsValuesOnTheDecadeScale) {
   const QImage low = box->grab().toImage();
   EXPECT_EQ(low.pixelColor(f.Ox, f.Oy), QColor(255, 0, 0));
   EXPECT_EQ(low.pixelColor(f.Ox + f.PW - 1, yN), ToQColor(0xBAF0F8));
-}
-
-TEST_F(MWizTest, PlotLabelsTheCasesByTheirCount) {
-  struct {
-    int n;
-    QStringList Labels;
-  } cases[] = {{24, {}}, {30, {}}, {60, {}}};
-  for (int k = 24; k >= 1; --k) cases[0].Labels << QString::number(k);
-  for (int k = 30; k >= 2; k -= 2) cases[1].Labels << QString::number(k);
-  for (int k = 58; k >= 1; k -= 3) cases[2].Labels << QString::number(k);
-  for (const auto& c : cases) {
-    Wiz->FCaseCount = c.n;
-    for (int i = 1; i <= c.n; ++i) {
-      (*Wiz->FSingularValues)[i] = i;
-      Wiz->FSVOrder[i] = i;
-    }
-    Wiz->FNumericZT = Wiz->FGuessZT = 0;
-    TRecordingCanvas rec;
-    Wiz->PaintSingularValues(rec, 600, 300);
-    QStringList labels, decades;
-    for (const TCanvasRecord& r : rec.Records())
-      if (r.Kind == TCanvasRecord::rkTextOut) (r.Points[0].Y >= 300 - 15 ? labels : decades) << r.Text;
-    EXPECT_EQ(labels, c.Labels) << c.n;
-    EXPECT_EQ(decades.first(), QStringLiteral("-14"));
-    EXPECT_EQ(decades.mid(6, 3), (QStringList{QStringLiteral("-02"), QStringLiteral(" 00"), QStringLiteral("+02")}));
-  }
 }
 
 }  // namespace

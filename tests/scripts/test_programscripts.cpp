@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
+#include "common/TestEnv.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXTxt.h"
 #include "graphs/Vxsett.h"
@@ -22,12 +22,7 @@ TEST(ProgramScripts, TheScriptHostAndEditorLiveFromAfterTheTextPadToTheEnd) {
   auto windows = CreateDezavuWindows(ScriptWindowHooks());
   bool created = false;
   bool editorAsked = false;
-  // Start-up pumps events while it builds the windows: act only once the program's own loop runs.
-  QTimer atStart;
-  atStart.setInterval(10);
-  QObject::connect(&atStart, &QTimer::timeout, [&] {
-    if (QThread::currentThread()->loopLevel() != 1 || !VX_Main || !VX_Main->isVisible()) return;
-    atStart.stop();
+  testenv::WhenRunning([] { return VX_Main; }, [&] {
     created = VX_Txt != nullptr && VX_ScriptModule != nullptr && VX_Script_IDE != nullptr;
     if (!created) {
       VX_Main->close();
@@ -40,7 +35,6 @@ TEST(ProgramScripts, TheScriptHostAndEditorLiveFromAfterTheTextPadToTheEnd) {
     VX_Main->close();
     editorAsked = VX_Script_IDE->IDERichEdit->document()->isEmpty();
   });
-  atStart.start();
   EXPECT_EQ(RunDezavu({}, *windows), 0);
   EXPECT_TRUE(created);
   EXPECT_TRUE(editorAsked);

@@ -10,7 +10,8 @@
 
 namespace {
 
-QString FirstMsg(const QString& src, int timeout = 5) {
+// The limit only guards against a hang: a sanitized build on a loaded machine is slow.
+QString FirstMsg(const QString& src, int timeout = 120) {
   TScriptEngine engine;
   auto prog = engine.Compile(src);
   if (!prog->HasErrors()) prog->Execute(timeout);
@@ -108,8 +109,7 @@ TEST(ScriptRobustness, LongObjectChainsAndCyclesAreFreed) {
                      "var head, n: TN; var i: Integer;\n"
                      "for i := 1 to 300000 do begin n := TN.Create; n.Next := head; head := n; end;\n"
                      "head := nil; n := nil;\n"
-                     "var a := TN.Create; a.Next := TN.Create; a.Next.Next := a;",
-                     120),  // a sanitized build on a loaded machine needs far more than the usual 5 s
+                     "var a := TN.Create; a.Next := TN.Create; a.Next.Next := a;"),
             "");
 }
 

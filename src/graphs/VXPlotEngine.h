@@ -1,0 +1,373 @@
+#pragma once
+// The plot engine: the plot settings, the per-case plot data (apex values, barycentric coordinates
+// with their validity flags, style values, depth order), the barycentric and projection geometry,
+// the tick tables and the paint pass that draws one page onto any canvas. It holds no widget: the
+// graphs window owns one and feeds it from the data sheet and its choosers.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "platform/Colors.h"
+
+// Per-case coordinates in the unit triangle (Y upwards) with their flags.
+struct T2DSafePoint {
+  double X = 0;
+  double Y = 0;
+  bool Plottable = false;
+  bool Negative = false;
+  bool MissingA = false;
+  bool MissingB = false;
+  bool MissingC = false;
+};
+
+struct T2DPoint {
+  double X = 0;
+  double Y = 0;
+};
+
+struct T3DPoint {
+  double X = 0;
+  double Y = 0;
+  double Z = 0;
+};
+
+// Per-case projected coordinates (X, Y) and depth (Z) with their flags.
+struct T3DSafePoint {
+  double X = 0;
+  double Y = 0;
+  double Z = 0;
+  bool Plottable = false;
+  bool Negative = false;
+  bool MissingA = false;
+  bool MissingB = false;
+  bool MissingC = false;
+  bool MissingD = false;
+};
+
+using T2DSafePointArray = std::vector<T2DSafePoint>;
+using T3DPointArray = std::vector<T3DPoint>;
+using T3DSafePointArray = std::vector<T3DSafePoint>;
+using TFloatArray = std::vector<double>;
+using TIntegerArray = std::vector<int32_t>;
+using TSymbolArray = std::vector<uint8_t>;
+using TColorArray = std::vector<TColor>;
+
+struct THitEntry {
+  int X = 0;
+  int Y = 0;
+  int Row = 0;
+};
+
+struct TApexScale {
+  int Factor = 1;  // 1..1000
+  bool AsDivisor = false;
+};
+
+enum TPageTarget { ptPrinter, ptScreen, ptMetafile, ptBitmap };
+
+
+// Keys of a tie-line or line/region variable: one entry per row whose cell is not empty, sorted by
+// key ignoring case (locale order), duplicates kept, equal keys in ascending row order.
+class TCaseKeyList {
+ public:
+  struct TEntry {
+    QString Key;
+    int Row = 0;
+  };
+  int Count() const { return static_cast<int>(m_entries.size()); }
+  const QString& Strings(int Index) const { return m_entries[Index].Key; }
+  int Objects(int Index) const { return m_entries[Index].Row; }
+  const std::vector<TEntry>& Entries() const { return m_entries; }
+  void Clear();
+  // Replaces the list by Entries, which must be in ascending row order.
+  void Assign(std::vector<TEntry> Entries);
+
+ private:
+  std::vector<TEntry> m_entries;
+};
+
+// One member of a tie set while it is drawn.
+struct TTieMember {
+  int X = 0;
+  int Y = 0;
+  bool IsInfinity = false;  // the case has a negative sum
+  int Row = 0;
+};
+
+// One line/region set while it is drawn.
+struct TPlotRegion {
+  struct TRegionPoint {
+    int Row = 0;
+    int X = 0;
+    int Y = 0;
+  };
+  std::vector<TRegionPoint> Points;
+  QString Key;
+};
+
+// A division point of a triangle side (P0) and the inner ends of its tick's two strokes (P1, P2),
+// in unit-triangle coordinates.
+struct TTickMark {
+  T2DPoint P0;
+  T2DPoint P1;
+  T2DPoint P2;
+};
+using TTickMarkArray = std::vector<TTickMark>;
+
+// One set of rows that share a key.
+struct TCaseSet {
+  QString Key;
+  std::vector<int> Rows;
+};
+
+// Groups a key list into sets, walking it in order. Entries whose row is not Eligible are passed
+// over without looking at their key. An eligible entry starts a set; the scan goes on until the
+// first eligible entry with a different key (compared exactly), and the entries in between join the
+// set while it holds fewer than MaxMembers (0: no limit); later ones are passed over. The next set
+// starts at the entry that ended the scan. Only sets of two or more rows are returned.
+std::vector<TCaseSet> BuildCaseSets(const TCaseKeyList& List, const std::function<bool(int Row)>& Eligible,
+                                    int MaxMembers);
+
+// Symbol Shape (0..18, 0 draws nothing) centred at X, Y with half size R in Color: the outline a
+// darker shade, the odd shapes 3..15 open. The plot and the settings window's shape chooser share it.
+void DrawSymbolShape(TCanvas& Canvas, uint8_t Shape, int X, int Y, int R, TColor Color);
+
+// Pen width in pixels of a width in tenths of a millimetre, at least 1.
+int PenPixels(double TenthsMM, double PxPerTenthMM, double PageScale);
+// A solid pen of Color, Width tenths of a millimetre wide.
+void SelectPen(TCanvas& Canvas, TColor Color, double Width, double PxPerTenthMM, double PageScale);
+// The canvas font becomes Font at Points (at least 1) in the canvas's resolution.
+void SelectFont(TCanvas& Canvas, const TFont& Font, int Points);
+
+// The plot settings: what the Graph Settings window edits, the settings file's [VX_Graphs] section
+// and the plot-settings files hold.
+struct TPlotSettings {
+  // ---- symbols and labels ----
+  bool FUseDefShape = true;
+  bool FUseDefColor = true;
+  bool FUseDefSize = true;
+  bool FUseCaseNumbers = true;
+  uint8_t FDefSymbShape = 2;
+  TColor FDefSymbColor = 0xFFCC00;
+  int FDefSymbSize = 30;
+  std::array<TApexScale, 4> FApexScale;
+  bool FCoordScaling = false;
+  bool FPlotNegPoints = false;
+  bool FLogWarnings = false;
+  bool FVarInset = false;
+
+  // ---- view ----
+  double FZRot = 0;
+  double FXRot = 0;
+  double FStereoRot = 0;
+  double FEyeDistance = 6;
+  double FScale = 1;
+  double FStereoSFactor = 1;
+  int FDiagramPenWidth = 7;
+  TColor FDiagramColor = clGray;
+  bool FShowApexLabels = true;
+  TFont FApexFont;   // apex labels (the scroll box's font)
+  TFont FLabelFont;  // point labels and messages (the paint box's font)
+
+  // ---- ties, lines and regions ----
+  int FTiePenWidth = 1;  // tenths of a millimetre
+  uint8_t FTieStyle = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+  TColor FDefTieColor = clGray;
+  bool FUseDefTieColor = true;
+  bool FTiesFilled = false;
+  int FInfinityTieLenFac = 3;  // tenths of the plot unit
+  int FRegPenWidth = 7;
+  TColor FRegPenColor = 0xFFD4D4;
+  bool FUseDefRegionColor = true;
+  bool FRegClosed = false;
+  bool FRegFilled = true;
+  bool FRegLightFill = false;
+
+  // ---- triangular diagram ----
+  uint8_t FTypeOfMarks = 0;  // 0 none, 1 ticks, 2 grid
+  int FNumBaryTicks = 9;     // division points per side
+  bool FTickScale = false;
+
+  // ---- bitmaps ----
+  int FDefaultBMPWidth = 800;
+  int FDefaultBMPHeight = 566;
+  bool FUseDisplayBMPSize = true;
+};
+
+// What the paint pass reads of the data sheet: label cells, the system set's names and whether any
+// case is tagged.
+class IPlotSheet {
+ public:
+  virtual ~IPlotSheet() = default;
+  // False while no sheet is linked: nothing else is asked then.
+  virtual bool Available() const = 0;
+  virtual QString Cells(int Col, int Row) const = 0;
+  virtual QString GetColName(int Col) const = 0;
+  // The tagged columns in ascending order.
+  virtual std::vector<int> TaggedCols() const = 0;
+  virtual int TaggedRowCount() const = 0;
+};
+
+class TPlotEngine : public TPlotSettings {
+ public:
+  TPlotEngine();
+  virtual ~TPlotEngine() = default;
+
+  // The settings value the plot is drawn with.
+  TPlotSettings& Settings() { return *this; }
+  const TPlotSettings& Settings() const { return *this; }
+
+  IPlotSheet* PlotSheet = nullptr;
+  // The apex variables' names and columns (0 none) and the label variable's column (-1 none), as the
+  // choosers show them.
+  std::array<QString, 4> FApexNames;
+  std::array<int, 4> FApexCols = {0, 0, 0, 0};
+  int FLabelCol = -1;
+
+  // ---- coordinates ----
+  // Sizes the per-case arrays for RowCount rows (row 0 the header); throws std::bad_alloc.
+  void ResizeRows(int RowCount);
+  // The plot state from the apex variables present: 0 too few, 1 triangular (A, B, C), 2 tetrahedral.
+  void ComputePlotState();
+  // The coordinates the plot state draws; a tetrahedral plot is projected again.
+  void ComputeCoords();
+  void ComputeTriCoords();
+  void ComputeTetCoords();
+  T2DPoint BaryToTri(double A, double B) const;
+  T3DPoint BaryToTet(double A, double B, double C) const;
+
+  // ---- projection and paint pass ----
+  // Describes the output target the next paint draws on: page size in pixels, pixels per tenth of
+  // a millimetre and the page scale (fonts, pens, gaps). Sets the base sizes from the width.
+  void SetPageMetrics(int PageWidth, int PageHeight, double PagePxPerTenthMM, double PageScale);
+  // The whole page onto Canvas; the messages only when Target is the screen.
+  void PaintPage(TCanvas& Canvas, TPageTarget Target);
+  void DrawTetrahedralView(TCanvas& Canvas, int View);
+  void ProjectAll(int View);
+  T3DPoint ProjectPoint(const T3DPoint& P, int View) const;
+  void DrawTetrahedron(TCanvas& Canvas);
+  void DrawTetPoints(TCanvas& Canvas);
+  // Screen position of a row's projected point in the view being drawn; false when the row has no
+  // usable projection (not projected, off to infinity, or at or behind the eye).
+  bool TetScreenPos(int Row, int& X, int& Y) const;
+
+  // ---- symbols, labels, tie lines, lines and regions ----
+  void DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool InfinityMark);
+  void DrawTieSets2D(TCanvas& Canvas);
+  void DrawTieSets3D(TCanvas& Canvas);
+  void DrawTieSet(TCanvas& Canvas, const std::array<TTieMember, 4>& Members, int Count, int InfCount);
+  void DrawInfinityTie(TCanvas& Canvas, TPoint Finite, TPoint Infinite, int InfRow, TColor Color);
+  void DrawLineSets2D(TCanvas& Canvas);
+  void DrawLineSets3D(TCanvas& Canvas);
+  void DrawLineSet(TCanvas& Canvas, const TPlotRegion& Region, int Count);
+  // Screen position of a row's unit-triangle point.
+  bool TriScreenPos(int Row, int& X, int& Y) const;
+
+  // ---- triangular diagram and variable inset ----
+  void BuildTickTables();
+  void DrawTriangularPlot(TCanvas& Canvas);
+  void DrawTriDiagram(TCanvas& Canvas);
+  void DrawTriPoints(TCanvas& Canvas);
+  void DrawVarInset(TCanvas& Canvas);
+
+  // ---- plot data ----
+  std::array<std::optional<TFloatArray>, 4> FApexValues;
+  std::vector<uint8_t> FCaseTagged;
+  T2DSafePointArray FTriPoints;
+  T3DPointArray FTetCoords;
+  T3DSafePointArray FTetPoints;
+  TFloatArray FDepths;
+  TIntegerArray FDepthOrder;
+  std::optional<TSymbolArray> FSymbolShapes;
+  std::optional<TColorArray> FSymbolColors;
+  std::optional<TIntegerArray> FSymbolSizes;
+  std::vector<THitEntry> FHitList;
+  TCaseKeyList FTieSets;
+  TCaseKeyList FLineSets;
+
+  uint8_t FPlotState = 0;
+  uint8_t FPlotPage = 0;
+  int FRowCount = 0;
+  bool FHasLabelVar = false;
+  bool FHasTieVar = false;
+  bool FHasLineVar = false;
+  // Set by every change of the data or the view; cleared only by a projection. Moving the page
+  // (panning) must leave it alone: a page switch may follow before the next tetrahedral view.
+  bool FReproject = true;
+
+  // ---- projection and page ----
+  std::array<T3DPoint, 8> FApexPoints;
+  std::array<T2DPoint, 3> FTriVertex;
+  double FBaseSize = 0;
+  double FSeparationBase = 0;
+  double FTriSide = 0;
+  double FTriSideFactor = 1.5;
+  int FPageWidth = 0;
+  int FPageHeight = 0;
+  double FPageCentre[2] = {0.5, 0.5};
+  double FPageScale = 1;
+  double FPagePxPerTenthMM = 96.0 / 254.0;
+  TPoint FPlotOrigin;
+  int FStereoHalfSep = 0;
+  bool FDrawingRightView = false;
+  int FCasesPlotted = 0;
+  int FHitCount = 0;
+  bool FViewDiagram = true;
+  bool FViewPoints = true;
+  bool FViewLabels = true;
+  bool FViewTieLines = true;
+  bool FViewRegions = true;
+  TTickMarkArray FTicksAB;
+  TTickMarkArray FTicksBC;
+  TTickMarkArray FTicksCA;
+
+  // ---- point selection ----
+  bool FPointSelected = false;
+  THitEntry FSelPoint;
+  TPoint FSelPoint2;
+  bool FSelPointDrawn = false;
+  int FSelSymbolHalf = 0;
+
+ protected:
+  struct TViewTrig;
+  // A coordinate in pixels, pulled in to a bound far beyond any page; false when not finite.
+  static bool ScreenCoord(long double V, int& Out);
+  bool TriScreenPoint(const T2DPoint& P, TPoint& Out) const;
+  bool TetEligible(int Row, bool Negatives) const;
+  TColor SetColor(int FirstRow) const;
+  void SetTiePen(TCanvas& Canvas, TColor Color) const;
+  QString ApexLabel(int Apex) const;
+  TViewTrig ViewTrig(int View) const;
+  T3DPoint Project(const TViewTrig& T, const T3DPoint& P) const;
+  // Why P has no image in the view First (and Second, when given; a stereo pair draws both images
+  // of a case or none): 0 it has one (Image, in First), 1 it lies at or behind the eye, 2 the
+  // image is out of range.
+  int ProjectionFault(const TViewTrig& First, const TViewTrig* Second, const T3DPoint& P, T3DPoint& Image) const;
+  // The row cannot be drawn in the current view: it is neither plottable nor negative until a view
+  // draws it again.
+  void MarkProjectionFailed(int Row);
+  void AddWarning(int Row, const char* Text);
+  // Row's first Count apex values, scaled, divided by their sum into Bary. False when a value is
+  // Missing or the sum is zero: the row is not plottable. A negative sum leaves it not plottable
+  // but Negative. The reasons go to the warnings log when Log.
+  bool NormalizeRow(int Row, int Count, bool Missing, bool Log, bool& Plottable, bool& Negative,
+                    long double (&Bary)[4]);
+  long double ScaledValue(int Apex, double Value) const;
+  // The tie and line sets of the page, drawn at the screen positions Pos gives (the triangle's or the
+  // projection's) of the rows Eligible lets through; Negative tells a row with a negative sum.
+  using TScreenPosFn = bool (TPlotEngine::*)(int Row, int& X, int& Y) const;
+  void DrawTieSets(TCanvas& Canvas, TScreenPosFn Pos, const std::function<bool(int Row)>& Eligible,
+                   const std::function<bool(int Row)>& Negative);
+  void DrawLineSets(TCanvas& Canvas, TScreenPosFn Pos, const std::function<bool(int Row)>& Eligible);
+
+  bool FLogCollecting = false;
+  QStringList FWarningsLog;
+  // Rows whose projection in the current view is unusable, with the flag they lost: 1 Plottable,
+  // 2 Negative.
+  std::vector<uint8_t> FProjectionFailed;
+};
