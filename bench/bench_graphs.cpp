@@ -1,6 +1,6 @@
 // Speed of the tetrahedral paint pass: projection, depth order and the symbols of 10,000 tagged
 // cases drawn into a 1000 x 700 image, with their case-number labels (argument 1, the window's
-// default) and without (argument 0). Goal: under 30 ms.
+// default) and without (argument 0). Goal: the labelled pass in at most 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // Painting speed of the data sheet: a full repaint of a 100,000-case by 20-variable numeric sheet
 // shown at 1280 x 800, the repaint after scrolling one row or one page, hiding and showing nearly
-// every case, and fitting a column to its widest text.
+// every case, and fitting a column to its widest text. Goal: a full repaint under 5 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

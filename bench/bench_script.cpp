@@ -37,22 +37,23 @@ for i in range(10000000):
 print(s)
 )";
 
-void BM_ScriptLoop10M(benchmark::State& state) {
+// Runs the script once per iteration and checks what it printed.
+void RunScript(benchmark::State& state, const char* script, const char* printed) {
   TScriptEngine engine;
-  auto prog = engine.Compile(QString::fromLatin1(kScript));
+  auto prog = engine.Compile(QString::fromLatin1(script));
   if (prog->HasErrors()) {
     state.SkipWithError("script did not compile");
     return;
   }
   for (auto _ : state) {
     prog->Execute(0);
-    if (prog->ResultText() != "29999994\r\n") state.SkipWithError("wrong script result");
+    if (prog->ResultText() != QString::fromLatin1(printed) + "\r\n") state.SkipWithError("wrong script result");
   }
 }
-BENCHMARK(BM_ScriptLoop10M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Python3Loop10M(benchmark::State& state) {
-  const std::string cmd = std::string("python3 -c '") + kPython + "'";
+// Runs python3 on the code once per iteration, start-up included, and checks what it printed.
+void RunPython(benchmark::State& state, const char* code, const char* printed) {
+  const std::string cmd = std::string("python3 -c '") + code + "'";
   for (auto _ : state) {
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
@@ -62,10 +63,41 @@ void BM_Python3Loop10M(benchmark::State& state) {
     char buf[64] = {};
     const bool got = fgets(buf, sizeof buf, p) != nullptr;
     const int rc = pclose(p);
-    if (!got || rc != 0 || std::string(buf) != "29999994\n") state.SkipWithError("python3 failed");
+    if (!got || rc != 0 || std::string(buf) != std::string(printed) + "\n") state.SkipWithError("python3 failed");
   }
 }
+
+void BM_ScriptLoop10M(benchmark::State& state) { RunScript(state, kScript, "29999994"); }
+BENCHMARK(BM_ScriptLoop10M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Python3Loop10M(benchmark::State& state) { RunPython(state, kPython, "29999994"); }
 BENCHMARK(BM_Python3Loop10M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Building a 1 M-character string by appends, one character at a time: linear, not quadratic.
+// The goal: under 0.5 s.
+const char* kAppendScript = R"(
+var s: String;
+var i: Integer;
+for i := 1 to 1000000 do
+  s := s + Chr(65 + i mod 26);
+PrintLn(Length(s));
+)";
+
+// In a function, where python3 appends in place too (at module level it copies every time).
+const char* kAppendPython = R"(
+def build():
+    s = ""
+    for i in range(1, 1000001):
+        s = s + chr(65 + i % 26)
+    return s
+print(len(build()))
+)";
+
+void BM_ScriptAppend1M(benchmark::State& state) { RunScript(state, kAppendScript, "1000000"); }
+BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Python3Append1M(benchmark::State& state) { RunPython(state, kAppendPython, "1000000"); }
+BENCHMARK(BM_Python3Append1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Compiling a script of a few hundred lines (the editor compiles on every run).
 void BM_CompileMediumScript(benchmark::State& state) {

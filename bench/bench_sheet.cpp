@@ -1,4 +1,6 @@
 // Speed and memory of the data sheet on a 100,000-case by 20-variable numeric sheet.
+// Goals: at least 10 M cells filled per second, at most 32 heap bytes per numeric cell, a sort of
+// all cases on a number key under 20 ms. Opening and saving a file: bench_open.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -37,7 +39,11 @@ void Fill(TZVDataSheet& s) {
     for (int c = 1; c <= kCols; ++c) s.SetCell(c, r, t[k++ & 65535]);
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Heap in use, large blocks that malloc maps on their own included.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 void BM_FillNumeric(benchmark::State& state) {
   double bytesPerCell = 0;

@@ -186,6 +186,7 @@ class Compiler {
   Stmt* ParseExit();
   Stmt* ParseSimpleStatement();
   Stmt* MakeAssign(Expr* lhs, Expr* rhs, int pos);
+  Stmt* MakeAppend(Expr* lhs, Expr* rhs);
 
   // expressions
   Expr* ParseExpr();

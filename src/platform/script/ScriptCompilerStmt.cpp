@@ -476,10 +476,46 @@ Stmt* Compiler::MakeAssign(Expr* lhs, Expr* rhs, int epos) {
     a->rhs = rhs;
     return a;
   }
+  if (lhs->type->k == TK::Str)
+    if (Stmt* s = MakeAppend(lhs, rhs)) return s;
   auto* a = pd.Make<Assign>();
   a->pos = pos;
   a->lhs = lhs;
   a->rhs = rhs;
+  return a;
+}
+
+namespace {
+bool SameVariable(Expr* x, Expr* y) {
+  if (auto* a = dynamic_cast<LocalVar*>(x)) {
+    auto* b = dynamic_cast<LocalVar*>(y);
+    return b && a->slot == b->slot;
+  }
+  if (auto* a = dynamic_cast<GlobalVar*>(x)) {
+    auto* b = dynamic_cast<GlobalVar*>(y);
+    return b && a->slot == b->slot;
+  }
+  if (auto* a = dynamic_cast<FrameVar*>(x)) {
+    auto* b = dynamic_cast<FrameVar*>(y);
+    return b && a->hops == b->hops && a->slot == b->slot && a->isRef == b->isRef;
+  }
+  return false;
+}
+}  // namespace
+
+// v := v + a + b ... on a string variable becomes an append; nullptr for any other shape.
+Stmt* Compiler::MakeAppend(Expr* lhs, Expr* rhs) {
+  std::vector<std::pair<Expr*, int>> parts;
+  Expr* e = rhs;
+  while (auto* cc = dynamic_cast<Concat*>(e)) {
+    parts.emplace_back(cc->b, cc->pos);
+    e = cc->a;
+  }
+  if (parts.empty() || !SameVariable(lhs, e)) return nullptr;
+  auto* a = pd.Make<AppendStr>();
+  a->pos = lhs->pos;
+  a->target = lhs;
+  a->parts.assign(parts.rbegin(), parts.rend());
   return a;
 }
 

@@ -1,4 +1,5 @@
 // The interpreter's run-time support: heap cells, objects, calls, exceptions.
+#include <QVarLengthArray>
 #include <optional>
 
 #include "platform/script/ScriptCompiler.h"
@@ -330,6 +331,45 @@ Value AsExpr::eval(Ctx& c) {
 }
 
 // ---------------------------------------------------------------- statements
+
+Flow AppendStr::exec(Ctx& c) {
+  Value x = target->eval(c);
+  QVarLengthArray<Value, 4> ys;
+  int64_t total = StrRef(x).size();
+  int at = pos;
+  for (const auto& [e, plusAt] : parts) {
+    ys.push_back(e->eval(c));
+    const int64_t more = StrRef(ys.back()).size();
+    at = plusAt;
+    if (total + more > MaxStringLength) RaiseError(c, "String too long", at);
+    total += more;
+  }
+  Keep k;
+  Value* p = target->addr(c, k);
+  if (p->k == VK::Str && p->h && p->h == x.h && p->h->refs == 2) {
+    x = Value();
+    auto* so = static_cast<StrObj*>(p->h);
+    QString& s = so->s;
+    if (total > s.capacity()) {
+      // Grow geometrically, within the length limit; only what the budget allows beyond that.
+      int64_t cap = std::min(std::max(total, int64_t(s.capacity()) * 2), MaxStringLength);
+      const int64_t room = (c.heapLimit - std::max<int64_t>(0, HeapBytes() - c.heapBase)) / 2 + s.capacity();
+      if (cap > room) cap = std::max(total, room);
+      CheckHeap(c, (cap - s.capacity()) * 2, at);
+      s.reserve(qsizetype(cap));
+    }
+    for (const Value& y : ys) s.append(StrRef(y));
+    so->Recharge(int64_t(sizeof(StrObj)) + int64_t(s.capacity()) * 2);
+    return fNormal;
+  }
+  CheckHeap(c, total * 2, at);
+  QString s;
+  s.reserve(qsizetype(total));
+  s.append(StrRef(x));
+  for (const Value& y : ys) s.append(StrRef(y));
+  *p = Value::FromStr(s);
+  return fNormal;
+}
 
 Flow AssignStrChar::exec(Ctx& c) {
   Value v = rhs->eval(c);

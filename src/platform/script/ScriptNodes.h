@@ -602,6 +602,15 @@ struct AssignGlobalFloat : Stmt {
   }
 };
 
+// s := s + a + b ...: appends to the variable's own string when nothing else holds it, so that
+// building a string by appends takes linear time. The parts are evaluated first, as in the plain
+// assignment, and a part that copies or replaces the variable makes it a plain concatenation.
+struct AppendStr : Stmt {
+  Expr* target = nullptr;  // a LocalVar, GlobalVar or FrameVar of type String
+  std::vector<std::pair<Expr*, int>> parts;  // each with the place of its '+'
+  Flow exec(Ctx& c) override;
+};
+
 // s[i] := ch
 struct AssignStrChar : Stmt {
   Expr* str = nullptr;

@@ -202,6 +202,41 @@ const Case kCases[] = {
      "try raise ECode.Create(42); except on E: ECode do PrintLn(E.Message + ' ' + IntToStr(E.Code)); end;",
      "code 42 42\n", ""},
 
+    // ---- appending to a string (done in place when the variable alone holds the text)
+    {"a copy taken before an append keeps its text",
+     "var s := 'ab'; var t := s;\ns := s + 'c'; s := s + 'd' + 'e';\nPrintLn(t); PrintLn(s);", "ab\nabcde\n", ""},
+    {"copies taken between appends keep their texts",
+     "var s: String; var i: Integer; var l: array of String; SetLength(l, 4);\n"
+     "for i := 0 to 3 do begin s := s + IntToStr(i); l[i] := s; end;\n"
+     "s := s + s; PrintLn(l[0] + ' ' + l[1] + ' ' + l[2] + ' ' + l[3] + ' ' + s);",
+     "0 01 012 0123 01230123\n", ""},
+    {"a part that copies or replaces the variable sees the old text",
+     "var s := 'a'; var t: String;\nfunction Grab: String; begin t := s; Result := '?'; end;\n"
+     "function Reset: String; begin s := 'zzz'; Result := '!'; end;\n"
+     "s := s + Grab; s := s + 'x'; PrintLn(t + ' ' + s);\ns := s + Reset + 'y'; PrintLn(s);",
+     "a a?x\na?x!y\n", ""},
+    {"appends to var parameters, also two for one variable",
+     "procedure Add(var x: String; y: String); begin x := x + y; x := x + y; end;\n"
+     "procedure Two(var x, y: String); begin x := x + '1'; y := y + '2'; PrintLn(x + ' ' + y); end;\n"
+     "var s := 'a'; var t := s; Add(s, 'b'); PrintLn(s + ' ' + t); Two(s, s); PrintLn(s + ' ' + t);",
+     "abb a\nabb12 abb12\nabb12 a\n", ""},
+    {"appends to record fields, array elements and class fields",
+     "type TR = record S: String; end;\ntype TC = class S: String; procedure Add(x: String); end;\n"
+     "procedure TC.Add(x: String); begin S := S + x; end;\n"
+     "var r, q: TR; r.S := 'r'; q := r; r.S := r.S + 'x'; PrintLn(r.S + ' ' + q.S);\n"
+     "var a: array of String; SetLength(a, 2); a[0] := 'e'; a[1] := a[0]; var b := a;\n"
+     "a[0] := a[0] + 'x'; PrintLn(a[0] + ' ' + a[1] + ' ' + b[0]);\n"
+     "var o := TC.Create; o.S := 'o'; var k := o.S; o.S := o.S + 'x'; o.Add('y'); PrintLn(o.S + ' ' + k);",
+     "rx r\nex e ex\noxy o\n", ""},
+    {"appends to a function result and to an enclosing routine's variable",
+     "function F: String; var i: Integer; begin for i := 1 to 3 do Result := Result + IntToStr(i); end;\n"
+     "procedure Outer; var s: String; procedure Inner; begin s := s + 'i'; end;\n"
+     "begin s := 'o'; Inner; Inner; PrintLn(s); end;\nPrintLn(F); Outer;",
+     "123\noii\n", ""},
+    {"an append beyond the length limit stops at its '+'",
+     "var s := StringOfChar('x', 33554430);\ns := s + 'ab'; PrintLn(Length(s));\ns := s + '' + 'c';",
+     "33554432\n", "Runtime Error: String too long [line: 3, column: 13]"},
+
     // ---- compile messages
     {"first syntax error stops the parse", "var x: Integer;\nx := 1 +;\ny := 2;", "", "Syntax Error: Expression expected [line: 2, column: 9]"},
     {"missing semicolon", "PrintLn(1)\nPrintLn(2);", "", "Syntax Error: \";\" expected [line: 2, column: 1]"},
