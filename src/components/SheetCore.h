@@ -26,8 +26,13 @@ constexpr uint8_t cpColHeader = 8;
 constexpr uint8_t cpRowHeader = 16;
 constexpr uint8_t cpCorner = 32;
 
-using TPrecision = uint8_t;  // 2..15
-using TDigits = uint8_t;     // 0..15
+using TPrecision = uint8_t;
+using TDigits = uint8_t;
+// The ranges of a number format's precision and digits.
+constexpr int MinNumPrecision = 2;
+constexpr int MaxNumPrecision = 15;
+constexpr int MinNumDigits = 0;
+constexpr int MaxNumDigits = 15;
 
 struct TNumFormat {
   TFloatFormat Format = ffFixed;
