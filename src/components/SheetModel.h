@@ -118,6 +118,15 @@ class TSheetModel {
   bool GetValue(int ACol, int ARow, TCellKind Kind, double& Value);
   // Stores the value unless the cell holds it already; a change marks the sheet unsaved.
   void PutValue(int ACol, int ARow, TCellKind Kind, double Value);
+  void StoreNumber(int ACol, int ARow, double Value) { StoreValue(ACol, ARow, ckNumber, Value); }
+  void StoreDateTime(int ACol, int ARow, double Value) { StoreValue(ACol, ARow, ckDateTime, Value); }
+  void StoreTime(int ACol, int ARow, double Value) { StoreValue(ACol, ARow, ckTime, Value); }
+  bool GetNumber(int ACol, int ARow, double& Value) { return GetValue(ACol, ARow, ckNumber, Value); }
+  void PutNumber(int ACol, int ARow, double Value) { PutValue(ACol, ARow, ckNumber, Value); }
+  bool GetDateTime(int ACol, int ARow, double& Value) { return GetValue(ACol, ARow, ckDateTime, Value); }
+  void PutDateTime(int ACol, int ARow, double Value) { PutValue(ACol, ARow, ckDateTime, Value); }
+  bool GetTime(int ACol, int ARow, double& Value) { return GetValue(ACol, ARow, ckTime, Value); }
+  void PutTime(int ACol, int ARow, double Value) { PutValue(ACol, ARow, ckTime, Value); }
   QString GetValueText(int ACol, int ARow);
 
   QString GetColName(int ACol);

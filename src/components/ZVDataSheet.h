@@ -98,15 +98,15 @@ class TZVDataSheet : public TStringGrid {
   TCellKind GetCellKind(int ACol, int ARow) { return FCore.GetCellKind(ACol, ARow); }
   void SetCell(int ACol, int ARow, const QString& Text) { FCore.SetCell(ACol, ARow, Text); }
   void StoreCellText(const QString& Text, int ACol, int ARow) { FCore.StoreCellText(Text, ACol, ARow); }
-  void StoreNumber(int ACol, int ARow, double Value) { FCore.StoreValue(ACol, ARow, ckNumber, Value); }
-  void StoreDateTime(int ACol, int ARow, double Value) { FCore.StoreValue(ACol, ARow, ckDateTime, Value); }
-  void StoreTime(int ACol, int ARow, double Value) { FCore.StoreValue(ACol, ARow, ckTime, Value); }
-  bool GetNumber(int ACol, int ARow, double& Value) { return FCore.GetValue(ACol, ARow, ckNumber, Value); }
-  void PutNumber(int ACol, int ARow, double Value) { FCore.PutValue(ACol, ARow, ckNumber, Value); }
-  bool GetDateTime(int ACol, int ARow, double& Value) { return FCore.GetValue(ACol, ARow, ckDateTime, Value); }
-  void PutDateTime(int ACol, int ARow, double Value) { FCore.PutValue(ACol, ARow, ckDateTime, Value); }
-  bool GetTime(int ACol, int ARow, double& Value) { return FCore.GetValue(ACol, ARow, ckTime, Value); }
-  void PutTime(int ACol, int ARow, double Value) { FCore.PutValue(ACol, ARow, ckTime, Value); }
+  void StoreNumber(int ACol, int ARow, double Value) { FCore.StoreNumber(ACol, ARow, Value); }
+  void StoreDateTime(int ACol, int ARow, double Value) { FCore.StoreDateTime(ACol, ARow, Value); }
+  void StoreTime(int ACol, int ARow, double Value) { FCore.StoreTime(ACol, ARow, Value); }
+  bool GetNumber(int ACol, int ARow, double& Value) { return FCore.GetNumber(ACol, ARow, Value); }
+  void PutNumber(int ACol, int ARow, double Value) { FCore.PutNumber(ACol, ARow, Value); }
+  bool GetDateTime(int ACol, int ARow, double& Value) { return FCore.GetDateTime(ACol, ARow, Value); }
+  void PutDateTime(int ACol, int ARow, double Value) { FCore.PutDateTime(ACol, ARow, Value); }
+  bool GetTime(int ACol, int ARow, double& Value) { return FCore.GetTime(ACol, ARow, Value); }
+  void PutTime(int ACol, int ARow, double Value) { FCore.PutTime(ACol, ARow, Value); }
   // The full-precision text of a cell, as it leaves the sheet (saving, copying, editing): a
   // number in general notation with 15 digits, a date-time as date (four-digit year) and time,
   // a time as the long time, a text as it is.
