@@ -36,22 +36,7 @@ class SheetText : public ::testing::Test {
     s.OnSheetSizeChanged = [this](int c, int r, TSizeChangeType t) { size.push_back({c, r, int(t)}); };
     s.OnColRowTagsChanged = [this](int c, int r, bool b) { tags.push_back({c, r, int(b)}); };
   }
-  // A sheet holding every kind of value, tags and hidden lines.
-  void FillMixed() {
-    s.SetColName(1, QStringLiteral("Sample name"));
-    s.SetColName(2, QStringLiteral("SiO2"));
-    s.SetColName(3, QStringLiteral("Date"));
-    const char* texts[4][3] = {{"A 1", "52.1", "3/4/2001 14:30"},
-                               {"", "1e-5", "12:15"},
-                               {"say \"hi\"", "-0.0001", "x,y"},
-                               {"B", "123456789.123456789", ""}};
-    for (int r = 1; r <= 4; ++r)
-      for (int c = 1; c <= 3; ++c) s.SetCell(c, r, QString::fromUtf8(texts[r - 1][c - 1]));
-    s.TagRow(2);
-    s.TagCol(2);
-    s.HideRow(3);
-    s.HideCol(3);
-  }
+  void FillMixed() { FillMixedSheet(s); }
   QStringList Save(TFileFormat f) {
     s.SetSaveFormat(f);
     QStringList out;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <array>
 
+#include "components/PlainSheet.h"
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
@@ -34,28 +35,7 @@ class SheetClipboard : public ::testing::Test {
     s.OnSheetSizeChanged = [this](QObject*, int c, int r, TSizeChangeType t) { size.push_back({c, r, int(t)}); };
     s.OnColRowTagsChanged = [this](QObject*, int c, int r, bool b) { tags.push_back({c, r, int(b)}); };
   }
-  // A sheet holding every kind of value, tags and hidden lines.
-  void FillMixed() {
-    s.SetColName(1, QStringLiteral("Sample name"));
-    s.SetColName(2, QStringLiteral("SiO2"));
-    s.SetColName(3, QStringLiteral("Date"));
-    const char* texts[4][3] = {{"A 1", "52.1", "3/4/2001 14:30"},
-                               {"", "1e-5", "12:15"},
-                               {"say \"hi\"", "-0.0001", "x,y"},
-                               {"B", "123456789.123456789", ""}};
-    for (int r = 1; r <= 4; ++r)
-      for (int c = 1; c <= 3; ++c) s.SetCell(c, r, QString::fromUtf8(texts[r - 1][c - 1]));
-    s.TagRow(2);
-    s.TagCol(2);
-    s.HideRow(3);
-    s.HideCol(3);
-  }
-  QStringList Save(TFileFormat f) {
-    s.SetSaveFormat(f);
-    QStringList out;
-    s.SaveToStrings(out);
-    return out;
-  }
+  void FillMixed() { FillMixedSheet(s); }
   TScopedFormatSettings fs{FixedFormatSettings()};
   TZVDataSheet s;
   std::vector<A3> size, tags;
