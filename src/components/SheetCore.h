@@ -2,7 +2,7 @@
 // The headless part of the data sheet: the cell values and column attributes, the parsing of a
 // typed text and the texts shown for a value, the comma text, the layout of sheet text, the
 // tag-flag table, the search match and the copies kept for the undo and the clip buffer. None of
-// it needs a window; the grid widget (ZVDataSheet) works through it.
+// it needs a window; the sheet model (SheetModel) works through it.
 #include <QString>
 #include <QStringList>
 #include <QStringView>

@@ -864,7 +864,7 @@ TUndoKind TSheetModel::GetUndoKind() const { return FUndoItem ? FUndoItem->Kind 
 
 void TSheetModel::Undo() {
   if (!FUndoItem) return;
-  FUndoing = true;
+  FSheetStates |= stUndoing;
   TBufferStringGrid* buf = FUndoItem->Buffer.get();
   const TGridRect rect = FUndoItem->Rect;
   switch (buf ? FUndoItem->Kind : ukNone) {
@@ -920,7 +920,7 @@ void TSheetModel::Undo() {
     }
   }
   FUndoItem.reset();
-  FUndoing = false;
+  FSheetStates &= ~stUndoing;
 }
 
 // ---- line moves and events ----
@@ -939,7 +939,7 @@ void TSheetModel::DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChan
   FSearchRange.Area = TGridRect{FixedCols(), FixedRows(), ColCount() - 1, RowCount() - 1};
   FSearchRange.StartCell = TGridCoord{FixedCols(), FixedRows()};
   FSearchRange.EndCell = TGridCoord{ColCount() - 1, RowCount() - 1};
-  if (ChangeType != sctColsDeleted && ChangeType != sctRowsDeleted && !FUndoing) FreeUndo();
+  if (ChangeType != sctColsDeleted && ChangeType != sctRowsDeleted && !(FSheetStates & stUndoing)) FreeUndo();
   if ((FClipKind == cbColumns && OldRowCount != RowCount()) || (FClipKind == cbRows && OldColCount != ColCount()))
     ClearClipBuffer();
   G.SheetSizeChanged(OldColCount, OldRowCount, ChangeType);

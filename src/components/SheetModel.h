@@ -307,7 +307,7 @@ class TSheetModel {
   int FTaggedRowCount = 0;
   int FTaggedColCount = 0;
   TSelStatus FSelStatus = ssCells;
-  bool FUndoing = false;
+  TSheetStates FSheetStates = 0;
 
   std::unique_ptr<TUndoItem> FUndoItem;
   std::unique_ptr<TBufferStringGrid> FClipBuffer;

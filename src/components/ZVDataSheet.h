@@ -4,6 +4,10 @@
 // cell carries a typed value (TDataCell), a variable's name cell the column's attributes
 // (TColCell); the cell text of a number, date-time or time is its display text under the
 // column's format, while the value itself is what is saved, copied and edited.
+//
+// The sheet's state and logic live in TSheetModel (SheetModel.h), which this widget shows; the
+// widget draws, takes the mouse and keys, edits a cell in place and moves text to and from the
+// system clipboard.
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
