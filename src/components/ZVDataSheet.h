@@ -230,7 +230,9 @@ class TZVDataSheet : public TStringGrid {
   // ---- text layouts and clipboard ----
   TFileFormat SaveFormat() const { return FCore.SaveFormat(); }
   void SetSaveFormat(TFileFormat Value) { FCore.SetSaveFormat(Value); }
-  TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader) { return FCore.LoadFromStrings(List, HasHeader); }
+  TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader) {
+    return FCore.LoadFromStrings(List, HasHeader);
+  }
   void SaveToStrings(QStringList& List) { FCore.SaveToStrings(List); }
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {
     FCore.RangeToStrings(List, Rect, Options);

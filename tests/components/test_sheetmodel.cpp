@@ -685,4 +685,23 @@ TEST_F(SheetModel, NewSheetResetsEverything) {
   EXPECT_FALSE(s.Saved);
 }
 
+// What a batch tool does with the model alone: read text, sort, write text, take the sort back.
+TEST(SheetModelBatch, LoadSortSaveAndUndoWithoutAWindow) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  TPlainSheet s;
+  const QStringList text = {"Name\tSiO2", "b\t52.5", "a\t7", "c\t10"};
+  ASSERT_EQ(s.LoadFromStrings(text, true), 0);
+  EXPECT_EQ(s.Cells(2, 1), QStringLiteral("52.500"));
+  s.SortRows(2, 1, 3);
+  EXPECT_FALSE(s.Saved);
+  QStringList out;
+  s.SaveToStrings(out);
+  EXPECT_EQ(out, (QStringList{"Name\tSiO2", "a\t7", "c\t10", "b\t52.5"}));
+  EXPECT_TRUE(s.Saved);
+  s.Undo();
+  out.clear();
+  s.SaveToStrings(out);
+  EXPECT_EQ(out, text);
+}
+
 }  // namespace
