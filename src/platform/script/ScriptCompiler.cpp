@@ -4,12 +4,6 @@
 
 namespace dzs {
 
-namespace {
-
-std::atomic<bool> g_noStop{false};
-
-}  // namespace
-
 QString Compiler::TypeName(const Type* t) {
   if (!t) return "?";
   if (!t->name.isEmpty()) return t->name;

@@ -178,6 +178,7 @@ class Compiler {
   Stmt* ParseCompound();
   Stmt* ParseIf();
   Stmt* ParseWhile();
+  Stmt* ParseLoopBody();
   Stmt* ParseRepeat();
   Stmt* ParseFor();
   Stmt* ParseCase();
@@ -190,6 +191,7 @@ class Compiler {
 
   // expressions
   Expr* ParseExpr();
+  Expr* ParseExprOf(Type* t);  // converted to t, mismatches reported where it starts
   Expr* ParseSimple();
   Expr* ParseTerm();
   Expr* ParseFactor();

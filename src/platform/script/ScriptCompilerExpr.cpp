@@ -556,8 +556,7 @@ Expr* Compiler::ParseArrayLiteral() {
   int depth = 0;
   if (tok.t != T::RBracket) {
     do {
-      const int epos = P();
-      Expr* e = Convert(Finish(ParseExpr()), tVariant, epos);
+      Expr* e = ParseExprOf(tVariant);
       depth = std::max(depth, e->depth);
       n->elems.push_back(e);
     } while (Accept(T::Comma));
