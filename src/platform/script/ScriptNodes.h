@@ -450,9 +450,12 @@ struct CallExpr : Expr {
   Value eval(Ctx& c) override;
 };
 
-struct IsExpr : Expr {
+struct ClassTest : Expr {
   Expr* a = nullptr;
   ClassInfo* cls = nullptr;
+};
+
+struct IsExpr : ClassTest {
   bool evalBool(Ctx& c) override {
     Value v = a->eval(c);
     return v.h && static_cast<ObjObj*>(v.h)->cls->IsA(cls);
@@ -460,9 +463,7 @@ struct IsExpr : Expr {
   Value eval(Ctx& c) override { return Value::FromBool(evalBool(c)); }
 };
 
-struct AsExpr : Expr {
-  Expr* a = nullptr;
-  ClassInfo* cls = nullptr;
+struct AsExpr : ClassTest {
   Value eval(Ctx& c) override;
 };
 
