@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/NumFormatRanges.h"
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "platform/DateTimeUtil.h"
@@ -117,11 +118,11 @@ TVX_DispFormat::TVX_DispFormat(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner
   DFLabelNumSample->setAlignment(Qt::AlignCenter);
   DFLabelDigits = new QLabel(QStringLiteral("Decimal digits:"), DFTabSheetNumber);
   DFSpinEditDigits = new QSpinBox(DFTabSheetNumber);
-  DFSpinEditDigits->setRange(0, 15);
+  DFSpinEditDigits->setRange(MinNumDigits, MaxNumDigits);
   DFSpinEditDigits->setValue(3);
   DFLabelPrecision = new QLabel(QStringLiteral("Precision:"), DFTabSheetNumber);
   DFSpinEditPrecision = new QSpinBox(DFTabSheetNumber);
-  DFSpinEditPrecision->setRange(2, 15);
+  DFSpinEditPrecision->setRange(MinNumPrecision, MaxNumPrecision);
   DFSpinEditPrecision->setValue(2);
   // The spin edits change through their arrows only.
   for (QSpinBox* s : {DFSpinEditDigits, DFSpinEditPrecision}) s->findChild<QLineEdit*>()->setReadOnly(true);
@@ -377,7 +378,7 @@ void TVX_DispFormat::DFButtonResetToDefClick(QObject*) {
   if (page == DFTabSheetNumber) {
     DFListBoxFloatFormat->setCurrentRow(int(g->DefNumberFormat()));
     DFSpinEditDigits->setValue(g->DefNumberDigits());
-    DFSpinEditPrecision->setValue(15);
+    DFSpinEditPrecision->setValue(MaxNumPrecision);
     UpdateNumberSample();
   } else if (page == DFTabSheetDateTime) {
     DFListBoxDateTimeFormat->setCurrentRow(IndexOfText(FDateTimeFormats, g->DefDateTimeFormat()));

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "components/NumFormatRanges.h"
 #include "datawindow/VXMain.h"
 #include "platform/ToolImages.h"
 #include "graphs/VXGraphs.h"
@@ -275,18 +276,18 @@ void TVX_Main::WSTButtonIncDecDigitsClick(QObject* Sender) {
     TNumFormat nf = ZVDataSheet1->GetColNumberFormat(c);
     bool changed = false;
     if (nf.Format == ffFixed || nf.Format == ffNumber) {
-      if (inc && nf.Digits < 15) {
+      if (inc && nf.Digits < MaxNumDigits) {
         ++nf.Digits;
         changed = true;
-      } else if (!inc && nf.Digits > 0) {
+      } else if (!inc && nf.Digits > MinNumDigits) {
         --nf.Digits;
         changed = true;
       }
     } else if (nf.Format == ffExponent) {
-      if (inc && nf.Precision < 15) {
+      if (inc && nf.Precision < MaxNumPrecision) {
         ++nf.Precision;
         changed = true;
-      } else if (!inc && nf.Precision > 2) {
+      } else if (!inc && nf.Precision > MinNumPrecision) {
         --nf.Precision;
         changed = true;
       }
