@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
@@ -88,6 +88,6 @@ int TSearchDlg::ScopeIndex() const { return RadioGroupScopeItems[1]->isChecked()
 void TSearchDlg::SetScopeIndex(int Index) { RadioGroupScopeItems[Index == 1 ? 1 : 0]->setChecked(true); }
 
 void TSearchDlg::showEvent(QShowEvent* Event) {
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
   QDialog::showEvent(Event);
 }

@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -21,6 +20,7 @@
 #include "components/NumFormatRanges.h"
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
+#include "platform/DialogParts.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/FormFont.h"
 #include "platform/SysUtils.h"
@@ -424,6 +424,6 @@ void TVX_DispFormat::keyPressEvent(QKeyEvent* Event) {
 
 void TVX_DispFormat::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
 }
 

@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 
 #include "components/ZVDataSheet.h"
 #include "matrix/SelectionMatrix.h"
+#include "platform/DialogParts.h"
 #include "platform/EditTextDelegate.h"
 #include "platform/FormFont.h"
 #include "platform/SysUtils.h"
@@ -156,19 +156,8 @@ void TVX_CMappingDialog::CreateComponents() {
   a->addWidget(LabelSVs);
   CMPageControl->addTab(advanced, QStringLiteral(" Advanced "));
 
-  auto* buttons = new QHBoxLayout;
-  ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  ButtonHelp = new QPushButton(QStringLiteral("&Help"), this);
-  ButtonOK->setDefault(true);
-  buttons->addWidget(ButtonOK);
-  buttons->addWidget(ButtonCancel);
-  buttons->addWidget(ButtonHelp);
-  root->addLayout(buttons);
-
-  connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ButtonHelp, &QPushButton::clicked, this, [this] { CMBHelpClick(ButtonHelp); });
+  std::tie(ButtonOK, ButtonCancel, ButtonHelp) =
+      AddOkCancelHelp(this, root, QStringLiteral("OK"), [this] { CMBHelpClick(ButtonHelp); }, false);
   // Leaving the weight grid: focus moves from it (or its editor) to anything outside it.
   FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
     if (Inside(Old, CMStringGridWeights) && !Inside(Now, CMStringGridWeights))
@@ -315,17 +304,13 @@ int TVX_CMappingDialog::ApplyMapping() {
 }
 
 void TVX_CMappingDialog::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier) {
-    UiServices().HelpContext(kHelpContext);
-    return;
-  }
-  QDialog::keyPressEvent(Event);
+  if (!DialogHelpKey(Event, kHelpContext)) QDialog::keyPressEvent(Event);
 }
 
 void TVX_CMappingDialog::showEvent(QShowEvent* Event) {
   // Centred on the desktop.
   adjustSize();
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
   QDialog::showEvent(Event);
 }
 
@@ -335,16 +320,13 @@ void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappin
   if (!Sheet) return;
   TSelectionMatrix input;
   if (!ReadSelectionMatrix(*Sheet, kRowsMessage, kRowsHelpContext, kContext, input)) return;
-  const TGridRect sel = input.Selection;
   const int n = input.NumCases;
   const int m = input.NumVars;
-  const TDynIntegerArray& cols = input.Cols;
-  const TDynFloatMatrix& values = input.Values;
 
   // Released when the command ends, however it ends.
   const auto dlg = std::make_unique<TVX_CMappingDialog>(Sheet, Owner);
   dlg->Links = Links;
-  dlg->FSelection = sel;
+  dlg->FSelection = input.Selection;
   dlg->FNumVars = m;
   dlg->FNumCases = n;
   QStringList memo;
@@ -353,7 +335,7 @@ void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappin
 
   dlg->CMStringGridWeights->setColumnCount(m);
   for (int i = 1; i <= m; ++i) {
-    dlg->SetWeightCell(i - 1, 0, Sheet->GetColName(cols[i - 1]));
+    dlg->SetWeightCell(i - 1, 0, Sheet->GetColName(input.Cols[i - 1]));
     dlg->SetWeightCell(i - 1, 1, QStringLiteral("1.00"));
     dlg->FWeights[i] = 1.0;
   }
@@ -361,7 +343,7 @@ void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappin
     dlg->EnableWeights(true);
     memo << QStringLiteral("Type of mapping implied: Overdetermined (you would expect a \"best fit\" mapping)");
     for (int i = 1; i <= m; ++i) {
-      dlg->FWeights[i] = Sheet->GetColName(cols[i - 1]).contains(QLatin1Char('+')) ? 100.0 : 1.0;
+      dlg->FWeights[i] = Sheet->GetColName(input.Cols[i - 1]).contains(QLatin1Char('+')) ? 100.0 : 1.0;
       dlg->SetWeightCell(i - 1, 1, WeightText(dlg->FWeights[i]));
     }
   } else {
@@ -373,8 +355,8 @@ void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappin
 
   TMatrix work;
   for (int i = 1; i <= m; ++i) {
-    dlg->FVarCols[i] = cols[i - 1];
-    for (int j = 1; j <= n; ++j) work[i][j] = dlg->FMatrixA[i][j] = values[i - 1][j - 1];
+    dlg->FVarCols[i] = input.Cols[i - 1];
+    for (int j = 1; j <= n; ++j) work[i][j] = dlg->FMatrixA[i][j] = input.Values[i - 1][j - 1];
   }
   int mEff = 0, rank = 0;
   double z = 0;

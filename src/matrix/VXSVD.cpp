@@ -10,11 +10,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "components/ZVDataSheet.h"
+#include "platform/DialogParts.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/FormFont.h"
 #include "platform/UiServices.h"
@@ -67,19 +67,8 @@ void TVx_SVD::CreateComponents() {
   NumberFormatButtons[0]->setChecked(true);
   root->addWidget(SVDRGroupNumberFormat);
 
-  auto* buttons = new QHBoxLayout;
-  ButtonOK = new QPushButton(QStringLiteral("&OK"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  ButtonHelp = new QPushButton(QStringLiteral("&Help"), this);
-  ButtonOK->setDefault(true);
-  buttons->addWidget(ButtonOK);
-  buttons->addWidget(ButtonCancel);
-  buttons->addWidget(ButtonHelp);
-  root->addLayout(buttons);
-
-  connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ButtonHelp, &QPushButton::clicked, this, [this] { ButtonHelpClick(ButtonHelp); });
+  std::tie(ButtonOK, ButtonCancel, ButtonHelp) =
+      AddOkCancelHelp(this, root, QStringLiteral("&OK"), [this] { ButtonHelpClick(ButtonHelp); }, false);
   connect(SVDCBoxCaseNames, &QComboBox::currentIndexChanged, this,
           [this] { SVDCBoxCaseNamesChange(SVDCBoxCaseNames); });
 }
@@ -142,16 +131,12 @@ int TVx_SVD::WriteSvdReport() {
 }
 
 void TVx_SVD::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier) {
-    UiServices().HelpContext(kHelpContext);
-    return;
-  }
-  QDialog::keyPressEvent(Event);
+  if (!DialogHelpKey(Event, kHelpContext)) QDialog::keyPressEvent(Event);
 }
 
 void TVx_SVD::showEvent(QShowEvent* Event) {
   // Centred on the desktop.
   adjustSize();
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
   QDialog::showEvent(Event);
 }

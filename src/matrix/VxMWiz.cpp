@@ -1,4 +1,5 @@
 #include "matrix/VxMWiz.h"
+#include "platform/DialogParts.h"
 #include "platform/ToolImages.h"
 
 #include <QApplication>
@@ -235,11 +236,6 @@ void TVX_MWiz::CreateComponents() {
   root->setContentsMargins(4, 4, 4, 4);
   MWPageControl = new QStackedWidget(this);
   root->addWidget(MWPageControl, 1);
-  auto wrapText = [](const QString& Text, QWidget* Parent) {
-    auto* l = new QLabel(Text, Parent);
-    l->setWordWrap(true);
-    return l;
-  };
 
   // Page 0: labels.
   MWTabSheetLabels = new QWidget;
@@ -250,15 +246,15 @@ void TVX_MWiz::CreateComponents() {
     MWImage = new QLabel(MWTabSheetLabels);
     MWImage->setPixmap(QPixmap::fromImage(WizardPicture()));
     l->addWidget(MWImage, 1, 0, 3, 1);
-    l->addWidget(wrapText(QStringLiteral("Use the Back and Next buttons to navigate. Click the Close button to exit at "
+    l->addWidget(WrappedLabel(QStringLiteral("Use the Back and Next buttons to navigate. Click the Close button to exit at "
                                          "any time. Click the Help button or press F1 for help on the current page"),
                           MWTabSheetLabels),
                  1, 1);
-    l->addWidget(wrapText(QStringLiteral("MAW detailed output is sent to the TextPad. If the TextPad window is not "
+    l->addWidget(WrappedLabel(QStringLiteral("MAW detailed output is sent to the TextPad. If the TextPad window is not "
                                          "visible, click the TextPad button below."),
                           MWTabSheetLabels),
                  2, 1);
-    l->addWidget(wrapText(QStringLiteral("When using the MAW the DataSheet contents cannot be modified. Close the MAW "
+    l->addWidget(WrappedLabel(QStringLiteral("When using the MAW the DataSheet contents cannot be modified. Close the MAW "
                                          "if you need to resume editing."),
                           MWTabSheetLabels),
                  3, 1);
@@ -270,7 +266,7 @@ void TVX_MWiz::CreateComponents() {
     bl->addWidget(new QLabel(QStringLiteral("Take comments from:"), box), 1, 0);
     CBoxSecondary = new QComboBox(box);
     bl->addWidget(CBoxSecondary, 1, 1);
-    bl->addWidget(wrapText(QStringLiteral("Indicate here which variable(s) contain label and comments for the matrix "
+    bl->addWidget(WrappedLabel(QStringLiteral("Indicate here which variable(s) contain label and comments for the matrix "
                                           "columns (both are optional)."),
                            box),
                   0, 2, 2, 1);
@@ -339,7 +335,7 @@ void TVX_MWiz::CreateComponents() {
     MWPanelCasesAdded->setToolTip(QStringLiteral("Total objects added"));
     MWPanelCasesAdded->setAlignment(Qt::AlignCenter);
     l->addWidget(MWPanelCasesAdded, 3, 1);
-    l->addWidget(wrapText(QStringLiteral("Add objects (compositions) to the input matrix by selecting cases in the "
+    l->addWidget(WrappedLabel(QStringLiteral("Add objects (compositions) to the input matrix by selecting cases in the "
                                          "datasheet and clicking the Add button. To remove an existing object, select "
                                          "it in the list and click the Delete button."),
                           MWTabSheetInput),
@@ -359,7 +355,7 @@ void TVX_MWiz::CreateComponents() {
     auto* wl = new QGridLayout(wbox);
     wl->setContentsMargins(6, 4, 6, 4);
     wl->setVerticalSpacing(4);
-    wl->addWidget(wrapText(QStringLiteral("Specify here whether you want matrix rows to be weighted and the weights to "
+    wl->addWidget(WrappedLabel(QStringLiteral("Specify here whether you want matrix rows to be weighted and the weights to "
                                           "use. Diffferential weighting of matrix rows can be useful when doing matrix "
                                           "approximation, to enhance model fit of some components. Do not use "
                                           "otherwise."),
@@ -397,7 +393,7 @@ void TVX_MWiz::CreateComponents() {
     MWSBtnEditErr->setText(QStringLiteral("&Edit tolerance matrix..."));
     connect(MWSBtnEditErr, &QToolButton::clicked, this, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
     tl->addWidget(MWSBtnEditErr);
-    tl->addWidget(wrapText(QStringLiteral("Click to inspect or modify tolerance values for the current input matrix. "
+    tl->addWidget(WrappedLabel(QStringLiteral("Click to inspect or modify tolerance values for the current input matrix. "
                                           "The tolerance matrix serves as a reference for tolerable deviations in "
                                           "matrix models."),
                            tbox),
@@ -406,7 +402,7 @@ void TVX_MWiz::CreateComponents() {
     auto* ibox = new QGroupBox(QStringLiteral(" Info "), MWTabSheetSVDSetup);
     auto* il = new QVBoxLayout(ibox);
     il->setContentsMargins(6, 4, 6, 4);
-    MWLabelInputInfo = wrapText(QString(), ibox);
+    MWLabelInputInfo = WrappedLabel(QString(), ibox);
     il->addWidget(MWLabelInputInfo);
     l->addWidget(ibox);
   }
@@ -455,12 +451,12 @@ void TVX_MWiz::CreateComponents() {
     rl->addWidget(new QLabel(QStringLiteral("Guess rank:"), MWGroupBoxRankCalc), 1, 2);
     MWPanelThresholdRank = new QLabel(MWGroupBoxRankCalc);
     rl->addWidget(MWPanelThresholdRank, 1, 3);
-    rl->addWidget(wrapText(QStringLiteral("Change the guess zero threshold or the desired model rank (below) to "
+    rl->addWidget(WrappedLabel(QStringLiteral("Change the guess zero threshold or the desired model rank (below) to "
                                           "define the matrix model to be analyzed. Be sure to test any matrix model "
                                           "before accepting it (before clicking the <Next> button)."),
                            MWGroupBoxRankCalc),
                   2, 0, 1, 4);
-    rl->addWidget(wrapText(QStringLiteral("The <View Plot> button toggles to a graphical display of singular values "
+    rl->addWidget(WrappedLabel(QStringLiteral("The <View Plot> button toggles to a graphical display of singular values "
                                           "and zero threshold."),
                            MWGroupBoxRankCalc),
                   3, 0, 1, 4);
@@ -554,7 +550,7 @@ void TVX_MWiz::CreateComponents() {
     int row = 0;
     for (QPushButton* b : {MWBBtnRSpace, MWBBtnUnivariants, MWBBtnIntersect}) {
       cl->addWidget(b, row, 0, Qt::AlignTop);
-      cl->addWidget(wrapText(QString::fromLatin1(notes[row]), cbox), row, 1);
+      cl->addWidget(WrappedLabel(QString::fromLatin1(notes[row]), cbox), row, 1);
       ++row;
     }
     cl->addWidget(MWBBtnInvariants, row, 0);
