@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,7 +63,8 @@ bool Inside(const QWidget* W, const QWidget* Parent) {
 
 }  // namespace
 
-TVX_CMappingDialog::TVX_CMappingDialog(TZVDataSheet* Sheet, QWidget* Parent) : QDialog(Parent), FSheet(Sheet) {
+TVX_CMappingDialog::TVX_CMappingDialog(TZVDataSheet* Sheet, QWidget* Parent)
+    : TSelectionMatrixDialog(Sheet, Parent, kHelpContext) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Coordinate Mapping"));
   CreateComponents();
@@ -301,17 +301,6 @@ int TVX_CMappingDialog::ApplyMapping() {
   FSheet->SetSelection(FSelection);
   if (Links.RebuildVariableLists) Links.RebuildVariableLists(false);
   return 0;
-}
-
-void TVX_CMappingDialog::keyPressEvent(QKeyEvent* Event) {
-  if (!DialogHelpKey(Event, kHelpContext)) QDialog::keyPressEvent(Event);
-}
-
-void TVX_CMappingDialog::showEvent(QShowEvent* Event) {
-  // Centred on the desktop.
-  adjustSize();
-  CentreOnDesktop(this);
-  QDialog::showEvent(Event);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,7 +27,7 @@ constexpr int kHelpContext = 4200;
 
 }  // namespace
 
-TVx_SVD::TVx_SVD(TZVDataSheet* Sheet, QWidget* Parent) : QDialog(Parent), FSheet(Sheet) {
+TVx_SVD::TVx_SVD(TZVDataSheet* Sheet, QWidget* Parent) : TSelectionMatrixDialog(Sheet, Parent, kHelpContext) {
   setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Singular Value Decomposition"));
   CreateComponents();
@@ -130,13 +129,3 @@ int TVx_SVD::WriteSvdReport() {
   return code;
 }
 
-void TVx_SVD::keyPressEvent(QKeyEvent* Event) {
-  if (!DialogHelpKey(Event, kHelpContext)) QDialog::keyPressEvent(Event);
-}
-
-void TVx_SVD::showEvent(QShowEvent* Event) {
-  // Centred on the desktop.
-  adjustSize();
-  CentreOnDesktop(this);
-  QDialog::showEvent(Event);
-}
