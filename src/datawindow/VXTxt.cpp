@@ -275,9 +275,7 @@ bool TVX_Txt::SaveAs1Click(QObject* Sender) {
   return Save1Click(Sender);
 }
 
-void TVX_Txt::Print1Click(QObject*) {
-  PrintEditorText(TxtRichEdit, QStringLiteral("Dezavu TextPad document"), Links);
-}
+void TVX_Txt::Print1Click(QObject*) { PrintEditorText(TxtRichEdit, QStringLiteral("Dezavu TextPad document"), Links); }
 
 void TVX_Txt::Close1Click(QObject*) { hide(); }
 
@@ -340,65 +338,48 @@ void TVX_Txt::WordWrap1Click(QObject*) { ToggleWordWrap(TxtRichEdit, WordWrap1);
 
 void TVX_Txt::HideToolbar1Click(QObject*) { ToggleToolBar(TXTToolBarStandard, HideToolbar1); }
 
-namespace {
-struct TClipState {
-  bool text = false;
-  bool bitmap = false;
-};
-TClipState ClipState() {
-  TClipState s;
+TTextPadState TVX_Txt::EditorState() const {
+  TTextPadState st;
+  st.ReadOnly = TxtRichEdit->ReadOnly();
+  st.HasText = !TxtRichEdit->document()->isEmpty();
+  st.HasSelection = TxtRichEdit->textCursor().hasSelection();
+  st.CanUndo = TxtRichEdit->document()->isUndoAvailable();
   if (const QMimeData* m = QGuiApplication::clipboard()->mimeData()) {
-    s.text = m->hasText();
-    s.bitmap = m->hasImage();
+    st.ClipboardHasText = m->hasText();
+    st.ClipboardHasBitmap = m->hasImage();
   }
-  return s;
+  return st;
 }
-}  // namespace
 
 void TVX_Txt::UpdateMenus() {
-  const bool readOnly = TxtRichEdit->ReadOnly();
-  const bool hasText = !TxtRichEdit->document()->isEmpty();
-  const bool selection = TxtRichEdit->textCursor().hasSelection();
-  const TClipState clip = ClipState();
-  New1->setEnabled(!readOnly);
-  Open1->setEnabled(!readOnly);
-  Save1->setEnabled(hasText);
-  SaveAs1->setEnabled(hasText);
-  Print1->setEnabled(hasText);
-  SelectAll1->setEnabled(hasText);
-  Undo1->setEnabled(TxtRichEdit->document()->isUndoAvailable() && !readOnly);
-  Copy1->setEnabled(selection);
-  Cut1->setEnabled(selection && !readOnly);
-  Paste1->setEnabled(clip.text && !readOnly);
-  Delete1->setEnabled(selection && !readOnly);
+  const TTextPadState st = EditorState();
+  const TTextPadCommands c = TextPadCommands(st, tpMenu);
+  const std::pair<QAction*, bool> items[] = {
+      {New1, c.New},     {Open1, c.Open},           {Save1, c.Save},     {SaveAs1, c.SaveAs},
+      {Print1, c.Print}, {SelectAll1, c.SelectAll}, {Undo1, c.Undo},     {Copy1, c.Copy},
+      {Cut1, c.Cut},     {Paste1, c.Paste},         {Delete1, c.Delete},
+  };
+  for (const auto& [item, on] : items) item->setEnabled(on);
   WordWrap1->setChecked(TxtRichEdit->lineWrapMode() != QTextEdit::NoWrap);
-  ReadOnly1->setChecked(readOnly);
+  ReadOnly1->setChecked(st.ReadOnly);
   HideToolbar1->setChecked(TXTToolBarStandard->isHidden());
 }
 
 void TVX_Txt::UpdateToolbar() {
-  const bool readOnly = TxtRichEdit->ReadOnly();
-  const bool hasText = !TxtRichEdit->document()->isEmpty();
-  const bool selection = TxtRichEdit->textCursor().hasSelection();
-  const TClipState clip = ClipState();
-  TxEButtonNew->setEnabled(!readOnly);
-  TxEButtonOpen->setEnabled(!readOnly);
-  TxEButtonSave->setEnabled(hasText);
-  TxEButtonPrint->setEnabled(hasText);
-  TxEButtonUndo->setEnabled(TxtRichEdit->document()->isUndoAvailable() && !readOnly);
-  TxEButtonCopy->setEnabled(selection);
-  TxEButtonCut->setEnabled(selection && !readOnly);
-  TxEButtonPaste->setEnabled((clip.text || clip.bitmap) && !readOnly);
+  const TTextPadCommands c = TextPadCommands(EditorState(), tpToolButton);
+  const std::pair<QToolButton*, bool> buttons[] = {
+      {TxEButtonNew, c.New},   {TxEButtonOpen, c.Open}, {TxEButtonSave, c.Save}, {TxEButtonPrint, c.Print},
+      {TxEButtonUndo, c.Undo}, {TxEButtonCopy, c.Copy}, {TxEButtonCut, c.Cut},   {TxEButtonPaste, c.Paste},
+  };
+  for (const auto& [button, on] : buttons) button->setEnabled(on);
 }
 
 void TVX_Txt::TxtPopupMenu1Popup(QObject*) {
-  const bool readOnly = TxtRichEdit->ReadOnly();
-  const bool copy = !TxtRichEdit->textCursor().selectedText().isEmpty();
-  PUndo->setEnabled(TxtRichEdit->document()->isUndoAvailable() && !readOnly);
-  PCopy->setEnabled(copy);
-  PCut->setEnabled(copy && !readOnly);
-  PPaste->setEnabled(ClipState().text && !readOnly);
-  PDelete->setEnabled(copy && !readOnly);
+  const TTextPadCommands c = TextPadCommands(EditorState(), tpPopup);
+  const std::pair<QAction*, bool> items[] = {
+      {PUndo, c.Undo}, {PCopy, c.Copy}, {PCut, c.Cut}, {PPaste, c.Paste}, {PDelete, c.Delete},
+  };
+  for (const auto& [item, on] : items) item->setEnabled(on);
 }
 
 bool TVX_Txt::eventFilter(QObject* Watched, QEvent* Event) {

@@ -15,6 +15,7 @@
 
 #include "components/ZVRichEdit.h"
 #include "datawindow/TextEditorFrame.h"
+#include "datawindow/TextPadCommands.h"
 #include "platform/Colors.h"
 
 class QAction;
@@ -68,6 +69,8 @@ class TVX_Txt : public QMainWindow, public TTextEditorFrame {
   void SaveFontSettings();
   int MeasureCharWidth();
   void SetTabStops(int TabCount, int ColWidthChars);
+  // The state the command rules look at.
+  TTextPadState EditorState() const;
   void UpdateMenus();
   void UpdateToolbar();
   void TxtPopupMenu1Popup(QObject* Sender);
