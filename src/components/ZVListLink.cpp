@@ -88,22 +88,26 @@ void TZVListLink::AcceptDrags(TList* List, QObject* (*Partner)(const TZVListLink
 
 void TZVListLink::SetLList(TListBox* Value) {
   FLList = Value;
-  AcceptDrags(Value, [](const TZVListLink& L) -> QObject* { return L.FRList; }, &TZVListLink::ListDrop);
+  AcceptDrags(
+      Value, [](const TZVListLink& L) -> QObject* { return L.FRList; }, &TZVListLink::ListDrop);
 }
 
 void TZVListLink::SetRList(TListBox* Value) {
   FRList = Value;
-  AcceptDrags(Value, [](const TZVListLink& L) -> QObject* { return L.FLList; }, &TZVListLink::ListDrop);
+  AcceptDrags(
+      Value, [](const TZVListLink& L) -> QObject* { return L.FLList; }, &TZVListLink::ListDrop);
 }
 
 void TZVListLink::SetLListView(TListView* Value) {
   FLListView = Value;
-  AcceptDrags(Value, [](const TZVListLink& L) -> QObject* { return L.FRListView; }, &TZVListLink::ViewDrop);
+  AcceptDrags(
+      Value, [](const TZVListLink& L) -> QObject* { return L.FRListView; }, &TZVListLink::ViewDrop);
 }
 
 void TZVListLink::SetRListView(TListView* Value) {
   FRListView = Value;
-  AcceptDrags(Value, [](const TZVListLink& L) -> QObject* { return L.FLListView; }, &TZVListLink::ViewDrop);
+  AcceptDrags(
+      Value, [](const TZVListLink& L) -> QObject* { return L.FLListView; }, &TZVListLink::ViewDrop);
 }
 
 void TZVListLink::ListDrop(TListBox* Target, QObject* Source) {

@@ -17,8 +17,7 @@ TSearchDlg::TSearchDlg(QWidget* AOwner, const QString& Name, const QString& Capt
     : QDialog(AOwner) {
   setObjectName(Name);
   setWindowTitle(Caption);
-  setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   LabelFindText = new QLabel(QStringLiteral("&Text to find:"), this);
   EditFindText = new QLineEdit(this);

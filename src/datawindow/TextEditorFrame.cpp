@@ -61,9 +61,9 @@ void TTextEditorFrame::CreateFileEditMenus(QMainWindow* Window, const TFileEditH
   }
 
   const std::pair<QAction*, const TCommandHandler*> commands[] = {
-      {New1, &H.New},   {Open1, &H.Open}, {Save1, &H.Save},   {SaveAs1, &H.SaveAs},   {Print1, &H.Print},
-      {Close1, &H.Close}, {Undo1, &H.Undo}, {Cut1, &H.Cut},   {Copy1, &H.Copy},       {Paste1, &H.Paste},
-      {Delete1, &H.Delete}, {SelectAll1, &H.SelectAll},
+      {New1, &H.New},     {Open1, &H.Open},   {Save1, &H.Save},     {SaveAs1, &H.SaveAs},
+      {Print1, &H.Print}, {Close1, &H.Close}, {Undo1, &H.Undo},     {Cut1, &H.Cut},
+      {Copy1, &H.Copy},   {Paste1, &H.Paste}, {Delete1, &H.Delete}, {SelectAll1, &H.SelectAll},
   };
   for (const auto& [a, h] : commands) Connect(Window, a, *h);
 }
@@ -145,7 +145,7 @@ bool MenuHelpKey(QObject* Watched, QEvent* Event) {
   if (!menu) return false;
   const QAction* active = menu->activeAction();
   const QVariant context = active && active->property("HelpContext").isValid() ? active->property("HelpContext")
-                                                                                : menu->property("HelpContext");
+                                                                               : menu->property("HelpContext");
   if (context.isValid()) UiServices().HelpContext(context.toInt());
   return true;
 }

@@ -48,8 +48,7 @@ struct TEditorPrintLinks {
 class TTextEditorFrame {
  public:
   QMenu *File1 = nullptr, *Edit1 = nullptr;
-  QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr,
-          *Close1 = nullptr;
+  QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr, *Close1 = nullptr;
   QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr, *Delete1 = nullptr,
           *SelectAll1 = nullptr;
   QAction *PUndo = nullptr, *PCut = nullptr, *PCopy = nullptr, *PPaste = nullptr, *PDelete = nullptr;

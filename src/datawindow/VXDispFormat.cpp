@@ -20,8 +20,8 @@
 #include "components/NumFormatRanges.h"
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
-#include "platform/DialogParts.h"
 #include "platform/DateTimeUtil.h"
+#include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/SysUtils.h"
 

@@ -13,10 +13,10 @@
 
 #include "components/NumFormatRanges.h"
 #include "datawindow/VXMain.h"
-#include "platform/ToolImages.h"
 #include "graphs/VXGraphs.h"
 #include "matrix/VxMWiz.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/ToolImages.h"
 #include "platform/UiServices.h"
 #include "platform/WaitCursor.h"
 

@@ -108,7 +108,8 @@ void TVX_Main::LoadPreferences() {
   g->SetDefNumberFormat(
       static_cast<TFloatFormat>(ReadClamped(ini, kMain, "SheetDefNumFormat", g->DefNumberFormat(), ffGeneral, ffNumber)));
   g->SetDefNumberDigits(ReadClamped(ini, kMain, "SheetDefNumDigits", g->DefNumberDigits(), MinNumDigits, MaxNumDigits));
-  g->SetDefNumberPrecision(ReadClamped(ini, kMain, "SheetDefNumPrecision", g->DefNumberPrecision(), MinNumPrecision, MaxNumPrecision));
+  g->SetDefNumberPrecision(
+      ReadClamped(ini, kMain, "SheetDefNumPrecision", g->DefNumberPrecision(), MinNumPrecision, MaxNumPrecision));
   g->SetDefDateTimeFormat(ini.ReadString(kMain, QStringLiteral("SheetDefDateTimeFormat"), g->DefDateTimeFormat()));
   g->SetDefTimeFormat(ini.ReadString(kMain, QStringLiteral("SheetDefTimeFormat"), g->DefTimeFormat()));
 }

@@ -156,8 +156,8 @@ void TVX_CMappingDialog::CreateComponents() {
   a->addWidget(LabelSVs);
   CMPageControl->addTab(advanced, QStringLiteral(" Advanced "));
 
-  std::tie(ButtonOK, ButtonCancel, ButtonHelp) =
-      AddOkCancelHelp(this, root, QStringLiteral("OK"), [this] { CMBHelpClick(ButtonHelp); }, false);
+  std::tie(ButtonOK, ButtonCancel, ButtonHelp) = AddOkCancelHelp(
+      this, root, QStringLiteral("OK"), [this] { CMBHelpClick(ButtonHelp); }, false);
   // Leaving the weight grid: focus moves from it (or its editor) to anything outside it.
   FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
     if (Inside(Old, CMStringGridWeights) && !Inside(Now, CMStringGridWeights))

@@ -99,12 +99,13 @@ TVX_MWOptions::TVX_MWOptions(TVX_MWiz* Owner)
       *spins[k] = s;
       l->addWidget(s, k, 1);
     }
-    l->addWidget(WrappedLabel(QStringLiteral("Range tolerances consist of the relative errors expected for each "
-                                         "normalized concentration range. The Absent tolerance applies where actual "
-                                         "concentration is zero, and is specified as a % relative of total for each "
-                                         "composition."),
-                          ranges),
-                 4, 0, 1, 2);
+    l->addWidget(
+        WrappedLabel(QStringLiteral("Range tolerances consist of the relative errors expected for each "
+                                    "normalized concentration range. The Absent tolerance applies where actual "
+                                    "concentration is zero, and is specified as a % relative of total for each "
+                                    "composition."),
+                     ranges),
+        4, 0, 1, 2);
   }
   PageControl->addTab(ranges, QStringLiteral("Range Tolerances"));
 
@@ -119,16 +120,16 @@ TVX_MWOptions::TVX_MWOptions(TVX_MWiz* Owner)
     LabelRefGap = new QLabel(advanced);
     l->addWidget(LabelRefGap, 0, 2);
     l->addWidget(WrappedLabel(QStringLiteral("The reference magnitude gap is the minimun difference in magnitude of "
-                                         "singular values that the MAW searches to locate a suitable guess zero "
-                                         "threshold. Defaults to 2 (100x), but you can modify it to better suit "
-                                         "your needs."),
-                          advanced),
+                                             "singular values that the MAW searches to locate a suitable guess zero "
+                                             "threshold. Defaults to 2 (100x), but you can modify it to better suit "
+                                             "your needs."),
+                              advanced),
                  1, 0, 1, 3);
   }
   PageControl->addTab(advanced, QStringLiteral("Advanced"));
 
-  std::tie(ButtonOK, ButtonCancel, ButtonHlp) =
-      AddOkCancelHelp(this, root, QStringLiteral("&OK"), [this] { ButtonHlpClick(ButtonHlp); }, true);
+  std::tie(ButtonOK, ButtonCancel, ButtonHlp) = AddOkCancelHelp(
+      this, root, QStringLiteral("&OK"), [this] { ButtonHlpClick(ButtonHlp); }, true);
   resize(307, 272);
 
   FormCreate();

@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "components/ZVDataSheet.h"
-#include "platform/DialogParts.h"
 #include "platform/DateTimeUtil.h"
+#include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/UiServices.h"
 #include "platform/WaitCursor.h"
@@ -66,8 +66,8 @@ void TVx_SVD::CreateComponents() {
   NumberFormatButtons[0]->setChecked(true);
   root->addWidget(SVDRGroupNumberFormat);
 
-  std::tie(ButtonOK, ButtonCancel, ButtonHelp) =
-      AddOkCancelHelp(this, root, QStringLiteral("&OK"), [this] { ButtonHelpClick(ButtonHelp); }, false);
+  std::tie(ButtonOK, ButtonCancel, ButtonHelp) = AddOkCancelHelp(
+      this, root, QStringLiteral("&OK"), [this] { ButtonHelpClick(ButtonHelp); }, false);
   connect(SVDCBoxCaseNames, &QComboBox::currentIndexChanged, this,
           [this] { SVDCBoxCaseNamesChange(SVDCBoxCaseNames); });
 }
@@ -128,4 +128,3 @@ int TVx_SVD::WriteSvdReport() {
   if (code == 0 && Links.ReportLines) Links.ReportLines(lines);
   return code;
 }
-

@@ -2,8 +2,8 @@
 
 #include <QBoxLayout>
 #include <QDialog>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
@@ -16,9 +16,9 @@ QLabel* WrappedLabel(const QString& Text, QWidget* Parent) {
 }
 
 std::tuple<QPushButton*, QPushButton*, QPushButton*> AddOkCancelHelp(QDialog* Dialog, QBoxLayout* Root,
-                                                                    const QString& OkCaption,
-                                                                    const std::function<void()>& Help,
-                                                                    bool RightAligned) {
+                                                                     const QString& OkCaption,
+                                                                     const std::function<void()>& Help,
+                                                                     bool RightAligned) {
   auto* row = new QHBoxLayout;
   if (RightAligned) row->addStretch(1);
   auto* ok = new QPushButton(OkCaption, Dialog);

@@ -17,9 +17,9 @@ QLabel* WrappedLabel(const QString& Text, QWidget* Parent);
 // OK (the default button, accepts), Cancel (rejects) and Help (calls Help) in a row at the end of
 // Root; pushed to the right when RightAligned.
 std::tuple<QPushButton*, QPushButton*, QPushButton*> AddOkCancelHelp(QDialog* Dialog, QBoxLayout* Root,
-                                                                    const QString& OkCaption,
-                                                                    const std::function<void()>& Help,
-                                                                    bool RightAligned);
+                                                                     const QString& OkCaption,
+                                                                     const std::function<void()>& Help,
+                                                                     bool RightAligned);
 
 // Moves the window to the middle of its screen's free area.
 void CentreOnDesktop(QWidget* Window);

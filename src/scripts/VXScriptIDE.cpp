@@ -171,30 +171,34 @@ void TVX_Script_IDE::CreateComponents() {
   on(HideToolbar1, &TVX_Script_IDE::HideToolbar1Click);
 
   // Tool bars.
-  IDEToolBarStandard = AddEditorToolBar(this, QStringLiteral("IDEToolBarStandard"), QStringLiteral("IDEToolBarStandard"));
+  IDEToolBarStandard =
+      AddEditorToolBar(this, QStringLiteral("IDEToolBarStandard"), QStringLiteral("IDEToolBarStandard"));
   IDEToolBarScript = AddEditorToolBar(this, QStringLiteral("IDEToolBarScript"), QStringLiteral("IDEToolBarScript"));
   setContextMenuPolicy(Qt::NoContextMenu);
   std::tie(ButtonNew, ButtonOpen, ButtonSave, ButtonPrint, ButtonUndo, ButtonCut, ButtonCopy, ButtonPaste) =
       AddStandardButtons(this, IDEToolBarStandard, handlers, QStringLiteral("Print"));
   auto button = [this](const QString& caption, const QString& hint, void (TVX_Script_IDE::*handler)(QObject*),
                        const char* image) {
-    QToolButton* b = AddToolButton(this, IDEToolBarScript, caption, hint, [this, handler](QObject* o) { (this->*handler)(o); });
+    QToolButton* b =
+        AddToolButton(this, IDEToolBarScript, caption, hint, [this, handler](QObject* o) { (this->*handler)(o); });
     SetToolImage(b, QLatin1String(image));
     return b;
   };
   ButtonAutoSyntax = button(QStringLiteral("Syntax"), QStringLiteral("Refresh Syntax Highlighting"),
                             &TVX_Script_IDE::RefreshSyntax1Click, "syntax");
-  ButtonCompile = button(QStringLiteral("Compile"), QStringLiteral("Compile"), &TVX_Script_IDE::Compile1Click, "compile");
-  ButtonExecute = button(QStringLiteral("Run"), QStringLiteral("Run"), &TVX_Script_IDE::Execute1Click,
-                         "media-playback-start");
-  ButtonExecuteTrace = button(QStringLiteral("Trace"), QStringLiteral("Run Trace"), &TVX_Script_IDE::ExecuteTrace1Click,
-                              "run-trace");
-  ButtonStop = button(QStringLiteral("Stop"), QStringLiteral("Stop"), &TVX_Script_IDE::Stop1Click, "media-playback-stop");
+  ButtonCompile =
+      button(QStringLiteral("Compile"), QStringLiteral("Compile"), &TVX_Script_IDE::Compile1Click, "compile");
+  ButtonExecute =
+      button(QStringLiteral("Run"), QStringLiteral("Run"), &TVX_Script_IDE::Execute1Click, "media-playback-start");
+  ButtonExecuteTrace =
+      button(QStringLiteral("Trace"), QStringLiteral("Run Trace"), &TVX_Script_IDE::ExecuteTrace1Click, "run-trace");
+  ButtonStop =
+      button(QStringLiteral("Stop"), QStringLiteral("Stop"), &TVX_Script_IDE::Stop1Click, "media-playback-stop");
   ButtonStep = button(QStringLiteral("Step"), QStringLiteral("Step (requires debug trace mode)"),
                       &TVX_Script_IDE::Step1Click, "step");
   IDEToolBarScript->addSeparator();
-  ButtonOptimize = button(QStringLiteral("Optimize"), QStringLiteral("Optimize"), &TVX_Script_IDE::CodeOptimization1Click,
-                          "optimize");
+  ButtonOptimize = button(QStringLiteral("Optimize"), QStringLiteral("Optimize"),
+                          &TVX_Script_IDE::CodeOptimization1Click, "optimize");
   ButtonOptimize->setCheckable(true);
 
   IDEPopupMenu1 = CreateEditPopup(this, IDERichEdit, handlers);

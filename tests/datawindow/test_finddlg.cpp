@@ -363,14 +363,18 @@ static QWidget* NextTabStop(QWidget* W) {
 // The Tab key walks the dialogs top to bottom, left to right, the buttons last.
 TEST(SearchDialogsTest, TabOrderFollowsTheLayout) {
   TVX_ReplaceDlg replace(nullptr);
-  const QList<QWidget*> expected = {replace.EditFindText,          replace.EditReplaceText,
-                                    replace.CheckBoxCaseSensitive, replace.CheckBoxWholeWords,
-                                    replace.CheckBoxReplacePrompt, replace.RadioGroupScopeItems[0],
-                                    replace.RadioGroupScopeItems[1], replace.ButtonOK,
-                                    replace.ButtonReplaceAll,      replace.ButtonCancel,
+  const QList<QWidget*> expected = {replace.EditFindText,
+                                    replace.EditReplaceText,
+                                    replace.CheckBoxCaseSensitive,
+                                    replace.CheckBoxWholeWords,
+                                    replace.CheckBoxReplacePrompt,
+                                    replace.RadioGroupScopeItems[0],
+                                    replace.RadioGroupScopeItems[1],
+                                    replace.ButtonOK,
+                                    replace.ButtonReplaceAll,
+                                    replace.ButtonCancel,
                                     replace.ButtonHelp};
-  for (int i = 0; i + 1 < expected.size(); ++i)
-    EXPECT_EQ(NextTabStop(expected[i]), expected[i + 1]) << i;
+  for (int i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(NextTabStop(expected[i]), expected[i + 1]) << i;
 
   TVX_FindDlg find(nullptr);
   EXPECT_EQ(NextTabStop(find.EditFindText), find.CheckBoxCaseSensitive);

@@ -27,7 +27,8 @@ TEST(DialogPartsTest, ButtonRowAcceptsRejectsAndAsksForHelp) {
   QDialog dlg;
   auto* root = new QVBoxLayout(&dlg);
   int helps = 0;
-  auto [ok, cancel, help] = AddOkCancelHelp(&dlg, root, QStringLiteral("&OK"), [&helps] { ++helps; }, true);
+  auto [ok, cancel, help] = AddOkCancelHelp(
+      &dlg, root, QStringLiteral("&OK"), [&helps] { ++helps; }, true);
   EXPECT_TRUE(ok->isDefault());
   EXPECT_EQ(cancel->text(), QStringLiteral("&Cancel"));
   help->click();
