@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "components/NumFormatRanges.h"
+#include "datawindow/NumFormatStep.h"
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
 #include "matrix/VxMWiz.h"
@@ -274,25 +274,7 @@ void TVX_Main::WSTButtonIncDecDigitsClick(QObject* Sender) {
   const TGridRect sel = ZVDataSheet1->Selection();
   for (int c = sel.Left; c <= sel.Right; ++c) {
     TNumFormat nf = ZVDataSheet1->GetColNumberFormat(c);
-    bool changed = false;
-    if (nf.Format == ffFixed || nf.Format == ffNumber) {
-      if (inc && nf.Digits < MaxNumDigits) {
-        ++nf.Digits;
-        changed = true;
-      } else if (!inc && nf.Digits > MinNumDigits) {
-        --nf.Digits;
-        changed = true;
-      }
-    } else if (nf.Format == ffExponent) {
-      if (inc && nf.Precision < MaxNumPrecision) {
-        ++nf.Precision;
-        changed = true;
-      } else if (!inc && nf.Precision > MinNumPrecision) {
-        --nf.Precision;
-        changed = true;
-      }
-    }
-    if (changed) ZVDataSheet1->SetColNumberFormat(c, nf);
+    if (StepNumFormatDigits(nf, inc)) ZVDataSheet1->SetColNumberFormat(c, nf);
   }
 }
 
