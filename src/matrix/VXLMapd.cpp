@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "components/ZVDataSheet.h"
+#include "matrix/MappingNotes.h"
 #include "matrix/SelectionMatrix.h"
 #include "platform/DialogParts.h"
 #include "platform/EditTextDelegate.h"
@@ -318,28 +319,12 @@ void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappin
   dlg->FSelection = input.Selection;
   dlg->FNumVars = m;
   dlg->FNumCases = n;
-  QStringList memo;
-  memo << QStringLiteral("Components in the current system set (tagged variables): ") + QString::number(m)
-       << QStringLiteral("Components in the new set (selected cases): ") + QString::number(n);
-
   dlg->CMStringGridWeights->setColumnCount(m);
   for (int i = 1; i <= m; ++i) {
-    dlg->SetWeightCell(i - 1, 0, Sheet->GetColName(input.Cols[i - 1]));
-    dlg->SetWeightCell(i - 1, 1, QStringLiteral("1.00"));
-    dlg->FWeights[i] = 1.0;
-  }
-  if (n < m) {
-    dlg->EnableWeights(true);
-    memo << QStringLiteral("Type of mapping implied: Overdetermined (you would expect a \"best fit\" mapping)");
-    for (int i = 1; i <= m; ++i) {
-      dlg->FWeights[i] = Sheet->GetColName(input.Cols[i - 1]).contains(QLatin1Char('+')) ? 100.0 : 1.0;
-      dlg->SetWeightCell(i - 1, 1, WeightText(dlg->FWeights[i]));
-    }
-  } else {
-    dlg->EnableWeights(false);
-    memo << (m < n ? QStringLiteral("Type of mapping implied: Underdetermined (you would expect one exact, but "
-                                    "non-unique mapping)")
-                   : QStringLiteral("Type of mapping implied: Determined (you would expect an exact, unique mapping)"));
+    const QString name = Sheet->GetColName(input.Cols[i - 1]);
+    dlg->FWeights[i] = DefaultMappingWeight(name, n < m);
+    dlg->SetWeightCell(i - 1, 0, name);
+    dlg->SetWeightCell(i - 1, 1, n < m ? WeightText(dlg->FWeights[i]) : QStringLiteral("1.00"));
   }
 
   TMatrix work;
@@ -354,25 +339,11 @@ void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappin
     ShowMatrixError(code, kContext);
     return;
   }
-  memo << QString() << QStringLiteral("Notes on the transformation matrix") << QString(5, QChar(0x00B7));
-  dlg->FApplyWeights = rank == n && n < m;
-  if (rank < std::min(m, n)) {
-    dlg->SetMemoColor(clMaroon);
-    dlg->EnableWeights(false);
-    memo << QStringLiteral("Warning: intrinsic degeneracies detected. Click on the \"Advanced\" tab for more "
-                           "information.")
-         << QStringLiteral(
-                "The transformation matrix contains degeneracies that will make the mapping effectively "
-                "underdetermined (or add further degrees of freedom, if already underdetermined). It is suggested "
-                "that you check the mapping setup and data before proceeding. If inspecting the current "
-                "transformation matrix is desired (as well as its full SVD), exit this dialog and issue the "
-                "Matrix/SVD... command with the same range of cases selected.");
-  } else {
-    dlg->SetMemoColor(clTeal);
-    memo << QStringLiteral("No degeneracy problems detected at the computational level (the transformation matrix "
-                           "has the expected rank). Click on the \"Advanced\" tab for more information.");
-  }
-  dlg->CMMemo->setPlainText(memo.join(QLatin1Char('\n')));
+  const TMappingNotes notes = MappingNotes(m, n, rank);
+  dlg->FApplyWeights = notes.ApplyWeights;
+  dlg->EnableWeights(notes.WeightsEnabled);
+  dlg->SetMemoColor(notes.Degenerate ? clMaroon : clTeal);
+  dlg->CMMemo->setPlainText(notes.Memo.join(QLatin1Char('\n')));
 
   const QString zText = SciText(z);
   dlg->CMLabelNZero->setText(QStringLiteral("Reference (computational) zero threshold:  ") + zText);
