@@ -5,14 +5,7 @@
 
 namespace {
 TTextPadState State(bool ReadOnly, bool HasText, bool Selection, bool Undo, bool ClipText, bool ClipBitmap) {
-  TTextPadState s;
-  s.ReadOnly = ReadOnly;
-  s.HasText = HasText;
-  s.HasSelection = Selection;
-  s.CanUndo = Undo;
-  s.ClipboardHasText = ClipText;
-  s.ClipboardHasBitmap = ClipBitmap;
-  return s;
+  return TTextPadState{ReadOnly, HasText, Selection, Undo, ClipText, ClipBitmap};
 }
 }  // namespace
 
