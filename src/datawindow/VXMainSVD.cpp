@@ -33,9 +33,7 @@ void RunSvdCommand(TZVDataSheet* Sheet, QWidget* Owner, QObject* Sender, const Q
 
   // Released when the command ends, however it ends.
   const auto dlg = std::make_unique<TVx_SVD>(Sheet, Owner);
-  dlg->FSelection = input.Selection;
-  dlg->FNumVars = m;
-  dlg->FNumCases = n;
+  dlg->TakeInput(input);
   for (int i = 0; i < m; ++i) {
     dlg->FVarCols[i] = input.Cols[i];
     for (int j = 0; j < n; ++j) dlg->FMatrixA[i + 1][j + 1] = input.Values[i][j];

@@ -20,8 +20,9 @@ TMappingNotes MappingNotes(int NumVars, int NumCases, int Rank) {
   r.ApplyWeights = Rank == n && n < m;
   r.WeightsEnabled = n < m && !r.Degenerate;
   if (r.Degenerate) {
-    r.Memo << QStringLiteral("Warning: intrinsic degeneracies detected. Click on the \"Advanced\" tab for more "
-                             "information.")
+    r.Memo << QStringLiteral(
+                  "Warning: intrinsic degeneracies detected. Click on the \"Advanced\" tab for more "
+                  "information.")
            << QStringLiteral(
                   "The transformation matrix contains degeneracies that will make the mapping effectively "
                   "underdetermined (or add further degrees of freedom, if already underdetermined). It is suggested "
@@ -29,8 +30,9 @@ TMappingNotes MappingNotes(int NumVars, int NumCases, int Rank) {
                   "transformation matrix is desired (as well as its full SVD), exit this dialog and issue the "
                   "Matrix/SVD... command with the same range of cases selected.");
   } else {
-    r.Memo << QStringLiteral("No degeneracy problems detected at the computational level (the transformation "
-                             "matrix has the expected rank). Click on the \"Advanced\" tab for more information.");
+    r.Memo << QStringLiteral(
+        "No degeneracy problems detected at the computational level (the transformation "
+        "matrix has the expected rank). Click on the \"Advanced\" tab for more information.");
   }
   return r;
 }

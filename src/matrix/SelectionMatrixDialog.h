@@ -6,6 +6,8 @@
 
 #include "platform/StringGrid.h"
 
+struct TSelectionMatrix;
+
 class TZVDataSheet;
 
 class TSelectionMatrixDialog : public QDialog {
@@ -15,6 +17,9 @@ class TSelectionMatrixDialog : public QDialog {
   TGridRect FSelection;  // whole rows; Top is the first selected case
   int FNumVars = 0;      // m, the matrix's rows
   int FNumCases = 0;     // n, the matrix's columns
+
+  // Takes the selection and the dimensions of a matrix read from the sheet.
+  void TakeInput(const TSelectionMatrix& Input);
 
  protected:
   TSelectionMatrixDialog(TZVDataSheet* Sheet, QWidget* Parent, int HelpContext);

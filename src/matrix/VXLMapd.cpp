@@ -316,9 +316,7 @@ void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappin
   // Released when the command ends, however it ends.
   const auto dlg = std::make_unique<TVX_CMappingDialog>(Sheet, Owner);
   dlg->Links = Links;
-  dlg->FSelection = input.Selection;
-  dlg->FNumVars = m;
-  dlg->FNumCases = n;
+  dlg->TakeInput(input);
   dlg->CMStringGridWeights->setColumnCount(m);
   for (int i = 1; i <= m; ++i) {
     const QString name = Sheet->GetColName(input.Cols[i - 1]);

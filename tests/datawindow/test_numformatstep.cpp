@@ -12,11 +12,11 @@ TEST(NumFormatStepTest, DigitsStopAtTheirLimits) {
     bool changed;
   };
   const Case cases[] = {
-      {ffFixed, 15, 3, true, 15, 4, true},      {ffFixed, 15, 15, true, 15, 15, false},
-      {ffNumber, 15, 0, false, 15, 0, false},   {ffNumber, 15, 2, false, 15, 1, true},
-      {ffExponent, 15, 3, true, 15, 3, false},  {ffExponent, 2, 3, false, 2, 3, false},
-      {ffExponent, 6, 3, false, 5, 3, true},    {ffGeneral, 6, 3, true, 6, 3, false},
-      {ffExponent, 14, 3, true, 15, 3, true},   {ffFixed, 15, 1, false, 15, 0, true},
+      {ffFixed, 15, 3, true, 15, 4, true},     {ffFixed, 15, 15, true, 15, 15, false},
+      {ffNumber, 15, 0, false, 15, 0, false},  {ffNumber, 15, 2, false, 15, 1, true},
+      {ffExponent, 15, 3, true, 15, 3, false}, {ffExponent, 2, 3, false, 2, 3, false},
+      {ffExponent, 6, 3, false, 5, 3, true},   {ffGeneral, 6, 3, true, 6, 3, false},
+      {ffExponent, 14, 3, true, 15, 3, true},  {ffFixed, 15, 1, false, 15, 0, true},
   };
   for (const Case& c : cases) {
     TNumFormat nf{c.format, TPrecision(c.precision), TDigits(c.digits)};
