@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "datawindow/NumFormatStep.h"
+#include "datawindow/NumFormatRules.h"
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
 #include "matrix/VxMWiz.h"

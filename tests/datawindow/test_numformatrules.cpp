@@ -1,7 +1,7 @@
-// One press of a digits button on a number format, without the data window.
+// The data window's number-format rules, without its windows.
 #include <gtest/gtest.h>
 
-#include "datawindow/NumFormatStep.h"
+#include "datawindow/NumFormatRules.h"
 
 TEST(NumFormatStepTest, DigitsStopAtTheirLimits) {
   struct Case {
@@ -25,4 +25,14 @@ TEST(NumFormatStepTest, DigitsStopAtTheirLimits) {
     EXPECT_EQ(nf.Precision, c.wantPrecision);
     EXPECT_EQ(nf.Digits, c.wantDigits);
   }
+}
+
+TEST(NumFormatRulesTest, SampleAndNoteByNotation) {
+  EXPECT_EQ(NumberSample(ffNumber, 15, 2), "1,234.12");
+  EXPECT_EQ(NumberSample(ffNumber, 15, 3), "1,234.123");
+  EXPECT_EQ(NumberSample(ffFixed, 2, 4), "1234.1235");  // the precision box plays no part in fixed notation
+  EXPECT_EQ(NumberSample(ffGeneral, 2, 0), "1234.12345678901");
+  EXPECT_EQ(NumberSample(ffExponent, 4, 2), "1.234E+3");
+  EXPECT_TRUE(NumberNote(ffNumber).endsWith("include thousand (,) separators."));
+  EXPECT_TRUE(NumberNote(ffGeneral).startsWith("General: "));
 }
