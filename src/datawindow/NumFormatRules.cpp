@@ -1,6 +1,6 @@
 #include "datawindow/NumFormatRules.h"
 
-#include "components/NumFormatRanges.h"
+#include "components/SheetCore.h"
 #include "platform/SysUtils.h"
 
 namespace {

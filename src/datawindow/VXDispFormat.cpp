@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "components/NumFormatRanges.h"
+#include "components/SheetCore.h"
 #include "components/ZVDataSheet.h"
 #include "datawindow/NumFormatRules.h"
 #include "datawindow/VXMain.h"

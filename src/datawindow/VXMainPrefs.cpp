@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "components/NumFormatRanges.h"
+#include "components/SheetCore.h"
 #include "components/ZVGLPaintBox.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXPrefs.h"
