@@ -39,8 +39,8 @@ const char* const kTimePatterns[] = {"t",     "tt",    "h:nn am/pm", "h:nn:ss am
 
 const char* const kAlignItems[] = {"Auto", "Lef Justified", "Right Justified", "Centered"};
 const char* const kAlignNotes[] = {
-    "Auto: Horizontal alignment of cells will depend on their contents. Numbers will appear right-justified, "
-    "dates and time will appear centered and plain text will appear left-justified.",
+    ("Auto: Horizontal alignment of cells will depend on their contents. Numbers will appear right-justified, "
+     "dates and time will appear centered and plain text will appear left-justified."),
     "LefJustify: Cell contents (either numbers, dates, time or text) will appear left-justified.",
     "RightJustify: Cell contents (either numbers, dates, time or text) will appear right-justified.",
     "Centered: Cell contents (either numbers, dates, time or text) will appear centered."};
