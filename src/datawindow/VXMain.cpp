@@ -210,7 +210,10 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
     UiServices().MessageDlg(error, mtError, mbOKOnly, 0);
     return false;
   }
-  if (!LoadDataLines(lines, headerSlots, HasNamesLine)) {
+  FLoadingHeaderSlots = &headerSlots;
+  const bool loaded = LoadDataLines(lines, headerSlots, HasNamesLine);
+  FLoadingHeaderSlots = nullptr;
+  if (!loaded) {
     UiServices().MessageDlgPos(QStringLiteral("Error loading ") + path +
                                    QStringLiteral("\n\rFile is empty or has an unrecognized format."),
                                mtError, mbOKOnly, 0, x() + 4, y() + 10);
@@ -222,6 +225,7 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
 
   SetDocumentName(path);
   FDescription = headerSlots[0];
+  // The cell formats were applied as the new sheet was made; setting them again costs nothing.
   ApplyHeaderSlots(headerSlots);
 
   if (HasNamesLine) {
@@ -232,7 +236,7 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   return true;
 }
 
-void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots) {
+void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormatsOnly) {
   TZVDataSheet* g = ZVDataSheet1;
   TVarFileFormat defaults;
   defaults.Width = g->DefaultColWidth();
@@ -241,10 +245,11 @@ void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots) {
   const THeaderFormats h = DecodeHeaderSlots(HeaderSlots, g->ColCount() - 1, defaults);
   for (int c = 1; c <= int(h.Vars.size()); ++c) {
     const TVarFileFormat& f = h.Vars[size_t(c - 1)];
-    if (h.Widths) g->SetColWidths(c, f.Width);
     if (h.TimeFormats) g->SetColTimeFormat(c, f.TimeFormat);
     if (h.DateTimeFormats) g->SetColDateTimeFormat(c, f.DateTimeFormat);
     g->SetColNumberFormat(c, f.NumFormat);
+    if (CellFormatsOnly) continue;
+    if (h.Widths) g->SetColWidths(c, f.Width);
     if (h.HAlignments) g->SetColHAlignment(c, f.HAlignment);
   }
 }

@@ -43,6 +43,8 @@ void TVX_Main::UpdateRowHeaderOffset() {
 // ---- the grid's change events ----
 
 void TVX_Main::ZVDataSheet1SheetSizeChanged(QObject*, int, int, TSizeChangeType ChangeType) {
+  // A file being opened: its columns take their cell formats while still empty.
+  if (ChangeType == sctNewSheet && FLoadingHeaderSlots) ApplyHeaderSlots(*FLoadingHeaderSlots, true);
   if (!FGraphsLinked || !VX_Graphs) return;
   TVX_Graphs* graphs = VX_Graphs;
   switch (ChangeType) {
