@@ -24,27 +24,35 @@ void SplitTabbedLine(QString& Text, QStringList& Items) {
 
 void TakeHeaderLines(QStringList& Lines, QStringList& HeaderSlots) {
   while (HeaderSlots.size() < HeaderSlotCount) HeaderSlots << QString();
-  // Walk upward so that the topmost line of a kind is stored last and wins; keep the others.
-  std::vector<bool> keep(size_t(Lines.size()), false);
-  for (qsizetype i = Lines.size() - 1; i >= 0; --i) {
-    const QString& s = Lines[i];
+  // The topmost line of a kind wins: a slot is filled by the first line of its kind only. The
+  // grid lines move up over the lines taken out, so the list is walked once and nothing is copied.
+  bool filled[HeaderSlotCount] = {};
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < Lines.size(); ++i) {
+    const QString& s = Lines.at(i);
     if (s.isEmpty()) continue;
-    if (!s.startsWith(QLatin1Char(';'))) {
-      keep[size_t(i)] = true;
+    if (s.front() != QLatin1Char(';')) {
+      if (kept != i) Lines[kept] = std::move(Lines[i]);
+      ++kept;
       continue;
     }
+    qsizetype slot = -1, from = 0;
     if (s.size() >= 2 && s[1] == QLatin1Char(';')) {
-      HeaderSlots[0] = s.mid(2);
+      slot = 0;
+      from = 2;
     } else if (s.size() >= 4 && s[1] == QLatin1Char('@')) {
       const qsizetype k = kSlotLetters.indexOf(s[2]);
-      if (k >= 0) HeaderSlots[k + 1] = s.mid(4);
+      if (k >= 0) {
+        slot = k + 1;
+        from = 4;
+      }
+    }
+    if (slot >= 0 && !filled[slot]) {
+      HeaderSlots[slot] = s.mid(from);
+      filled[slot] = true;
     }
   }
-  QStringList rest;
-  rest.reserve(Lines.size());
-  for (qsizetype i = 0; i < Lines.size(); ++i)
-    if (keep[size_t(i)]) rest << Lines[i];
-  Lines = std::move(rest);
+  Lines.resize(kept);
 }
 
 THeaderFormats DecodeHeaderSlots(const QStringList& HeaderSlots, int VarCount, const TVarFileFormat& Defaults) {
@@ -89,11 +97,13 @@ THeaderFormats DecodeHeaderSlots(const QStringList& HeaderSlots, int VarCount, c
     if (out.Widths && TryStrToInt(widths[i], v) && v >= 0) f.Width = std::min(v, MaxFileColWidth);
     if (out.TimeFormats) f.TimeFormat = times[i];
     if (out.DateTimeFormats) f.DateTimeFormat = dates[i];
-    // A value outside the type's range is clamped (precision, digits) or gives the default (format).
-    if (lowByte(precisions, i, v)) f.Precision = uint8_t(std::clamp(v, 2, 15));
-    if (lowByte(digits, i, v)) f.Digits = uint8_t(std::clamp(v, 0, 15));
-    if (lowByte(formats, i, v) && v <= ffNumber) f.Format = TFloatFormat(v);
-    if (lowByte(aligns, i, v) && v <= 3) f.HAlignment = uint8_t(v);
+    // A value outside its range is clamped (precision, digits) or gives the default (format).
+    TNumFormat nf = f.NumFormat;
+    if (lowByte(precisions, i, v)) nf.Precision = TPrecision(v);
+    if (lowByte(digits, i, v)) nf.Digits = TDigits(v);
+    if (lowByte(formats, i, v) && v <= ffNumber) nf.Format = TFloatFormat(v);
+    f.NumFormat = ClampNumFormat(nf);
+    if (lowByte(aligns, i, v) && v <= caCenter) f.HAlignment = TCCHAlignment(v);
   }
   return out;
 }
@@ -106,19 +116,23 @@ QString DataFileSummary(const QString& FileNameOnly, const QString& Version, con
 }
 
 QStringList NativeFileLines(const QString& Summary, const QString& Description,
-                            const std::vector<TVarFileFormat>& Vars, const QStringList& GridLines) {
+                            const std::vector<TVarFileFormat>& Vars, QStringList GridLines) {
   QStringList format(std::begin(kFormatTags), std::end(kFormatTags));
   const QChar tab = QLatin1Char('\t');
   for (const TVarFileFormat& v : Vars) {
     format[0] += tab + QString::number(v.Width);
     format[1] += tab + v.TimeFormat;
     format[2] += tab + v.DateTimeFormat;
-    format[3] += tab + QString::number(int(v.Precision));
-    format[4] += tab + QString::number(int(v.Digits));
-    format[5] += tab + QString::number(int(v.Format));
+    format[3] += tab + QString::number(int(v.NumFormat.Precision));
+    format[4] += tab + QString::number(int(v.NumFormat.Digits));
+    format[5] += tab + QString::number(int(v.NumFormat.Format));
     format[6] += tab + QString::number(int(v.HAlignment));
   }
-  return QStringList{Summary, QStringLiteral(";;") + Description} + format + GridLines;
+  format.prepend(QStringLiteral(";;") + Description);
+  format.prepend(Summary);
+  GridLines.insert(0, format.size(), QString());
+  std::move(format.begin(), format.end(), GridLines.begin());
+  return GridLines;
 }
 
 bool ConvertOldFormatName(QString& Name) {

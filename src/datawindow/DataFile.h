@@ -4,10 +4,9 @@
 // Works on string lists and plain values only; the sheet lays out and parses the grid text itself.
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "components/SheetCore.h"
 
 // Header slots: 0 ";;" description, then ";@w" widths, ";@t" time formats, ";@d" date-time
 // formats, ";@P" precisions, ";@D" digit counts, ";@F" float formats, ";@h" alignments.
@@ -19,19 +18,16 @@ QStringList EmptyHeaderSlots();
 void SplitTabbedLine(QString& Text, QStringList& Items);
 
 // Removes empty, comment and header lines from Lines; header texts go into HeaderSlots (grown to
-// eight slots). The topmost line of a kind wins. What is left is the grid text.
+// eight slots). The topmost line of a kind wins. What is left is the grid text, in place.
 void TakeHeaderLines(QStringList& Lines, QStringList& HeaderSlots);
 
-// One variable's formats as the header lines carry them. HAlignment is the sheet's alignment
-// (0 auto, 1 left, 2 right, 3 centre).
+// One variable's formats as the header lines carry them.
 struct TVarFileFormat {
   int Width = 0;
   QString TimeFormat;
   QString DateTimeFormat;
-  TFloatFormat Format = ffFixed;
-  uint8_t Precision = 15;
-  uint8_t Digits = 3;
-  uint8_t HAlignment = 0;
+  TNumFormat NumFormat;
+  TCCHAlignment HAlignment = caAuto;
 };
 
 // The column formats read from the header slots, one entry per variable. A line applies only
@@ -51,7 +47,8 @@ constexpr int MaxFileColWidth = 32767;
 // Reads the column formats of VarCount variables from HeaderSlots. A value that is not an
 // integer gives the value of Defaults (its width, number format and alignment); only the low
 // byte of a number-format or alignment value counts, precision and digits are clamped to their
-// ranges, an unknown format or alignment gives the default, a negative width the default.
+// ranges (ClampNumFormat), an unknown format or alignment gives the default, a negative width the
+// default.
 THeaderFormats DecodeHeaderSlots(const QStringList& HeaderSlots, int VarCount, const TVarFileFormat& Defaults);
 
 // The summary line (never read back): "; " name " (Dezavu " version "). Last saved on " ...
@@ -59,9 +56,9 @@ QString DataFileSummary(const QString& FileNameOnly, const QString& Version, con
                         int Variables);
 
 // The native file's lines: the summary, the description line, the seven format lines (TAB and
-// one value per variable) and then the grid text.
+// one value per variable) and then the grid text, which is taken over, not copied.
 QStringList NativeFileLines(const QString& Summary, const QString& Description,
-                            const std::vector<TVarFileFormat>& Vars, const QStringList& GridLines);
+                            const std::vector<TVarFileFormat>& Vars, QStringList GridLines);
 
 // An earlier-format native file marks with "#" the variables that are NOT in the system set.
 // Removes the first "#" from Name and returns false for such a variable; true (in the system set)

@@ -210,7 +210,10 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
     UiServices().MessageDlg(error, mtError, mbOKOnly, 0);
     return false;
   }
-  if (!LoadDataLines(lines, headerSlots, HasNamesLine)) {
+  FLoadingHeaderSlots = &headerSlots;
+  const bool loaded = LoadDataLines(lines, headerSlots, HasNamesLine);
+  FLoadingHeaderSlots = nullptr;
+  if (!loaded) {
     UiServices().MessageDlgPos(QStringLiteral("Error loading ") + path +
                                    QStringLiteral("\n\rFile is empty or has an unrecognized format."),
                                mtError, mbOKOnly, 0, x() + 4, y() + 10);
@@ -222,6 +225,7 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
 
   SetDocumentName(path);
   FDescription = headerSlots[0];
+  // The cell formats were applied as the new sheet was made; setting them again costs nothing.
   ApplyHeaderSlots(headerSlots);
 
   if (HasNamesLine) {
@@ -232,22 +236,21 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   return true;
 }
 
-void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots) {
+void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormatsOnly) {
   TZVDataSheet* g = ZVDataSheet1;
   TVarFileFormat defaults;
   defaults.Width = g->DefaultColWidth();
-  defaults.Format = g->DefNumberFormat();
-  defaults.Precision = g->DefNumberPrecision();
-  defaults.Digits = g->DefNumberDigits();
+  defaults.NumFormat = TNumFormat{g->DefNumberFormat(), g->DefNumberPrecision(), g->DefNumberDigits()};
   defaults.HAlignment = g->DefHAlignment();
   const THeaderFormats h = DecodeHeaderSlots(HeaderSlots, g->ColCount() - 1, defaults);
   for (int c = 1; c <= int(h.Vars.size()); ++c) {
     const TVarFileFormat& f = h.Vars[size_t(c - 1)];
-    if (h.Widths) g->SetColWidths(c, f.Width);
     if (h.TimeFormats) g->SetColTimeFormat(c, f.TimeFormat);
     if (h.DateTimeFormats) g->SetColDateTimeFormat(c, f.DateTimeFormat);
-    g->SetColNumberFormat(c, TNumFormat{f.Format, f.Precision, f.Digits});
-    if (h.HAlignments) g->SetColHAlignment(c, TCCHAlignment(f.HAlignment));
+    g->SetColNumberFormat(c, f.NumFormat);
+    if (CellFormatsOnly) continue;
+    if (h.Widths) g->SetColWidths(c, f.Width);
+    if (h.HAlignments) g->SetColHAlignment(c, f.HAlignment);
   }
 }
 
@@ -323,19 +326,16 @@ bool TVX_Main::WriteDataFile(const QString& FileName) {
     std::vector<TVarFileFormat> vars(size_t(std::max(0, g->ColCount() - 1)));
     for (int c = 1; c < g->ColCount(); ++c) {
       TVarFileFormat& v = vars[size_t(c - 1)];
-      const TNumFormat nf = g->GetColNumberFormat(c);
       v.Width = g->ColWidths(c);
       v.TimeFormat = g->GetColTimeFormat(c);
       v.DateTimeFormat = g->GetColDateTimeFormat(c);
-      v.Format = nf.Format;
-      v.Precision = nf.Precision;
-      v.Digits = nf.Digits;
+      v.NumFormat = g->GetColNumberFormat(c);
       v.HAlignment = g->GetColHAlignment(c);
     }
     const QString summary = DataFileSummary(FileNameOnly(FileName), VersionText,
                                             FormatDateTime(QStringLiteral("ddddd tt"), Now()), g->RowCount() - 1,
                                             g->ColCount() - 1);
-    lines = NativeFileLines(summary, FDescription, vars, lines);
+    lines = NativeFileLines(summary, FDescription, vars, std::move(lines));
   }
 
   QString error;

@@ -332,7 +332,12 @@ class TVX_Main : public QMainWindow {
   bool CanDiscardSheet();
   // Writes the sheet to FileName in the layout its extension asks for; true when written.
   bool WriteDataFile(const QString& FileName);
-  void ApplyHeaderSlots(const QStringList& HeaderSlots);
+  // CellFormatsOnly: the number, date-time and time formats, not widths and alignments.
+  void ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormatsOnly = false);
+  // The header slots of the file being opened, while the sheet loads its text: their cell formats
+  // go to the new sheet's columns before the cells are filled, so that every cell is formatted
+  // once. Widths wait for the cells: a variable hidden by its width would not take its tag.
+  const QStringList* FLoadingHeaderSlots = nullptr;
 };
 
 extern TVX_Main* VX_Main;

@@ -1,6 +1,9 @@
 // The link between the data window and the graphs window: the link flag and the notices that push
 // every change of the sheet to a linked graphs window, which never polls the sheet.
 #include "datawindow/VXMain.h"
+
+#include <utility>
+
 #include "graphs/VXGraphs.h"
 
 void TVX_Main::ConnectSheetEvents() {
@@ -43,6 +46,10 @@ void TVX_Main::UpdateRowHeaderOffset() {
 // ---- the grid's change events ----
 
 void TVX_Main::ZVDataSheet1SheetSizeChanged(QObject*, int, int, TSizeChangeType ChangeType) {
+  // A file being opened: its columns take their cell formats while still empty. Only the sheet
+  // made by this load takes them, not one made while a warning about it is shown.
+  if (ChangeType == sctNewSheet && FLoadingHeaderSlots)
+    ApplyHeaderSlots(*std::exchange(FLoadingHeaderSlots, nullptr), true);
   if (!FGraphsLinked || !VX_Graphs) return;
   TVX_Graphs* graphs = VX_Graphs;
   switch (ChangeType) {

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
+#include <vector>
 
 namespace {
 const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -9,33 +11,57 @@ const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x20
                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Files are read and written in pieces of this size: a large file never needs a second copy of
+// itself in memory, bytes or text, besides its lines.
+constexpr qsizetype kChunkBytes = 64 * 1024;
+
 int ByteOf(char16_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
   for (int i = 0; i < 32; ++i)
     if (kHigh[i] == c) return 0x80 + i;
   return -1;
 }
-}  // namespace
 
-QString DecodeWin1252(const QByteArray& Bytes) {
-  QString s;
-  s.resize(Bytes.size());
-  QChar* out = s.data();
-  for (qsizetype i = 0; i < Bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(Bytes[i]);
-    out[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+// Only the bytes 0x80 to 0x9F differ from Latin-1: the bulk goes through Qt's Latin-1 conversion
+// and the few such bytes are put right afterwards.
+QString Decode(const char* Bytes, qsizetype Size) {
+  QString s = QString::fromLatin1(Bytes, Size);
+  const auto* b = reinterpret_cast<const unsigned char*>(Bytes);
+  bool high = false;
+  for (qsizetype i = 0; i < Size; ++i) high |= (b[i] & 0xE0) == 0x80;
+  if (high) {
+    QChar* out = s.data();
+    for (qsizetype i = 0; i < Size; ++i)
+      if ((b[i] & 0xE0) == 0x80) out[i] = QChar(kHigh[b[i] - 0x80]);
   }
   return s;
 }
 
-QByteArray EncodeWin1252(const QString& Text) {
-  QByteArray b;
-  b.resize(Text.size());
-  char* out = b.data();
-  for (qsizetype i = 0; i < Text.size(); ++i) {
-    const int v = ByteOf(Text[i].unicode());
-    out[i] = static_cast<char>(v < 0 ? '?' : v);
+// Encodes Size characters to Out, which has room for them.
+void Encode(const QChar* Text, qsizetype Size, char* Out) {
+  for (qsizetype i = 0; i < Size; ++i) {
+    const char16_t c = Text[i].unicode();
+    if (c < 0x80) {
+      Out[i] = static_cast<char>(c);
+    } else {
+      const int v = ByteOf(c);
+      Out[i] = static_cast<char>(v < 0 ? '?' : v);
+    }
   }
+}
+
+// The position of the first CR or LF in [From, To), or To.
+const char* FindLineBreak(const char* From, const char* To) {
+  while (From < To && *From != '\r' && *From != '\n') ++From;
+  return From;
+}
+}  // namespace
+
+QString DecodeWin1252(const QByteArray& Bytes) { return Decode(Bytes.constData(), Bytes.size()); }
+
+QByteArray EncodeWin1252(const QString& Text) {
+  QByteArray b(Text.size(), Qt::Uninitialized);
+  Encode(Text.constData(), Text.size(), b.data());
   return b;
 }
 
@@ -79,21 +105,48 @@ QString JoinLines(const QStringList& Lines) {
 }
 
 bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, qint64 MaxBytes) {
+  auto fail = [Error](const QString& Message) {
+    if (Error) *Error = Message;
+    return false;
+  };
+  const QString tooLarge = QStringLiteral("File is too large.");
   QFile f(FileName);
-  if (!f.open(QIODevice::ReadOnly)) {
-    if (Error) *Error = f.errorString();
-    return false;
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return fail(f.errorString());
+  if (f.size() > MaxBytes) return fail(tooLarge);
+
+  // The bytes are split into lines as they come, each line decoded straight into its own string.
+  QStringList lines;
+  std::vector<char> buf(kChunkBytes);
+  qsizetype have = 0;  // bytes in buf, from the start of a line not yet taken
+  qint64 total = 0;
+  for (;;) {
+    if (have == qsizetype(buf.size())) buf.resize(buf.size() * 2);  // a line longer than the buffer
+    const qint64 n = f.read(buf.data() + have, qint64(buf.size()) - have);
+    if (n < 0) return fail(f.errorString());
+    total += n;
+    // A device without a size (a pipe) is held to the same limit.
+    if (total > MaxBytes) return fail(tooLarge);
+    const bool end = n == 0;
+    have += qsizetype(n);
+    const char* p = buf.data();
+    const char* const stop = p + have;
+    for (;;) {
+      const char* e = FindLineBreak(p, stop);
+      if (e == stop) break;
+      // A CR at the end of what has come so far may be the first half of a CR LF.
+      if (*e == '\r' && e + 1 == stop && !end) break;
+      lines.append(Decode(p, e - p));
+      p = e + 1;
+      if (*e == '\r' && p < stop && *p == '\n') ++p;
+    }
+    if (end) {
+      if (p < stop) lines.append(Decode(p, stop - p));
+      break;
+    }
+    have = stop - p;
+    std::memmove(buf.data(), p, size_t(have));
   }
-  if (f.size() > MaxBytes) {
-    if (Error) *Error = QStringLiteral("File is too large.");
-    return false;
-  }
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
-    if (Error) *Error = f.errorString();
-    return false;
-  }
-  Lines = SplitLines(DecodeWin1252(bytes));
+  Lines = std::move(lines);
   return true;
 }
 
@@ -108,5 +161,32 @@ bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* 
 }
 
 bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString* Error) {
-  return WriteFileAtomic(FileName, EncodeWin1252(JoinLines(Lines)), Error);
+  QSaveFile f(FileName);
+  bool ok = f.open(QIODevice::WriteOnly);
+  // The lines are encoded piece by piece into one buffer and written as it fills.
+  std::vector<char> buf(kChunkBytes);
+  qsizetype used = 0;
+  auto flush = [&] {
+    ok = ok && f.write(buf.data(), used) == used;
+    used = 0;
+  };
+  for (const QString& line : Lines) {
+    if (!ok) break;
+    const qsizetype need = line.size() + 2;
+    if (used + need > qsizetype(buf.size())) {
+      flush();
+      if (need > qsizetype(buf.size())) buf.resize(size_t(need));
+    }
+    Encode(line.constData(), line.size(), buf.data() + used);
+    used += line.size();
+    buf[size_t(used++)] = '\r';
+    buf[size_t(used++)] = '\n';
+  }
+  flush();
+  if (!ok || !f.commit()) {
+    if (Error) *Error = f.errorString();
+    f.cancelWriting();
+    return false;
+  }
+  return true;
 }

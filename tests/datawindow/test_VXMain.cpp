@@ -279,6 +279,30 @@ TEST_F(MainTest, HeaderSlotsAreAppliedWithoutQuestions) {
   EXPECT_TRUE(ui().requests.empty());
 }
 
+// The cells of an opened file show its column formats, numbers, date-times and times alike, and
+// keep their values.
+TEST_F(MainTest, OpenedCellsShowTheFileFormats) {
+  const QString p = WriteFile("formats.vxp",
+                              "\xBB\tA\tB\tC\r\n"
+                              ";@P\t15\t4\t15\r\n;@D\t1\t3\t3\r\n;@F\t3\t1\t2\r\n"
+                              ";@d\tc\tc\tdddd d mmmm yyyy, hh:nn\r\n;@t\ttt\ttt\th:nn am/pm\r\n"
+                              "\t-1234567.891\t1234.5\t3/4/2001 2:05:09 PM\r\n"
+                              "\t0.04\t0\t2:05:09 PM\r\n");
+  ASSERT_TRUE(w->OpenDataFile(p, true));
+  const char* const shown[2][3] = {{"-1,234,567.9", "1.235E+3", "Sunday 4 March 2001, 14:05"},
+                                   {"0.0", "0.000E+0", "2:05 pm"}};
+  for (int r = 1; r <= 2; ++r)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(g()->Cells(c, r), shown[r - 1][c - 1]) << c << "," << r;
+  EXPECT_EQ(g()->GetValueText(1, 1), "-1234567.891");
+  EXPECT_EQ(g()->GetValueText(1, 2), "0.04");
+  EXPECT_TRUE(g()->Saved);
+
+  // The next blank sheet has the default formats again.
+  Blank(3, 2);
+  g()->SetCell(1, 1, "0.04");
+  EXPECT_EQ(g()->Cells(1, 1), "0.040");
+}
+
 TEST_F(MainTest, OldFormatIsConvertedOnlyWhenTheUserAgrees) {
   const QString text =
       "Dezavu has determined that the data file you just loaded is in an earlier format.\r\n"

@@ -32,10 +32,8 @@ QStringList LinesOf(const QByteArray& bytes) {
 TVarFileFormat Defaults() {
   TVarFileFormat d;
   d.Width = 64;
-  d.Format = ffFixed;
-  d.Precision = 15;
-  d.Digits = 3;
-  d.HAlignment = 0;
+  d.NumFormat = TNumFormat{ffFixed, 15, 3};
+  d.HAlignment = caAuto;
   return d;
 }
 
@@ -93,9 +91,9 @@ TEST(DataFile, HeaderLinesAnywhereTopmostOfAKindWins) {
     const Col& e = cols[c - 1];
     const TVarFileFormat& f = h.Vars[size_t(c - 1)];
     EXPECT_EQ(f.Width, e.width) << c;
-    EXPECT_EQ(f.Format, e.format) << c;
-    EXPECT_EQ(int(f.Precision), e.precision) << c;
-    EXPECT_EQ(int(f.Digits), e.digits) << c;
+    EXPECT_EQ(f.NumFormat.Format, e.format) << c;
+    EXPECT_EQ(int(f.NumFormat.Precision), e.precision) << c;
+    EXPECT_EQ(int(f.NumFormat.Digits), e.digits) << c;
     EXPECT_EQ(int(f.HAlignment), e.align) << c;
     EXPECT_EQ(f.DateTimeFormat, e.dateFormat) << c;
     EXPECT_EQ(f.TimeFormat, e.timeFormat) << c;
@@ -130,18 +128,18 @@ TEST(DataFile, HeaderSlotAppliesOnlyWithOneItemPerVariable) {
   EXPECT_TRUE(h.TimeFormats);
   EXPECT_TRUE(h.HAlignments);
   for (const TVarFileFormat& f : h.Vars) {
-    EXPECT_EQ(f.Format, ffFixed);
-    EXPECT_EQ(f.Digits, 3);
+    EXPECT_EQ(f.NumFormat.Format, ffFixed);
+    EXPECT_EQ(f.NumFormat.Digits, 3);
   }
   EXPECT_EQ(h.Vars[0].TimeFormat, "hh:nn");
   EXPECT_EQ(h.Vars[1].TimeFormat, "tt");
   EXPECT_EQ(h.Vars[2].TimeFormat, "t");
-  EXPECT_EQ(h.Vars[0].Precision, 15);
-  EXPECT_EQ(h.Vars[1].Precision, 5);
-  EXPECT_EQ(h.Vars[2].Precision, 7);
-  EXPECT_EQ(h.Vars[0].HAlignment, 0);
-  EXPECT_EQ(h.Vars[1].HAlignment, 2);
-  EXPECT_EQ(h.Vars[2].HAlignment, 0);
+  EXPECT_EQ(h.Vars[0].NumFormat.Precision, 15);
+  EXPECT_EQ(h.Vars[1].NumFormat.Precision, 5);
+  EXPECT_EQ(h.Vars[2].NumFormat.Precision, 7);
+  EXPECT_EQ(h.Vars[0].HAlignment, caAuto);
+  EXPECT_EQ(h.Vars[1].HAlignment, caRightJustify);
+  EXPECT_EQ(h.Vars[2].HAlignment, caAuto);
 
   // Widths from outside: negative gives the default, huge is cut to the widest column.
   lines = LinesOf(names + ";@w\t-5\t40000\t0\r\n" + caseLine);
@@ -154,9 +152,7 @@ TEST(DataFile, HeaderSlotAppliesOnlyWithOneItemPerVariable) {
   EXPECT_EQ(h.Vars[2].Width, 0);
   // Without number-format lines every variable has the defaults.
   for (const TVarFileFormat& f : h.Vars) {
-    EXPECT_EQ(f.Format, ffFixed);
-    EXPECT_EQ(f.Precision, 15);
-    EXPECT_EQ(f.Digits, 3);
+    EXPECT_EQ(f.NumFormat, (TNumFormat{ffFixed, 15, 3}));
   }
   EXPECT_FALSE(h.TimeFormats || h.DateTimeFormats || h.HAlignments);
 
@@ -169,16 +165,14 @@ TEST(DataFile, NativeLinesHeaderAboveTheGridTextInFileBytes) {
   a.Width = 70;
   a.TimeFormat = "tt";
   a.DateTimeFormat = "yyyy";
-  a.Format = ffExponent;
-  a.Precision = 4;
-  a.Digits = 2;
+  a.NumFormat = TNumFormat{ffExponent, 4, 2};
   b.Width = 70;
   b.TimeFormat = "hh:nn";
   b.DateTimeFormat = "c";
   c.Width = 90;
   c.TimeFormat = "tt";
   c.DateTimeFormat = "c";
-  c.HAlignment = 2;
+  c.HAlignment = caRightJustify;
   const QString summary = DataFileSummary("Rocks.vxp", "1.2.3.4", "1/2/2003 4:05:06 AM", 2, 3);
   EXPECT_EQ(summary, "; Rocks.vxp (Dezavu 1.2.3.4). Last saved on 1/2/2003 4:05:06 AM. Cases: 2 Variables: 3");
   const QStringList grid{QString::fromLatin1("\xBB\tSiO2\t\xBB" "Al2O3\tVar 3"),
@@ -215,9 +209,7 @@ TEST(DataFile, NativeLinesHeaderAboveTheGridTextInFileBytes) {
     EXPECT_EQ(h.Vars[i].Width, e.Width) << i;
     EXPECT_EQ(h.Vars[i].TimeFormat, e.TimeFormat) << i;
     EXPECT_EQ(h.Vars[i].DateTimeFormat, e.DateTimeFormat) << i;
-    EXPECT_EQ(h.Vars[i].Format, e.Format) << i;
-    EXPECT_EQ(h.Vars[i].Precision, e.Precision) << i;
-    EXPECT_EQ(h.Vars[i].Digits, e.Digits) << i;
+    EXPECT_EQ(h.Vars[i].NumFormat, e.NumFormat) << i;
     EXPECT_EQ(h.Vars[i].HAlignment, e.HAlignment) << i;
   }
 }

@@ -70,8 +70,7 @@ void CheckCodec(const QString& FileName) {
   Check(back.Vars.size() == read.Vars.size() && (vars == 0 || back.Widths), "written widths apply");
   for (size_t i = 0; i < back.Vars.size(); ++i) {
     const TVarFileFormat &a = read.Vars[i], &b = back.Vars[i];
-    Check(a.Width == b.Width && a.Format == b.Format && a.Precision == b.Precision && a.Digits == b.Digits &&
-              a.HAlignment == b.HAlignment,
+    Check(a.Width == b.Width && a.NumFormat == b.NumFormat && a.HAlignment == b.HAlignment,
           "written widths and number formats read back the same");
     // A time or date format line whose last item is empty ends in a TAB and no longer applies.
     if (back.TimeFormats) Check(a.TimeFormat == b.TimeFormat, "written time formats read back the same");

@@ -58,6 +58,49 @@ TEST(Lines, FileRoundTripIsCrLf1252) {
   EXPECT_FALSE(err.isEmpty());
 }
 
+// A large file is read in pieces: a line break, a CR LF or a long line falling across the end of
+// a piece reads the same as anywhere else. Padding the first line puts a CR of the equal lines
+// after it at every position modulo their length, so whatever the size of the pieces, one run
+// has a CR LF split between two of them, and one a lone CR ending a piece.
+TEST(Lines, LargeFileReadsTheSameWhereverItsBreaksFall) {
+  const QString path = QDir(testenv::WorkDir()).filePath("large.txt");
+  const QString line = QString(QChar(0x20AC)) + "bc" + QChar(TagMarker);  // bytes 80 62 63 BB
+  struct C {
+    const char* end;
+    int pads;
+  };
+  for (const C c : {C{"\r\n", 6}, C{"\r", 5}, C{"\n", 1}}) {
+    for (int pad = 0; pad < c.pads; ++pad) {
+      constexpr int kLines = 50000;
+      const QByteArray bytes = QByteArray(pad, 'y') + c.end + (QByteArray("\x80" "bc\xBB") + c.end).repeated(kLines);
+      ASSERT_TRUE(WriteBytes(path, bytes));
+      QStringList lines;
+      ASSERT_TRUE(ReadTextLines(path, lines));
+      ASSERT_EQ(lines.size(), kLines + 1) << pad;
+      EXPECT_EQ(lines[0], QString(pad, 'y'));
+      EXPECT_EQ(lines.count(line), kLines) << pad;
+    }
+  }
+  // A line longer than any piece, and a last line without a break.
+  const QByteArray longLine(300000, 'z');
+  ASSERT_TRUE(WriteBytes(path, "a\r\n" + longLine + "\r\n\r\nb"));
+  QStringList lines;
+  ASSERT_TRUE(ReadTextLines(path, lines));
+  EXPECT_EQ(lines, QStringList({"a", QString(300000, 'z'), "", "b"}));
+}
+
+// Written in pieces too: a line longer than a piece and many lines crossing their ends come out
+// whole, each with CR LF, characters outside the code page as "?".
+TEST(Lines, LargeFileWritesEveryByte) {
+  const QString path = QDir(testenv::WorkDir()).filePath("large-out.txt");
+  QStringList lines{QString(QChar(0x20AC)) + QString(100000, 'a'), QString(QChar(0x4E2D))};
+  QByteArray expected = "\x80" + QByteArray(100000, 'a') + "\r\n?\r\n";
+  for (int i = 0; i < 30000; ++i) lines << QString(QChar(TagMarker)) + "12345";
+  expected += QByteArray("\xBB" "12345\r\n").repeated(30000);
+  ASSERT_TRUE(WriteTextLines(path, lines));
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
 TEST(IniFile, HandEditedFileKeepsItsContent) {
   const QString path = QDir(testenv::WorkDir()).filePath("hand.ini");
   WriteBytes(path,
