@@ -73,7 +73,7 @@ class EndToEnd : public ::testing::Test {
   // Commands that act on the active window: the data window gets the focus back first.
   void Activate() {
     VX_Main->activateWindow();
-    QTest::qWaitForWindowActive(VX_Main);
+    (void)QTest::qWaitForWindowActive(VX_Main);
   }
   TZVDataSheet* Sheet() const { return VX_Main->ZVDataSheet1; }
   // Types Text into a cell through the cell editor, as the user does.
