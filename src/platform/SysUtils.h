@@ -2,6 +2,7 @@
 // Number text conversions of the program, reproducing the platform's rules exactly: floats are
 // expanded to 18 significant digits and that digit string is rounded half-up to the wanted length.
 #include <QString>
+#include <cstdint>
 #include <string>
 
 #include "platform/Locale.h"
@@ -45,6 +46,10 @@ QString FloatToStr(double Value, const TFormatSettings& Settings = FormatSetting
 // so a lone separator reads 0); optional exponent "E"/"e" with optional sign and zero or more digits;
 // trailing blanks. Computed in extended precision; false when the value overflows a Double.
 bool TryTextToFloat(const QString& Text, double& Value, const TFormatSettings& Settings = FormatSettings());
+// Mantissa x 10^Exp10, negated when Negative, as the number syntax computes it, when one exact
+// extended-precision operation gives it: a mantissa below 10^19 and |Exp10| <= 27. False when
+// the full conversion is needed.
+bool DecimalToFloat(uint64_t Mantissa, int Exp10, bool Negative, double& Value);
 // Decimal integer (optional sign, surrounding blanks allowed) or "$" hex; false on anything else or
 // when it does not fit in 32 bits.
 bool TryStrToInt(const QString& Text, int& Value);
