@@ -258,7 +258,10 @@ void BM_StoreSaveLines(benchmark::State& state) {
       line.reserve(kCols * 12);
       for (int c = 1; c <= kCols; ++c) {
         if (c > 1) line += QLatin1Char('\t');
-        line += r == 0 ? s.Text(c, 0) : s.ValueText(c, r);
+        if (r == 0)
+          line += s.Text(c, 0);
+        else
+          s.AppendValueText(line, c, r);
       }
       lines << line;
     }

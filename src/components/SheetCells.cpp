@@ -157,6 +157,12 @@ QString TSheetCells::ValueText(int ACol, int ARow) const {
   return cell.Kind == ckText ? TextOf(cell) : CellValueText(cell.Kind, cell.Value, QString());
 }
 
+void TSheetCells::AppendValueText(QString& Line, int ACol, int ARow) const {
+  if (!IsDataCell(ACol, ARow)) return;
+  const TSheetCell& cell = CellAt(ACol, ARow);
+  AppendCellValueText(Line, cell.Kind, cell.Value, TextOf(cell));
+}
+
 TCellKind TSheetCells::StoreCellText(int ACol, int ARow, const QString& AText) {
   if (!IsDataCell(ACol, ARow)) return ckNone;
   double v = 0;

@@ -74,6 +74,8 @@ class TSheetCells final : public TGridCells {
   QString DisplayText(int ACol, int ARow) const;
   // The full-precision text that leaves the sheet (saving, copying, editing): CellValueText.
   QString ValueText(int ACol, int ARow) const;
+  // The same text appended to Line, as saving and copying build their lines.
+  void AppendValueText(QString& Line, int ACol, int ARow) const;
 
   // Parses Text as a typed or loaded text (ParseCellText) and stores the value, or the text
   // when it is none; the kind stored.

@@ -223,6 +223,13 @@ QString CellValueText(TCellKind Kind, double Value, const QString& Text) {
   }
 }
 
+void AppendCellValueText(QString& Out, TCellKind Kind, double Value, const QString& Text) {
+  if (Kind == ckNumber)
+    AppendFloatToStrF(Out, Value, ffGeneral, 15, 0);
+  else
+    Out += CellValueText(Kind, Value, Text);
+}
+
 QString CellValueText(const TDataCell& Cell, const QString& Text) {
   return CellValueText(Cell.Kind, Cell.Kind == ckNumber ? Cell.Number : Cell.DateTime, Text);
 }

@@ -218,6 +218,8 @@ QString CellDisplayText(const TDataCell& Cell, const TColCell& Format);
 // cell.
 QString CellValueText(TCellKind Kind, double Value, const QString& Text);
 QString CellValueText(const TDataCell& Cell, const QString& Text);
+// The same text appended to Out (a number without a string of its own: saving makes one per cell).
+void AppendCellValueText(QString& Out, TCellKind Kind, double Value, const QString& Text);
 // A number format with its fields in their ranges.
 TNumFormat ClampNumFormat(TNumFormat Value);
 

@@ -52,7 +52,7 @@ void Write9(uint32_t n, char* out) {
   out[0] = static_cast<char>('0' + n);
 }
 
-// The 18 digits of a value from 1e-4 up to 1e18 in exact integer arithmetic: the double is
+// The 18 digits of a value from about 1e-5 up to 1e18 in exact integer arithmetic: the double is
 // m x 2^k, so m x 10^s x 2^k, rounded to an integer (half to even, as printf rounds), gives the
 // digits with s chosen for 18 of them. False outside that range.
 bool Expand18Exact(double v, TDigitBuf& d) {
@@ -68,7 +68,7 @@ bool Expand18Exact(double v, TDigitBuf& d) {
   const double frac = std::frexp(v, &k2);  // v = frac x 2^k2, 0.5 <= frac < 1
   const uint64_t m = static_cast<uint64_t>(std::ldexp(frac, 53));
   const int k = k2 - 53;
-  // v lies in [10^(e-1), 10^e); the estimate from the binary exponent is off by one at most.
+  // v lies in [10^(e-1), 10^e); the estimate from the binary exponent may be one too high.
   int e = static_cast<int>(std::floor(k2 * 0.30102999566398120)) + 1;
   for (int tries = 0; tries < 3; ++tries) {
     const int s = 18 - e;
@@ -77,7 +77,7 @@ bool Expand18Exact(double v, TDigitBuf& d) {
     u128 q = p;
     bool up = false;
     if (k >= 0) {
-      q = p << k;  // below 2^67: v < 10^19 here
+      q = p << k;  // v x 10^s, below 10^19
     } else {
       const int sh = -k;
       q = p >> sh;
@@ -168,12 +168,11 @@ void AppendExponent(TTextBuf& text, int e, bool plus) {
 }
 
 // d already rounded.
-QString FixedText(const TDigitBuf& d, int decimals, bool thousands, const TFormatSettings& s) {
+void FixedText(const TDigitBuf& d, int decimals, bool thousands, const TFormatSettings& s, TTextBuf& text) {
   const int e = d.IsZero() ? 0 : d.Exponent;
   auto digitAt = [&](int i) -> QChar {  // i-th digit (0 = d1)
     return (i >= 0 && i < d.Count) ? QLatin1Char(d.Digits[i]) : QLatin1Char('0');
   };
-  TTextBuf text;
   if (d.Negative && !d.IsZero()) text.append(QLatin1Char('-'));
   if (e <= 0) {
     text.append(QLatin1Char('0'));
@@ -187,15 +186,16 @@ QString FixedText(const TDigitBuf& d, int decimals, bool thousands, const TForma
     text.append(s.DecimalSeparator);
     for (int k = 1; k <= decimals; ++k) text.append(digitAt(e + k - 1));
   }
-  return QString(text.constData(), text.size());
 }
 
 // d already rounded to precision digits.
-QString GeneralText(const TDigitBuf& d, int precision, const TFormatSettings& s) {
-  if (d.IsZero()) return QStringLiteral("0");
+void GeneralText(const TDigitBuf& d, int precision, const TFormatSettings& s, TTextBuf& text) {
+  if (d.IsZero()) {
+    text.append(QLatin1Char('0'));
+    return;
+  }
   const int e = d.Exponent;
   const int n = d.Count;
-  TTextBuf text;
   auto digits = [&](int from, int to) {
     for (int i = from; i < to; ++i) text.append(QLatin1Char(d.Digits[i]));
   };
@@ -222,12 +222,10 @@ QString GeneralText(const TDigitBuf& d, int precision, const TFormatSettings& s)
     text.append(QLatin1Char('E'));
     AppendExponent(text, e - 1, false);
   }
-  return QString(text.constData(), text.size());
 }
 
 // d already rounded to precision digits.
-QString ExponentText(const TDigitBuf& d, int precision, const TFormatSettings& s) {
-  TTextBuf text;
+void ExponentText(const TDigitBuf& d, int precision, const TFormatSettings& s, TTextBuf& text) {
   if (d.Negative && !d.IsZero()) text.append(QLatin1Char('-'));
   auto digitAt = [&](int i) { return i < d.Count ? QLatin1Char(d.Digits[i]) : QLatin1Char('0'); };
   text.append(digitAt(0));
@@ -237,29 +235,52 @@ QString ExponentText(const TDigitBuf& d, int precision, const TFormatSettings& s
   }
   text.append(QLatin1Char('E'));
   AppendExponent(text, d.IsZero() ? 0 : d.Exponent - 1, true);
-  return QString(text.constData(), text.size());
 }
 
 // The text of digits not yet rounded (an 18-digit expansion or less).
-QString DigitsText(TDigitBuf d, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& s) {
+void DigitsText(TDigitBuf d, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& s,
+                TTextBuf& text) {
+  Precision = std::clamp(Precision, 1, 18);
+  Digits = std::clamp(Digits, 0, 18);
   switch (Format) {
     case ffGeneral:
       RoundDigits(d, Precision);
-      return GeneralText(d, Precision, s);
+      GeneralText(d, Precision, s, text);
+      return;
     case ffExponent:
       RoundDigits(d, Precision);
-      return ExponentText(d, Precision, s);
+      ExponentText(d, Precision, s, text);
+      return;
     case ffFixed:
     case ffNumber:
       if (!d.IsZero() && d.Exponent > 15) {
         RoundDigits(d, 15);
-        return GeneralText(d, 15, s);
+        GeneralText(d, 15, s, text);
+        return;
       }
       RoundDigits(d, std::min(d.Exponent + Digits, 15));
-      if (!d.IsZero() && d.Exponent > 15) return GeneralText(d, 15, s);
-      return FixedText(d, Digits, Format == ffNumber, s);
+      if (!d.IsZero() && d.Exponent > 15)
+        GeneralText(d, 15, s, text);
+      else
+        FixedText(d, Digits, Format == ffNumber, s, text);
+      return;
   }
-  return QString();
+}
+
+void FloatText(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& s,
+               TTextBuf& text) {
+  auto latin1 = [&](const char* p) {
+    for (; *p; ++p) text.append(QLatin1Char(*p));
+  };
+  if (std::isnan(Value)) {
+    latin1("NAN");
+  } else if (std::isinf(Value)) {
+    latin1(Value < 0 ? "-INF" : "INF");
+  } else {
+    TDigitBuf d;
+    Expand18(Value, d);
+    DigitsText(d, Format, Precision, Digits, s, text);
+  }
 }
 
 }  // namespace
@@ -288,19 +309,22 @@ TFloatDigits ExpandFloat15(double Value) {
 }
 
 QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& s) {
-  if (std::isnan(Value)) return QStringLiteral("NAN");
-  if (std::isinf(Value)) return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-  Precision = std::clamp(Precision, 1, 18);
-  Digits = std::clamp(Digits, 0, 18);
-  TDigitBuf d;
-  Expand18(Value, d);
-  return DigitsText(d, Format, Precision, Digits, s);
+  TTextBuf text;
+  FloatText(Value, Format, Precision, Digits, s, text);
+  return QString(text.constData(), text.size());
+}
+
+void AppendFloatToStrF(QString& Out, double Value, TFloatFormat Format, int Precision, int Digits,
+                       const TFormatSettings& s) {
+  TTextBuf text;
+  FloatText(Value, Format, Precision, Digits, s, text);
+  Out.append(text.constData(), text.size());
 }
 
 QString FloatDigitsToStrF(TFloatDigits d, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& s) {
-  Precision = std::clamp(Precision, 1, 18);
-  Digits = std::clamp(Digits, 0, 18);
-  return DigitsText(FromFloatDigits(d), Format, Precision, Digits, s);
+  TTextBuf text;
+  DigitsText(FromFloatDigits(d), Format, Precision, Digits, s, text);
+  return QString(text.constData(), text.size());
 }
 
 QString FloatToStr(double Value, const TFormatSettings& Settings) {

@@ -32,6 +32,9 @@ void RoundFloatDigits(TFloatDigits& D, int Keep);
 // A value that rounds to zero shows without a sign. Non-finite values give "NAN", "INF", "-INF".
 QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
                     const TFormatSettings& Settings = FormatSettings());
+// The same text appended to Out, without a string of its own.
+void AppendFloatToStrF(QString& Out, double Value, TFloatFormat Format, int Precision, int Digits,
+                       const TFormatSettings& Settings = FormatSettings());
 // The same texts from digits already expanded (finite values only).
 QString FloatDigitsToStrF(TFloatDigits D, TFloatFormat Format, int Precision, int Digits,
                           const TFormatSettings& Settings = FormatSettings());

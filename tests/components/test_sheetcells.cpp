@@ -41,6 +41,9 @@ TEST_F(SheetCells, CellsOfEachKindRoundTrip) {
     EXPECT_EQ(s.DisplayText(2, 3), QLatin1String(c.display)) << c.text;
     EXPECT_EQ(s.Text(2, 3), QLatin1String(c.display)) << c.text;
     EXPECT_EQ(s.ValueText(2, 3), QLatin1String(c.valueText)) << c.text;
+    QString line = QStringLiteral("a\t");
+    s.AppendValueText(line, 2, 3);
+    EXPECT_EQ(line, QLatin1String("a\t") + QLatin1String(c.valueText)) << c.text;
   }
   // A value stored directly; a text set through the grid's view is taken as it is.
   EXPECT_TRUE(s.StoreValue(1, 1, ckNumber, 2));
