@@ -236,8 +236,8 @@ QString CellValueText(const TDataCell& Cell, const QString& Text) {
 
 TNumFormat ClampNumFormat(TNumFormat v) {
   if (v.Format < ffGeneral || v.Format > ffNumber) v.Format = ffFixed;
-  v.Precision = static_cast<TPrecision>(std::clamp<int>(v.Precision, 2, 15));
-  v.Digits = static_cast<TDigits>(std::clamp<int>(v.Digits, 0, 15));
+  v.Precision = static_cast<TPrecision>(std::clamp<int>(v.Precision, MinNumPrecision, MaxNumPrecision));
+  v.Digits = static_cast<TDigits>(std::clamp<int>(v.Digits, MinNumDigits, MaxNumDigits));
   return v;
 }
 

@@ -2,7 +2,7 @@
 // The headless part of the data sheet: the cell values and column attributes, the parsing of a
 // typed text and the texts shown for a value, the comma text, the layout of sheet text, the
 // tag-flag table, the search match and the copies kept for the undo and the clip buffer. None of
-// it needs a window; the grid widget (ZVDataSheet) works through it.
+// it needs a window; the sheet model (SheetModel) works through it.
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -26,8 +26,13 @@ constexpr uint8_t cpColHeader = 8;
 constexpr uint8_t cpRowHeader = 16;
 constexpr uint8_t cpCorner = 32;
 
-using TPrecision = uint8_t;  // 2..15
-using TDigits = uint8_t;     // 0..15
+using TPrecision = uint8_t;
+using TDigits = uint8_t;
+// The ranges of a number format's precision and digits.
+constexpr int MinNumPrecision = 2;
+constexpr int MaxNumPrecision = 15;
+constexpr int MinNumDigits = 0;
+constexpr int MaxNumDigits = 15;
 
 struct TNumFormat {
   TFloatFormat Format = ffFixed;

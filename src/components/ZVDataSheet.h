@@ -4,6 +4,10 @@
 // cell carries a typed value (TDataCell), a variable's name cell the column's attributes
 // (TColCell); the cell text of a number, date-time or time is its display text under the
 // column's format, while the value itself is what is saved, copied and edited.
+//
+// The sheet's state and logic live in TSheetModel (SheetModel.h), which this widget shows; the
+// widget draws, takes the mouse and keys, edits a cell in place and moves text to and from the
+// system clipboard.
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "components/SheetCore.h"
+#include "components/SheetModel.h"
 #include "components/SortedList.h"
 #include "platform/Classes.h"
 #include "platform/StringGrid.h"
@@ -23,29 +28,57 @@
 class TZVDataSheet;
 class QTimer;
 
-class TUndoItem {
- public:
-  TUndoItem(TZVDataSheet* AOwner, const TGridRect& ARect, TUndoKind AKind);
-  ~TUndoItem();
-
-  std::unique_ptr<TBufferStringGrid> Buffer;
-  TGridRect Rect;
-  TUndoKind Kind;
-  // A sort, or a cut that first gathered the visible lines of its selection: the rows (columns)
-  // it put at Rect.Top (Rect.Left), +1, ... given by their earlier indexes; the order holds only
-  // while the sheet has OrderLineCount rows (columns).
-  std::vector<int> RowOrder;
-  std::vector<int> ColOrder;
-  int OrderLineCount = 0;
-  // A row deletion: which of the deleted rows were hidden.
-  std::vector<bool> HiddenRows;
-
- private:
-  TZVDataSheet* m_owner;
-};
-
 class TZVDataSheet : public TStringGrid {
   Q_OBJECT
+
+  // The grid as the sheet's logic sees it.
+  class TGridLink : public ISheetGrid {
+   public:
+    explicit TGridLink(TZVDataSheet& ASheet) : S(ASheet) {}
+    TCellStore& CellStore() override { return S.CellStore(); }
+    const TCellStore& CellStore() const override { return S.CellStore(); }
+    void SetColCount(int Value) override { S.TStringGrid::SetColCount(Value); }
+    void SetRowCount(int Value) override { S.TStringGrid::SetRowCount(Value); }
+    int FixedCols() const override { return S.FixedCols(); }
+    int FixedRows() const override { return S.FixedRows(); }
+    void SetFixedCols(int Value) override { S.TStringGrid::SetFixedCols(Value); }
+    void SetFixedRows(int Value) override { S.TStringGrid::SetFixedRows(Value); }
+    int ColWidths(int ACol) const override { return S.ColWidths(ACol); }
+    void SetColWidths(int ACol, int Value) override { S.SetColWidths(ACol, Value); }
+    int RowHeights(int ARow) const override { return S.RowHeights(ARow); }
+    void SetRowHeights(int ARow, int Value) override { S.SetRowHeights(ARow, Value); }
+    int DefaultColWidth() const override { return S.DefaultColWidth(); }
+    int DefaultRowHeight() const override { return S.DefaultRowHeight(); }
+    void ResetLineSizes() override;
+    TGridRect Selection() const override { return S.Selection(); }
+    void SetSelection(const TGridRect& Rect) override { S.TStringGrid::SetSelection(Rect); }
+    int TopRow() const override { return S.TopRow(); }
+    int LeftCol() const override { return S.LeftCol(); }
+    void SetTopRow(int Value) override { S.SetTopRow(Value); }
+    void SetLeftCol(int Value) override { S.SetLeftCol(Value); }
+    void MakeVisible(int ACol, int ARow) override { S.MakeVisible(ACol, ARow); }
+    void MoveRowBlock(int From, int Count, int To) override { S.MoveRowBlock(From, Count, To); }
+    void MoveColBlock(int From, int Count, int To) override { S.MoveColBlock(From, Count, To); }
+    void PermuteRowBlock(int From, const std::vector<int>& Order) override { S.PermuteRowBlock(From, Order); }
+    void PermuteColBlock(int From, const std::vector<int>& Order) override { S.PermuteColBlock(From, Order); }
+    bool EditorMode() const override { return S.EditorMode(); }
+    void CommitEdit() override { S.HideEditor(); }
+    void DiscardEdit() override { S.CancelEdit(); }
+    void InvalidateCell(int ACol, int ARow) override { S.InvalidateCell(ACol, ARow); }
+    void InvalidateCol(int ACol) override { S.InvalidateCol(ACol); }
+    void InvalidateRow(int ARow) override { S.InvalidateRow(ARow); }
+    void InvalidateGrid() override { S.InvalidateGrid(); }
+    void ShowNow() override;
+    void SheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) override;
+    void ColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) override;
+    bool HasReplaceConfirm() const override { return bool(S.OnReplaceConfirm); }
+    void ConfirmReplace(const QString& SearchStr, bool& Replace, bool& CancelSearch, bool& YesToAll) override;
+
+   private:
+    TZVDataSheet& S;
+  };
+  TGridLink FLink{*this};
+  TSheetModel FCore{FLink};
 
  public:
   using TSheetSizeChangedEvent =
@@ -62,142 +95,157 @@ class TZVDataSheet : public TStringGrid {
   explicit TZVDataSheet(QWidget* AOwner = nullptr);
   ~TZVDataSheet() override;
 
-  // ---- cells, values and formats ----
-  uint8_t GetCellPosKind(int ACol, int ARow) const;
-  TPersistent* GetCellObject(int ACol, int ARow);
-  TCellKind GetCellKind(int ACol, int ARow);
-  void SetCell(int ACol, int ARow, const QString& Text);
-  void StoreCellText(const QString& Text, int ACol, int ARow);
-  void StoreNumber(int ACol, int ARow, double Value);
-  void StoreDateTime(int ACol, int ARow, double Value);
-  void StoreTime(int ACol, int ARow, double Value);
-  bool GetNumber(int ACol, int ARow, double& Value);
-  void PutNumber(int ACol, int ARow, double Value);
-  bool GetDateTime(int ACol, int ARow, double& Value);
-  void PutDateTime(int ACol, int ARow, double Value);
-  bool GetTime(int ACol, int ARow, double& Value);
-  void PutTime(int ACol, int ARow, double Value);
+  // ---- cells, values and formats (kept by the sheet model) ----
+  TSheetModel& Model() { return FCore; }
+  uint8_t GetCellPosKind(int ACol, int ARow) const { return FCore.GetCellPosKind(ACol, ARow); }
+  TPersistent* GetCellObject(int ACol, int ARow) { return FCore.GetCellObject(ACol, ARow); }
+  TCellKind GetCellKind(int ACol, int ARow) { return FCore.GetCellKind(ACol, ARow); }
+  void SetCell(int ACol, int ARow, const QString& Text) { FCore.SetCell(ACol, ARow, Text); }
+  void StoreCellText(const QString& Text, int ACol, int ARow) { FCore.StoreCellText(Text, ACol, ARow); }
+  void StoreNumber(int ACol, int ARow, double Value) { FCore.StoreNumber(ACol, ARow, Value); }
+  void StoreDateTime(int ACol, int ARow, double Value) { FCore.StoreDateTime(ACol, ARow, Value); }
+  void StoreTime(int ACol, int ARow, double Value) { FCore.StoreTime(ACol, ARow, Value); }
+  bool GetNumber(int ACol, int ARow, double& Value) { return FCore.GetNumber(ACol, ARow, Value); }
+  void PutNumber(int ACol, int ARow, double Value) { FCore.PutNumber(ACol, ARow, Value); }
+  bool GetDateTime(int ACol, int ARow, double& Value) { return FCore.GetDateTime(ACol, ARow, Value); }
+  void PutDateTime(int ACol, int ARow, double Value) { FCore.PutDateTime(ACol, ARow, Value); }
+  bool GetTime(int ACol, int ARow, double& Value) { return FCore.GetTime(ACol, ARow, Value); }
+  void PutTime(int ACol, int ARow, double Value) { FCore.PutTime(ACol, ARow, Value); }
   // The full-precision text of a cell, as it leaves the sheet (saving, copying, editing): a
   // number in general notation with 15 digits, a date-time as date (four-digit year) and time,
   // a time as the long time, a text as it is.
-  QString GetValueText(int ACol, int ARow);
+  QString GetValueText(int ACol, int ARow) { return FCore.GetValueText(ACol, ARow); }
 
-  QString GetColName(int ACol);
-  void SetColName(int ACol, const QString& Name);
-  TCCHAlignment GetColHAlignment(int ACol);
-  void SetColHAlignment(int ACol, TCCHAlignment Value);
-  TNumFormat GetColNumberFormat(int ACol);
-  void SetColNumberFormat(int ACol, TNumFormat Value);
-  QString GetColDateTimeFormat(int ACol);
-  void SetColDateTimeFormat(int ACol, const QString& Value);
-  QString GetColTimeFormat(int ACol);
-  void SetColTimeFormat(int ACol, const QString& Value);
+  QString GetColName(int ACol) { return FCore.GetColName(ACol); }
+  void SetColName(int ACol, const QString& Name) { FCore.SetColName(ACol, Name); }
+  TCCHAlignment GetColHAlignment(int ACol) { return FCore.GetColHAlignment(ACol); }
+  void SetColHAlignment(int ACol, TCCHAlignment Value) { FCore.SetColHAlignment(ACol, Value); }
+  TNumFormat GetColNumberFormat(int ACol) { return FCore.GetColNumberFormat(ACol); }
+  void SetColNumberFormat(int ACol, TNumFormat Value) { FCore.SetColNumberFormat(ACol, Value); }
+  QString GetColDateTimeFormat(int ACol) { return FCore.GetColDateTimeFormat(ACol); }
+  void SetColDateTimeFormat(int ACol, const QString& Value) { FCore.SetColDateTimeFormat(ACol, Value); }
+  QString GetColTimeFormat(int ACol) { return FCore.GetColTimeFormat(ACol); }
+  void SetColTimeFormat(int ACol, const QString& Value) { FCore.SetColTimeFormat(ACol, Value); }
 
   // Defaults seeding each new TColCell.
-  TFloatFormat DefNumberFormat() const { return FDefNumberFormat; }
-  void SetDefNumberFormat(TFloatFormat Value);
-  TPrecision DefNumberPrecision() const { return FDefNumberPrecision; }
-  void SetDefNumberPrecision(int Value);
-  TDigits DefNumberDigits() const { return FDefNumberDigits; }
-  void SetDefNumberDigits(int Value);
-  QString DefDateTimeFormat() const { return FDefDateTimeFormat; }
-  void SetDefDateTimeFormat(const QString& Value) { FDefDateTimeFormat = Value; }
-  QString DefTimeFormat() const { return FDefTimeFormat; }
-  void SetDefTimeFormat(const QString& Value) { FDefTimeFormat = Value; }
-  TCCHAlignment DefHAlignment() const { return FDefHAlignment; }
-  void SetDefHAlignment(TCCHAlignment Value) { FDefHAlignment = Value; }
-  QString DefColNamePrefix() const { return FDefColNamePrefix; }
-  void SetDefColNamePrefix(const QString& Value) { FDefColNamePrefix = Value; }
+  TFloatFormat DefNumberFormat() const { return FCore.DefNumberFormat(); }
+  void SetDefNumberFormat(TFloatFormat Value) { FCore.SetDefNumberFormat(Value); }
+  TPrecision DefNumberPrecision() const { return FCore.DefNumberPrecision(); }
+  void SetDefNumberPrecision(int Value) { FCore.SetDefNumberPrecision(Value); }
+  TDigits DefNumberDigits() const { return FCore.DefNumberDigits(); }
+  void SetDefNumberDigits(int Value) { FCore.SetDefNumberDigits(Value); }
+  QString DefDateTimeFormat() const { return FCore.DefDateTimeFormat(); }
+  void SetDefDateTimeFormat(const QString& Value) { FCore.SetDefDateTimeFormat(Value); }
+  QString DefTimeFormat() const { return FCore.DefTimeFormat(); }
+  void SetDefTimeFormat(const QString& Value) { FCore.SetDefTimeFormat(Value); }
+  TCCHAlignment DefHAlignment() const { return FCore.DefHAlignment(); }
+  void SetDefHAlignment(TCCHAlignment Value) { FCore.SetDefHAlignment(Value); }
+  QString DefColNamePrefix() const { return FCore.DefColNamePrefix(); }
+  void SetDefColNamePrefix(const QString& Value) { FCore.SetDefColNamePrefix(Value); }
 
-  bool Saved = true;
+  bool& Saved = FCore.Saved;
 
   // ---- tags, hidden lines, selection ----
-  TEditOptions EditOptions() const { return FEditOptions; }
-  void SetEditOptions(TEditOptions Value) { FEditOptions = Value; }
-  int TaggedRowCount() const { return FTaggedRowCount; }
-  int TaggedColCount() const { return FTaggedColCount; }
-  TSelStatus SelStatus() const { return FSelStatus; }
+  TEditOptions EditOptions() const { return FCore.EditOptions(); }
+  void SetEditOptions(TEditOptions Value) { FCore.SetEditOptions(Value); }
+  int TaggedRowCount() const { return FCore.TaggedRowCount(); }
+  int TaggedColCount() const { return FCore.TaggedColCount(); }
+  TSelStatus SelStatus() const { return FCore.SelStatus(); }
 
-  bool IsRowTagged(int ARow) const;
-  bool IsColTagged(int ACol) const;
-  bool IsRowHidden(int ARow) const;
-  bool IsColHidden(int ACol) const;
-  void TagRow(int ARow);
-  void UntagRow(int ARow);
-  void ToggleRowTag(int ARow);
-  void TagCol(int ACol);
-  void UntagCol(int ACol);
-  void TagRows(int FromRow, int ToRow, bool Tag);
-  void TagCols(int FromCol, int ToCol, bool Tag);
-  void ToggleRowTags(int FromRow, int ToRow);
-  void SetColTags(const std::vector<bool>& Flags, int Mode, int Action);
-  void SetRowTags(const std::vector<bool>& Flags, int Mode, int Action, bool ShowHide);
-  int CountTaggedRows();
-  int CountTaggedCols();
-  void HideRows(int FromRow, int ToRow, bool Hide);
-  void HideCols(int FromCol, int ToCol, bool Hide);
-  void HideRow(int ARow);
-  void ShowRow(int ARow);
-  void HideCol(int ACol);
-  void ShowCol(int ACol);
+  bool IsRowTagged(int ARow) const { return FCore.IsRowTagged(ARow); }
+  bool IsColTagged(int ACol) const { return FCore.IsColTagged(ACol); }
+  bool IsRowHidden(int ARow) const { return FCore.IsRowHidden(ARow); }
+  bool IsColHidden(int ACol) const { return FCore.IsColHidden(ACol); }
+  void TagRow(int ARow) { FCore.TagRow(ARow); }
+  void UntagRow(int ARow) { FCore.UntagRow(ARow); }
+  void ToggleRowTag(int ARow) { FCore.ToggleRowTag(ARow); }
+  void TagCol(int ACol) { FCore.TagCol(ACol); }
+  void UntagCol(int ACol) { FCore.UntagCol(ACol); }
+  void TagRows(int FromRow, int ToRow, bool Tag) { FCore.TagRows(FromRow, ToRow, Tag); }
+  void TagCols(int FromCol, int ToCol, bool Tag) { FCore.TagCols(FromCol, ToCol, Tag); }
+  void ToggleRowTags(int FromRow, int ToRow) { FCore.ToggleRowTags(FromRow, ToRow); }
+  void SetColTags(const std::vector<bool>& Flags, int Mode, int Action) { FCore.SetColTags(Flags, Mode, Action); }
+  void SetRowTags(const std::vector<bool>& Flags, int Mode, int Action, bool ShowHide) {
+    FCore.SetRowTags(Flags, Mode, Action, ShowHide);
+  }
+  int CountTaggedRows() { return FCore.CountTaggedRows(); }
+  int CountTaggedCols() { return FCore.CountTaggedCols(); }
+  void HideRows(int FromRow, int ToRow, bool Hide) { FCore.HideRows(FromRow, ToRow, Hide); }
+  void HideCols(int FromCol, int ToCol, bool Hide) { FCore.HideCols(FromCol, ToCol, Hide); }
+  void HideRow(int ARow) { FCore.HideRow(ARow); }
+  void ShowRow(int ARow) { FCore.ShowRow(ARow); }
+  void HideCol(int ACol) { FCore.HideCol(ACol); }
+  void ShowCol(int ACol) { FCore.ShowCol(ACol); }
 
   // Accepts only the shapes the sheet allows (cells outside the locked panes, whole rows, whole
   // columns); hides the platform grid's unrestricted setter.
-  void SetSelection(const TGridRect& Rect);
-  void UpdateSelStatus();
-  bool NormalizeRect(TGridRect& Rect, int Mode) const;
-  int GetTaggedCols(TDynIntegerArray& Cols);
-  bool GetTaggedMatrix(TDynFloatMatrix& M, int FromRow, int ToRow, bool ByVariables);
-  void LockPanes();
-  void UnlockPanes();
+  void SetSelection(const TGridRect& Rect) { FCore.SetSelection(Rect); }
+  void UpdateSelStatus() { FCore.UpdateSelStatus(); }
+  bool NormalizeRect(TGridRect& Rect, int Mode) const { return FCore.NormalizeRect(Rect, Mode); }
+  int GetTaggedCols(TDynIntegerArray& Cols) { return FCore.GetTaggedCols(Cols); }
+  bool GetTaggedMatrix(TDynFloatMatrix& M, int FromRow, int ToRow, bool ByVariables) {
+    return FCore.GetTaggedMatrix(M, FromRow, ToRow, ByVariables);
+  }
+  void LockPanes() { FCore.LockPanes(); }
+  void UnlockPanes() { FCore.UnlockPanes(); }
   // Locked panes: accepted from 1 to ColCount - 1 (RowCount - 1) only.
-  void SetFixedCols(int Value) override;
-  void SetFixedRows(int Value) override;
+  void SetFixedCols(int Value) override { FCore.SetFixedCols(Value); }
+  void SetFixedRows(int Value) override { FCore.SetFixedRows(Value); }
   // The sheet keeps at least one variable and one case besides the header lines.
-  void SetColCount(int Value) override;
-  void SetRowCount(int Value) override;
+  void SetColCount(int Value) override { FCore.SetColCount(Value); }
+  void SetRowCount(int Value) override { FCore.SetRowCount(Value); }
 
   // ---- structure, undo, buffers ----
-  void NewSheet(int ACols, int ARows);
-  void ClearSheet();
-  void AddRows(int Count);
-  void AddCols(int Count);
-  void InsertRows(int Count, int AtRow, bool Notify);
-  void InsertCols(int Count, int AtCol, bool Notify);
-  void DeleteRows(int FromRow, int ToRow);
-  void DeleteCols(int FromCol, int ToCol);
-  void PasteInsertRows(int AtRow);
-  void PasteInsertCols(int AtCol);
-  void BufferSelection(TClipKind Kind);
-  TClipKind ClipKind() const { return FClipKind; }
-  void SaveUndo(TUndoKind Kind, const TGridRect& Rect);
-  TUndoKind GetUndoKind() const;
+  void NewSheet(int ACols, int ARows) { FCore.NewSheet(ACols, ARows); }
+  void ClearSheet() { FCore.ClearSheet(); }
+  void AddRows(int Count) { FCore.AddRows(Count); }
+  void AddCols(int Count) { FCore.AddCols(Count); }
+  void InsertRows(int Count, int AtRow, bool Notify) { FCore.InsertRows(Count, AtRow, Notify); }
+  void InsertCols(int Count, int AtCol, bool Notify) { FCore.InsertCols(Count, AtCol, Notify); }
+  void DeleteRows(int FromRow, int ToRow) { FCore.DeleteRows(FromRow, ToRow); }
+  void DeleteCols(int FromCol, int ToCol) { FCore.DeleteCols(FromCol, ToCol); }
+  void PasteInsertRows(int AtRow) { FCore.PasteInsertRows(AtRow); }
+  void PasteInsertCols(int AtCol) { FCore.PasteInsertCols(AtCol); }
+  void BufferSelection(TClipKind Kind) { FCore.BufferSelection(Kind); }
+  TClipKind ClipKind() const { return FCore.ClipKind(); }
+  void SaveUndo(TUndoKind Kind, const TGridRect& Rect) { FCore.SaveUndo(Kind, Rect); }
+  TUndoKind GetUndoKind() const { return FCore.GetUndoKind(); }
+  // In an open edit, the edit's own undo.
   void Undo();
 
   // ---- find and replace, row sort ----
-  TSortDirection SortDirection() const { return FSortDirection; }
-  void SetSortDirection(TSortDirection Value) { FSortDirection = Value; }
+  TSortDirection SortDirection() const { return FCore.SortDirection(); }
+  void SetSortDirection(TSortDirection Value) { FCore.SetSortDirection(Value); }
   // The key a sort on column ACol uses, judged from every data row of the column.
-  TSortKeyKind GetSortKeyKind(int ACol) const;
-  void SortRows(int ACol, int FromRow, int ToRow);
-  TSearchOptions SearchOptions() const { return FSearchOptions; }
-  void SetSearchOptions(TSearchOptions Value) { FSearchOptions = Value; }
-  QString SearchText() const { return FSearchText; }
-  void SetSearchRange(const TSearchRange& Range);
-  bool FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count);
+  TSortKeyKind GetSortKeyKind(int ACol) const { return FCore.GetSortKeyKind(ACol); }
+  void SortRows(int ACol, int FromRow, int ToRow) { FCore.SortRows(ACol, FromRow, ToRow); }
+  TSearchOptions SearchOptions() const { return FCore.SearchOptions(); }
+  void SetSearchOptions(TSearchOptions Value) { FCore.SetSearchOptions(Value); }
+  QString SearchText() const { return FCore.SearchText(); }
+  void SetSearchRange(const TSearchRange& Range) { FCore.SetSearchRange(Range); }
+  bool FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count) {
+    return FCore.FindReplace(SearchStr, ReplaceStr, Count);
+  }
 
   // ---- text layouts and clipboard ----
-  TFileFormat SaveFormat() const { return FSaveFormat; }
-  void SetSaveFormat(TFileFormat Value);
-  TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader);
-  void SaveToStrings(QStringList& List);
-  void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
-  TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo);
+  TFileFormat SaveFormat() const { return FCore.SaveFormat(); }
+  void SetSaveFormat(TFileFormat Value) { FCore.SetSaveFormat(Value); }
+  TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader) {
+    return FCore.LoadFromStrings(List, HasHeader);
+  }
+  void SaveToStrings(QStringList& List) { FCore.SaveToStrings(List); }
+  void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {
+    FCore.RangeToStrings(List, Rect, Options);
+  }
+  TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo) {
+    return FCore.PasteStrings(List, Rect, WithUndo);
+  }
+  // In an open edit these act on the edit's text.
   void CopyToClipboard();
   void CutToClipboard();
   TPasteResult PasteFromClipboard(TGridRect& Rect);
   void ClearSelection();
-  int CountFields(const QString& Line, QChar Separator) const;
+  int CountFields(const QString& Line, QChar Separator) const { return FCore.CountFields(Line, Separator); }
 
   // ---- drawing and interaction ----
   // The cells' colour, kept as its RGB value; it also sets the pane and focus colours.
@@ -251,9 +299,13 @@ class TZVDataSheet : public TStringGrid {
   TReplaceConfirmEvent OnReplaceConfirm;
 
   // Stores an open cell edit before the sheet's structure or contents change around it.
-  void CommitOpenEdit();
-  virtual void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
-  virtual void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType);
+  void CommitOpenEdit() { FCore.CommitOpenEdit(); }
+  void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
+    FCore.DoColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+  }
+  void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
+    FCore.DoSheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+  }
 
  protected:
   void ColumnMoved(int FromIndex, int ToIndex) override;
@@ -280,15 +332,15 @@ class TZVDataSheet : public TStringGrid {
   void RowMoved(int FromIndex, int ToIndex) override;
 
   // Buffer grids.
-  void ClearBufferGrid(TBufferStringGrid* Grid);
-  void CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect);
-  void CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect);
-  // Every reordering of rows calls this: a clip buffer of whole columns no longer lines up with
-  // the cases and is emptied.
-  void RowsReordered();
+  void ClearBufferGrid(TBufferStringGrid* Grid) { FCore.ClearBufferGrid(Grid); }
+  void CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) { FCore.CopyCellsToBuffer(Buffer, Rect); }
+  void CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
+    FCore.CopyCellsFromBuffer(Buffer, Rect);
+  }
+  void RowsReordered() { FCore.RowsReordered(); }
 
+  // Only stHeaderSizing lives here; the model keeps the states of its own operations.
   TSheetStates FSheetStates = 0;
-  TSearchRange FSearchRange;
 
   // Derived colours (RGB).
   TColor FPaneColor = clWhite;
@@ -312,59 +364,8 @@ class TZVDataSheet : public TStringGrid {
   QString FLastEditText;
 
  private:
-  friend class TUndoItem;
-
-  TDataCell* DataCell(int ACol, int ARow);
-  TColCell* ColCell(int ACol);
   bool IsDataCol(int ACol) const { return ACol >= 1 && ACol < ColCount(); }
-  bool IsDataRow(int ARow) const { return ARow >= 1 && ARow < RowCount(); }
-  bool IsDataPos(int ACol, int ARow) const { return IsDataCol(ACol) && IsDataRow(ARow); }
-  void SetCellText(int ACol, int ARow, const QString& Text);
-  void ReformatCell(int ACol, int ARow, const TColCell* Fmt);
-  void ReformatColumn(int ACol, TCellKind Kind);
-  void FreeCellObject(int ACol, int ARow);
-  void ClearClipBuffer();
-  void FreeUndo();
-  void AppendOrInsertRows(int Count, int AtRow);
-  void AppendOrInsertCols(int Count, int AtCol);
-  void StoreField(int ACol, int ARow, const QString& Field, bool UntagName);
-  // Stores a parsed text as its kind (a text cell when Kind is ckText).
-  void StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value);
-  // A number, date-time or time value with its display text.
-  void StoreValue(int ACol, int ARow, TCellKind Kind, double Value);
-  // The range rule of the line operations: ordered bounds, nothing when From lies outside the data
-  // lines, To clamped; Op on each line, then the tag event when the line kind's count changed.
-  void ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op);
-  TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
-  void ClearRect(const TGridRect& Rect, bool VisibleOnly);
-  int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
-  int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);
-
-  TFloatFormat FDefNumberFormat = ffFixed;
-  TPrecision FDefNumberPrecision = 15;
-  TDigits FDefNumberDigits = 3;
-  QString FDefDateTimeFormat = QStringLiteral("c");
-  QString FDefTimeFormat = QStringLiteral("tt");
-  TCCHAlignment FDefHAlignment = caAuto;
-  QString FDefColNamePrefix;
-
-  TEditOptions FEditOptions = eoCtlColRowDrag;
-  int FTaggedRowCount = 0;
-  int FTaggedColCount = 0;
-  TSelStatus FSelStatus = ssCells;
-
-  std::unique_ptr<TUndoItem> FUndoItem;
-  std::unique_ptr<TBufferStringGrid> FClipBuffer;
-  TClipKind FClipKind = cbNone;
-
-  TFileFormat FSaveFormat = ffTSVTextOnly;
-  TSortDirection FSortDirection = sdAscending;
-  TSearchOptions FSearchOptions = 0;
-  QString FSearchText;
-  bool MatchCell(int ACol, int ARow, const QString& SearchStr) const;
-  // Moves lines put in Order (see TUndoItem) back to their earlier places.
-  void RestoreRowOrder(int FromRow, const std::vector<int>& Order);
-  void RestoreColOrder(int FromCol, const std::vector<int>& Order);
+  bool IsDataPos(int ACol, int ARow) const { return IsDataCol(ACol) && ARow >= 1 && ARow < RowCount(); }
   bool FAutoSizeRows = true;
   int FRowHeaderXOffset = 0;
 

@@ -73,52 +73,41 @@ void TZVListLink::ButtonClick(TSlot Slot, QObject* Sender) {
 
 // ---- lists and dropping ----
 
+template <class TList>
+void TZVListLink::AcceptDrags(TList* List, QObject* (*Partner)(const TZVListLink&),
+                              void (TZVListLink::*Drop)(TList*, QObject*)) {
+  if (!List) return;
+  QPointer<TZVListLink> self(this);
+  List->OnDragOver = [self, Partner](QObject*, QObject* Source, int, int, TDragState, bool& Accept) {
+    Accept = self && Partner(*self) && Source == Partner(*self);
+  };
+  List->OnDragDrop = [self, List, Drop](QObject*, QObject* Source, int, int) {
+    if (self) (self.data()->*Drop)(List, Source);
+  };
+}
+
 void TZVListLink::SetLList(TListBox* Value) {
   FLList = Value;
-  if (!Value) return;
-  QPointer<TZVListLink> self(this);
-  Value->OnDragOver = [self](QObject*, QObject* Source, int, int, TDragState, bool& Accept) {
-    Accept = self && self->FRList && Source == self->FRList;
-  };
-  Value->OnDragDrop = [self, Value](QObject*, QObject* Source, int, int) {
-    if (self) self->ListDrop(Value, Source);
-  };
+  AcceptDrags(
+      Value, [](const TZVListLink& L) -> QObject* { return L.FRList; }, &TZVListLink::ListDrop);
 }
 
 void TZVListLink::SetRList(TListBox* Value) {
   FRList = Value;
-  if (!Value) return;
-  QPointer<TZVListLink> self(this);
-  Value->OnDragOver = [self](QObject*, QObject* Source, int, int, TDragState, bool& Accept) {
-    Accept = self && self->FLList && Source == self->FLList;
-  };
-  Value->OnDragDrop = [self, Value](QObject*, QObject* Source, int, int) {
-    if (self) self->ListDrop(Value, Source);
-  };
+  AcceptDrags(
+      Value, [](const TZVListLink& L) -> QObject* { return L.FLList; }, &TZVListLink::ListDrop);
 }
 
 void TZVListLink::SetLListView(TListView* Value) {
   FLListView = Value;
-  if (!Value) return;
-  QPointer<TZVListLink> self(this);
-  Value->OnDragOver = [self](QObject*, QObject* Source, int, int, TDragState, bool& Accept) {
-    Accept = self && self->FRListView && Source == self->FRListView;
-  };
-  Value->OnDragDrop = [self, Value](QObject*, QObject* Source, int, int) {
-    if (self) self->ViewDrop(Value, Source);
-  };
+  AcceptDrags(
+      Value, [](const TZVListLink& L) -> QObject* { return L.FRListView; }, &TZVListLink::ViewDrop);
 }
 
 void TZVListLink::SetRListView(TListView* Value) {
   FRListView = Value;
-  if (!Value) return;
-  QPointer<TZVListLink> self(this);
-  Value->OnDragOver = [self](QObject*, QObject* Source, int, int, TDragState, bool& Accept) {
-    Accept = self && self->FLListView && Source == self->FLListView;
-  };
-  Value->OnDragDrop = [self, Value](QObject*, QObject* Source, int, int) {
-    if (self) self->ViewDrop(Value, Source);
-  };
+  AcceptDrags(
+      Value, [](const TZVListLink& L) -> QObject* { return L.FLListView; }, &TZVListLink::ViewDrop);
 }
 
 void TZVListLink::ListDrop(TListBox* Target, QObject* Source) {
@@ -158,6 +147,23 @@ void SetItemIndex(TListBox* List, int Index, bool AlsoSelect) {
   } else {
     List->setCurrentRow(Index);
   }
+}
+
+// Deletes the chosen items; the place the selection goes to: where the last of them stood, kept
+// inside the list (-1 when the list is empty).
+template <class TItem, class TCount, class TAt, class TTake>
+int RemoveChosen(const QList<TItem*>& Chosen, TCount Count, TAt At, TTake Take) {
+  int p = 0;
+  for (int i = 0; i < Count();) {
+    if (Chosen.contains(At(i))) {
+      delete Take(i);
+      p = i;
+    } else {
+      ++i;
+    }
+  }
+  if (p >= Count()) --p;
+  return p;
 }
 
 }  // namespace
@@ -200,16 +206,9 @@ void TZVListLink::MoveSelected(TListBox* Source, TListBox* Target) {
   CopySelected(Source, Target);
   // Taken before deleting: a single-selection list selects the next item after a takeItem().
   const QList<QListWidgetItem*> chosen = Source->selectedItems();
-  int p = 0;
-  for (int i = 0; i < Source->count();) {
-    if (chosen.contains(Source->item(i))) {
-      delete Source->takeItem(i);
-      p = i;
-    } else {
-      ++i;
-    }
-  }
-  if (p >= Source->count()) --p;
+  const int p = RemoveChosen(
+      chosen, [Source] { return Source->count(); }, [Source](int i) { return Source->item(i); },
+      [Source](int i) { return Source->takeItem(i); });
   if (p >= 0) SetItemIndex(Source, p, false);
 }
 
@@ -238,16 +237,9 @@ void TZVListLink::MoveSelectedViews(TListView* Source, TListView* Target) {
   CopySelectedViews(Source, Target);
   // Taken before deleting: a single-selection view selects the next item after a take.
   const QList<QTreeWidgetItem*> chosen = Source->selectedItems();
-  int p = 0;
-  for (int i = 0; i < Source->topLevelItemCount();) {
-    if (chosen.contains(Source->topLevelItem(i))) {
-      delete Source->takeTopLevelItem(i);
-      p = i;
-    } else {
-      ++i;
-    }
-  }
-  if (p >= Source->topLevelItemCount()) --p;
+  const int p = RemoveChosen(
+      chosen, [Source] { return Source->topLevelItemCount(); }, [Source](int i) { return Source->topLevelItem(i); },
+      [Source](int i) { return Source->takeTopLevelItem(i); });
   if (p >= 0) {
     QTreeWidgetItem* item = Source->topLevelItem(p);
     Source->setCurrentItem(item);

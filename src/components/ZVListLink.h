@@ -74,6 +74,9 @@ class TZVListLink : public QObject {
   void ButtonClick(TSlot Slot, QObject* Sender);
   void ListDrop(TListBox* Target, QObject* Source);
   void ViewDrop(TListView* Target, QObject* Source);
+  // Lets List take drags from the list Partner names at the time, and drop them through Drop.
+  template <class TList>
+  void AcceptDrags(TList* List, QObject* (*Partner)(const TZVListLink&), void (TZVListLink::*Drop)(TList*, QObject*));
 
   std::array<QPointer<TButton>, bSlotCount> FButtons;
   std::array<TNotifyEvent, bSlotCount> FChained;

@@ -41,28 +41,40 @@ qreal TZVRichEdit::Px(int Points) const { return Points * qreal(ScreenPixelsPerI
 
 int TZVRichEdit::Points(qreal Px) const { return qRound(Px * 72.0 / ScreenPixelsPerInch()); }
 
-int TZVRichEdit::GetCaretLine() const {
-  const int pos = textCursor().selectionStart();
-  const QTextBlock block = document()->findBlock(pos);
-  if (!block.isValid()) return 0;
+namespace {
+// The paragraph and the laid-out line of the selection's start; the line is invalid where the
+// paragraph has no layout.
+struct TCaretPlace {
+  int Pos = 0;
+  QTextBlock Block;
+  QTextLine Line;
+};
+
+TCaretPlace CaretPlace(const QTextEdit& Edit) {
+  TCaretPlace p;
+  p.Pos = Edit.textCursor().selectionStart();
+  p.Block = Edit.document()->findBlock(p.Pos);
+  if (!p.Block.isValid()) return p;
   // Lays the text out up to this paragraph, so that the line counts before it are known.
-  document()->documentLayout()->blockBoundingRect(block);
-  const QTextLayout* layout = block.layout();
-  const QTextLine line = layout ? layout->lineForTextPosition(pos - block.position()) : QTextLine();
-  int n = line.isValid() ? line.lineNumber() : 0;
-  for (QTextBlock b = document()->begin(); b.isValid() && b != block; b = b.next())
+  Edit.document()->documentLayout()->blockBoundingRect(p.Block);
+  if (const QTextLayout* layout = p.Block.layout()) p.Line = layout->lineForTextPosition(p.Pos - p.Block.position());
+  return p;
+}
+}  // namespace
+
+int TZVRichEdit::GetCaretLine() const {
+  const TCaretPlace p = CaretPlace(*this);
+  if (!p.Block.isValid()) return 0;
+  int n = p.Line.isValid() ? p.Line.lineNumber() : 0;
+  for (QTextBlock b = document()->begin(); b.isValid() && b != p.Block; b = b.next())
     n += b.layout() ? std::max(b.layout()->lineCount(), 1) : 1;
   return n;
 }
 
 int TZVRichEdit::GetCaretColumn() const {
-  const int pos = textCursor().selectionStart();
-  const QTextBlock block = document()->findBlock(pos);
-  if (!block.isValid()) return 0;
-  document()->documentLayout()->blockBoundingRect(block);
-  const QTextLayout* layout = block.layout();
-  const QTextLine line = layout ? layout->lineForTextPosition(pos - block.position()) : QTextLine();
-  return pos - block.position() - (line.isValid() ? line.textStart() : 0);
+  const TCaretPlace p = CaretPlace(*this);
+  if (!p.Block.isValid()) return 0;
+  return p.Pos - p.Block.position() - (p.Line.isValid() ? p.Line.textStart() : 0);
 }
 
 QString TZVRichEdit::Text() const {

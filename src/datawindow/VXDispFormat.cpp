@@ -11,22 +11,23 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/SheetCore.h"
 #include "components/ZVDataSheet.h"
+#include "datawindow/NumFormatRules.h"
 #include "datawindow/VXMain.h"
 #include "platform/DateTimeUtil.h"
+#include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/SysUtils.h"
 
 namespace {
 
-constexpr double kSampleNumber = 1234.123456789012345;
 constexpr unsigned kListColor = 0xBAF0F8;  // 0x00BBGGRR: red 248, green 240, blue 186
 
 const char* const kDateTimePatterns[] = {
@@ -38,33 +39,11 @@ const char* const kTimePatterns[] = {"t",     "tt",    "h:nn am/pm", "h:nn:ss am
 
 const char* const kAlignItems[] = {"Auto", "Lef Justified", "Right Justified", "Centered"};
 const char* const kAlignNotes[] = {
-    "Auto: Horizontal alignment of cells will depend on their contents. Numbers will appear right-justified, "
-    "dates and time will appear centered and plain text will appear left-justified.",
+    ("Auto: Horizontal alignment of cells will depend on their contents. Numbers will appear right-justified, "
+     "dates and time will appear centered and plain text will appear left-justified."),
     "LefJustify: Cell contents (either numbers, dates, time or text) will appear left-justified.",
     "RightJustify: Cell contents (either numbers, dates, time or text) will appear right-justified.",
     "Centered: Cell contents (either numbers, dates, time or text) will appear centered."};
-
-QString NumberNote(int Format) {
-  switch (Format) {
-    case ffGeneral:
-      return QStringLiteral(
-          "General: Numbers will be displayed with the shortest format compatible with no loss of precision. "
-          "Decimal point not shown unless necessary.");
-    case ffExponent:
-      return QStringLiteral(
-          "Exponent: Numbers will be displayed in scientific format. \"Precision\" specifies the total number "
-          "of digits in the mantissa.If required, the mantissa will be rounded to the specified precision.");
-    case ffFixed:
-      return QStringLiteral(
-          "Fixed: Numbers will be displayed in fixed point format and at least one digit appears before the "
-          "decimal point. \"Decimal digits\" specifies the number of decimal digits to be displayed. If "
-          "required, numbers will be rounded to the specified number of decimal digits.");
-    default:
-      return QStringLiteral(
-                 "Number: Numbers will be displayed as for the fixed format, and will include thousand (") +
-             FormatSettings().ThousandSeparator + QStringLiteral(") separators.");
-  }
-}
 
 // Index of Pattern in List, compared ignoring case; -1 when it is not there.
 int IndexOfText(const QStringList& List, const QString& Pattern) {
@@ -117,11 +96,11 @@ TVX_DispFormat::TVX_DispFormat(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner
   DFLabelNumSample->setAlignment(Qt::AlignCenter);
   DFLabelDigits = new QLabel(QStringLiteral("Decimal digits:"), DFTabSheetNumber);
   DFSpinEditDigits = new QSpinBox(DFTabSheetNumber);
-  DFSpinEditDigits->setRange(0, 15);
+  DFSpinEditDigits->setRange(MinNumDigits, MaxNumDigits);
   DFSpinEditDigits->setValue(3);
   DFLabelPrecision = new QLabel(QStringLiteral("Precision:"), DFTabSheetNumber);
   DFSpinEditPrecision = new QSpinBox(DFTabSheetNumber);
-  DFSpinEditPrecision->setRange(2, 15);
+  DFSpinEditPrecision->setRange(MinNumPrecision, MaxNumPrecision);
   DFSpinEditPrecision->setValue(2);
   // The spin edits change through their arrows only.
   for (QSpinBox* s : {DFSpinEditDigits, DFSpinEditPrecision}) s->findChild<QLineEdit*>()->setReadOnly(true);
@@ -284,19 +263,7 @@ void TVX_DispFormat::UpdateNumberSample() {
   FFloatFormat = uint8_t(item >= 0 ? item : 0);
   const auto format = TFloatFormat(FFloatFormat);
   DFLabelNumNotes->setText(NumberNote(format));
-  // As the sheet shows numbers: general and fixed notations with 15 significant digits.
-  switch (format) {
-    case ffGeneral:
-      DFLabelNumSample->setText(FloatToStrF(kSampleNumber, ffGeneral, 15, 0));
-      break;
-    case ffExponent:
-      DFLabelNumSample->setText(
-          FloatToStrF(kSampleNumber, ffExponent, DFSpinEditPrecision->value(), DFSpinEditDigits->value()));
-      break;
-    default:
-      DFLabelNumSample->setText(FloatToStrF(kSampleNumber, format, 15, DFSpinEditDigits->value()));
-      break;
-  }
+  DFLabelNumSample->setText(NumberSample(format, DFSpinEditPrecision->value(), DFSpinEditDigits->value()));
   const bool digits = format == ffFixed || format == ffNumber;
   const bool precision = format == ffExponent;
   DFSpinEditDigits->setVisible(digits);
@@ -377,7 +344,7 @@ void TVX_DispFormat::DFButtonResetToDefClick(QObject*) {
   if (page == DFTabSheetNumber) {
     DFListBoxFloatFormat->setCurrentRow(int(g->DefNumberFormat()));
     DFSpinEditDigits->setValue(g->DefNumberDigits());
-    DFSpinEditPrecision->setValue(15);
+    DFSpinEditPrecision->setValue(MaxNumPrecision);
     UpdateNumberSample();
   } else if (page == DFTabSheetDateTime) {
     DFListBoxDateTimeFormat->setCurrentRow(IndexOfText(FDateTimeFormats, g->DefDateTimeFormat()));
@@ -423,6 +390,6 @@ void TVX_DispFormat::keyPressEvent(QKeyEvent* Event) {
 
 void TVX_DispFormat::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
 }
 

@@ -1,85 +1,13 @@
 #include "datawindow/VXFindDlg.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
-#include <QVBoxLayout>
 
-#include "platform/FormFont.h"
-#include "platform/UiServices.h"
-
-TVX_FindDlg::TVX_FindDlg(QWidget* AOwner) : QDialog(AOwner) {
-  setObjectName(QStringLiteral("VX_FindDlg"));
-  setWindowTitle(QStringLiteral("Find"));
-  setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-
-  LabelFindText = new QLabel(QStringLiteral("&Text to find:"), this);
-  EditFindText = new QLineEdit(this);
-  EditFindText->setObjectName(QStringLiteral("EditFindText"));
-  LabelFindText->setBuddy(EditFindText);
-
-  GroupBoxOptions = new QGroupBox(QStringLiteral(" Options "), this);
-  CheckBoxCaseSensitive = new QCheckBox(QStringLiteral("C&ase sensitive"), GroupBoxOptions);
-  CheckBoxWholeWords = new QCheckBox(QStringLiteral("&Whole words only"), GroupBoxOptions);
-  CheckBoxWholeWords->setChecked(true);
-  auto* options = new QVBoxLayout(GroupBoxOptions);
-  options->addWidget(CheckBoxCaseSensitive);
-  options->addWidget(CheckBoxWholeWords);
-
-  RadioGroupScope = new QGroupBox(QStringLiteral(" Scope of search "), this);
-  RadioGroupScopeItems[0] = new QRadioButton(QStringLiteral("&Global"), RadioGroupScope);
-  RadioGroupScopeItems[1] = new QRadioButton(QStringLiteral("Current &Selection"), RadioGroupScope);
-  RadioGroupScopeItems[0]->setChecked(true);
-  auto* scope = new QVBoxLayout(RadioGroupScope);
-  scope->addWidget(RadioGroupScopeItems[0]);
-  scope->addWidget(RadioGroupScopeItems[1]);
-
-  ButtonOK = new QPushButton(QStringLiteral("&Ok"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  ButtonHelp = new QPushButton(QStringLiteral("&Help"), this);
-  ButtonOK->setEnabled(false);
-  // Enter cancels: only a click on Ok searches.
-  ButtonOK->setAutoDefault(false);
-  ButtonHelp->setAutoDefault(false);
-  ButtonCancel->setDefault(true);
-  connect(ButtonOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-  connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+TVX_FindDlg::TVX_FindDlg(QWidget* AOwner)
+    : TSearchDlg(AOwner, QStringLiteral("VX_FindDlg"), QStringLiteral("Find"), QStringLiteral("C&ase sensitive")) {
   connect(EditFindText, &QLineEdit::textChanged, this, [this] { EditFindTextChange(EditFindText); });
-
-  auto* boxes = new QHBoxLayout;
-  boxes->addWidget(GroupBoxOptions);
-  boxes->addWidget(RadioGroupScope);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ButtonOK);
-  buttons->addWidget(ButtonCancel);
-  buttons->addWidget(ButtonHelp);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(LabelFindText);
-  layout->addWidget(EditFindText);
-  layout->addLayout(boxes);
-  layout->addLayout(buttons);
-
-  FormCreate(this);
-}
-
-void TVX_FindDlg::FormCreate(QObject*) {
-  SetFormFont(this);
+  LayOut(QList<QWidget*>{LabelFindText, EditFindText}, nullptr, {ButtonOK, ButtonCancel, ButtonHelp});
 }
 
 void TVX_FindDlg::EditFindTextChange(QObject*) { ButtonOK->setEnabled(!EditFindText->text().isEmpty()); }
-
-int TVX_FindDlg::ScopeIndex() const { return RadioGroupScopeItems[1]->isChecked() ? 1 : 0; }
-
-void TVX_FindDlg::SetScopeIndex(int Index) { RadioGroupScopeItems[Index == 1 ? 1 : 0]->setChecked(true); }
-
-void TVX_FindDlg::showEvent(QShowEvent* Event) {
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  QDialog::showEvent(Event);
-}

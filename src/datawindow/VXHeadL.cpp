@@ -2,14 +2,15 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "datawindow/VXMain.h"
+#include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
@@ -92,10 +93,5 @@ void TVX_EditHeaderLine::ShowDescription() {
 void TVX_EditHeaderLine::ButtonHelpClick(QObject*) { UiServices().HelpContext(kHelpContext); }
 
 void TVX_EditHeaderLine::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier) {
-    Event->accept();
-    UiServices().HelpContext(kHelpContext);
-    return;
-  }
-  QDialog::keyPressEvent(Event);
+  if (!DialogHelpKey(Event, kHelpContext)) QDialog::keyPressEvent(Event);
 }

@@ -255,7 +255,7 @@ void TVX_Main::CreateCommandSurface() {
     Menu->addAction(Action);
     return Action;
   };
-  auto sub = [this](QMenu* Parent, QMenu*& Menu, const char* Name, const QString& Caption, const QString& Hint) {
+  auto sub = [](QMenu* Parent, QMenu*& Menu, const char* Name, const QString& Caption, const QString& Hint) {
     Menu = Parent->addMenu(Caption);
     Menu->setObjectName(QLatin1String(Name));
     Menu->menuAction()->setObjectName(QLatin1String(Name));

@@ -11,11 +11,12 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "datawindow/NumFormatRules.h"
 #include "datawindow/VXMain.h"
-#include "platform/ToolImages.h"
 #include "graphs/VXGraphs.h"
 #include "matrix/VxMWiz.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/ToolImages.h"
 #include "platform/UiServices.h"
 #include "platform/WaitCursor.h"
 
@@ -273,25 +274,7 @@ void TVX_Main::WSTButtonIncDecDigitsClick(QObject* Sender) {
   const TGridRect sel = ZVDataSheet1->Selection();
   for (int c = sel.Left; c <= sel.Right; ++c) {
     TNumFormat nf = ZVDataSheet1->GetColNumberFormat(c);
-    bool changed = false;
-    if (nf.Format == ffFixed || nf.Format == ffNumber) {
-      if (inc && nf.Digits < 15) {
-        ++nf.Digits;
-        changed = true;
-      } else if (!inc && nf.Digits > 0) {
-        --nf.Digits;
-        changed = true;
-      }
-    } else if (nf.Format == ffExponent) {
-      if (inc && nf.Precision < 15) {
-        ++nf.Precision;
-        changed = true;
-      } else if (!inc && nf.Precision > 2) {
-        --nf.Precision;
-        changed = true;
-      }
-    }
-    if (changed) ZVDataSheet1->SetColNumberFormat(c, nf);
+    if (StepNumFormatDigits(nf, inc)) ZVDataSheet1->SetColNumberFormat(c, nf);
   }
 }
 

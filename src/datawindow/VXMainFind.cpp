@@ -40,6 +40,19 @@ TSearchOptions WithOption(TSearchOptions Options, TSearchOptions Option, bool On
   return On ? TSearchOptions(Options | Option) : TSearchOptions(Options & ~Option);
 }
 
+// The dialog as the sheet's last search left it.
+void FillSearchDlg(TSearchDlg& Dlg, TZVDataSheet* G) {
+  Dlg.EditFindText->setText(InitialFindText(G));
+  Dlg.SetScopeIndex(InitialScope(G));
+  Dlg.CheckBoxCaseSensitive->setChecked(G->SearchOptions() & soMatchCase);
+  Dlg.CheckBoxWholeWords->setChecked(G->SearchOptions() & soWholeWord);
+}
+
+TSearchOptions WithDlgOptions(TSearchOptions Options, const TSearchDlg& Dlg) {
+  Options = WithOption(Options, soMatchCase, Dlg.CheckBoxCaseSensitive->isChecked());
+  return WithOption(Options, soWholeWord, Dlg.CheckBoxWholeWords->isChecked());
+}
+
 void ReportNotFound(const QString& FindText) {
   UiServices().Beep();
   UiServices().ShowMessage(QStringLiteral("     Search text \"") + FindText + QStringLiteral("\" not found.    "));
@@ -53,17 +66,11 @@ void TVX_Main::Find1Click(QObject*) {
   int scope = 0;
   {
     TVX_FindDlg dlg(this);
-    dlg.EditFindText->setText(InitialFindText(g));
-    dlg.SetScopeIndex(InitialScope(g));
-    dlg.CheckBoxCaseSensitive->setChecked(g->SearchOptions() & soMatchCase);
-    dlg.CheckBoxWholeWords->setChecked(g->SearchOptions() & soWholeWord);
+    FillSearchDlg(dlg, g);
     if (dlg.exec() != mrOk) return;
     findText = dlg.EditFindText->text();
     scope = dlg.ScopeIndex();
-    TSearchOptions o = g->SearchOptions() & ~(soFindNext | soReplace | soReplaceAll);
-    o = WithOption(o, soMatchCase, dlg.CheckBoxCaseSensitive->isChecked());
-    o = WithOption(o, soWholeWord, dlg.CheckBoxWholeWords->isChecked());
-    g->SetSearchOptions(o);
+    g->SetSearchOptions(WithDlgOptions(g->SearchOptions() & ~(soFindNext | soReplace | soReplaceAll), dlg));
   }
   g->SetSearchRange(ScopeRange(g, scope));
   int count = 0;
@@ -88,10 +95,7 @@ void TVX_Main::Replace1Click(QObject*) {
   TSearchRange range;
   {
     TVX_ReplaceDlg dlg(this);
-    dlg.EditFindText->setText(InitialFindText(g));
-    dlg.SetScopeIndex(InitialScope(g));
-    dlg.CheckBoxCaseSensitive->setChecked(g->SearchOptions() & soMatchCase);
-    dlg.CheckBoxWholeWords->setChecked(g->SearchOptions() & soWholeWord);
+    FillSearchDlg(dlg, g);
     dlg.CheckBoxReplacePrompt->setChecked(g->SearchOptions() & soReplacePrompt);
     const int result = dlg.exec();
     if (result != mrOk && result != mrAll) return;
@@ -100,8 +104,7 @@ void TVX_Main::Replace1Click(QObject*) {
     range = ScopeRange(g, dlg.ScopeIndex());
     TSearchOptions o = (g->SearchOptions() & ~soFindNext) | soReplace;
     o = WithOption(o, soReplaceAll, result == mrAll);
-    o = WithOption(o, soMatchCase, dlg.CheckBoxCaseSensitive->isChecked());
-    o = WithOption(o, soWholeWord, dlg.CheckBoxWholeWords->isChecked());
+    o = WithDlgOptions(o, dlg);
     o = WithOption(o, soReplacePrompt, dlg.CheckBoxReplacePrompt->isChecked());
     g->SetSearchOptions(o);
   }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "components/SheetCore.h"
 #include "components/ZVGLPaintBox.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXPrefs.h"
@@ -106,8 +107,9 @@ void TVX_Main::LoadPreferences() {
 
   g->SetDefNumberFormat(
       static_cast<TFloatFormat>(ReadClamped(ini, kMain, "SheetDefNumFormat", g->DefNumberFormat(), ffGeneral, ffNumber)));
-  g->SetDefNumberDigits(ReadClamped(ini, kMain, "SheetDefNumDigits", g->DefNumberDigits(), 0, 15));
-  g->SetDefNumberPrecision(ReadClamped(ini, kMain, "SheetDefNumPrecision", g->DefNumberPrecision(), 2, 15));
+  g->SetDefNumberDigits(ReadClamped(ini, kMain, "SheetDefNumDigits", g->DefNumberDigits(), MinNumDigits, MaxNumDigits));
+  g->SetDefNumberPrecision(
+      ReadClamped(ini, kMain, "SheetDefNumPrecision", g->DefNumberPrecision(), MinNumPrecision, MaxNumPrecision));
   g->SetDefDateTimeFormat(ini.ReadString(kMain, QStringLiteral("SheetDefDateTimeFormat"), g->DefDateTimeFormat()));
   g->SetDefTimeFormat(ini.ReadString(kMain, QStringLiteral("SheetDefTimeFormat"), g->DefTimeFormat()));
 }

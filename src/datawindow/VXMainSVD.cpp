@@ -28,20 +28,15 @@ void RunSvdCommand(TZVDataSheet* Sheet, QWidget* Owner, QObject* Sender, const Q
   if (!Sheet) return;
   TSelectionMatrix input;
   if (!ReadSelectionMatrix(*Sheet, kRowsMessage, kRowsHelpContext, kContext, input)) return;
-  const TGridRect sel = input.Selection;
   const int n = input.NumCases;
   const int m = input.NumVars;
-  const TDynIntegerArray& cols = input.Cols;
-  const TDynFloatMatrix& values = input.Values;
 
   // Released when the command ends, however it ends.
   const auto dlg = std::make_unique<TVx_SVD>(Sheet, Owner);
-  dlg->FSelection = sel;
-  dlg->FNumVars = m;
-  dlg->FNumCases = n;
+  dlg->TakeInput(input);
   for (int i = 0; i < m; ++i) {
-    dlg->FVarCols[i] = cols[i];
-    for (int j = 0; j < n; ++j) dlg->FMatrixA[i + 1][j + 1] = values[i][j];
+    dlg->FVarCols[i] = input.Cols[i];
+    for (int j = 0; j < n; ++j) dlg->FMatrixA[i + 1][j + 1] = input.Values[i][j];
   }
   dlg->Links.DataFileName = [DataFileName] { return DataFileName; };
   dlg->Links.VersionText = [VersionText] { return VersionText; };

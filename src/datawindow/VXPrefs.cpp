@@ -15,6 +15,7 @@
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
@@ -196,7 +197,7 @@ void TVX_Prefs::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
   if (Event->spontaneous()) return;
   // Centred on the desktop rather than over the data window.
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
   FormShow(this);
 }
 

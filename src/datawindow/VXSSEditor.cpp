@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "components/ZVDataSheet.h"
 #include "components/ZVListLink.h"
 #include "datawindow/VXMain.h"
+#include "platform/DialogParts.h"
 
 namespace {
 
@@ -118,5 +118,5 @@ void TVX_SSEditor::ButtonOKClick(QObject*) {
 
 void TVX_SSEditor::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
 }

@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
+#include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/UiServices.h"
 
@@ -126,5 +126,5 @@ void TVX_SortDlg::ButtonHlpClick(QObject*) { UiServices().HelpContext(0); }
 
 void TVX_SortDlg::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
 }

@@ -38,7 +38,7 @@ constexpr TColor kReadOnlyColor = RGB(252, 249, 227);
 constexpr int kMaxFontSize = 1638;
 constexpr qint64 kMaxTabPoints = 838860;  // the widest tab position a paragraph can hold
 
-enum { hcTextPad = 1050, hcFile = 4112, hcEdit = 4114, hcOptions = 4116 };
+enum { hcTextPad = 1050, hcOptions = 4116 };
 
 QString g_settingsFileName;
 
@@ -81,31 +81,8 @@ void TVX_Txt::CreateComponents() {
 
   // Menus. Their rules run when a menu opens and, through the text control's shortcut check,
   // before a shortcut acts.
-  File1 = menuBar()->addMenu(QStringLiteral("&File"));
-  New1 = File1->addAction(QStringLiteral("New"));
-  Open1 = File1->addAction(QStringLiteral("&Open..."));
-  Save1 = File1->addAction(QStringLiteral("&Save"));
-  SaveAs1 = File1->addAction(QStringLiteral("Save &As..."));
-  File1->addSeparator();
-  Print1 = File1->addAction(QStringLiteral("&Print..."));
-  File1->addSeparator();
-  Close1 = File1->addAction(QStringLiteral("&Close"));
-
-  Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
-  Undo1 = Edit1->addAction(QStringLiteral("&Undo"));
-  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Edit1->addSeparator();
-  Cut1 = Edit1->addAction(QStringLiteral("Cut"));
-  Cut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-  Copy1 = Edit1->addAction(QStringLiteral("Copy"));
-  Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  Paste1 = Edit1->addAction(QStringLiteral("Paste"));
-  Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-  Delete1 = Edit1->addAction(QStringLiteral("Delete"));
-  Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
-  Edit1->addSeparator();
-  SelectAll1 = Edit1->addAction(QStringLiteral("Select All"));
-
+  const TFileEditHandlers handlers = FileEditHandlersOf(this);
+  CreateFileEditMenus(this, handlers);
   Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
   Font1 = Options1->addAction(QStringLiteral("Font..."));
   ReadOnly1 = Options1->addAction(QStringLiteral("&Read Only"));
@@ -113,9 +90,6 @@ void TVX_Txt::CreateComponents() {
   Options1->addSeparator();
   HideToolbar1 = Options1->addAction(QStringLiteral("&Hide Toolbar"));
   for (QAction* a : {ReadOnly1, WordWrap1, HideToolbar1}) a->setCheckable(true);
-
-  File1->setProperty("HelpContext", int(hcFile));
-  Edit1->setProperty("HelpContext", int(hcEdit));
   Options1->setProperty("HelpContext", int(hcOptions));
   for (QMenu* m : {File1, Edit1, Options1}) {
     connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
@@ -125,87 +99,25 @@ void TVX_Txt::CreateComponents() {
   help->setShortcut(QKeySequence(Qt::Key_F1));
   connect(help, &QAction::triggered, this, [] { UiServices().HelpContext(hcTextPad); });
   addAction(help);
-
-  connect(New1, &QAction::triggered, this, [this] { New1Click(New1); });
-  connect(Open1, &QAction::triggered, this, [this] { Open1Click(Open1); });
-  connect(Save1, &QAction::triggered, this, [this] { Save1Click(Save1); });
-  connect(SaveAs1, &QAction::triggered, this, [this] { SaveAs1Click(SaveAs1); });
-  connect(Print1, &QAction::triggered, this, [this] { Print1Click(Print1); });
-  connect(Close1, &QAction::triggered, this, [this] { Close1Click(Close1); });
-  connect(Undo1, &QAction::triggered, this, [this] { Undo1Click(Undo1); });
-  connect(Cut1, &QAction::triggered, this, [this] { Cut1Click(Cut1); });
-  connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(Copy1); });
-  connect(Paste1, &QAction::triggered, this, [this] { Paste1Click(Paste1); });
-  connect(Delete1, &QAction::triggered, this, [this] { Delete1Click(Delete1); });
-  connect(SelectAll1, &QAction::triggered, this, [this] { SelectAll1Click(SelectAll1); });
   connect(Font1, &QAction::triggered, this, [this] { Font1Click(Font1); });
   connect(ReadOnly1, &QAction::triggered, this, [this] { ReadOnly1Click(ReadOnly1); });
   connect(WordWrap1, &QAction::triggered, this, [this] { WordWrap1Click(WordWrap1); });
   connect(HideToolbar1, &QAction::triggered, this, [this] { HideToolbar1Click(HideToolbar1); });
 
-  // Tool bar.
-  TXTToolBarStandard = new QToolBar(QStringLiteral("Standard"), this);
-  TXTToolBarStandard->setObjectName(QStringLiteral("TXTToolBarStandard"));
-  TXTToolBarStandard->setMovable(false);
-  TXTToolBarStandard->setFloatable(false);
-  TXTToolBarStandard->setContextMenuPolicy(Qt::PreventContextMenu);
-  TXTToolBarStandard->setIconSize(QSize(16, 16));
-  addToolBar(Qt::TopToolBarArea, TXTToolBarStandard);
+  TXTToolBarStandard = AddEditorToolBar(this, QStringLiteral("Standard"), QStringLiteral("TXTToolBarStandard"));
   setContextMenuPolicy(Qt::NoContextMenu);
-  auto button = [this](const QString& caption, std::function<void(QObject*)> handler) {
-    auto* b = new QToolButton(TXTToolBarStandard);
-    b->setText(caption);
-    b->setToolTip(caption);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    TXTToolBarStandard->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [b, handler] { handler(b); });
-    return b;
-  };
-  TxEButtonNew = button(QStringLiteral("New"), [this](QObject* s) { New1Click(s); });
-  TxEButtonOpen = button(QStringLiteral("Open"), [this](QObject* s) { Open1Click(s); });
-  TxEButtonSave = button(QStringLiteral("Save"), [this](QObject* s) { Save1Click(s); });
-  TxEButtonPrint = button(QStringLiteral("Print..."), [this](QObject* s) { Print1Click(s); });
-  TXTToolBarStandard->addSeparator();
-  TxEButtonUndo = button(QStringLiteral("Undo"), [this](QObject* s) { Undo1Click(s); });
-  TXTToolBarStandard->addSeparator();
-  TxEButtonCut = button(QStringLiteral("Cut"), [this](QObject* s) { Cut1Click(s); });
-  TxEButtonCopy = button(QStringLiteral("Copy"), [this](QObject* s) { Copy1Click(s); });
-  TxEButtonPaste = button(QStringLiteral("Paste"), [this](QObject* s) { Paste1Click(s); });
-  const std::pair<QToolButton*, const char*> images[] = {
-      {TxEButtonNew, "document-new"}, {TxEButtonOpen, "document-open"}, {TxEButtonSave, "document-save"},
-      {TxEButtonPrint, "document-print"}, {TxEButtonUndo, "edit-undo"}, {TxEButtonCut, "edit-cut"},
-      {TxEButtonCopy, "edit-copy"}, {TxEButtonPaste, "edit-paste"},
-  };
-  for (const auto& [b, image] : images) SetToolImage(b, QLatin1String(image));
+  std::tie(TxEButtonNew, TxEButtonOpen, TxEButtonSave, TxEButtonPrint, TxEButtonUndo, TxEButtonCut, TxEButtonCopy,
+           TxEButtonPaste) = AddStandardButtons(this, TXTToolBarStandard, handlers, QStringLiteral("Print..."));
 
-  // Pop-up menu of the text.
-  TxtPopupMenu1 = new QMenu(this);
-  PUndo = TxtPopupMenu1->addAction(QStringLiteral("&Undo"));
-  TxtPopupMenu1->addSeparator();
-  PCut = TxtPopupMenu1->addAction(QStringLiteral("Cut"));
-  PCopy = TxtPopupMenu1->addAction(QStringLiteral("Copy"));
-  PPaste = TxtPopupMenu1->addAction(QStringLiteral("Paste"));
-  PDelete = TxtPopupMenu1->addAction(QStringLiteral("Delete"));
-  connect(PUndo, &QAction::triggered, this, [this] { Undo1Click(PUndo); });
-  connect(PCut, &QAction::triggered, this, [this] { Cut1Click(PCut); });
-  connect(PCopy, &QAction::triggered, this, [this] { Copy1Click(PCopy); });
-  connect(PPaste, &QAction::triggered, this, [this] { Paste1Click(PPaste); });
-  connect(PDelete, &QAction::triggered, this, [this] { Delete1Click(PDelete); });
+  TxtPopupMenu1 = CreateEditPopup(this, TxtRichEdit, handlers);
   connect(TxtPopupMenu1, &QMenu::aboutToShow, this, [this] { TxtPopupMenu1Popup(TxtPopupMenu1); });
-  TxtRichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(TxtRichEdit, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { TxtPopupMenu1->popup(TxtRichEdit->viewport()->mapToGlobal(p)); });
 
   // Qt has no idle time: the tool-bar states follow the text, the selection and the clipboard.
   auto refresh = [this] {
     if (isVisible()) UpdateToolbar();
   };
   connect(TxtRichEdit, &QTextEdit::textChanged, this, refresh);
-  connect(TxtRichEdit, &QTextEdit::selectionChanged, this, refresh);
-  connect(TxtRichEdit, &QTextEdit::undoAvailable, this, refresh);
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, refresh);
+  FollowEditState(this, TxtRichEdit, refresh);
 }
 
 void TVX_Txt::FormCreate() {
@@ -281,10 +193,6 @@ void TVX_Txt::SetCaption() {
   setWindowTitle(QFileInfo(FFileName).fileName() + QStringLiteral(" - Dezavu TextPad"));
 }
 
-bool TVX_Txt::IsRichName(const QString& FileName) {
-  return QFileInfo(FileName).fileName().toLower().endsWith(QStringLiteral(".rtf"));
-}
-
 // Asks about a modified text before it is replaced; true to go on.
 bool TVX_Txt::QuerySave(QObject* Sender, bool WithCancel) {
   return QuerySaveDocument(
@@ -320,7 +228,7 @@ void TVX_Txt::Open1Click(QObject* Sender) {
   // Name and mode change only with a text that was read: a failed read leaves the window on the
   // file it had, so that a later Save cannot overwrite the file that would not open.
   const bool oldPlain = TxtRichEdit->PlainText();
-  TxtRichEdit->SetPlainText(!IsRichName(r.FileName));
+  TxtRichEdit->SetPlainText(!IsRichTextName(r.FileName));
   QString error;
   if (!TxtRichEdit->LoadFromFile(r.FileName, error)) {
     TxtRichEdit->SetPlainText(oldPlain);
@@ -334,7 +242,7 @@ void TVX_Txt::Open1Click(QObject* Sender) {
 
 bool TVX_Txt::Save1Click(QObject* Sender) {
   if (FFileName == kUntitled) return SaveAs1Click(Sender);
-  TxtRichEdit->SetPlainText(!IsRichName(FFileName));
+  TxtRichEdit->SetPlainText(!IsRichTextName(FFileName));
   // An unformatted file holds Windows-1252 only: say so before characters turn into "?".
   if (TxtRichEdit->PlainText() && !IsWin1252(TxtRichEdit->Text()) &&
       UiServices().MessageDlg(QStringLiteral("TextPad file \"%1\" holds characters that an unformatted text file "
@@ -362,29 +270,12 @@ bool TVX_Txt::SaveAs1Click(QObject* Sender) {
   r.FileName = FFileName;
   r.OverwritePrompt = true;
   if (!UiServices().SaveFileDialog(r)) return false;
-  QString name = r.FileName;
-  if (!QFileInfo(name).fileName().contains(QLatin1Char('.'))) name += QStringLiteral(".txt");
-  FFileName = name;
+  FFileName = WithDefaultExt(r.FileName, QStringLiteral("txt"));
   SetCaption();
   return Save1Click(Sender);
 }
 
-void TVX_Txt::Print1Click(QObject*) {
-  int copies = 1;
-  bool selectionOnly = false;
-  if (!UiServices().PrintDialog(copies, selectionOnly, true)) return;
-  const bool usable = Links.CheckPrinter ? Links.CheckPrinter() : TPrinter::Instance().Usable();
-  if (!usable) return;
-  if (!selectionOnly) {
-    QPrinter* printer = TPrinter::Instance().QtPrinter();
-    printer->setDocName(QStringLiteral("Dezavu TextPad document"));
-    printer->setCopyCount(copies);
-    TxtRichEdit->print(printer);
-  } else if (Links.PrintLines) {
-    Links.PrintLines(SplitLines(TxtRichEdit->SelText()), TxtRichEdit->font(), TxtRichEdit->FontColor());
-  }
-  if (Links.LayoutPage) Links.LayoutPage();
-}
+void TVX_Txt::Print1Click(QObject*) { PrintEditorText(TxtRichEdit, QStringLiteral("Dezavu TextPad document"), Links); }
 
 void TVX_Txt::Close1Click(QObject*) { hide(); }
 
@@ -403,10 +294,7 @@ void TVX_Txt::Paste1Click(QObject*) {
 }
 
 void TVX_Txt::Delete1Click(QObject*) {
-  if (TxtRichEdit->ReadOnly()) return;
-  QTextCursor c = TxtRichEdit->textCursor();
-  c.removeSelectedText();
-  TxtRichEdit->setTextCursor(c);
+  if (!TxtRichEdit->ReadOnly()) DeleteSelection(TxtRichEdit);
 }
 
 void TVX_Txt::SelectAll1Click(QObject*) { TxtRichEdit->selectAll(); }
@@ -446,76 +334,52 @@ void TVX_Txt::ReadOnly1Click(QObject*) {
   if (isVisible()) UpdateToolbar();
 }
 
-void TVX_Txt::WordWrap1Click(QObject*) {
-  const bool wrap = TxtRichEdit->lineWrapMode() == QTextEdit::NoWrap;
-  TxtRichEdit->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-  WordWrap1->setChecked(wrap);
-}
+void TVX_Txt::WordWrap1Click(QObject*) { ToggleWordWrap(TxtRichEdit, WordWrap1); }
 
-void TVX_Txt::HideToolbar1Click(QObject*) {
-  TXTToolBarStandard->setHidden(!TXTToolBarStandard->isHidden());
-  HideToolbar1->setChecked(TXTToolBarStandard->isHidden());
-}
+void TVX_Txt::HideToolbar1Click(QObject*) { ToggleToolBar(TXTToolBarStandard, HideToolbar1); }
 
-namespace {
-struct TClipState {
-  bool text = false;
-  bool bitmap = false;
-};
-TClipState ClipState() {
-  TClipState s;
+TTextPadState TVX_Txt::EditorState() const {
+  TTextPadState st;
+  st.ReadOnly = TxtRichEdit->ReadOnly();
+  st.HasText = !TxtRichEdit->document()->isEmpty();
+  st.HasSelection = TxtRichEdit->textCursor().hasSelection();
+  st.CanUndo = TxtRichEdit->document()->isUndoAvailable();
   if (const QMimeData* m = QGuiApplication::clipboard()->mimeData()) {
-    s.text = m->hasText();
-    s.bitmap = m->hasImage();
+    st.ClipboardHasText = m->hasText();
+    st.ClipboardHasBitmap = m->hasImage();
   }
-  return s;
+  return st;
 }
-}  // namespace
 
 void TVX_Txt::UpdateMenus() {
-  const bool readOnly = TxtRichEdit->ReadOnly();
-  const bool hasText = !TxtRichEdit->document()->isEmpty();
-  const bool selection = TxtRichEdit->textCursor().hasSelection();
-  const TClipState clip = ClipState();
-  New1->setEnabled(!readOnly);
-  Open1->setEnabled(!readOnly);
-  Save1->setEnabled(hasText);
-  SaveAs1->setEnabled(hasText);
-  Print1->setEnabled(hasText);
-  SelectAll1->setEnabled(hasText);
-  Undo1->setEnabled(TxtRichEdit->document()->isUndoAvailable() && !readOnly);
-  Copy1->setEnabled(selection);
-  Cut1->setEnabled(selection && !readOnly);
-  Paste1->setEnabled(clip.text && !readOnly);
-  Delete1->setEnabled(selection && !readOnly);
+  const TTextPadState st = EditorState();
+  const TTextPadCommands c = TextPadCommands(st, tpMenu);
+  const std::pair<QAction*, bool> items[] = {
+      {New1, c.New},     {Open1, c.Open},           {Save1, c.Save},     {SaveAs1, c.SaveAs},
+      {Print1, c.Print}, {SelectAll1, c.SelectAll}, {Undo1, c.Undo},     {Copy1, c.Copy},
+      {Cut1, c.Cut},     {Paste1, c.Paste},         {Delete1, c.Delete},
+  };
+  for (const auto& [item, on] : items) item->setEnabled(on);
   WordWrap1->setChecked(TxtRichEdit->lineWrapMode() != QTextEdit::NoWrap);
-  ReadOnly1->setChecked(readOnly);
+  ReadOnly1->setChecked(st.ReadOnly);
   HideToolbar1->setChecked(TXTToolBarStandard->isHidden());
 }
 
 void TVX_Txt::UpdateToolbar() {
-  const bool readOnly = TxtRichEdit->ReadOnly();
-  const bool hasText = !TxtRichEdit->document()->isEmpty();
-  const bool selection = TxtRichEdit->textCursor().hasSelection();
-  const TClipState clip = ClipState();
-  TxEButtonNew->setEnabled(!readOnly);
-  TxEButtonOpen->setEnabled(!readOnly);
-  TxEButtonSave->setEnabled(hasText);
-  TxEButtonPrint->setEnabled(hasText);
-  TxEButtonUndo->setEnabled(TxtRichEdit->document()->isUndoAvailable() && !readOnly);
-  TxEButtonCopy->setEnabled(selection);
-  TxEButtonCut->setEnabled(selection && !readOnly);
-  TxEButtonPaste->setEnabled((clip.text || clip.bitmap) && !readOnly);
+  const TTextPadCommands c = TextPadCommands(EditorState(), tpToolButton);
+  const std::pair<QToolButton*, bool> buttons[] = {
+      {TxEButtonNew, c.New},   {TxEButtonOpen, c.Open}, {TxEButtonSave, c.Save}, {TxEButtonPrint, c.Print},
+      {TxEButtonUndo, c.Undo}, {TxEButtonCopy, c.Copy}, {TxEButtonCut, c.Cut},   {TxEButtonPaste, c.Paste},
+  };
+  for (const auto& [button, on] : buttons) button->setEnabled(on);
 }
 
 void TVX_Txt::TxtPopupMenu1Popup(QObject*) {
-  const bool readOnly = TxtRichEdit->ReadOnly();
-  const bool copy = !TxtRichEdit->textCursor().selectedText().isEmpty();
-  PUndo->setEnabled(TxtRichEdit->document()->isUndoAvailable() && !readOnly);
-  PCopy->setEnabled(copy);
-  PCut->setEnabled(copy && !readOnly);
-  PPaste->setEnabled(ClipState().text && !readOnly);
-  PDelete->setEnabled(copy && !readOnly);
+  const TTextPadCommands c = TextPadCommands(EditorState(), tpPopup);
+  const std::pair<QAction*, bool> items[] = {
+      {PUndo, c.Undo}, {PCopy, c.Copy}, {PCut, c.Cut}, {PPaste, c.Paste}, {PDelete, c.Delete},
+  };
+  for (const auto& [item, on] : items) item->setEnabled(on);
 }
 
 bool TVX_Txt::eventFilter(QObject* Watched, QEvent* Event) {
@@ -524,11 +388,8 @@ bool TVX_Txt::eventFilter(QObject* Watched, QEvent* Event) {
     // shortcut of a disabled command does nothing.
     const auto* key = static_cast<QKeyEvent*>(Event);
     if ((key->modifiers() & Qt::ControlModifier) || key->key() == Qt::Key_Delete) UpdateMenus();
-  } else if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1) {
-    if (auto* menu = qobject_cast<QMenu*>(Watched)) {
-      UiServices().HelpContext(menu->property("HelpContext").toInt());
-      return true;
-    }
+  } else if (MenuHelpKey(Watched, Event)) {
+    return true;
   }
   return QMainWindow::eventFilter(Watched, Event);
 }

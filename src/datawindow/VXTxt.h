@@ -14,6 +14,8 @@
 #include <functional>
 
 #include "components/ZVRichEdit.h"
+#include "datawindow/TextEditorFrame.h"
+#include "datawindow/TextPadCommands.h"
 #include "platform/Colors.h"
 
 class QAction;
@@ -23,7 +25,7 @@ class QToolButton;
 
 class TZVFormPlacement;
 
-class TVX_Txt : public QMainWindow {
+class TVX_Txt : public QMainWindow, public TTextEditorFrame {
   Q_OBJECT
 
  public:
@@ -37,11 +39,8 @@ class TVX_Txt : public QMainWindow {
   // Calls into windows built elsewhere. Unset, the TextPad does without: the backup preference
   // counts as on, the printer port's own check stands for the printer check, and nothing is
   // printed for a selection.
-  struct TLinks {
-    std::function<bool()> BackupFiles;   // the data window's BackupFiles preference
-    std::function<bool()> CheckPrinter;  // the graphs window's printer check (it reports failures)
-    std::function<void()> LayoutPage;    // the graphs window's page layout after printing
-    std::function<void(const QStringList& Lines, const QFont& Font, TColor FontColor)> PrintLines;
+  struct TLinks : TEditorPrintLinks {
+    std::function<bool()> BackupFiles;  // the data window's BackupFiles preference
   } Links;
 
   QString FFileName;      // exactly "Untitled" while the text has no file
@@ -55,14 +54,9 @@ class TVX_Txt : public QMainWindow {
   QToolButton *TxEButtonNew = nullptr, *TxEButtonOpen = nullptr, *TxEButtonSave = nullptr,
               *TxEButtonPrint = nullptr, *TxEButtonUndo = nullptr, *TxEButtonCut = nullptr,
               *TxEButtonCopy = nullptr, *TxEButtonPaste = nullptr;
-  QMenu *File1 = nullptr, *Edit1 = nullptr, *Options1 = nullptr;
-  QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr,
-          *Close1 = nullptr;
-  QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr, *Delete1 = nullptr,
-          *SelectAll1 = nullptr;
+  QMenu* Options1 = nullptr;
   QAction *Font1 = nullptr, *ReadOnly1 = nullptr, *WordWrap1 = nullptr, *HideToolbar1 = nullptr;
   QMenu* TxtPopupMenu1 = nullptr;
-  QAction *PUndo = nullptr, *PCut = nullptr, *PCopy = nullptr, *PPaste = nullptr, *PDelete = nullptr;
   // The font dialog's font and colour between its Apply presses.
   struct {
     QFont Font;
@@ -75,6 +69,8 @@ class TVX_Txt : public QMainWindow {
   void SaveFontSettings();
   int MeasureCharWidth();
   void SetTabStops(int TabCount, int ColWidthChars);
+  // The state the command rules look at.
+  TTextPadState EditorState() const;
   void UpdateMenus();
   void UpdateToolbar();
   void TxtPopupMenu1Popup(QObject* Sender);
@@ -108,7 +104,6 @@ class TVX_Txt : public QMainWindow {
   bool QuerySave(QObject* Sender, bool WithCancel);
   void ApplyFont(const QFont& Font, TColor Color);
   void ShowFileError(const QString& Format, const QString& FileName, const QString& Error);
-  static bool IsRichName(const QString& FileName);
 };
 
 extern TVX_Txt* VX_Txt;

@@ -10,3 +10,4 @@ constexpr int kMinInfTieLen = 1, kMaxInfTieLen = 100;
 constexpr int kMinBmpWidth = 20, kMaxBmpWidth = 10000;
 constexpr int kMinEyeDistance = 1, kMaxEyeDistance = 21;
 constexpr int kMinStereoRot = 0, kMaxStereoRot = 20;
+constexpr int kMinApexFactor = 1, kMaxApexFactor = 1000;

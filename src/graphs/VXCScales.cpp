@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "graphs/GraphsRanges.h"
 #include "platform/FormFont.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/UiServices.h"
@@ -45,7 +46,7 @@ TVX_CScales::TVX_CScales(QWidget* AOwner)
     pal.setColor(QPalette::WindowText, ToQColor(0xFF0055));
     label->setPalette(pal);
     auto* spin = *spins[i] = new TRealSpinEdit(this);
-    spin->SetRange(1, 1000);
+    spin->SetRange(kMinApexFactor, kMaxApexFactor);
     spin->SetMaxLength(3);
     spin->SetValue(1);
     auto* box = *boxes[i] = new QCheckBox(this);
@@ -122,7 +123,7 @@ void TVX_CScales::FormCreate() {
 std::array<TApexScale, 4> TVX_CScales::EditedScale() const {
   std::array<TApexScale, 4> scale;
   for (int i = 0; i < 4; ++i) {
-    scale[i].Factor = std::clamp(Spin(i)->AsInteger(), 1, 1000);
+    scale[i].Factor = std::clamp(Spin(i)->AsInteger(), kMinApexFactor, kMaxApexFactor);
     scale[i].AsDivisor = Divisor(i)->isChecked();
   }
   return scale;

@@ -45,29 +45,9 @@ TVX_Graphs* VX_Graphs = nullptr;
 
 namespace {
 
-const QString kNoSelection = QStringLiteral("(No Selection)");
 const QString kNotEnoughMemory = QStringLiteral(
     "Not enough memory left for the Graph Engine.\r\n"
     "Please, try reducing the number of cases in the DataSheet and/or closing other programs.");
-
-// Colour codes 0..14 of a colour variable, blue-green-red.
-constexpr TColor kSymbolColors[15] = {0x000000, 0x0000FF, 0xFF0000, 0x008000, 0x800080,
-                                      0x00FFFF, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x000080,
-                                      0x800000, 0x008080, 0x808000, 0xC0C0C0, 0x808080};
-
-// Utility variable names that AutoAssignVariables gives to the style kinds 0..5.
-const QString kStyleVarNames[6] = {QStringLiteral("Symbol"), QStringLiteral("Color"),  QStringLiteral("Size"),
-                                   QStringLiteral("Label"),  QStringLiteral("Tielin"), QStringLiteral("LinReg")};
-
-
-// |round(V)| (halves to even) when V rounds into the integer range; false otherwise.
-bool AbsRoundedInteger(double V, int64_t& N) {
-  if (!std::isfinite(V) || std::fabs(V) > 4.0e9) return false;
-  const int64_t r = Round(V);
-  if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) return false;
-  N = r < 0 ? -r : r;
-  return true;
-}
 
 // The file name part of a path written with either separator.
 QString FileNamePart(const QString& Path) {
@@ -80,7 +60,7 @@ QString FileNamePart(const QString& Path) {
 
 TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   setObjectName(QStringLiteral("VX_Graphs"));
-  PlotSheet = &FSheetView;
+  PlotSheet = &FSheetAdapter;
   setWindowTitle(QStringLiteral("DezavuGraphs [Disconnected]"));
   resize(587, 434);
 
@@ -343,11 +323,7 @@ bool TVX_Graphs::AllocRows(int RowCount, bool Reload) {
   return true;
 }
 
-void TVX_Graphs::UpdateTaggedFlags() {
-  if (!ZVDataSheet1) return;
-  const int n = std::min(ZVDataSheet1->RowCount(), static_cast<int>(FCaseTagged.size()));
-  for (int r = 0; r < n; ++r) FCaseTagged[r] = ZVDataSheet1->IsRowTagged(r) ? 1 : 0;
-}
+void TVX_Graphs::UpdateTaggedFlags() { ReadTaggedFlags(); }
 
 void TVX_Graphs::FreePlotArrays() {
   for (auto& a : FApexValues) a.reset();
@@ -384,21 +360,15 @@ void TVX_Graphs::ClearVariableChoices() {
 
 void TVX_Graphs::RebuildVariableLists(bool Reload) {
   if (!ZVDataSheet1) return;
-  QStringList items{kNoSelection};
-  for (int c = 1; c < ZVDataSheet1->ColCount(); ++c) items << ZVDataSheet1->GetColName(c);
-  auto find = [&items](const QString& Text) {
-    for (int k = 0; k < items.size(); ++k)
-      if (items[k].compare(Text, Qt::CaseInsensitive) == 0) return k;
-    return -1;
-  };
+  const QStringList items = PlotVariableItems(FSheetAdapter);
   // Each choice follows its variable by name: a moved column keeps its choosers, a deleted one
   // loses them.
-  auto rebuild = [&](QComboBox* box) {
+  auto rebuild = [&items](QComboBox* box) {
     const QString chosen = box->currentText();
     const QSignalBlocker block(box);
     box->clear();
     box->addItems(items);
-    const int k = find(chosen);
+    const int k = FindPlotVariable(items, chosen);
     box->setCurrentIndex(k >= 0 ? k : 0);
     return k >= 0;
   };
@@ -410,13 +380,14 @@ void TVX_Graphs::RebuildVariableLists(bool Reload) {
     }
   }
   bool styleDropped = false;
-  for (int k = 0; k < 6; ++k) {
+  for (int k = 0; k < kStyleKinds; ++k) {
     QComboBox* box = StyleChooser(k);
     if (box && !rebuild(box)) {
       LoadStyleColumn(static_cast<uint8_t>(k), 0);
       styleDropped = true;
     }
   }
+  StoreChoices();
   if (Reload) {
     ReloadAll();
   } else {
@@ -427,23 +398,16 @@ void TVX_Graphs::RebuildVariableLists(bool Reload) {
 
 void TVX_Graphs::AutoAssignVariables() {
   if (!ZVDataSheet1) return;
-  const int cols = ZVDataSheet1->ColCount();
-  int apex = 0;
-  for (int c = 1; c < cols && apex < 4; ++c) {
-    if (!ZVDataSheet1->IsColTagged(c)) continue;
-    SetChooserIndex(ApexChooser(apex), c);
-    LoadApexColumn(QLatin1Char(static_cast<char>('A' + apex)), c);
-    ++apex;
+  const TPlotVariableChoice choice = AutoAssignedPlotVariables(FSheetAdapter);
+  for (int i = 0; i < 4; ++i) {
+    if (choice.Apex[i] < 0) continue;
+    SetChooserIndex(ApexChooser(i), choice.Apex[i]);
+    LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), choice.Apex[i]);
   }
-  for (int c = 1; c < cols; ++c) {
-    if (ZVDataSheet1->IsColTagged(c)) continue;
-    const QString name = ZVDataSheet1->GetColName(c);
-    for (int k = 0; k < 6; ++k) {
-      if (name.compare(kStyleVarNames[k], Qt::CaseInsensitive) != 0) continue;
-      SetChooserIndex(StyleChooser(k), c);
-      LoadStyleColumn(static_cast<uint8_t>(k), c);
-      break;
-    }
+  for (int k = 0; k < kStyleKinds; ++k) {
+    if (choice.Style[k] < 0) continue;
+    SetChooserIndex(StyleChooser(k), choice.Style[k]);
+    LoadStyleColumn(static_cast<uint8_t>(k), choice.Style[k]);
   }
   UpdatePlotState();
 }
@@ -464,21 +428,14 @@ void TVX_Graphs::RenameVariable(int Col, bool Repaint) {
 }
 
 void TVX_Graphs::ColumnsChanged(int FirstCol, int LastCol) {
-  bool apexChanged = false;
-  bool styleChanged = false;
-  for (int c = std::max(FirstCol, 1); c <= LastCol; ++c) {
-    for (int i = 0; i < 4; ++i) {
-      if (ApexChooser(i)->currentIndex() != c) continue;
-      LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), c);
-      apexChanged = true;
-    }
-    for (int k = 0; k < 6; ++k) {
-      QComboBox* box = StyleChooser(k);
-      if (!box || box->currentIndex() != c) continue;
-      LoadStyleColumn(static_cast<uint8_t>(k), c);
-      styleChanged = true;
-    }
-  }
+  StoreChoices();
+  const unsigned hit = ChoicesInColumns(FirstCol, LastCol);
+  const bool apexChanged = (hit & 0xFu) != 0;
+  const bool styleChanged = (hit >> 4) != 0;
+  for (int i = 0; i < 4; ++i)
+    if (hit & (1u << i)) LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), FApexCols[i]);
+  for (int k = 0; k < kStyleKinds; ++k)
+    if (hit & (1u << (4 + k))) LoadStyleColumn(static_cast<uint8_t>(k), FStyleCols[k]);
   if (apexChanged || styleChanged) SetPointSelected(false);
   if (apexChanged) {
     UpdatePlotState();
@@ -505,34 +462,12 @@ void TVX_Graphs::ReloadAll() {
 void TVX_Graphs::LoadApexColumn(QChar Apex, int Col) {
   const int i = Apex.unicode() - 'A';
   if (i < 0 || i > 3) return;
-  if (Col <= 0) {
-    FApexValues[i].reset();
-    return;
-  }
   try {
-    if (!FApexValues[i]) FApexValues[i].emplace();
-    FApexValues[i]->resize(static_cast<size_t>(FRowCount));
+    ReadApexColumn(i, Col);
   } catch (const std::bad_alloc&) {
     NotEnoughMemory();
     SetChooserIndex(ApexChooser(i), 0);
     FApexValues[i].reset();
-    return;
-  }
-  if (!ZVDataSheet1) return;
-  TFloatArray& values = *FApexValues[i];
-  const int n = std::min({FRowCount, static_cast<int>(FTetPoints.size()), static_cast<int>(FTriPoints.size())});
-  for (int r = 1; r < n; ++r) {
-    T3DSafePoint& t = FTetPoints[r];
-    T2DSafePoint& p = FTriPoints[r];
-    double v = 0;
-    const bool missing = !ZVDataSheet1->GetNumber(Col, r, v);
-    if (!missing) values[r] = v;
-    switch (i) {
-      case 0: t.MissingA = p.MissingA = missing; break;
-      case 1: t.MissingB = p.MissingB = missing; break;
-      case 2: t.MissingC = p.MissingC = missing; break;
-      case 3: t.MissingD = missing; break;
-    }
   }
 }
 
@@ -556,112 +491,18 @@ void TVX_Graphs::SetStyleButtons(int Kind, bool FromVariable) {
   }
 }
 
-// Reads the shape, colour or size of every row; false when the array cannot be had.
-bool TVX_Graphs::ReadStyleArrays(int Kind, int Col) {
-  const size_t n = static_cast<size_t>(FRowCount);
-  try {
-    switch (Kind) {
-      case 0:
-        if (!FSymbolShapes) FSymbolShapes.emplace();
-        FSymbolShapes->resize(n);
-        break;
-      case 1:
-        if (!FSymbolColors) FSymbolColors.emplace();
-        FSymbolColors->resize(n);
-        break;
-      case 2:
-        if (!FSymbolSizes) FSymbolSizes.emplace();
-        FSymbolSizes->resize(n);
-        break;
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (!ZVDataSheet1) return true;
-  for (int r = 1; r < FRowCount; ++r) {
-    switch (Kind) {
-      case 0: {
-        QString text = ZVDataSheet1->Cells(Col, r);
-        if (text.startsWith(QLatin1Char('#'))) text.remove(0, 1);
-        double v = 0;
-        int64_t n19 = 0;
-        (*FSymbolShapes)[r] = TryTextToFloat(text, v) && AbsRoundedInteger(v, n19) ? static_cast<uint8_t>(n19 % 19)
-                                                                                    : FDefSymbShape;
-        break;
-      }
-      case 1: {
-        const QString text = ZVDataSheet1->Cells(Col, r);
-        TColor c = FDefSymbColor;
-        if (text.startsWith(QLatin1Char('$'))) {
-          int code = 0;
-          if (TryStrToInt(text, code)) c = static_cast<TColor>(static_cast<uint32_t>(code) & 0xFFFFFFu);
-        } else {
-          double v = 0;
-          int64_t k = 0;
-          if (TryTextToFloat(text, v) && AbsRoundedInteger(v, k) && k <= 14) c = kSymbolColors[k];
-        }
-        (*FSymbolColors)[r] = c;
-        break;
-      }
-      case 2: {
-        double v = 0;
-        (*FSymbolSizes)[r] = ZVDataSheet1->GetNumber(Col, r, v) && std::isfinite(v)
-                                 ? RoundInt(std::clamp(v, 0.0, 1000.0))
-                                 : FDefSymbSize;
-        break;
-      }
-    }
-  }
-  return true;
-}
 
 void TVX_Graphs::LoadStyleColumn(uint8_t Kind, int Col) {
   StoreChoices();
-  switch (Kind) {
-    case 0:
-    case 1:
-    case 2: {
-      bool& useDefault = Kind == 0 ? FUseDefShape : Kind == 1 ? FUseDefColor : FUseDefSize;
-      if (Col > 0) {
-        if (!ReadStyleArrays(Kind, Col)) {
-          NotEnoughMemory();
-          SetChooserIndex(StyleChooser(Kind), 0);
-          LoadStyleColumn(Kind, 0);
-          return;
-        }
-        SetStyleButtons(Kind, true);
-        useDefault = false;
-      } else {
-        if (Kind == 0) FSymbolShapes.reset();
-        if (Kind == 1) FSymbolColors.reset();
-        if (Kind == 2) FSymbolSizes.reset();
-        SetStyleButtons(Kind, false);
-        useDefault = true;
-      }
-      break;
-    }
-    case 3:
-      FHasLabelVar = Col > 0;
-      SetStyleButtons(3, FHasLabelVar);
-      FUseCaseNumbers = !FHasLabelVar;
-      break;
-    case 4:
-    case 5: {
-      TCaseKeyList& list = Kind == 4 ? FTieSets : FLineSets;
-      bool& has = Kind == 4 ? FHasTieVar : FHasLineVar;
-      list.Clear();
-      has = Col > 0;
-      if (!has || !ZVDataSheet1) break;
-      std::vector<TCaseKeyList::TEntry> entries;
-      entries.reserve(static_cast<size_t>(std::max(FRowCount - 1, 0)));
-      for (int r = 1; r < FRowCount; ++r) {
-        QString key = ZVDataSheet1->Cells(Col, r);
-        if (!key.isEmpty()) entries.push_back({std::move(key), r});
-      }
-      list.Assign(std::move(entries));
-      break;
-    }
+  try {
+    ReadStyleColumn(Kind, Col);
+  } catch (const std::bad_alloc&) {
+    NotEnoughMemory();
+    SetChooserIndex(StyleChooser(Kind), 0);
+    LoadStyleColumn(Kind, 0);
+    return;
   }
+  if (Kind <= skLabel) SetStyleButtons(Kind, Col > 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -686,12 +527,7 @@ void TVX_Graphs::UpdatePlotState() {
   ComputePlotState();
 
   if (FPlotState == 1 || FPlotState == 2) {
-    FLogCollecting = FLogWarnings;
-    if (FLogCollecting) {
-      FWarningsLog = QStringList{QStringLiteral("File: ") + (Host ? Host->FileName() : QString()),
-                                 QStringLiteral("Plot type: ") + PlotTypeNames[std::min<int>(FPlotPage, 2)],
-                                 QStringLiteral("----------------")};
-    }
+    if (FLogWarnings) StartWarningsLog(Host ? Host->FileName() : QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The log is saved and the cursor restored also when a computation fails.
     struct TFinally {
@@ -741,20 +577,34 @@ void TVX_Graphs::StoreChoices() {
     FApexNames[i] = box ? box->currentText() : QString();
     FApexCols[i] = box ? box->currentIndex() : 0;
   }
-  const QComboBox* label = StyleChooser(3);
+  for (int k = 0; k < kStyleKinds; ++k) {
+    const QComboBox* box = StyleChooser(k);
+    FStyleCols[k] = box ? std::max(box->currentIndex(), 0) : 0;
+  }
+  const QComboBox* label = StyleChooser(skLabel);
   FLabelCol = label ? label->currentIndex() : -1;
 }
 
-bool TVX_Graphs::TSheetView::Available() const { return Graphs.ZVDataSheet1 != nullptr; }
+bool TGridPlotSheet::Available() const { return Sheet != nullptr; }
 
-QString TVX_Graphs::TSheetView::Cells(int Col, int Row) const { return Graphs.ZVDataSheet1->Cells(Col, Row); }
+int TGridPlotSheet::RowCount() const { return Sheet->RowCount(); }
 
-QString TVX_Graphs::TSheetView::GetColName(int Col) const { return Graphs.ZVDataSheet1->GetColName(Col); }
+int TGridPlotSheet::ColCount() const { return Sheet->ColCount(); }
 
-std::vector<int> TVX_Graphs::TSheetView::TaggedCols() const {
+QString TGridPlotSheet::Cells(int Col, int Row) const { return Sheet->Cells(Col, Row); }
+
+bool TGridPlotSheet::GetNumber(int Col, int Row, double& Value) const { return Sheet->GetNumber(Col, Row, Value); }
+
+QString TGridPlotSheet::GetColName(int Col) const { return Sheet->GetColName(Col); }
+
+bool TGridPlotSheet::IsRowTagged(int Row) const { return Sheet->IsRowTagged(Row); }
+
+bool TGridPlotSheet::IsColTagged(int Col) const { return Sheet->IsColTagged(Col); }
+
+std::vector<int> TGridPlotSheet::TaggedCols() const {
   TDynIntegerArray cols;
-  const int count = Graphs.ZVDataSheet1->GetTaggedCols(cols);
+  const int count = Sheet->GetTaggedCols(cols);
   return std::vector<int>(cols.begin(), cols.begin() + std::clamp<qsizetype>(count, 0, cols.size()));
 }
 
-int TVX_Graphs::TSheetView::TaggedRowCount() const { return Graphs.ZVDataSheet1->TaggedRowCount(); }
+int TGridPlotSheet::TaggedRowCount() const { return Sheet->TaggedRowCount(); }

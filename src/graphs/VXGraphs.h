@@ -59,6 +59,25 @@ class IGraphsHost {
 
 class TZVFormPlacement;
 
+// The data window's grid as the plot engine reads it; follows the grid the window is linked to.
+class TGridPlotSheet : public IPlotSheet {
+ public:
+  explicit TGridPlotSheet(TZVDataSheet* const& ASheet) : Sheet(ASheet) {}
+  bool Available() const override;
+  int RowCount() const override;
+  int ColCount() const override;
+  QString Cells(int Col, int Row) const override;
+  bool GetNumber(int Col, int Row, double& Value) const override;
+  QString GetColName(int Col) const override;
+  bool IsRowTagged(int Row) const override;
+  bool IsColTagged(int Col) const override;
+  std::vector<int> TaggedCols() const override;
+  int TaggedRowCount() const override;
+
+ private:
+  TZVDataSheet* const& Sheet;
+};
+
 // The window over the plot engine: it owns the widgets, feeds the engine from the data sheet and
 // the choosers, and forwards.
 class TVX_Graphs : public QMainWindow, public TPlotEngine {
@@ -243,9 +262,6 @@ class TVX_Graphs : public QMainWindow, public TPlotEngine {
   void GPaintBoxMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
   void GPaintBoxMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void GPaintBoxContextPopup(QObject* Sender, TPoint MousePos, bool& Handled);
-  bool HitTest(const TPoint& P);
-  static double PointDistance(const TPoint& P, const TPoint& Q);
-  bool IsCasePlotted(int Row) const;
   void SelectCase(int Row);
   void HideSelectionMarks();
 
@@ -326,7 +342,6 @@ class TVX_Graphs : public QMainWindow, public TPlotEngine {
   int ApexIndexOfChooser(QObject* Sender) const;
   void SetChooserIndex(QComboBox* Box, int Index);
   void SetStyleButtons(int Kind, bool FromVariable);
-  bool ReadStyleArrays(int Kind, int Col);
   void NotEnoughMemory();
   void SaveWarningsLog();
 
@@ -343,19 +358,7 @@ class TVX_Graphs : public QMainWindow, public TPlotEngine {
   bool FScreenCursorSet = false;
   QStringList FLastWarningsLog;
   // The engine reads the data sheet through this.
-  class TSheetView : public IPlotSheet {
-   public:
-    explicit TSheetView(const TVX_Graphs& AGraphs) : Graphs(AGraphs) {}
-    bool Available() const override;
-    QString Cells(int Col, int Row) const override;
-    QString GetColName(int Col) const override;
-    std::vector<int> TaggedCols() const override;
-    int TaggedRowCount() const override;
-
-   private:
-    const TVX_Graphs& Graphs;
-  };
-  TSheetView FSheetView{*this};
+  TGridPlotSheet FSheetAdapter{ZVDataSheet1};
   // The choosers' apex names and columns and the label column into the engine's state.
   void StoreChoices();
 };

@@ -159,7 +159,15 @@ void TPlotEngine::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool Infini
 
   if (!FViewLabels) return;
   Canvas.Brush().Style = bsClear;
-  SelectFont(Canvas, FLabelFont, RoundInt(FLabelFont.Size() * FPageScale));
+  // The label font at the page scale is made once for the thousands of labels of a paint.
+  if (!(FLabelFontMade.Source == FLabelFont) || FLabelFontMade.PageScale != FPageScale ||
+      FLabelFontMade.Font.PixelsPerInch != Canvas.PixelsPerInch()) {
+    TCanvas& c = Canvas;
+    SelectFont(c, FLabelFont, RoundInt(FLabelFont.Size() * FPageScale));
+    FLabelFontMade = TMadeFont{FLabelFont, FPageScale, c.Font()};
+  } else if (!(Canvas.Font() == FLabelFontMade.Font)) {
+    Canvas.Font() = FLabelFontMade.Font;
+  }
   QString text;
   if (!FHasLabelVar || FUseCaseNumbers || FLabelCol < 0 || !PlotSheet || !PlotSheet->Available())
     text = QString::number(Row);

@@ -64,6 +64,11 @@ void ReadFont(const TIniFile& Ini, const QString& Section, const QString& Prefix
   Font.SetSize(ReadClamped(Ini, Section, Prefix + QStringLiteral("FontSize"), DefaultSize, kMinFontSize, kMaxFontSize));
 }
 
+void WriteFont(TIniFile& Ini, const QString& Section, const QString& Prefix, const TFont& Font) {
+  Ini.WriteString(Section, Prefix + QStringLiteral("FontName"), Font.Name);
+  Ini.WriteInteger(Section, Prefix + QStringLiteral("FontSize"), Font.Size());
+}
+
 // A tool bar's place in the tool bar area above the page.
 QPoint BarPosition(const QMainWindow* Window, const QToolBar* Bar) {
   const QWidget* menu = Window->menuWidget();
@@ -181,11 +186,9 @@ void WriteGraphSettings(TIniFile& Ini, const QString& Section, const TPlotSettin
   Ini.WriteBool(Section, QStringLiteral("PlotNegPoints"), Settings.FPlotNegPoints);
   Ini.WriteInteger(Section, QStringLiteral("DefaultBMPWidth"), Settings.FDefaultBMPWidth);
   Ini.WriteBool(Section, QStringLiteral("UseDisplayBMPSize"), Settings.FUseDisplayBMPSize);
-  Ini.WriteString(Section, QStringLiteral("LabelFontName"), Settings.FLabelFont.Name);
-  Ini.WriteInteger(Section, QStringLiteral("LabelFontSize"), Settings.FLabelFont.Size());
+  WriteFont(Ini, Section, QStringLiteral("Label"), Settings.FLabelFont);
   Ini.WriteColor(Section, QStringLiteral("LabelFontColor"), Settings.FLabelFont.Color);
-  Ini.WriteString(Section, QStringLiteral("ApexFontName"), Settings.FApexFont.Name);
-  Ini.WriteInteger(Section, QStringLiteral("ApexFontSize"), Settings.FApexFont.Size());
+  WriteFont(Ini, Section, QStringLiteral("Apex"), Settings.FApexFont);
   Ini.WriteColor(Section, QStringLiteral("ApexFontColor"), Settings.FApexFont.Color);
 }
 
@@ -225,10 +228,8 @@ void WritePlotSettingsKeys(TIniFile& Ini, const TPlotSettings& Settings) {
   Ini.WriteInteger(pens, QStringLiteral("DefaultDiagramPenWidth"), Settings.FDiagramPenWidth);
   Ini.WriteInteger(pens, QStringLiteral("DefaultTiePenWidth"), Settings.FTiePenWidth);
   Ini.WriteInteger(sc, QStringLiteral("InfinityTieLenFac"), Settings.FInfinityTieLenFac);
-  Ini.WriteString(fonts, QStringLiteral("LabelFontName"), Settings.FLabelFont.Name);
-  Ini.WriteInteger(fonts, QStringLiteral("LabelFontSize"), Settings.FLabelFont.Size());
-  Ini.WriteString(fonts, QStringLiteral("ApexFontName"), Settings.FApexFont.Name);
-  Ini.WriteInteger(fonts, QStringLiteral("ApexFontSize"), Settings.FApexFont.Size());
+  WriteFont(Ini, fonts, QStringLiteral("Label"), Settings.FLabelFont);
+  WriteFont(Ini, fonts, QStringLiteral("Apex"), Settings.FApexFont);
 }
 
 void TVX_Graphs::WritePlotSettings(TIniFile& Ini) { WritePlotSettingsKeys(Ini, Settings()); }

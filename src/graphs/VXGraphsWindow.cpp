@@ -85,7 +85,7 @@ uint8_t TVX_Graphs::ReadPrinterMetrics() {
     FPrinterPageHeight = RoundInt(2100.0 * 300 / 254);
   }
   FPageAspect = static_cast<double>(FPrinterPageWidth) / FPrinterPageHeight;
-  FDefaultBMPHeight = std::max(1, RoundInt(FDefaultBMPWidth / FPageAspect));
+  SetDefaultBMPWidth(FDefaultBMPWidth, FPageAspect);
   return result;
 }
 
@@ -842,46 +842,12 @@ void TVX_Graphs::GPaintBoxContextPopup(QObject*, TPoint, bool& Handled) {
 // ---------------------------------------------------------------------------------------------
 // Point selection
 
-double TVX_Graphs::PointDistance(const TPoint& P, const TPoint& Q) {
-  const double dx = static_cast<double>(P.X) - Q.X;
-  const double dy = static_cast<double>(P.Y) - Q.Y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-bool TVX_Graphs::HitTest(const TPoint& P) {
-  double best = 11.0;
-  int found = -1;
-  const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
-  for (int i = 0; i < n; ++i) {
-    const double d = PointDistance(P, TPoint{FHitList[i].X, FHitList[i].Y});
-    if (d < best) {
-      best = d;
-      found = i;
-    }
-  }
-  if (found < 0 || best > 10.0) return false;
-  FSelPoint = FHitList[found];
-  return true;
-}
-
-bool TVX_Graphs::IsCasePlotted(int Row) const {
-  if (FPlotState == 0 || !FViewPoints) return false;
-  const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
-  for (int i = 0; i < n; ++i)
-    if (FHitList[i].Row == Row) return true;
-  return false;
-}
-
 void TVX_Graphs::SelectCase(int Row) {
-  if (FPlotState == 0 || !FViewPoints) return;
-  const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
-  for (int i = 0; i < n; ++i) {
-    if (FHitList[i].Row != Row) continue;
-    FSelPoint = FHitList[i];
-    SetPointSelected(true);
-    PlaceSelectionMarks();
-    return;
-  }
+  const int i = HitOfRow(Row);
+  if (i < 0) return;
+  FSelPoint = FHitList[i];
+  SetPointSelected(true);
+  PlaceSelectionMarks();
 }
 
 void TVX_Graphs::SetPointSelected(bool Value) {

@@ -8,6 +8,8 @@
 #include <numeric>
 #include <span>
 
+#include "graphs/GraphsRanges.h"
+#include "graphs/VXStringConst.h"
 #include "matrix/VXMatrix.h"
 #include "platform/MathUtil.h"
 
@@ -24,6 +26,21 @@ const char* const kBehindTheEye = ": At or behind the eye";
 constexpr long double kScreenLimit = 1 << 24;
 
 }  // namespace
+
+void TPlotSettings::RestoreDefaultProjection() {
+  FEyeDistance = kDefaultEyeDistance;
+  FStereoRot = DegToRad(kDefaultStereoDegrees);
+}
+
+bool TPlotSettings::ProjectionDiffersFromDefault(bool WithEyeDistance) const {
+  // The rotation is compared with the default converted exactly as it is stored.
+  return (WithEyeDistance && FEyeDistance != kDefaultEyeDistance) || FStereoRot != DegToRad(kDefaultStereoDegrees);
+}
+
+void TPlotSettings::SetDefaultBMPWidth(int Width, double PageAspect) {
+  FDefaultBMPWidth = Width;
+  if (PageAspect > 0 && std::isfinite(PageAspect)) FDefaultBMPHeight = std::max(1, RoundInt(Width / PageAspect));
+}
 
 TPlotEngine::TPlotEngine() {
   FApexPoints[0] = BaryToTet(1, 0, 0);
@@ -60,6 +77,13 @@ void TPlotEngine::ComputePlotState() {
     FPlotState = 2;
 }
 
+void TPlotEngine::StartWarningsLog(const QString& FileName) {
+  FLogCollecting = true;
+  FWarningsLog = QStringList{QStringLiteral("File: ") + FileName,
+                             QStringLiteral("Plot type: ") + PlotTypeNames[std::min<int>(FPlotPage, 2)],
+                             QStringLiteral("----------------")};
+}
+
 void TPlotEngine::ComputeCoords() {
   if (FPlotState == 1) {
     ComputeTriCoords();
@@ -82,7 +106,8 @@ void TPlotEngine::SetPageMetrics(int PageWidth, int PageHeight, double PagePxPer
 bool TPlotEngine::ScreenCoord(long double V, int& Out) {
   if (!std::isfinite(V)) return false;
   V = std::clamp(V, -kScreenLimit, kScreenLimit);
-  Out = static_cast<int>(std::nearbyint(V));  // halves to even
+  // Halves to even, in the default rounding mode; lrint spares nearbyint's save of the FPU state.
+  Out = static_cast<int>(std::lrint(V));
   return true;
 }
 
@@ -120,7 +145,7 @@ struct TPlotEngine::TViewTrig {
 long double TPlotEngine::ScaledValue(int Apex, double Value) const {
   if (!FCoordScaling) return Value;
   const TApexScale& s = FApexScale[Apex];
-  const long double k = std::max(s.Factor, 1);
+  const long double k = std::max(s.Factor, kMinApexFactor);
   return s.AsDivisor ? Value / k : Value * k;
 }
 
@@ -458,3 +483,36 @@ void TPlotEngine::PaintPage(TCanvas& Canvas, TPageTarget Target) {
   }
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Hits
+
+double TPlotEngine::PointDistance(const TPoint& P, const TPoint& Q) {
+  const double dx = static_cast<double>(P.X) - Q.X;
+  const double dy = static_cast<double>(P.Y) - Q.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+bool TPlotEngine::HitTest(const TPoint& P) {
+  double best = 11.0;
+  int found = -1;
+  const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
+  for (int i = 0; i < n; ++i) {
+    const double d = PointDistance(P, TPoint{FHitList[i].X, FHitList[i].Y});
+    if (d < best) {
+      best = d;
+      found = i;
+    }
+  }
+  if (found < 0 || best > 10.0) return false;
+  FSelPoint = FHitList[found];
+  return true;
+}
+
+int TPlotEngine::HitOfRow(int Row) const {
+  if (FPlotState == 0 || !FViewPoints) return -1;
+  const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
+  for (int i = 0; i < n; ++i)
+    if (FHitList[i].Row == Row) return i;
+  return -1;
+}

@@ -13,6 +13,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "graphs/VXPlotSheet.h"
 
 // Per-case coordinates in the unit triangle (Y upwards) with their flags.
 struct T2DSafePoint {
@@ -64,7 +65,7 @@ struct THitEntry {
 };
 
 struct TApexScale {
-  int Factor = 1;  // 1..1000
+  int Factor = 1;  // kMinApexFactor..kMaxApexFactor
   bool AsDivisor = false;
 };
 
@@ -197,20 +198,16 @@ struct TPlotSettings {
   int FDefaultBMPWidth = 800;
   int FDefaultBMPHeight = 566;
   bool FUseDisplayBMPSize = true;
-};
 
-// What the paint pass reads of the data sheet: label cells, the system set's names and whether any
-// case is tagged.
-class IPlotSheet {
- public:
-  virtual ~IPlotSheet() = default;
-  // False while no sheet is linked: nothing else is asked then.
-  virtual bool Available() const = 0;
-  virtual QString Cells(int Col, int Row) const = 0;
-  virtual QString GetColName(int Col) const = 0;
-  // The tagged columns in ascending order.
-  virtual std::vector<int> TaggedCols() const = 0;
-  virtual int TaggedRowCount() const = 0;
+  // The projection the "Restore defaults" command of the settings window brings back.
+  static constexpr int kDefaultEyeDistance = 6;
+  static constexpr int kDefaultStereoDegrees = 5;
+  void RestoreDefaultProjection();
+  // The stereo rotation, or the eye distance when WithEyeDistance, differs from its default.
+  bool ProjectionDiffersFromDefault(bool WithEyeDistance) const;
+
+  // The bitmap width, and the height that gives the page's proportions (width / height PageAspect).
+  void SetDefaultBMPWidth(int Width, double PageAspect);
 };
 
 class TPlotEngine : public TPlotSettings {
@@ -223,17 +220,32 @@ class TPlotEngine : public TPlotSettings {
   const TPlotSettings& Settings() const { return *this; }
 
   IPlotSheet* PlotSheet = nullptr;
-  // The apex variables' names and columns (0 none) and the label variable's column (-1 none), as the
-  // choosers show them.
+  // The apex variables' names and columns (0 none), the style variables' columns (0 none) and the
+  // label variable's column (-1 none), as the choosers show them.
   std::array<QString, 4> FApexNames;
   std::array<int, 4> FApexCols = {0, 0, 0, 0};
+  std::array<int, kStyleKinds> FStyleCols = {0, 0, 0, 0, 0, 0};
   int FLabelCol = -1;
+
+  // ---- reading the sheet ----
+  // FCaseTagged from the sheet's tagged rows.
+  void ReadTaggedFlags();
+  // The values of column Col (0 or below: none) for apex 0..3 (A..D) and its Missing flags; throws
+  // std::bad_alloc.
+  void ReadApexColumn(int Apex, int Col);
+  // The style values, keys or label switch of kind 0..5 from column Col (0 or below: none), with
+  // the use-the-default switch of the kind; throws std::bad_alloc.
+  void ReadStyleColumn(int Kind, int Col);
+  // The apexes (bits 0..3) and style kinds (bits 4..9) whose chosen column lies in FirstCol..LastCol.
+  unsigned ChoicesInColumns(int FirstCol, int LastCol) const;
 
   // ---- coordinates ----
   // Sizes the per-case arrays for RowCount rows (row 0 the header); throws std::bad_alloc.
   void ResizeRows(int RowCount);
   // The plot state from the apex variables present: 0 too few, 1 triangular (A, B, C), 2 tetrahedral.
   void ComputePlotState();
+  // The next coordinate computation collects its warnings under the log's three header lines.
+  void StartWarningsLog(const QString& FileName);
   // The coordinates the plot state draws; a tetrahedral plot is projected again.
   void ComputeCoords();
   void ComputeTriCoords();
@@ -327,6 +339,12 @@ class TPlotEngine : public TPlotSettings {
   TTickMarkArray FTicksCA;
 
   // ---- point selection ----
+  // The first of the nearest symbols of the last paint within 10 pixels of P becomes FSelPoint.
+  bool HitTest(const TPoint& P);
+  static double PointDistance(const TPoint& P, const TPoint& Q);
+  // The first symbol of Row drawn by the last paint while points are shown, else -1.
+  int HitOfRow(int Row) const;
+  bool IsCasePlotted(int Row) const { return HitOfRow(Row) >= 0; }
   bool FPointSelected = false;
   THitEntry FSelPoint;
   TPoint FSelPoint2;
@@ -365,6 +383,12 @@ class TPlotEngine : public TPlotSettings {
                    const std::function<bool(int Row)>& Negative);
   void DrawLineSets(TCanvas& Canvas, TScreenPosFn Pos, const std::function<bool(int Row)>& Eligible);
 
+  struct TMadeFont {
+    TFont Source;
+    double PageScale = 0;
+    TFont Font;  // Source at the page scale, for a canvas of Font.PixelsPerInch
+  };
+  TMadeFont FLabelFontMade;
   bool FLogCollecting = false;
   QStringList FWarningsLog;
   // Rows whose projection in the current view is unusable, with the flag they lost: 1 Plottable,

@@ -27,12 +27,13 @@ namespace {
 
 const QString kSwitchTexts[2] = {QStringLiteral("Disabled"), QStringLiteral("Enabled")};
 
+// Empty when the system lists no printer.
 QString CurrentPrinterName() {
-  if (QPrinterInfo::availablePrinters().isEmpty()) return QStringLiteral("(Unknown)");
+  if (QPrinterInfo::availablePrinters().isEmpty()) return QString();
   QPrinter* p = TPrinter::Instance().QtPrinter();
   QString name = p ? p->printerName() : QString();
   if (name.isEmpty()) name = QPrinterInfo::defaultPrinterName();
-  return name.isEmpty() ? QStringLiteral("(Unknown)") : name;
+  return name;
 }
 
 }  // namespace
@@ -90,6 +91,24 @@ TVX_PlotInfo::TVX_PlotInfo(QWidget* AOwner)
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 }
 
+QStringList PlotInfoTexts(const TPlotInfoValues& V) {
+  const double pxPerMM = V.PrinterPxPerTenthMM * 10;
+  const auto mm = [pxPerMM](int Pixels) { return pxPerMM > 0 ? RoundInt(Pixels / pxPerMM) : 0; };
+  return {QStringLiteral("Plot type : ") + PlotTypeNames[std::min<int>(V.PlotPage, 2)],
+          QStringLiteral("Plot negative points : ") + kSwitchTexts[V.PlotNegPoints ? 1 : 0],
+          QStringLiteral("Coordinate scaling : ") + kSwitchTexts[V.CoordScaling ? 1 : 0],
+          QStringLiteral("Cases included for plotting (tagged) : ") + QString::number(V.Tagged),
+          QStringLiteral("Cases actually plotted : ") + QString::number(V.CasesPlotted),
+          QStringLiteral("Cases that couldn't be plotted : ") + QString::number(V.Tagged - V.CasesPlotted),
+          QStringLiteral("Total Points Plotted: ") + QString::number(V.HitCount),
+          QStringLiteral("Current printer : ") + (V.Printer.isEmpty() ? QStringLiteral("(Unknown)") : V.Printer),
+          QStringLiteral("Actual size of plot area (mm) : ") + QString::number(mm(V.PrinterPageWidth)) +
+              QStringLiteral(" x ") + QString::number(mm(V.PrinterPageHeight)),
+          QStringLiteral("On-screen scale (zoom) : ") + FloatToStrF(V.Zoom, ffFixed, 15, 2),
+          QStringLiteral("On-screen size of plot area (pixels): ") + QString::number(V.PageWidth) +
+              QStringLiteral(" x ") + QString::number(V.PageHeight)};
+}
+
 void TVX_PlotInfo::FormCreate() {
   SetFormFont(this);
   PageControl->setCurrentWidget(TabSheetInfo);
@@ -101,25 +120,25 @@ bool TVX_PlotInfo::WarningsPageVisible() const { return PageControl->isTabVisibl
 void TVX_PlotInfo::FillInfo() {
   TVX_Graphs* g = VX_Graphs;
   if (!g) return;
-  const int tagged = g->ZVDataSheet1 ? g->ZVDataSheet1->CountTaggedRows() : 0;
-  LabelPlotType->setText(QStringLiteral("Plot type : ") + PlotTypeNames[std::min<int>(g->FPlotPage, 2)]);
-  LabelNegPlotting->setText(QStringLiteral("Plot negative points : ") + kSwitchTexts[g->FPlotNegPoints ? 1 : 0]);
-  LabelCoordScaling->setText(QStringLiteral("Coordinate scaling : ") + kSwitchTexts[g->FCoordScaling ? 1 : 0]);
-  LabelNTagged->setText(QStringLiteral("Cases included for plotting (tagged) : ") + QString::number(tagged));
-  LabelPlotted->setText(QStringLiteral("Cases actually plotted : ") + QString::number(g->FCasesPlotted));
-  LabelNonPlotted->setText(QStringLiteral("Cases that couldn't be plotted : ") +
-                           QString::number(tagged - g->FCasesPlotted));
-  LabelTotalPointsPlotted->setText(QStringLiteral("Total Points Plotted: ") + QString::number(g->FHitCount));
-  LabelCurPrinter->setText(QStringLiteral("Current printer : ") + CurrentPrinterName());
-  const double pxPerMM = g->FPrinterPxPerTenthMM * 10;
-  const auto mm = [pxPerMM](int Pixels) { return pxPerMM > 0 ? RoundInt(Pixels / pxPerMM) : 0; };
-  LabelActualSizeMM->setText(QStringLiteral("Actual size of plot area (mm) : ") +
-                             QString::number(mm(g->FPrinterPageWidth)) + QStringLiteral(" x ") +
-                             QString::number(mm(g->FPrinterPageHeight)));
-  LabelZoomScale->setText(QStringLiteral("On-screen scale (zoom) : ") + FloatToStrF(g->FZoom, ffFixed, 15, 2));
-  LabelScreenSizePX->setText(QStringLiteral("On-screen size of plot area (pixels): ") +
-                             QString::number(g->FPageWidth) + QStringLiteral(" x ") +
-                             QString::number(g->FPageHeight));
+  TPlotInfoValues v;
+  v.PlotPage = g->FPlotPage;
+  v.PlotNegPoints = g->FPlotNegPoints;
+  v.CoordScaling = g->FCoordScaling;
+  v.Tagged = g->ZVDataSheet1 ? g->ZVDataSheet1->CountTaggedRows() : 0;
+  v.CasesPlotted = g->FCasesPlotted;
+  v.HitCount = g->FHitCount;
+  v.Printer = CurrentPrinterName();
+  v.PrinterPageWidth = g->FPrinterPageWidth;
+  v.PrinterPageHeight = g->FPrinterPageHeight;
+  v.PrinterPxPerTenthMM = g->FPrinterPxPerTenthMM;
+  v.Zoom = g->FZoom;
+  v.PageWidth = g->FPageWidth;
+  v.PageHeight = g->FPageHeight;
+  const QStringList texts = PlotInfoTexts(v);
+  QLabel* const labels[] = {LabelPlotType,           LabelNegPlotting, LabelCoordScaling,  LabelNTagged,
+                            LabelPlotted,            LabelNonPlotted,  LabelTotalPointsPlotted,
+                            LabelCurPrinter,         LabelActualSizeMM, LabelZoomScale,    LabelScreenSizePX};
+  for (size_t i = 0; i < std::size(labels); ++i) labels[i]->setText(texts.value(static_cast<qsizetype>(i)));
 
   RichEditWarnings->clear();
   g->FLogWarnings = true;

@@ -4,12 +4,32 @@
 // counts, the printer and the page sizes; the Warnings page reruns the coordinate computation with
 // the warnings log on and shows the log, which can also be opened in the TextPad.
 #include <QDialog>
+#include <QStringList>
+#include <cstdint>
 #include <functional>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+
+// What the Info page tells, from plain values: one text per label, top to bottom.
+struct TPlotInfoValues {
+  uint8_t PlotPage = 0;
+  bool PlotNegPoints = false;
+  bool CoordScaling = false;
+  int Tagged = 0;
+  int CasesPlotted = 0;
+  int HitCount = 0;
+  QString Printer;  // empty when the system lists none
+  int PrinterPageWidth = 0;
+  int PrinterPageHeight = 0;
+  double PrinterPxPerTenthMM = 0;
+  double Zoom = 1;
+  int PageWidth = 0;
+  int PageHeight = 0;
+};
+QStringList PlotInfoTexts(const TPlotInfoValues& V);
 
 class TVX_PlotInfo : public QDialog {
   Q_OBJECT

@@ -42,8 +42,6 @@ constexpr int kShapeImageSize = 13;
 constexpr int kClientWidth = 232;
 constexpr int kClientHeight = 450;
 constexpr int kDockedWidth = 237;
-constexpr int kDefaultEyeDistance = 6;
-constexpr int kDefaultStereoDegrees = 5;
 
 // The 19 shapes as the plot draws them, side by side.
 QPixmap SymbolStrip() {
@@ -527,7 +525,7 @@ void TVX_Settings::LoadFontPanel(QLabel* Panel, const TFont& Font) {
 }
 
 void TVX_Settings::LoadFromGraphs() {
-  TVX_Graphs* g = VX_Graphs;
+  const TPlotSettings* g = Model();
   if (!g) return;
   FLoading = true;
   STrackBOutlineWidth->setValue(g->FDiagramPenWidth);
@@ -572,8 +570,7 @@ void TVX_Settings::UpdateEnabledStates() {
   for (QWidget* w : {static_cast<QWidget*>(SLabelEyeDist), static_cast<QWidget*>(STrackBStereoRot),
                      static_cast<QWidget*>(SLabelStereoEffect)})
     w->setEnabled(STrackBEyeDist->isEnabled());
-  SBButtonRestoreDefProjParam->setEnabled((STrackBEyeDist->isEnabled() && g->FEyeDistance != kDefaultEyeDistance) ||
-                                          g->FStereoRot != DegToRad(kDefaultStereoDegrees));
+  SBButtonRestoreDefProjParam->setEnabled(g->ProjectionDiffersFromDefault(STrackBEyeDist->isEnabled()));
   SLabelLess->setEnabled(STrackBEyeDist->isEnabled());
   SLabelMore->setEnabled(STrackBEyeDist->isEnabled());
   SSpinEditBmpWidth->setEnabled(!g->FUseDisplayBMPSize);
@@ -596,10 +593,12 @@ void TVX_Settings::showEvent(QShowEvent* Event) {
 // ---------------------------------------------------------------------------------------------
 // BaryPlot page
 
+TPlotSettings* TVX_Settings::Model() { return VX_Graphs ? &VX_Graphs->Settings() : nullptr; }
+
 template <class T, class V>
 bool TVX_Settings::SetPlotSetting(T TPlotSettings::*Field, V Value, bool Always) {
   if ((FLoading && !Always) || !VX_Graphs) return false;
-  VX_Graphs->Settings().*Field = static_cast<T>(Value);
+  Model()->*Field = static_cast<T>(Value);
   VX_Graphs->RepaintPlot();
   return true;
 }
@@ -616,14 +615,14 @@ void TVX_Settings::SRButtonTicksClick(QObject* Sender) {
   if (FLoading || !VX_Graphs) return;
   const uint8_t marks = Sender == SRButtonTicks ? 1 : Sender == SRButtonGrid ? 2 : 0;
   const bool changed = VX_Graphs->FTypeOfMarks != marks;
-  VX_Graphs->FTypeOfMarks = marks;
+  Model()->FTypeOfMarks = marks;
   if (changed && VX_Graphs->FPlotPage == 2) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
 }
 
 void TVX_Settings::SSpinEditNumberDivisionsChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FNumBaryTicks = SSpinEditNumberDivisions->AsInteger() - 1;
+  Model()->FNumBaryTicks = SSpinEditNumberDivisions->AsInteger() - 1;
   VX_Graphs->BuildTickTables();
   if (VX_Graphs->FPlotPage == 2) VX_Graphs->RepaintPlot();
 }
@@ -638,7 +637,7 @@ void TVX_Settings::SCheckBoxInsetProjectionVarsClick(QObject*) {
 
 void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FPlotNegPoints = SCheckBoxNegativeProject->isChecked();
+  Model()->FPlotNegPoints = SCheckBoxNegativeProject->isChecked();
   VX_Graphs->RepaintPlot();
   if (VX_Graphs->GStatusPanels[0])
     VX_Graphs->GStatusPanels[0]->setText(VX_Graphs->FPlotNegPoints ? QStringLiteral("np: ON")
@@ -647,7 +646,7 @@ void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
 
 void TVX_Settings::SCheckBoxScaleBaryCoordClick(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FCoordScaling = SCheckBoxScaleBaryCoord->isChecked();
+  Model()->FCoordScaling = SCheckBoxScaleBaryCoord->isChecked();
   VX_Graphs->UpdatePlotState();
 }
 
@@ -656,7 +655,7 @@ void TVX_Settings::SSpeedButtonSetupScalingClick(QObject*) {
   auto* dlg = new TVX_CScales(this);
   VX_CScales = dlg;
   const int result = dlg->exec();
-  if (result == QDialog::Accepted) VX_Graphs->FApexScale = dlg->EditedScale();
+  if (result == QDialog::Accepted) Model()->FApexScale = dlg->EditedScale();
   VX_Graphs->UpdatePlotState();
   delete dlg;
   UpdateEnabledStates();
@@ -686,21 +685,21 @@ void TVX_Settings::ReloadStyleFor(int Kind, QRadioButton* VariableButton) {
 
 void TVX_Settings::SCBDefSymShapeChange(QObject*) {
   if (FLoading || !VX_Graphs || SCBDefSymShape->currentIndex() < 0) return;
-  VX_Graphs->FDefSymbShape = static_cast<uint8_t>(SCBDefSymShape->currentIndex());
+  Model()->FDefSymbShape = static_cast<uint8_t>(SCBDefSymShape->currentIndex());
   ReloadStyleFor(0, SRBSymbolShapeVar);
   VX_Graphs->RepaintPlot();
 }
 
 void TVX_Settings::SSpinEditDefSymbolSizeChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FDefSymbSize = SSpinEditDefSymbolSize->AsInteger();
+  Model()->FDefSymbSize = SSpinEditDefSymbolSize->AsInteger();
   ReloadStyleFor(2, SRBSymbolSizeVar);
   VX_Graphs->RepaintPlot();
 }
 
 void TVX_Settings::SClrPckBDefSymColorChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FDefSymbColor = SClrPckBDefSymColor->Color();
+  Model()->FDefSymbColor = SClrPckBDefSymColor->Color();
   ReloadStyleFor(1, SRBSymbolColorVar);
   VX_Graphs->RepaintPlot();
 }
@@ -810,14 +809,12 @@ void TVX_Settings::STrackBRegPenWidthChange(QObject*) {
 
 void TVX_Settings::SSpinEditBmpWidthChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FDefaultBMPWidth = SSpinEditBmpWidth->AsInteger();
-  if (VX_Graphs->FPageAspect > 0 && std::isfinite(VX_Graphs->FPageAspect))
-    VX_Graphs->FDefaultBMPHeight = RoundInt(VX_Graphs->FDefaultBMPWidth / VX_Graphs->FPageAspect);
+  Model()->SetDefaultBMPWidth(SSpinEditBmpWidth->AsInteger(), VX_Graphs->FPageAspect);
 }
 
 void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FUseDisplayBMPSize = SChkBoxUseScreenBMPSize->isChecked();
+  Model()->FUseDisplayBMPSize = SChkBoxUseScreenBMPSize->isChecked();
   SSpinEditBmpWidth->setEnabled(!VX_Graphs->FUseDisplayBMPSize);
 }
 
@@ -826,7 +823,7 @@ void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
 
 void TVX_Settings::STrackBEyeDistChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FEyeDistance = STrackBEyeDist->value();
+  Model()->FEyeDistance = STrackBEyeDist->value();
   VX_Graphs->FReproject = true;
   if (VX_Graphs->FPlotPage != 2) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
@@ -834,7 +831,7 @@ void TVX_Settings::STrackBEyeDistChange(QObject*) {
 
 void TVX_Settings::STrackBStereoRotChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  VX_Graphs->FStereoRot = DegToRad(STrackBStereoRot->value());
+  Model()->FStereoRot = DegToRad(STrackBStereoRot->value());
   VX_Graphs->FReproject = true;
   if (VX_Graphs->FPlotPage == 1) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
@@ -842,11 +839,10 @@ void TVX_Settings::STrackBStereoRotChange(QObject*) {
 
 void TVX_Settings::SBButtonRestoreDefProjParamClick(QObject*) {
   if (!VX_Graphs) return;
-  VX_Graphs->FEyeDistance = kDefaultEyeDistance;
-  VX_Graphs->FStereoRot = DegToRad(kDefaultStereoDegrees);
+  Model()->RestoreDefaultProjection();
   FLoading = true;
-  STrackBEyeDist->setValue(kDefaultEyeDistance);
-  STrackBStereoRot->setValue(kDefaultStereoDegrees);
+  STrackBEyeDist->setValue(TPlotSettings::kDefaultEyeDistance);
+  STrackBStereoRot->setValue(TPlotSettings::kDefaultStereoDegrees);
   FLoading = false;
   VX_Graphs->FReproject = true;
   if (VX_Graphs->FPlotPage != 2) VX_Graphs->RepaintPlot();
@@ -876,7 +872,7 @@ void TVX_Settings::SCBoxChange(QObject* Sender) {
   if (!g) return;
   if (Sender == SCBTielinStyle) {
     if (SCBTielinStyle->currentIndex() < 0) return;
-    g->FTieStyle = static_cast<uint8_t>(SCBTielinStyle->currentIndex());
+    Model()->FTieStyle = static_cast<uint8_t>(SCBTielinStyle->currentIndex());
     if (g->FViewTieLines) g->RepaintPlot();
     return;
   }

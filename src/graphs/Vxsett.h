@@ -200,6 +200,8 @@ class TVX_Settings : public QDockWidget {
  private:
   // The floating window's size: its client area with the caption and frame.
   QSize FloatingSize() const;
+  // The plot settings the controls edit (the graphs window's); null without a graphs window.
+  static TPlotSettings* Model();
   void LoadFontPanel(QLabel* Panel, const TFont& Font);
   bool ChangeFont(QLabel* Panel, TFont& Font);
   void ReloadStyleFor(int Kind, QRadioButton* VariableButton);

@@ -8,12 +8,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -22,7 +20,9 @@
 #include <memory>
 
 #include "components/ZVDataSheet.h"
+#include "matrix/MappingNotes.h"
 #include "matrix/SelectionMatrix.h"
+#include "platform/DialogParts.h"
 #include "platform/EditTextDelegate.h"
 #include "platform/FormFont.h"
 #include "platform/SysUtils.h"
@@ -64,7 +64,8 @@ bool Inside(const QWidget* W, const QWidget* Parent) {
 
 }  // namespace
 
-TVX_CMappingDialog::TVX_CMappingDialog(TZVDataSheet* Sheet, QWidget* Parent) : QDialog(Parent), FSheet(Sheet) {
+TVX_CMappingDialog::TVX_CMappingDialog(TZVDataSheet* Sheet, QWidget* Parent)
+    : TSelectionMatrixDialog(Sheet, Parent, kHelpContext) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Coordinate Mapping"));
   CreateComponents();
@@ -156,19 +157,8 @@ void TVX_CMappingDialog::CreateComponents() {
   a->addWidget(LabelSVs);
   CMPageControl->addTab(advanced, QStringLiteral(" Advanced "));
 
-  auto* buttons = new QHBoxLayout;
-  ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  ButtonHelp = new QPushButton(QStringLiteral("&Help"), this);
-  ButtonOK->setDefault(true);
-  buttons->addWidget(ButtonOK);
-  buttons->addWidget(ButtonCancel);
-  buttons->addWidget(ButtonHelp);
-  root->addLayout(buttons);
-
-  connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ButtonHelp, &QPushButton::clicked, this, [this] { CMBHelpClick(ButtonHelp); });
+  std::tie(ButtonOK, ButtonCancel, ButtonHelp) = AddOkCancelHelp(
+      this, root, QStringLiteral("OK"), [this] { CMBHelpClick(ButtonHelp); }, false);
   // Leaving the weight grid: focus moves from it (or its editor) to anything outside it.
   FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
     if (Inside(Old, CMStringGridWeights) && !Inside(Now, CMStringGridWeights))
@@ -314,67 +304,31 @@ int TVX_CMappingDialog::ApplyMapping() {
   return 0;
 }
 
-void TVX_CMappingDialog::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier) {
-    UiServices().HelpContext(kHelpContext);
-    return;
-  }
-  QDialog::keyPressEvent(Event);
-}
-
-void TVX_CMappingDialog::showEvent(QShowEvent* Event) {
-  // Centred on the desktop.
-  adjustSize();
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  QDialog::showEvent(Event);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappingDialog::TLinks& Links) {
   if (!Sheet) return;
   TSelectionMatrix input;
   if (!ReadSelectionMatrix(*Sheet, kRowsMessage, kRowsHelpContext, kContext, input)) return;
-  const TGridRect sel = input.Selection;
   const int n = input.NumCases;
   const int m = input.NumVars;
-  const TDynIntegerArray& cols = input.Cols;
-  const TDynFloatMatrix& values = input.Values;
 
   // Released when the command ends, however it ends.
   const auto dlg = std::make_unique<TVX_CMappingDialog>(Sheet, Owner);
   dlg->Links = Links;
-  dlg->FSelection = sel;
-  dlg->FNumVars = m;
-  dlg->FNumCases = n;
-  QStringList memo;
-  memo << QStringLiteral("Components in the current system set (tagged variables): ") + QString::number(m)
-       << QStringLiteral("Components in the new set (selected cases): ") + QString::number(n);
-
+  dlg->TakeInput(input);
   dlg->CMStringGridWeights->setColumnCount(m);
   for (int i = 1; i <= m; ++i) {
-    dlg->SetWeightCell(i - 1, 0, Sheet->GetColName(cols[i - 1]));
-    dlg->SetWeightCell(i - 1, 1, QStringLiteral("1.00"));
-    dlg->FWeights[i] = 1.0;
-  }
-  if (n < m) {
-    dlg->EnableWeights(true);
-    memo << QStringLiteral("Type of mapping implied: Overdetermined (you would expect a \"best fit\" mapping)");
-    for (int i = 1; i <= m; ++i) {
-      dlg->FWeights[i] = Sheet->GetColName(cols[i - 1]).contains(QLatin1Char('+')) ? 100.0 : 1.0;
-      dlg->SetWeightCell(i - 1, 1, WeightText(dlg->FWeights[i]));
-    }
-  } else {
-    dlg->EnableWeights(false);
-    memo << (m < n ? QStringLiteral("Type of mapping implied: Underdetermined (you would expect one exact, but "
-                                    "non-unique mapping)")
-                   : QStringLiteral("Type of mapping implied: Determined (you would expect an exact, unique mapping)"));
+    const QString name = Sheet->GetColName(input.Cols[i - 1]);
+    dlg->FWeights[i] = DefaultMappingWeight(name, n < m);
+    dlg->SetWeightCell(i - 1, 0, name);
+    dlg->SetWeightCell(i - 1, 1, n < m ? WeightText(dlg->FWeights[i]) : QStringLiteral("1.00"));
   }
 
   TMatrix work;
   for (int i = 1; i <= m; ++i) {
-    dlg->FVarCols[i] = cols[i - 1];
-    for (int j = 1; j <= n; ++j) work[i][j] = dlg->FMatrixA[i][j] = values[i - 1][j - 1];
+    dlg->FVarCols[i] = input.Cols[i - 1];
+    for (int j = 1; j <= n; ++j) work[i][j] = dlg->FMatrixA[i][j] = input.Values[i - 1][j - 1];
   }
   int mEff = 0, rank = 0;
   double z = 0;
@@ -383,25 +337,11 @@ void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappin
     ShowMatrixError(code, kContext);
     return;
   }
-  memo << QString() << QStringLiteral("Notes on the transformation matrix") << QString(5, QChar(0x00B7));
-  dlg->FApplyWeights = rank == n && n < m;
-  if (rank < std::min(m, n)) {
-    dlg->SetMemoColor(clMaroon);
-    dlg->EnableWeights(false);
-    memo << QStringLiteral("Warning: intrinsic degeneracies detected. Click on the \"Advanced\" tab for more "
-                           "information.")
-         << QStringLiteral(
-                "The transformation matrix contains degeneracies that will make the mapping effectively "
-                "underdetermined (or add further degrees of freedom, if already underdetermined). It is suggested "
-                "that you check the mapping setup and data before proceeding. If inspecting the current "
-                "transformation matrix is desired (as well as its full SVD), exit this dialog and issue the "
-                "Matrix/SVD... command with the same range of cases selected.");
-  } else {
-    dlg->SetMemoColor(clTeal);
-    memo << QStringLiteral("No degeneracy problems detected at the computational level (the transformation matrix "
-                           "has the expected rank). Click on the \"Advanced\" tab for more information.");
-  }
-  dlg->CMMemo->setPlainText(memo.join(QLatin1Char('\n')));
+  const TMappingNotes notes = MappingNotes(m, n, rank);
+  dlg->FApplyWeights = notes.ApplyWeights;
+  dlg->EnableWeights(notes.WeightsEnabled);
+  dlg->SetMemoColor(notes.Degenerate ? clMaroon : clTeal);
+  dlg->CMMemo->setPlainText(notes.Memo.join(QLatin1Char('\n')));
 
   const QString zText = SciText(z);
   dlg->CMLabelNZero->setText(QStringLiteral("Reference (computational) zero threshold:  ") + zText);

@@ -3,9 +3,9 @@
 // system-set variables; every case in scope is expressed in the new components by least squares
 // on the truncated SVD of that transformation matrix, and the results become new sheet columns.
 // The dialog shows the matrix's properties and the options; RunCoordinateMapping is the command.
-#include <QDialog>
 #include <functional>
 
+#include "matrix/SelectionMatrixDialog.h"
 #include "matrix/VXMatrix.h"
 #include "platform/Colors.h"
 #include "platform/StringGrid.h"
@@ -21,7 +21,7 @@ class QTabWidget;
 class QTableWidget;
 class TZVDataSheet;
 
-class TVX_CMappingDialog : public QDialog {
+class TVX_CMappingDialog : public TSelectionMatrixDialog {
   Q_OBJECT
 
  public:
@@ -34,9 +34,7 @@ class TVX_CMappingDialog : public QDialog {
     std::function<void(bool Reload)> RebuildVariableLists;  // set only while a graphs window is linked
   } Links;
 
-  TGridRect FSelection;                  // whole rows; Top is the first selected case
-  int FNumVars = 0;                      // m, old components
-  int FNumCases = 0;                     // n, new components
+  // FNumVars: the old components, FNumCases: the new ones.
   int FVarCols[MaxMatrixSize + 1] = {};  // entries 1..m: the old components' sheet columns
   TMatrix FMatrixA;                      // old component i in case j; weighted, then U
   TMatrix FMatrixV;
@@ -79,13 +77,8 @@ class TVX_CMappingDialog : public QDialog {
   // 0, or the code of SvdRank (the sheet then is unchanged).
   int ApplyMapping();
 
- protected:
-  void keyPressEvent(QKeyEvent* Event) override;
-  void showEvent(QShowEvent* Event) override;
-
  private:
   void CreateComponents();
-  TZVDataSheet* FSheet;
   QMetaObject::Connection FFocusWatch;
 };
 

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "matrix/VxMWiz.h"
+#include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/SysUtils.h"
@@ -25,12 +26,6 @@ TVX_MWOptions* VX_MWOptions = nullptr;
 namespace {
 
 constexpr int kHelpContext = 7070;
-
-QLabel* WrapText(const QString& Text, QWidget* Parent) {
-  auto* l = new QLabel(Text, Parent);
-  l->setWordWrap(true);
-  return l;
-}
 
 // A spin edit that takes no typing: only its arrows change it.
 class TGapSpin : public QSpinBox {
@@ -104,12 +99,13 @@ TVX_MWOptions::TVX_MWOptions(TVX_MWiz* Owner)
       *spins[k] = s;
       l->addWidget(s, k, 1);
     }
-    l->addWidget(WrapText(QStringLiteral("Range tolerances consist of the relative errors expected for each "
-                                         "normalized concentration range. The Absent tolerance applies where actual "
-                                         "concentration is zero, and is specified as a % relative of total for each "
-                                         "composition."),
-                          ranges),
-                 4, 0, 1, 2);
+    l->addWidget(
+        WrappedLabel(QStringLiteral("Range tolerances consist of the relative errors expected for each "
+                                    "normalized concentration range. The Absent tolerance applies where actual "
+                                    "concentration is zero, and is specified as a % relative of total for each "
+                                    "composition."),
+                     ranges),
+        4, 0, 1, 2);
   }
   PageControl->addTab(ranges, QStringLiteral("Range Tolerances"));
 
@@ -123,26 +119,17 @@ TVX_MWOptions::TVX_MWOptions(TVX_MWiz* Owner)
     l->addWidget(MWSpinEditRefGap, 0, 1);
     LabelRefGap = new QLabel(advanced);
     l->addWidget(LabelRefGap, 0, 2);
-    l->addWidget(WrapText(QStringLiteral("The reference magnitude gap is the minimun difference in magnitude of "
-                                         "singular values that the MAW searches to locate a suitable guess zero "
-                                         "threshold. Defaults to 2 (100x), but you can modify it to better suit "
-                                         "your needs."),
-                          advanced),
+    l->addWidget(WrappedLabel(QStringLiteral("The reference magnitude gap is the minimun difference in magnitude of "
+                                             "singular values that the MAW searches to locate a suitable guess zero "
+                                             "threshold. Defaults to 2 (100x), but you can modify it to better suit "
+                                             "your needs."),
+                              advanced),
                  1, 0, 1, 3);
   }
   PageControl->addTab(advanced, QStringLiteral("Advanced"));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  ButtonOK = new QPushButton(QStringLiteral("&OK"), this);
-  ButtonOK->setDefault(true);
-  ButtonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  ButtonHlp = new QPushButton(QStringLiteral("&Help"), this);
-  for (QPushButton* b : {ButtonOK, ButtonCancel, ButtonHlp}) buttons->addWidget(b);
-  connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ButtonHlp, &QPushButton::clicked, this, [this] { ButtonHlpClick(ButtonHlp); });
-  root->addLayout(buttons);
+  std::tie(ButtonOK, ButtonCancel, ButtonHlp) = AddOkCancelHelp(
+      this, root, QStringLiteral("&OK"), [this] { ButtonHlpClick(ButtonHlp); }, true);
   resize(307, 272);
 
   FormCreate();

@@ -6,16 +6,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
+#include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/UiServices.h"
 #include "platform/WaitCursor.h"
@@ -28,7 +27,7 @@ constexpr int kHelpContext = 4200;
 
 }  // namespace
 
-TVx_SVD::TVx_SVD(TZVDataSheet* Sheet, QWidget* Parent) : QDialog(Parent), FSheet(Sheet) {
+TVx_SVD::TVx_SVD(TZVDataSheet* Sheet, QWidget* Parent) : TSelectionMatrixDialog(Sheet, Parent, kHelpContext) {
   setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Singular Value Decomposition"));
   CreateComponents();
@@ -67,19 +66,8 @@ void TVx_SVD::CreateComponents() {
   NumberFormatButtons[0]->setChecked(true);
   root->addWidget(SVDRGroupNumberFormat);
 
-  auto* buttons = new QHBoxLayout;
-  ButtonOK = new QPushButton(QStringLiteral("&OK"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  ButtonHelp = new QPushButton(QStringLiteral("&Help"), this);
-  ButtonOK->setDefault(true);
-  buttons->addWidget(ButtonOK);
-  buttons->addWidget(ButtonCancel);
-  buttons->addWidget(ButtonHelp);
-  root->addLayout(buttons);
-
-  connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ButtonHelp, &QPushButton::clicked, this, [this] { ButtonHelpClick(ButtonHelp); });
+  std::tie(ButtonOK, ButtonCancel, ButtonHelp) = AddOkCancelHelp(
+      this, root, QStringLiteral("&OK"), [this] { ButtonHelpClick(ButtonHelp); }, false);
   connect(SVDCBoxCaseNames, &QComboBox::currentIndexChanged, this,
           [this] { SVDCBoxCaseNamesChange(SVDCBoxCaseNames); });
 }
@@ -139,19 +127,4 @@ int TVx_SVD::WriteSvdReport() {
   const int code = BuildSvdReport(d, FMatrixA, FMatrixV, FValuesW, FNumVars, FNumCases, lines, FReportResult);
   if (code == 0 && Links.ReportLines) Links.ReportLines(lines);
   return code;
-}
-
-void TVx_SVD::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier) {
-    UiServices().HelpContext(kHelpContext);
-    return;
-  }
-  QDialog::keyPressEvent(Event);
-}
-
-void TVx_SVD::showEvent(QShowEvent* Event) {
-  // Centred on the desktop.
-  adjustSize();
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  QDialog::showEvent(Event);
 }

@@ -2,10 +2,10 @@
 // The SVD dialog: the report options of Matrix > SVD, and the report itself. The command fills
 // the selection, the dimensions, the variable columns and the matrix, shows the dialog modally and,
 // after OK, runs WriteSvdReport.
-#include <QDialog>
 #include <QStringList>
 #include <functional>
 
+#include "matrix/SelectionMatrixDialog.h"
 #include "matrix/SvdReport.h"
 #include "matrix/VXMatrix.h"
 #include "platform/StringGrid.h"
@@ -18,7 +18,7 @@ class QPushButton;
 class QRadioButton;
 class TZVDataSheet;
 
-class TVx_SVD : public QDialog {
+class TVx_SVD : public TSelectionMatrixDialog {
   Q_OBJECT
 
  public:
@@ -32,9 +32,6 @@ class TVx_SVD : public QDialog {
     std::function<void(const QStringList& Lines)> ReportLines;  // replaces the TextPad's text
   } Links;
 
-  TGridRect FSelection;                  // Top..Bottom are the cases, in sheet order
-  int FNumVars = 0;                      // m
-  int FNumCases = 0;                     // n
   int FVarCols[MaxMatrixSize] = {};      // sheet columns of the m variables, ascending
   TMatrix FMatrixA;                      // variable i, case j; becomes U
   TMatrix FMatrixV;
@@ -58,13 +55,8 @@ class TVx_SVD : public QDialog {
   // 0, or the code of SvdRank; on success the TextPad's text is replaced by the report.
   int WriteSvdReport();
 
- protected:
-  void keyPressEvent(QKeyEvent* Event) override;
-  void showEvent(QShowEvent* Event) override;
-
  private:
   void CreateComponents();
-  TZVDataSheet* FSheet;
 };
 
 // Kept for the form list; the command creates its own dialog for each run.

@@ -1,13 +1,12 @@
 #include "matrix/VxMWiz.h"
-#include "platform/ToolImages.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,8 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -42,14 +41,16 @@
 #include "matrix/VXMWOptions.h"
 #include "matrix/vxMWErrMatrix.h"
 #include "platform/AppPaths.h"
+#include "platform/Colors.h"
+#include "platform/DateTimeUtil.h"
+#include "platform/DialogParts.h"
 #include "platform/EditTextDelegate.h"
 #include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
 #include "platform/RealSpinEdit.h"
-#include "platform/Colors.h"
-#include "platform/DateTimeUtil.h"
 #include "platform/SysUtils.h"
+#include "platform/ToolImages.h"
 #include "platform/UiServices.h"
 #include "platform/WaitCursor.h"
 
@@ -235,11 +236,6 @@ void TVX_MWiz::CreateComponents() {
   root->setContentsMargins(4, 4, 4, 4);
   MWPageControl = new QStackedWidget(this);
   root->addWidget(MWPageControl, 1);
-  auto wrapText = [](const QString& Text, QWidget* Parent) {
-    auto* l = new QLabel(Text, Parent);
-    l->setWordWrap(true);
-    return l;
-  };
 
   // Page 0: labels.
   MWTabSheetLabels = new QWidget;
@@ -250,18 +246,20 @@ void TVX_MWiz::CreateComponents() {
     MWImage = new QLabel(MWTabSheetLabels);
     MWImage->setPixmap(QPixmap::fromImage(WizardPicture()));
     l->addWidget(MWImage, 1, 0, 3, 1);
-    l->addWidget(wrapText(QStringLiteral("Use the Back and Next buttons to navigate. Click the Close button to exit at "
-                                         "any time. Click the Help button or press F1 for help on the current page"),
-                          MWTabSheetLabels),
-                 1, 1);
-    l->addWidget(wrapText(QStringLiteral("MAW detailed output is sent to the TextPad. If the TextPad window is not "
-                                         "visible, click the TextPad button below."),
-                          MWTabSheetLabels),
+    l->addWidget(
+        WrappedLabel(QStringLiteral("Use the Back and Next buttons to navigate. Click the Close button to exit at "
+                                    "any time. Click the Help button or press F1 for help on the current page"),
+                     MWTabSheetLabels),
+        1, 1);
+    l->addWidget(WrappedLabel(QStringLiteral("MAW detailed output is sent to the TextPad. If the TextPad window is not "
+                                             "visible, click the TextPad button below."),
+                              MWTabSheetLabels),
                  2, 1);
-    l->addWidget(wrapText(QStringLiteral("When using the MAW the DataSheet contents cannot be modified. Close the MAW "
-                                         "if you need to resume editing."),
-                          MWTabSheetLabels),
-                 3, 1);
+    l->addWidget(
+        WrappedLabel(QStringLiteral("When using the MAW the DataSheet contents cannot be modified. Close the MAW "
+                                    "if you need to resume editing."),
+                     MWTabSheetLabels),
+        3, 1);
     auto* box = new QGroupBox(QStringLiteral(" Labels && Comments "), MWTabSheetLabels);
     auto* bl = new QGridLayout(box);
     bl->addWidget(new QLabel(QStringLiteral("Take column labels from:"), box), 0, 0);
@@ -270,10 +268,11 @@ void TVX_MWiz::CreateComponents() {
     bl->addWidget(new QLabel(QStringLiteral("Take comments from:"), box), 1, 0);
     CBoxSecondary = new QComboBox(box);
     bl->addWidget(CBoxSecondary, 1, 1);
-    bl->addWidget(wrapText(QStringLiteral("Indicate here which variable(s) contain label and comments for the matrix "
-                                          "columns (both are optional)."),
-                           box),
-                  0, 2, 2, 1);
+    bl->addWidget(
+        WrappedLabel(QStringLiteral("Indicate here which variable(s) contain label and comments for the matrix "
+                                    "columns (both are optional)."),
+                     box),
+        0, 2, 2, 1);
     for (QComboBox* c : {CBoxPrimary, CBoxSecondary}) {
       c->setMaxVisibleItems(15);
       connect(c, &QComboBox::activated, this, [this, c] { CBoxPrimaryChange(c); });
@@ -339,11 +338,12 @@ void TVX_MWiz::CreateComponents() {
     MWPanelCasesAdded->setToolTip(QStringLiteral("Total objects added"));
     MWPanelCasesAdded->setAlignment(Qt::AlignCenter);
     l->addWidget(MWPanelCasesAdded, 3, 1);
-    l->addWidget(wrapText(QStringLiteral("Add objects (compositions) to the input matrix by selecting cases in the "
-                                         "datasheet and clicking the Add button. To remove an existing object, select "
-                                         "it in the list and click the Delete button."),
-                          MWTabSheetInput),
-                 4, 0, 1, 2);
+    l->addWidget(
+        WrappedLabel(QStringLiteral("Add objects (compositions) to the input matrix by selecting cases in the "
+                                    "datasheet and clicking the Add button. To remove an existing object, select "
+                                    "it in the list and click the Delete button."),
+                     MWTabSheetInput),
+        4, 0, 1, 2);
   }
   MWPageControl->addWidget(MWTabSheetInput);
 
@@ -359,12 +359,13 @@ void TVX_MWiz::CreateComponents() {
     auto* wl = new QGridLayout(wbox);
     wl->setContentsMargins(6, 4, 6, 4);
     wl->setVerticalSpacing(4);
-    wl->addWidget(wrapText(QStringLiteral("Specify here whether you want matrix rows to be weighted and the weights to "
-                                          "use. Diffferential weighting of matrix rows can be useful when doing matrix "
-                                          "approximation, to enhance model fit of some components. Do not use "
-                                          "otherwise."),
-                           wbox),
-                  0, 0, 1, 2);
+    wl->addWidget(
+        WrappedLabel(QStringLiteral("Specify here whether you want matrix rows to be weighted and the weights to "
+                                    "use. Diffferential weighting of matrix rows can be useful when doing matrix "
+                                    "approximation, to enhance model fit of some components. Do not use "
+                                    "otherwise."),
+                     wbox),
+        0, 0, 1, 2);
     MWChkBoxWeight =
         new QCheckBox(QStringLiteral("&Apply the following weighting factors to matrix rows (components) :"), wbox);
     connect(MWChkBoxWeight, &QCheckBox::toggled, this, [this] { UpdateControls(); });
@@ -397,16 +398,17 @@ void TVX_MWiz::CreateComponents() {
     MWSBtnEditErr->setText(QStringLiteral("&Edit tolerance matrix..."));
     connect(MWSBtnEditErr, &QToolButton::clicked, this, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
     tl->addWidget(MWSBtnEditErr);
-    tl->addWidget(wrapText(QStringLiteral("Click to inspect or modify tolerance values for the current input matrix. "
-                                          "The tolerance matrix serves as a reference for tolerable deviations in "
-                                          "matrix models."),
-                           tbox),
-                  1);
+    tl->addWidget(
+        WrappedLabel(QStringLiteral("Click to inspect or modify tolerance values for the current input matrix. "
+                                    "The tolerance matrix serves as a reference for tolerable deviations in "
+                                    "matrix models."),
+                     tbox),
+        1);
     l->addWidget(tbox);
     auto* ibox = new QGroupBox(QStringLiteral(" Info "), MWTabSheetSVDSetup);
     auto* il = new QVBoxLayout(ibox);
     il->setContentsMargins(6, 4, 6, 4);
-    MWLabelInputInfo = wrapText(QString(), ibox);
+    MWLabelInputInfo = WrappedLabel(QString(), ibox);
     il->addWidget(MWLabelInputInfo);
     l->addWidget(ibox);
   }
@@ -455,15 +457,17 @@ void TVX_MWiz::CreateComponents() {
     rl->addWidget(new QLabel(QStringLiteral("Guess rank:"), MWGroupBoxRankCalc), 1, 2);
     MWPanelThresholdRank = new QLabel(MWGroupBoxRankCalc);
     rl->addWidget(MWPanelThresholdRank, 1, 3);
-    rl->addWidget(wrapText(QStringLiteral("Change the guess zero threshold or the desired model rank (below) to "
-                                          "define the matrix model to be analyzed. Be sure to test any matrix model "
-                                          "before accepting it (before clicking the <Next> button)."),
-                           MWGroupBoxRankCalc),
-                  2, 0, 1, 4);
-    rl->addWidget(wrapText(QStringLiteral("The <View Plot> button toggles to a graphical display of singular values "
-                                          "and zero threshold."),
-                           MWGroupBoxRankCalc),
-                  3, 0, 1, 4);
+    rl->addWidget(
+        WrappedLabel(QStringLiteral("Change the guess zero threshold or the desired model rank (below) to "
+                                    "define the matrix model to be analyzed. Be sure to test any matrix model "
+                                    "before accepting it (before clicking the <Next> button)."),
+                     MWGroupBoxRankCalc),
+        2, 0, 1, 4);
+    rl->addWidget(
+        WrappedLabel(QStringLiteral("The <View Plot> button toggles to a graphical display of singular values "
+                                    "and zero threshold."),
+                     MWGroupBoxRankCalc),
+        3, 0, 1, 4);
     pl->addWidget(MWGroupBoxRankCalc, 1, 0, 1, 3);
 
     MWPanelSVPlot = new QWidget(pbox);
@@ -554,7 +558,7 @@ void TVX_MWiz::CreateComponents() {
     int row = 0;
     for (QPushButton* b : {MWBBtnRSpace, MWBBtnUnivariants, MWBBtnIntersect}) {
       cl->addWidget(b, row, 0, Qt::AlignTop);
-      cl->addWidget(wrapText(QString::fromLatin1(notes[row]), cbox), row, 1);
+      cl->addWidget(WrappedLabel(QString::fromLatin1(notes[row]), cbox), row, 1);
       ++row;
     }
     cl->addWidget(MWBBtnInvariants, row, 0);

@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -283,7 +284,14 @@ const QFontMetrics& TQtCanvas::Metrics() const {
     m_metricsFont = f;
     m_qfont = std::make_unique<QFont>(ToQFont(f));
     m_metrics = std::make_unique<QFontMetrics>(*m_qfont, m_painter->device());
+    m_metricsF = std::make_unique<QFontMetricsF>(*m_qfont, m_painter->device());
     m_painterFontValid = false;
+    m_glyphs.clear();
+    m_advances.clear();
+    m_pairs.clear();
+    m_asciiGlyphs.clear();
+    m_asciiAdvances.clear();
+    m_asciiPairs.clear();
   }
   return *m_metrics;
 }
@@ -300,12 +308,164 @@ void TQtCanvas::DoTextOut(int X, int Y, const QString& Text) {
   if (Brush().Style == bsSolid)
     m_painter->fillRect(QRect(X, Y, fm.horizontalAdvance(Text), fm.height()), ToQColor(Brush().Color));
   // Setting an equal pen again still costs the paint engine a state update.
+  if (StampText(X, Y, Text, fm)) return;
   const QPen& current = m_painter->pen();
   const QColor color = ToQColor(Font().Color);
   if (current.style() != Qt::SolidLine || current.color() != color || current.widthF() != 1 ||
       current.brush().style() != Qt::SolidPattern)
     m_painter->setPen(color);
   m_painter->drawText(X, Y + fm.ascent(), Text);
+}
+
+int TQtCanvas::GlyphAdvance64(char16_t Ch) {
+  if (Ch < 128) {
+    if (m_asciiAdvances.empty()) m_asciiAdvances.assign(128, -1);
+    int& a = m_asciiAdvances[Ch];
+    if (a < 0) a = static_cast<int>(std::lround(m_metricsF->horizontalAdvance(QChar{Ch}) * 64));
+    return a;
+  }
+  auto it = m_advances.find(Ch);
+  if (it == m_advances.end())
+    it = m_advances.emplace(Ch, static_cast<int>(std::lround(m_metricsF->horizontalAdvance(QChar{Ch}) * 64))).first;
+  return it->second;
+}
+
+bool TQtCanvas::PairUnkerned(char16_t A, char16_t B) {
+  if (A < 128 && B < 128) {
+    if (m_asciiPairs.empty()) m_asciiPairs.assign(128 * 128, -1);
+    int8_t& known = m_asciiPairs[A << 7 | B];
+    if (known < 0) {
+      const QChar pair[2] = {QChar{A}, QChar{B}};
+      const long advance = std::lround(m_metricsF->horizontalAdvance(QString(pair, 2)) * 64);
+      known = advance == GlyphAdvance64(A) + GlyphAdvance64(B) ? 1 : 0;
+    }
+    return known == 1;
+  }
+  const uint32_t key = static_cast<uint32_t>(A) << 16 | B;
+  auto it = m_pairs.find(key);
+  if (it == m_pairs.end()) {
+    const QChar pair[2] = {QChar{A}, QChar{B}};
+    const long advance = std::lround(m_metricsF->horizontalAdvance(QString(pair, 2)) * 64);
+    it = m_pairs.emplace(key, advance == GlyphAdvance64(A) + GlyphAdvance64(B)).first;
+  }
+  return it->second;
+}
+
+const TQtCanvas::TGlyphInk& TQtCanvas::GlyphInk(char16_t Ch, int Frac, const QFontMetrics& Fm) {
+  const uint32_t key = static_cast<uint32_t>(Ch) << 6 | static_cast<uint32_t>(Frac);
+  if (Ch < 128) {
+    if (m_asciiGlyphs.empty()) m_asciiGlyphs.assign(128 * 64, nullptr);
+    if (const TGlyphInk* known = m_asciiGlyphs[key]) return *known;
+  }
+  auto it = m_glyphs.find(key);
+  if (it != m_glyphs.end()) return it->second;
+  TGlyphInk g;
+  const QString text(QChar{Ch});
+  // Room for overhanging glyphs on every side.
+  const int margin = Fm.height() + 2;
+  QImage img(Fm.horizontalAdvance(text) + 2 * margin + 1, Fm.height() + 2 * margin,
+             QImage::Format_ARGB32_Premultiplied);
+  const QPaintDevice* device = m_painter->device();
+  if (device && device->devType() == QInternal::Image) {
+    img.setDotsPerMeterX(static_cast<const QImage*>(device)->dotsPerMeterX());
+    img.setDotsPerMeterY(static_cast<const QImage*>(device)->dotsPerMeterY());
+  }
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(*m_qfont);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(margin + Frac / 64.0, margin + Fm.ascent()), text);
+  }
+  g.Usable = true;
+  for (int y = 0; y < img.height() && g.Usable; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      const int a = qAlpha(line[x]);
+      if (a == 0) continue;
+      if (a != 255) {
+        g.Usable = false;
+        break;
+      }
+      int end = x + 1;
+      while (end < img.width() && qAlpha(line[end]) == 255) ++end;
+      g.Ink.push_back(TInkSpan{static_cast<int16_t>(y - margin), static_cast<int16_t>(x - margin),
+                               static_cast<int16_t>(end - x)});
+      g.Box |= QRect(x - margin, y - margin, end - x, 1);
+      x = end - 1;
+    }
+  }
+  // The map's elements stay where they are when it grows.
+  const TGlyphInk& made = m_glyphs.emplace(key, std::move(g)).first->second;
+  if (Ch < 128) m_asciiGlyphs[key] = &made;
+  return made;
+}
+
+// The painter lays a text out glyph by glyph at the sums of their advances, and an aliased glyph
+// comes out the same at the same sub-pixel offset wherever it is drawn; so when no pair of the
+// text is kerned, the text is the union of its glyphs' masks.
+// Anything else (transformed or clipped to a region, another blend, a font with grey pixels or
+// decorations) is drawn by the painter.
+bool TQtCanvas::StampText(int X, int Y, const QString& Text, const QFontMetrics& Fm) {
+  QPainter& p = *m_painter;
+  QPaintDevice* device = p.device();
+  if (!device || device->devType() != QInternal::Image || p.worldTransform().type() != QTransform::TxNone ||
+      p.testRenderHint(QPainter::Antialiasing) || p.testRenderHint(QPainter::TextAntialiasing) ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0 ||
+      (Font().Style & (fsUnderline | fsStrikeOut)) || Text.size() > 64)
+    return false;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  QRect bounds = image->rect();
+  if (p.hasClipping()) {
+    const QRegion clip = p.clipRegion();
+    if (clip.rectCount() > 1) return false;
+    bounds &= clip.boundingRect();
+  }
+  struct TPlaced {
+    const TGlyphInk* Glyph;
+    int X;
+  };
+  TPlaced placed[64];
+  int count = 0;
+  int pos = 0;  // 64ths of a pixel from X
+  char16_t previous = 0;
+  for (const QChar ch : Text) {
+    if (ch.isSurrogate() || (count > 0 && !PairUnkerned(previous, ch.unicode()))) return false;
+    previous = ch.unicode();
+    const TGlyphInk& g = GlyphInk(ch.unicode(), pos & 63, Fm);
+    if (!g.Usable) return false;
+    placed[count++] = TPlaced{&g, X + (pos >> 6)};
+    pos += GlyphAdvance64(ch.unicode());
+  }
+  const QRgb color = ToQColor(Font().Color).rgba() | 0xFF000000u;
+  // The painter draws into the image's own buffer; writing there through constBits keeps one buffer.
+  uchar* bits = const_cast<uchar*>(image->constBits());
+  const qsizetype stride = image->bytesPerLine();
+  const int left = bounds.left(), right = bounds.right() + 1, top = bounds.top(), bottom = bounds.bottom() + 1;
+  for (int i = 0; i < count; ++i) {
+    const TGlyphInk& g = *placed[i].Glyph;
+    const int gx = placed[i].X;
+    const bool inside = bounds.contains(g.Box.translated(gx, Y));
+    for (const TInkSpan& span : g.Ink) {
+      const int y = Y + span.Y;
+      int x0 = gx + span.X;
+      int x1 = x0 + span.Length;
+      if (!inside) {
+        if (y < top || y >= bottom) continue;
+        x0 = std::max(x0, left);
+        x1 = std::min(x1, right);
+        if (x0 >= x1) continue;
+      }
+      std::fill(reinterpret_cast<QRgb*>(bits + y * stride) + x0, reinterpret_cast<QRgb*>(bits + y * stride) + x1, color);
+    }
+  }
+  return true;
 }
 
 TSize TQtCanvas::TextExtent(const QString& Text) const {

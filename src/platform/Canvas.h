@@ -8,11 +8,13 @@
 // from it).
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QBrush>
 #include <QImage>
 #include <QPen>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <span>
 #include <vector>
 
@@ -145,6 +147,32 @@ class TQtCanvas : public TCanvas {
   mutable bool m_painterFontValid = false;
   QFont m_painterFont;  // the painter's font as set by the last text
   bool StampEllipse(const TRect& R);
+  // Aliased text on a plain image is written glyph by glyph from ink masks made once per font,
+  // character and sub-pixel offset: a plot writes thousands of short labels, and laying each out
+  // costs far more than its pixels.
+  bool StampText(int X, int Y, const QString& Text, const QFontMetrics& Fm);
+  struct TInkSpan {
+    int16_t Y, X, Length;  // from the glyph's whole-pixel pen position at the text's top
+  };
+  struct TGlyphInk {
+    bool Usable = false;  // every pixel of the glyph is either ink or background
+    std::vector<TInkSpan> Ink;
+    QRect Box;  // of the ink, relative like the spans
+  };
+  // Ch drawn at Frac 64ths of a pixel right of a whole pixel.
+  const TGlyphInk& GlyphInk(char16_t Ch, int Frac, const QFontMetrics& Fm);
+  // Advance of Ch in 64ths of a pixel.
+  int GlyphAdvance64(char16_t Ch);
+  mutable std::unordered_map<uint32_t, TGlyphInk> m_glyphs;  // of m_metricsFont, by Ch << 6 | Frac
+  mutable std::unordered_map<char16_t, int> m_advances;      // of m_metricsFont
+  // Whether the pair's advance is the sum of its characters' (not kerned); by A << 16 | B.
+  bool PairUnkerned(char16_t A, char16_t B);
+  mutable std::unordered_map<uint32_t, bool> m_pairs;  // of m_metricsFont
+  mutable std::unique_ptr<QFontMetricsF> m_metricsF;
+  // The same for the first 128 characters, looked up directly: labels are digits and letters.
+  mutable std::vector<const TGlyphInk*> m_asciiGlyphs;  // by Ch << 6 | Frac
+  mutable std::vector<int> m_asciiAdvances;             // -1 not yet measured
+  mutable std::vector<int8_t> m_asciiPairs;             // by A << 7 | B; -1 not yet measured
   struct TEllipseKey {
     int Width = 0;
     int Height = 0;

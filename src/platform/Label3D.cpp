@@ -27,20 +27,18 @@ void TLabel3D::SetTextColor(TColor Value) {
   update();
 }
 
-void TLabel3D::SetShadow(TColor Color, int Depth, TEffectDirection Direction) {
-  FShadowColor = Color;
-  FShadowDepth = std::max(0, Depth);
-  FShadowDirection = Direction;
+void TLabel3D::SetEffect(TEffect& Effect, TColor Color, int Depth, TEffectDirection Direction) {
+  Effect = TEffect{Color, std::max(0, Depth), Direction};
   updateGeometry();
   update();
 }
 
+void TLabel3D::SetShadow(TColor Color, int Depth, TEffectDirection Direction) {
+  SetEffect(FShadow, Color, Depth, Direction);
+}
+
 void TLabel3D::SetHighlight(TColor Color, int Depth, TEffectDirection Direction) {
-  FHighlightColor = Color;
-  FHighlightDepth = std::max(0, Depth);
-  FHighlightDirection = Direction;
-  updateGeometry();
-  update();
+  SetEffect(FHighlight, Color, Depth, Direction);
 }
 
 void TLabel3D::SetAlignment(Qt::Alignment Value) {
@@ -49,20 +47,20 @@ void TLabel3D::SetAlignment(Qt::Alignment Value) {
 }
 
 QSize TLabel3D::sizeHint() const {
-  const int d = 2 * std::max(FShadowDepth, FHighlightDepth);
+  const int d = 2 * std::max(FShadow.Depth, FHighlight.Depth);
   return fontMetrics().size(0, FCaption) + QSize(d, d);
 }
 
 // The text sits inside a margin as deep as the deepest effect so that neither is cut off.
 void TLabel3D::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const int m = std::max(FShadowDepth, FHighlightDepth);
+  const int m = std::max(FShadow.Depth, FHighlight.Depth);
   const QRect inner = rect().adjusted(m, m, -m, -m);
   auto draw = [&](QPoint offset, TColor color) {
     p.setPen(ToQColor(color));
     p.drawText(inner.translated(offset), static_cast<int>(FAlignment), FCaption);
   };
-  if (FShadowDepth > 0) draw(Offset(FShadowDirection, FShadowDepth), FShadowColor);
-  if (FHighlightDepth > 0) draw(Offset(FHighlightDirection, FHighlightDepth), FHighlightColor);
+  for (const TEffect* e : {&FShadow, &FHighlight})
+    if (e->Depth > 0) draw(Offset(e->Direction, e->Depth), e->Color);
   draw(QPoint(), FTextColor);
 }

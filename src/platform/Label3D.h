@@ -18,12 +18,12 @@ class TLabel3D : public QWidget {
   void SetTextColor(TColor Value);
   void SetShadow(TColor Color, int Depth, TEffectDirection Direction);
   void SetHighlight(TColor Color, int Depth, TEffectDirection Direction);
-  TColor ShadowColor() const { return FShadowColor; }
-  int ShadowDepth() const { return FShadowDepth; }
-  TEffectDirection ShadowDirection() const { return FShadowDirection; }
-  TColor HighlightColor() const { return FHighlightColor; }
-  int HighlightDepth() const { return FHighlightDepth; }
-  TEffectDirection HighlightDirection() const { return FHighlightDirection; }
+  TColor ShadowColor() const { return FShadow.Color; }
+  int ShadowDepth() const { return FShadow.Depth; }
+  TEffectDirection ShadowDirection() const { return FShadow.Direction; }
+  TColor HighlightColor() const { return FHighlight.Color; }
+  int HighlightDepth() const { return FHighlight.Depth; }
+  TEffectDirection HighlightDirection() const { return FHighlight.Direction; }
   void SetAlignment(Qt::Alignment Value);
 
   QSize sizeHint() const override;
@@ -32,13 +32,16 @@ class TLabel3D : public QWidget {
   void paintEvent(QPaintEvent* Event) override;
 
  private:
+  struct TEffect {
+    TColor Color;
+    int Depth;
+    TEffectDirection Direction;
+  };
+  void SetEffect(TEffect& Effect, TColor Color, int Depth, TEffectDirection Direction);
+
   QString FCaption;
   TColor FTextColor = clWindowText;
-  TColor FShadowColor = clGray;
-  int FShadowDepth = 2;
-  TEffectDirection FShadowDirection = edLowerRight;
-  TColor FHighlightColor = clWhite;
-  int FHighlightDepth = 0;
-  TEffectDirection FHighlightDirection = edUpperLeft;
+  TEffect FShadow{clGray, 2, edLowerRight};
+  TEffect FHighlight{clWhite, 0, edUpperLeft};
   Qt::Alignment FAlignment = Qt::AlignLeft | Qt::AlignTop;
 };

@@ -84,66 +84,8 @@ bool TDragControl::DragMouseRelease(QAbstractItemView* Self, QMouseEvent* e) {
   return true;
 }
 
-// ---- list box ----
+// ---- list box and list view ----
 
-TListBox::TListBox(QWidget* Parent) : QListWidget(Parent) {
-  // Pressing one of several selected items keeps them selected, so that they can be dragged.
-  setDragEnabled(true);
-  setDragDropMode(QAbstractItemView::NoDragDrop);
-}
+TListBox::TListBox(QWidget* Parent) : TDragItemView<QListWidget>(Parent) {}
 
-bool TListBox::MultiSelect() const {
-  return selectionMode() == QAbstractItemView::ExtendedSelection || selectionMode() == QAbstractItemView::MultiSelection;
-}
-
-void TListBox::SetMultiSelect(bool Value) {
-  setSelectionMode(Value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-}
-
-void TListBox::mousePressEvent(QMouseEvent* e) {
-  DragMousePress(this, e);
-  QListWidget::mousePressEvent(e);
-}
-
-void TListBox::mouseMoveEvent(QMouseEvent* e) {
-  if (!DragMouseMove(this, e)) QListWidget::mouseMoveEvent(e);
-}
-
-void TListBox::mouseReleaseEvent(QMouseEvent* e) {
-  if (DragMouseRelease(this, e))
-    setState(NoState);
-  else
-    QListWidget::mouseReleaseEvent(e);
-}
-
-// ---- list view ----
-
-TListView::TListView(QWidget* Parent) : QTreeWidget(Parent) {
-  setRootIsDecorated(false);
-  setDragEnabled(true);
-  setDragDropMode(QAbstractItemView::NoDragDrop);
-}
-
-bool TListView::MultiSelect() const {
-  return selectionMode() == QAbstractItemView::ExtendedSelection || selectionMode() == QAbstractItemView::MultiSelection;
-}
-
-void TListView::SetMultiSelect(bool Value) {
-  setSelectionMode(Value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-}
-
-void TListView::mousePressEvent(QMouseEvent* e) {
-  DragMousePress(this, e);
-  QTreeWidget::mousePressEvent(e);
-}
-
-void TListView::mouseMoveEvent(QMouseEvent* e) {
-  if (!DragMouseMove(this, e)) QTreeWidget::mouseMoveEvent(e);
-}
-
-void TListView::mouseReleaseEvent(QMouseEvent* e) {
-  if (DragMouseRelease(this, e))
-    setState(NoState);
-  else
-    QTreeWidget::mouseReleaseEvent(e);
-}
+TListView::TListView(QWidget* Parent) : TDragItemView<QTreeWidget>(Parent) { setRootIsDecorated(false); }

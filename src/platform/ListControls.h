@@ -57,35 +57,53 @@ class TDragControl {
   QWidget* m_overView = nullptr;
 };
 
+// An item view that drags in the program's way; the list box and the list view share it.
+template <class TView>
+class TDragItemView : public TView, public TDragControl {
+ public:
+  explicit TDragItemView(QWidget* Parent) : TView(Parent) {
+    // Pressing one of several selected items keeps them selected, so that they can be dragged.
+    this->setDragEnabled(true);
+    this->setDragDropMode(QAbstractItemView::NoDragDrop);
+  }
+  bool MultiSelect() const {
+    const auto mode = this->selectionMode();
+    return mode == QAbstractItemView::ExtendedSelection || mode == QAbstractItemView::MultiSelection;
+  }
+  void SetMultiSelect(bool Value) {
+    this->setSelectionMode(Value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    DragMousePress(this, e);
+    TView::mousePressEvent(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!DragMouseMove(this, e)) TView::mouseMoveEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (DragMouseRelease(this, e))
+      this->setState(QAbstractItemView::NoState);
+    else
+      TView::mouseReleaseEvent(e);
+  }
+  void startDrag(Qt::DropActions) override {}
+};
+
 // Items are texts with a data word (Qt::UserRole); the current item is the item index.
-class TListBox : public QListWidget, public TDragControl {
+class TListBox : public TDragItemView<QListWidget> {
   Q_OBJECT
 
  public:
   explicit TListBox(QWidget* Parent = nullptr);
-  bool MultiSelect() const;
-  void SetMultiSelect(bool Value);
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void startDrag(Qt::DropActions) override {}
 };
 
 // A report-style list: each top-level item holds a caption, sub-items (further columns), an
 // image and a data word.
-class TListView : public QTreeWidget, public TDragControl {
+class TListView : public TDragItemView<QTreeWidget> {
   Q_OBJECT
 
  public:
   explicit TListView(QWidget* Parent = nullptr);
-  bool MultiSelect() const;
-  void SetMultiSelect(bool Value);
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void startDrag(Qt::DropActions) override {}
 };

@@ -125,6 +125,114 @@ TRect PointBounds(const std::vector<TPoint>& Points) {
   return b;
 }
 
+// LOGFONT up to its face name: numbers of 32 bits in an EMF, of 16 in a WMF.
+void LogFontHead(TBytes& b, const TFont& F, int Height, bool Wide) {
+  for (int v : {Height, 0, 0, 0, (F.Style & fsBold) ? 700 : 400}) Wide ? b.I32(v) : b.I16(v);
+  b.U8((F.Style & fsItalic) ? 1 : 0);
+  b.U8((F.Style & fsUnderline) ? 1 : 0);
+  b.U8((F.Style & fsStrikeOut) ? 1 : 0);
+  b.U8(1);  // DEFAULT_CHARSET
+  b.U8(0);
+  b.U8(0);
+  b.U8(0);
+  b.U8(0);
+}
+
+// What both metafile kinds do alike: the graphics objects they make and select as a record's pen,
+// brush, font and text colours change, and the order a record draws in. W writes the records.
+template <class W>
+class TMetafileWriter {
+ protected:
+  TMetafileWriter(const TMetafile& M, int FirstObject) : m_m(M), m_objects(FirstObject) {}
+  W& Self() { return static_cast<W&>(*this); }
+
+  void Record(const TCanvasRecord& R) {
+    if (R.Kind == TCanvasRecord::rkFillRect) {
+      UsePen(TPen{clBlack, 1, psClear});
+    } else if (UsesPen(R.Kind)) {
+      UsePen(R.Pen);
+    }
+    if (UsesBrush(R.Kind)) UseBrush(R.Brush);
+    switch (R.Kind) {
+      case TCanvasRecord::rkLine:
+        Self().PointRecord(W::kMoveTo, R.Points[0]);
+        Self().PointRecord(W::kLineTo, R.Points[1]);
+        break;
+      case TCanvasRecord::rkPolyline: Self().Polyline(R.Points); break;
+      case TCanvasRecord::rkPolygon: Self().Polygon(R.Points); break;
+      case TCanvasRecord::rkEllipse: Self().Box(W::kEllipse, R.Rect); break;
+      case TCanvasRecord::rkRectangle: Self().Box(W::kRectangle, R.Rect); break;
+      case TCanvasRecord::rkFillRect: Self().Box(W::kRectangle, FillBox(R.Rect)); break;
+      case TCanvasRecord::rkTextOut: Self().Text(R); break;
+    }
+  }
+
+  void UsePen(const TPen& P) {
+    if (m_pen && *m_pen == P) return;
+    m_pen = P;
+    Self().NewPen(P);
+  }
+  void UseBrush(const TBrush& B) {
+    if (m_brush && *m_brush == B) return;
+    m_brush = B;
+    Self().NewBrush(B);
+  }
+  // The text colour is not part of the font object.
+  void UseFont(const TFont& F) {
+    TFont key = F;
+    key.Color = 0;
+    if (m_font && *m_font == key) return;
+    m_font = key;
+    Create(m_fontObj, W::kCreateFont, [&](int Index) { Self().FontRecord(F, Index); });
+  }
+  void UseTextState(const TCanvasRecord& R) {
+    const quint32 color = ColorRef(R.Font.Color);
+    if (m_textColor != color) {
+      m_textColor = color;
+      Self().ColorRecord(W::kSetTextColor, color);
+    }
+    const quint32 mode = R.Brush.Style == bsSolid ? 2 : 1;  // OPAQUE : TRANSPARENT
+    if (m_bkMode != mode) {
+      m_bkMode = mode;
+      Self().Simple(W::kSetBkMode, mode);
+    }
+    if (mode == 2 && m_bkColor != ColorRef(R.Brush.Color)) {
+      m_bkColor = ColorRef(R.Brush.Color);
+      Self().ColorRecord(W::kSetBkColor, *m_bkColor);
+    }
+  }
+
+  // One record making an object (Body writes all after the record's type, given the object's
+  // index), then selecting it in place of Current.
+  template <class Type, class Body>
+  void Create(std::optional<int>& Current, Type Record, Body Fill) {
+    const int index = m_objects.Add();
+    Self().Begin(Record);
+    Fill(index);
+    Self().End();
+    Replace(Current, index);
+  }
+  // Selects a new object and deletes the one it replaces.
+  void Replace(std::optional<int>& Current, int New) {
+    Self().Simple(W::kSelectObject, static_cast<quint32>(New));
+    if (Current) {
+      Self().Simple(W::kDeleteObject, static_cast<quint32>(*Current));
+      m_objects.Remove(*Current);
+    }
+    Current = New;
+  }
+
+  const TMetafile& m_m;
+  TBytes b;
+  int m_start = 0;
+  TObjectTable m_objects;
+  std::optional<TPen> m_pen;
+  std::optional<TBrush> m_brush;
+  std::optional<TFont> m_font;
+  std::optional<int> m_penObj, m_brushObj, m_fontObj;
+  std::optional<quint32> m_textColor, m_bkMode, m_bkColor;
+};
+
 // ---- EMF ----
 
 enum : quint32 {
@@ -137,9 +245,9 @@ enum : quint32 {
 constexpr quint32 kStockNullBrush = 0x80000005u, kStockNullPen = 0x80000008u;
 constexpr int kEmfHeaderSize = 108;
 
-class TEmfWriter {
+class TEmfWriter : public TMetafileWriter<TEmfWriter> {
  public:
-  TEmfWriter(const TMetafile& M) : m_m(M) {}
+  explicit TEmfWriter(const TMetafile& M) : TMetafileWriter(M, 1) {}  // index 0 stands for the metafile itself
 
   QByteArray Write() {
     WriteHeader();
@@ -160,6 +268,13 @@ class TEmfWriter {
   }
 
  private:
+  friend TMetafileWriter<TEmfWriter>;
+  static constexpr quint32 kMoveTo = EMR_MOVETOEX, kLineTo = EMR_LINETO, kEllipse = EMR_ELLIPSE,
+                           kRectangle = EMR_RECTANGLE, kCreateFont = EMR_EXTCREATEFONTINDIRECTW,
+                           kSelectObject = EMR_SELECTOBJECT, kDeleteObject = EMR_DELETEOBJECT,
+                           kSetTextColor = EMR_SETTEXTCOLOR, kSetBkMode = EMR_SETBKMODE,
+                           kSetBkColor = EMR_SETBKCOLOR;
+
   void Begin(quint32 Type) {
     m_start = b.Pos();
     b.U32(Type);
@@ -175,6 +290,7 @@ class TEmfWriter {
     b.U32(Value);
     End();
   }
+  void ColorRecord(quint32 Type, quint32 Color) { Simple(Type, Color); }
   void RectL(const TRect& R) {
     b.I32(R.Left);
     b.I32(R.Top);
@@ -214,15 +330,7 @@ class TEmfWriter {
     End();
   }
 
-  // Selects a new object and deletes the one it replaces.
-  void Replace(std::optional<int>& Current, int New) {
-    Simple(EMR_SELECTOBJECT, static_cast<quint32>(New));
-    if (Current) {
-      Simple(EMR_DELETEOBJECT, static_cast<quint32>(*Current));
-      m_objects.Remove(*Current);
-    }
-    Current = New;
-  }
+  // A clear pen or brush is the stock null object: nothing to make or delete later.
   void SelectStock(std::optional<int>& Current, quint32 Stock) {
     Simple(EMR_SELECTOBJECT, Stock);
     if (Current) {
@@ -232,84 +340,42 @@ class TEmfWriter {
     }
   }
 
-  void UsePen(const TPen& P) {
-    if (m_pen && *m_pen == P) return;
-    m_pen = P;
-    if (P.Style == psClear) {
-      SelectStock(m_penObj, kStockNullPen);
-      return;
-    }
-    const int index = m_objects.Add();
-    Begin(EMR_CREATEPEN);
-    b.U32(static_cast<quint32>(index));
-    b.U32(kPenStyles[P.Style]);
-    b.I32(std::max(0, P.Width));
-    b.I32(0);
-    b.U32(ColorRef(P.Color));
-    End();
-    Replace(m_penObj, index);
+  void NewPen(const TPen& P) {
+    if (P.Style == psClear) return SelectStock(m_penObj, kStockNullPen);
+    Create(m_penObj, EMR_CREATEPEN, [&](int Index) {
+      b.U32(static_cast<quint32>(Index));
+      b.U32(kPenStyles[P.Style]);
+      b.I32(std::max(0, P.Width));
+      b.I32(0);
+      b.U32(ColorRef(P.Color));
+    });
   }
-  void UseBrush(const TBrush& B) {
-    if (m_brush && *m_brush == B) return;
-    m_brush = B;
-    if (B.Style == bsClear) {
-      SelectStock(m_brushObj, kStockNullBrush);
-      return;
-    }
+  void NewBrush(const TBrush& B) {
+    if (B.Style == bsClear) return SelectStock(m_brushObj, kStockNullBrush);
     quint32 style, hatch;
     BrushStyle(B, style, hatch);
-    const int index = m_objects.Add();
-    Begin(EMR_CREATEBRUSHINDIRECT);
-    b.U32(static_cast<quint32>(index));
-    b.U32(style);
-    b.U32(ColorRef(B.Color));
-    b.U32(hatch);
-    End();
-    Replace(m_brushObj, index);
+    Create(m_brushObj, EMR_CREATEBRUSHINDIRECT, [&](int Index) {
+      b.U32(static_cast<quint32>(Index));
+      b.U32(style);
+      b.U32(ColorRef(B.Color));
+      b.U32(hatch);
+    });
   }
-  void UseFont(const TFont& F) {
-    TFont key = F;
-    key.Color = 0;
-    if (m_font && *m_font == key) return;
-    m_font = key;
-    const int index = m_objects.Add();
-    Begin(EMR_EXTCREATEFONTINDIRECTW);
-    b.U32(static_cast<quint32>(index));
-    b.I32(F.Height);
-    b.I32(0);
-    b.I32(0);
-    b.I32(0);
-    b.I32((F.Style & fsBold) ? 700 : 400);
-    b.U8((F.Style & fsItalic) ? 1 : 0);
-    b.U8((F.Style & fsUnderline) ? 1 : 0);
-    b.U8((F.Style & fsStrikeOut) ? 1 : 0);
-    b.U8(1);  // DEFAULT_CHARSET
-    b.U8(0);
-    b.U8(0);
-    b.U8(0);
-    b.U8(0);
+  void FontRecord(const TFont& F, int Index) {
+    b.U32(static_cast<quint32>(Index));
+    LogFontHead(b, F, F.Height, true);
     const QString face = F.Name.left(31);
     for (int i = 0; i < 32; ++i) b.U16(i < face.size() ? face[i].unicode() : 0);
-    End();
-    Replace(m_fontObj, index);
-  }
-  void UseTextState(const TCanvasRecord& R) {
-    const quint32 color = ColorRef(R.Font.Color);
-    if (m_textColor != color) {
-      m_textColor = color;
-      Simple(EMR_SETTEXTCOLOR, color);
-    }
-    const quint32 mode = R.Brush.Style == bsSolid ? 2 : 1;  // OPAQUE : TRANSPARENT
-    if (m_bkMode != mode) {
-      m_bkMode = mode;
-      Simple(EMR_SETBKMODE, mode);
-    }
-    if (mode == 2 && m_bkColor != ColorRef(R.Brush.Color)) {
-      m_bkColor = ColorRef(R.Brush.Color);
-      Simple(EMR_SETBKCOLOR, *m_bkColor);
-    }
   }
 
+  void PointRecord(quint32 Type, TPoint P) {
+    Begin(Type);
+    b.I32(P.X);
+    b.I32(P.Y);
+    End();
+  }
+  void Polyline(const std::vector<TPoint>& P) { Points(EMR_POLYLINE, P); }
+  void Polygon(const std::vector<TPoint>& P) { Points(EMR_POLYGON, P); }
   void Points(quint32 Type, const std::vector<TPoint>& P) {
     if (P.empty()) return;
     Begin(Type);
@@ -325,33 +391,6 @@ class TEmfWriter {
     Begin(Type);
     RectL(R);
     End();
-  }
-
-  void Record(const TCanvasRecord& R) {
-    if (R.Kind == TCanvasRecord::rkFillRect) {
-      UsePen(TPen{clBlack, 1, psClear});
-    } else if (UsesPen(R.Kind)) {
-      UsePen(R.Pen);
-    }
-    if (UsesBrush(R.Kind)) UseBrush(R.Brush);
-    switch (R.Kind) {
-      case TCanvasRecord::rkLine:
-        Begin(EMR_MOVETOEX);
-        b.I32(R.Points[0].X);
-        b.I32(R.Points[0].Y);
-        End();
-        Begin(EMR_LINETO);
-        b.I32(R.Points[1].X);
-        b.I32(R.Points[1].Y);
-        End();
-        break;
-      case TCanvasRecord::rkPolyline: Points(EMR_POLYLINE, R.Points); break;
-      case TCanvasRecord::rkPolygon: Points(EMR_POLYGON, R.Points); break;
-      case TCanvasRecord::rkEllipse: Box(EMR_ELLIPSE, R.Rect); break;
-      case TCanvasRecord::rkRectangle: Box(EMR_RECTANGLE, R.Rect); break;
-      case TCanvasRecord::rkFillRect: Box(EMR_RECTANGLE, FillBox(R.Rect)); break;
-      case TCanvasRecord::rkTextOut: Text(R); break;
-    }
   }
 
   void Text(const TCanvasRecord& R) {
@@ -381,16 +420,7 @@ class TEmfWriter {
     End();
   }
 
-  const TMetafile& m_m;
-  TBytes b;
-  int m_start = 0;
   int m_records = 0;
-  TObjectTable m_objects{1};  // index 0 stands for the metafile itself
-  std::optional<TPen> m_pen;
-  std::optional<TBrush> m_brush;
-  std::optional<TFont> m_font;
-  std::optional<int> m_penObj, m_brushObj, m_fontObj;
-  std::optional<quint32> m_textColor, m_bkMode, m_bkColor;
 };
 
 // ---- WMF ----
@@ -407,9 +437,9 @@ constexpr int kMaxWmfPoints = 32767;
 
 int Clamp16(int V) { return std::clamp(V, -32768, 32767); }
 
-class TWmfWriter {
+class TWmfWriter : public TMetafileWriter<TWmfWriter> {
  public:
-  TWmfWriter(const TMetafile& M) : m_m(M) {}
+  explicit TWmfWriter(const TMetafile& M) : TMetafileWriter(M, 0) {}
 
   QByteArray Write() {
     const int w = Clamp16(m_m.Width()), h = Clamp16(m_m.Height());
@@ -466,6 +496,13 @@ class TWmfWriter {
   }
 
  private:
+  friend TMetafileWriter<TWmfWriter>;
+  static constexpr quint16 kMoveTo = META_MOVETO, kLineTo = META_LINETO, kEllipse = META_ELLIPSE,
+                           kRectangle = META_RECTANGLE, kCreateFont = META_CREATEFONTINDIRECT,
+                           kSelectObject = META_SELECTOBJECT, kDeleteObject = META_DELETEOBJECT,
+                           kSetTextColor = META_SETTEXTCOLOR, kSetBkMode = META_SETBKMODE,
+                           kSetBkColor = META_SETBKCOLOR;
+
   void Begin(quint16 Function) {
     m_start = b.Pos();
     b.U32(0);
@@ -477,9 +514,9 @@ class TWmfWriter {
     b.Patch32(m_start, words);
     m_maxRecord = std::max(m_maxRecord, words);
   }
-  void Simple(quint16 Function, quint16 Value) {
+  void Simple(quint16 Function, quint32 Value) {
     Begin(Function);
-    b.U16(Value);
+    b.U16(static_cast<quint16>(Value));
     End();
   }
   void ColorRecord(quint16 Function, quint32 Color) {
@@ -487,67 +524,38 @@ class TWmfWriter {
     b.U32(Color);
     End();
   }
-  void Replace(std::optional<int>& Current, int New) {
-    Simple(META_SELECTOBJECT, static_cast<quint16>(New));
-    if (Current) {
-      Simple(META_DELETEOBJECT, static_cast<quint16>(*Current));
-      m_objects.Remove(*Current);
-    }
-    Current = New;
-  }
 
-  void UsePen(const TPen& P) {
-    if (m_pen && *m_pen == P) return;
-    m_pen = P;
-    const int index = m_objects.Add();
-    Begin(META_CREATEPENINDIRECT);
-    b.U16(static_cast<quint16>(kPenStyles[P.Style]));
-    b.I16(Clamp16(std::max(0, P.Width)));
-    b.I16(0);
-    b.U32(ColorRef(P.Color));
-    End();
-    Replace(m_penObj, index);
+  void NewPen(const TPen& P) {
+    Create(m_penObj, META_CREATEPENINDIRECT, [&](int) {
+      b.U16(static_cast<quint16>(kPenStyles[P.Style]));
+      b.I16(Clamp16(std::max(0, P.Width)));
+      b.I16(0);
+      b.U32(ColorRef(P.Color));
+    });
   }
-  void UseBrush(const TBrush& B) {
-    if (m_brush && *m_brush == B) return;
-    m_brush = B;
+  void NewBrush(const TBrush& B) {
     quint32 style, hatch;
     BrushStyle(B, style, hatch);
-    const int index = m_objects.Add();
-    Begin(META_CREATEBRUSHINDIRECT);
-    b.U16(static_cast<quint16>(style));
-    b.U32(ColorRef(B.Color));
-    b.U16(static_cast<quint16>(hatch));
-    End();
-    Replace(m_brushObj, index);
+    Create(m_brushObj, META_CREATEBRUSHINDIRECT, [&](int) {
+      b.U16(static_cast<quint16>(style));
+      b.U32(ColorRef(B.Color));
+      b.U16(static_cast<quint16>(hatch));
+    });
   }
-  void UseFont(const TFont& F) {
-    TFont key = F;
-    key.Color = 0;
-    if (m_font && *m_font == key) return;
-    m_font = key;
-    const int index = m_objects.Add();
-    Begin(META_CREATEFONTINDIRECT);
-    b.I16(Clamp16(F.Height));
-    b.I16(0);
-    b.I16(0);
-    b.I16(0);
-    b.I16((F.Style & fsBold) ? 700 : 400);
-    b.U8((F.Style & fsItalic) ? 1 : 0);
-    b.U8((F.Style & fsUnderline) ? 1 : 0);
-    b.U8((F.Style & fsStrikeOut) ? 1 : 0);
-    b.U8(1);  // DEFAULT_CHARSET
-    b.U8(0);
-    b.U8(0);
-    b.U8(0);
-    b.U8(0);
+  void FontRecord(const TFont& F, int) {
+    LogFontHead(b, F, Clamp16(F.Height), false);
     QByteArray face = EncodeWin1252(F.Name).left(31);
     face.append('\0');
     b.Data.append(face);
-    End();
-    Replace(m_fontObj, index);
   }
 
+  // WMF points run y first.
+  void PointRecord(quint16 Function, TPoint P) {
+    Begin(Function);
+    b.I16(Clamp16(P.Y));
+    b.I16(Clamp16(P.X));
+    End();
+  }
   void PointsRecord(quint16 Function, const TPoint* P, int Count) {
     Begin(Function);
     b.I16(Count);
@@ -556,6 +564,19 @@ class TWmfWriter {
       b.I16(Clamp16(P[i].Y));
     }
     End();
+  }
+  // Long lines go out in pieces that share their end points.
+  void Polyline(const std::vector<TPoint>& P) {
+    const int n = static_cast<int>(P.size());
+    for (int from = 0; from < n;) {
+      const int count = std::min(kMaxWmfPoints, n - from);
+      PointsRecord(META_POLYLINE, P.data() + from, count);
+      if (from + count >= n) break;
+      from += count - 1;
+    }
+  }
+  void Polygon(const std::vector<TPoint>& P) {
+    if (!P.empty()) PointsRecord(META_POLYGON, P.data(), std::min<int>(kMaxWmfPoints, static_cast<int>(P.size())));
   }
   void Box(quint16 Function, const TRect& R) {
     Begin(Function);
@@ -566,64 +587,11 @@ class TWmfWriter {
     End();
   }
 
-  void Record(const TCanvasRecord& R) {
-    if (R.Kind == TCanvasRecord::rkFillRect) {
-      UsePen(TPen{clBlack, 1, psClear});
-    } else if (UsesPen(R.Kind)) {
-      UsePen(R.Pen);
-    }
-    if (UsesBrush(R.Kind)) UseBrush(R.Brush);
-    switch (R.Kind) {
-      case TCanvasRecord::rkLine:
-        Begin(META_MOVETO);
-        b.I16(Clamp16(R.Points[0].Y));
-        b.I16(Clamp16(R.Points[0].X));
-        End();
-        Begin(META_LINETO);
-        b.I16(Clamp16(R.Points[1].Y));
-        b.I16(Clamp16(R.Points[1].X));
-        End();
-        break;
-      case TCanvasRecord::rkPolyline: {
-        // Long lines go out in pieces that share their end points.
-        const int n = static_cast<int>(R.Points.size());
-        for (int from = 0; from < n;) {
-          const int count = std::min(kMaxWmfPoints, n - from);
-          PointsRecord(META_POLYLINE, R.Points.data() + from, count);
-          if (from + count >= n) break;
-          from += count - 1;
-        }
-        break;
-      }
-      case TCanvasRecord::rkPolygon:
-        if (!R.Points.empty())
-          PointsRecord(META_POLYGON, R.Points.data(), std::min<int>(kMaxWmfPoints, static_cast<int>(R.Points.size())));
-        break;
-      case TCanvasRecord::rkEllipse: Box(META_ELLIPSE, R.Rect); break;
-      case TCanvasRecord::rkRectangle: Box(META_RECTANGLE, R.Rect); break;
-      case TCanvasRecord::rkFillRect: Box(META_RECTANGLE, FillBox(R.Rect)); break;
-      case TCanvasRecord::rkTextOut: Text(R); break;
-    }
-  }
-
   void Text(const TCanvasRecord& R) {
     const QByteArray text = EncodeWin1252(R.Text).left(32767);
     if (text.isEmpty()) return;
     UseFont(R.Font);
-    const quint32 color = ColorRef(R.Font.Color);
-    if (m_textColor != color) {
-      m_textColor = color;
-      ColorRecord(META_SETTEXTCOLOR, color);
-    }
-    const quint16 mode = R.Brush.Style == bsSolid ? 2 : 1;
-    if (m_bkMode != mode) {
-      m_bkMode = mode;
-      Simple(META_SETBKMODE, mode);
-    }
-    if (mode == 2 && m_bkColor != ColorRef(R.Brush.Color)) {
-      m_bkColor = ColorRef(R.Brush.Color);
-      ColorRecord(META_SETBKCOLOR, *m_bkColor);
-    }
+    UseTextState(R);
     Begin(META_TEXTOUT);
     b.U16(static_cast<quint16>(text.size()));
     b.Data.append(text);
@@ -633,18 +601,8 @@ class TWmfWriter {
     End();
   }
 
-  const TMetafile& m_m;
-  TBytes b;
-  int m_start = 0;
   int m_header = 0;
   quint32 m_maxRecord = 0;
-  TObjectTable m_objects{0};
-  std::optional<TPen> m_pen;
-  std::optional<TBrush> m_brush;
-  std::optional<TFont> m_font;
-  std::optional<int> m_penObj, m_brushObj, m_fontObj;
-  std::optional<quint32> m_textColor, m_bkColor;
-  std::optional<quint16> m_bkMode;
 };
 
 }  // namespace

@@ -42,14 +42,7 @@ const QString kUntitled = QStringLiteral("Untitled");
 const QString kCaption = QStringLiteral("Dezavu Script Editor");
 constexpr int kDefaultTimeOut = 10;
 
-enum { hcFile = 4112, hcEdit = 4114, hcOptions = 4116 };
-
-bool IsRichName(const QString& FileName) { return QFileInfo(FileName).suffix().toLower() == QLatin1String("rtf"); }
-
-bool ClipboardHasText() {
-  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-  return m && m->hasText();
-}
+enum { hcOptions = 4116 };
 
 }  // namespace
 
@@ -132,30 +125,8 @@ void TVX_Script_IDE::CreateComponents() {
   setStatusBar(IDEStatusBar1);
 
   // Menus. Their rules run when a menu opens and, through the key filter, before a shortcut acts.
-  File1 = menuBar()->addMenu(QStringLiteral("&File"));
-  New1 = File1->addAction(QStringLiteral("New"));
-  Open1 = File1->addAction(QStringLiteral("&Open..."));
-  Save1 = File1->addAction(QStringLiteral("&Save"));
-  SaveAs1 = File1->addAction(QStringLiteral("Save &As..."));
-  File1->addSeparator();
-  Print1 = File1->addAction(QStringLiteral("&Print..."));
-  File1->addSeparator();
-  Close1 = File1->addAction(QStringLiteral("&Close"));
-
-  Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
-  Undo1 = Edit1->addAction(QStringLiteral("&Undo"));
-  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Edit1->addSeparator();
-  Cut1 = Edit1->addAction(QStringLiteral("Cut"));
-  Cut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-  Copy1 = Edit1->addAction(QStringLiteral("Copy"));
-  Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  Paste1 = Edit1->addAction(QStringLiteral("Paste"));
-  Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-  Delete1 = Edit1->addAction(QStringLiteral("Delete"));
-  Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
-  Edit1->addSeparator();
-  SelectAll1 = Edit1->addAction(QStringLiteral("Select All"));
+  const TFileEditHandlers handlers = FileEditHandlersOf(this);
+  CreateFileEditMenus(this, handlers);
 
   Script1 = menuBar()->addMenu(QStringLiteral("Script"));
   RefreshSyntax1 = Script1->addAction(QStringLiteral("Refresh Syntax Highlighting"));
@@ -179,11 +150,7 @@ void TVX_Script_IDE::CreateComponents() {
   HideToolbar1 = Options1->addAction(QStringLiteral("&Hide Toolbar"));
   for (QAction* a : {CodeOptimization1, WordWrap1, HideToolbar1}) a->setCheckable(true);
 
-  File1->setProperty("HelpContext", int(hcFile));
-  Edit1->setProperty("HelpContext", int(hcEdit));
   Options1->setProperty("HelpContext", int(hcOptions));
-  for (QAction* a : File1->actions()) a->setProperty("HelpContext", int(hcFile));
-  for (QAction* a : Edit1->actions()) a->setProperty("HelpContext", int(hcEdit));
   HideToolbar1->setProperty("HelpContext", int(hcOptions));
   for (QMenu* m : {File1, Edit1, Script1, Options1}) {
     connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
@@ -193,18 +160,6 @@ void TVX_Script_IDE::CreateComponents() {
   auto on = [this](QAction* a, void (TVX_Script_IDE::*handler)(QObject*)) {
     connect(a, &QAction::triggered, this, [this, a, handler] { (this->*handler)(a); });
   };
-  on(New1, &TVX_Script_IDE::New1Click);
-  on(Open1, &TVX_Script_IDE::Open1Click);
-  connect(Save1, &QAction::triggered, this, [this] { Save1Click(Save1); });
-  connect(SaveAs1, &QAction::triggered, this, [this] { SaveAs1Click(SaveAs1); });
-  on(Print1, &TVX_Script_IDE::Print1Click);
-  on(Close1, &TVX_Script_IDE::Close1Click);
-  on(Undo1, &TVX_Script_IDE::Undo1Click);
-  on(Cut1, &TVX_Script_IDE::Cut1Click);
-  on(Copy1, &TVX_Script_IDE::Copy1Click);
-  on(Paste1, &TVX_Script_IDE::Paste1Click);
-  on(Delete1, &TVX_Script_IDE::Delete1Click);
-  on(SelectAll1, &TVX_Script_IDE::SelectAll1Click);
   on(RefreshSyntax1, &TVX_Script_IDE::RefreshSyntax1Click);
   on(Compile1, &TVX_Script_IDE::Compile1Click);
   on(Execute1, &TVX_Script_IDE::Execute1Click);
@@ -216,92 +171,45 @@ void TVX_Script_IDE::CreateComponents() {
   on(HideToolbar1, &TVX_Script_IDE::HideToolbar1Click);
 
   // Tool bars.
-  auto bar = [this](const QString& name) {
-    auto* t = new QToolBar(name, this);
-    t->setObjectName(name);
-    t->setMovable(false);
-    t->setFloatable(false);
-    t->setContextMenuPolicy(Qt::PreventContextMenu);
-    t->setIconSize(QSize(16, 16));
-    addToolBar(Qt::TopToolBarArea, t);
-    return t;
-  };
-  IDEToolBarStandard = bar(QStringLiteral("IDEToolBarStandard"));
-  IDEToolBarScript = bar(QStringLiteral("IDEToolBarScript"));
+  IDEToolBarStandard =
+      AddEditorToolBar(this, QStringLiteral("IDEToolBarStandard"), QStringLiteral("IDEToolBarStandard"));
+  IDEToolBarScript = AddEditorToolBar(this, QStringLiteral("IDEToolBarScript"), QStringLiteral("IDEToolBarScript"));
   setContextMenuPolicy(Qt::NoContextMenu);
-  auto button = [this](QToolBar* t, const QString& caption, const QString& hint,
-                       std::function<void(QObject*)> handler) {
-    auto* b = new QToolButton(t);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    t->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [b, handler] { handler(b); });
+  std::tie(ButtonNew, ButtonOpen, ButtonSave, ButtonPrint, ButtonUndo, ButtonCut, ButtonCopy, ButtonPaste) =
+      AddStandardButtons(this, IDEToolBarStandard, handlers, QStringLiteral("Print"));
+  auto button = [this](const QString& caption, const QString& hint, void (TVX_Script_IDE::*handler)(QObject*),
+                       const char* image) {
+    QToolButton* b =
+        AddToolButton(this, IDEToolBarScript, caption, hint, [this, handler](QObject* o) { (this->*handler)(o); });
+    SetToolImage(b, QLatin1String(image));
     return b;
   };
-  QToolBar* s = IDEToolBarStandard;
-  ButtonNew = button(s, QStringLiteral("New"), QStringLiteral("New"), [this](QObject* o) { New1Click(o); });
-  ButtonOpen = button(s, QStringLiteral("Open"), QStringLiteral("Open"), [this](QObject* o) { Open1Click(o); });
-  ButtonSave = button(s, QStringLiteral("Save"), QStringLiteral("Save"), [this](QObject* o) { Save1Click(o); });
-  ButtonPrint = button(s, QStringLiteral("Print"), QStringLiteral("Print..."), [this](QObject* o) { Print1Click(o); });
-  s->addSeparator();
-  ButtonUndo = button(s, QStringLiteral("Undo"), QStringLiteral("Undo"), [this](QObject* o) { Undo1Click(o); });
-  s->addSeparator();
-  ButtonCut = button(s, QStringLiteral("Cut"), QStringLiteral("Cut"), [this](QObject* o) { Cut1Click(o); });
-  ButtonCopy = button(s, QStringLiteral("Copy"), QStringLiteral("Copy"), [this](QObject* o) { Copy1Click(o); });
-  ButtonPaste = button(s, QStringLiteral("Paste"), QStringLiteral("Paste"), [this](QObject* o) { Paste1Click(o); });
-  QToolBar* sc = IDEToolBarScript;
-  ButtonAutoSyntax = button(sc, QStringLiteral("Syntax"), QStringLiteral("Refresh Syntax Highlighting"),
-                            [this](QObject* o) { RefreshSyntax1Click(o); });
-  ButtonCompile = button(sc, QStringLiteral("Compile"), QStringLiteral("Compile"), [this](QObject* o) { Compile1Click(o); });
-  ButtonExecute = button(sc, QStringLiteral("Run"), QStringLiteral("Run"), [this](QObject* o) { Execute1Click(o); });
-  ButtonExecuteTrace = button(sc, QStringLiteral("Trace"), QStringLiteral("Run Trace"),
-                              [this](QObject* o) { ExecuteTrace1Click(o); });
-  ButtonStop = button(sc, QStringLiteral("Stop"), QStringLiteral("Stop"), [this](QObject* o) { Stop1Click(o); });
-  ButtonStep = button(sc, QStringLiteral("Step"), QStringLiteral("Step (requires debug trace mode)"),
-                      [this](QObject* o) { Step1Click(o); });
-  sc->addSeparator();
-  ButtonOptimize = button(sc, QStringLiteral("Optimize"), QStringLiteral("Optimize"),
-                          [this](QObject* o) { CodeOptimization1Click(o); });
-
-  const std::pair<QToolButton*, const char*> images[] = {
-      {ButtonNew, "document-new"}, {ButtonOpen, "document-open"}, {ButtonSave, "document-save"},
-      {ButtonPrint, "document-print"}, {ButtonUndo, "edit-undo"}, {ButtonCut, "edit-cut"},
-      {ButtonCopy, "edit-copy"}, {ButtonPaste, "edit-paste"}, {ButtonAutoSyntax, "syntax"},
-      {ButtonCompile, "compile"}, {ButtonExecute, "media-playback-start"}, {ButtonExecuteTrace, "run-trace"},
-      {ButtonStop, "media-playback-stop"}, {ButtonStep, "step"}, {ButtonOptimize, "optimize"},
-  };
-  for (const auto& [b, image] : images) SetToolImage(b, QLatin1String(image));
+  ButtonAutoSyntax = button(QStringLiteral("Syntax"), QStringLiteral("Refresh Syntax Highlighting"),
+                            &TVX_Script_IDE::RefreshSyntax1Click, "syntax");
+  ButtonCompile =
+      button(QStringLiteral("Compile"), QStringLiteral("Compile"), &TVX_Script_IDE::Compile1Click, "compile");
+  ButtonExecute =
+      button(QStringLiteral("Run"), QStringLiteral("Run"), &TVX_Script_IDE::Execute1Click, "media-playback-start");
+  ButtonExecuteTrace =
+      button(QStringLiteral("Trace"), QStringLiteral("Run Trace"), &TVX_Script_IDE::ExecuteTrace1Click, "run-trace");
+  ButtonStop =
+      button(QStringLiteral("Stop"), QStringLiteral("Stop"), &TVX_Script_IDE::Stop1Click, "media-playback-stop");
+  ButtonStep = button(QStringLiteral("Step"), QStringLiteral("Step (requires debug trace mode)"),
+                      &TVX_Script_IDE::Step1Click, "step");
+  IDEToolBarScript->addSeparator();
+  ButtonOptimize = button(QStringLiteral("Optimize"), QStringLiteral("Optimize"),
+                          &TVX_Script_IDE::CodeOptimization1Click, "optimize");
   ButtonOptimize->setCheckable(true);
 
-  // Pop-up menu of the text.
-  IDEPopupMenu1 = new QMenu(this);
-  PUndo = IDEPopupMenu1->addAction(QStringLiteral("&Undo"));
-  IDEPopupMenu1->addSeparator();
-  PCut = IDEPopupMenu1->addAction(QStringLiteral("Cut"));
-  PCopy = IDEPopupMenu1->addAction(QStringLiteral("Copy"));
-  PPaste = IDEPopupMenu1->addAction(QStringLiteral("Paste"));
-  PDelete = IDEPopupMenu1->addAction(QStringLiteral("Delete"));
-  on(PUndo, &TVX_Script_IDE::Undo1Click);
-  on(PCut, &TVX_Script_IDE::Cut1Click);
-  on(PCopy, &TVX_Script_IDE::Copy1Click);
-  on(PPaste, &TVX_Script_IDE::Paste1Click);
-  on(PDelete, &TVX_Script_IDE::Delete1Click);
+  IDEPopupMenu1 = CreateEditPopup(this, IDERichEdit, handlers);
   connect(IDEPopupMenu1, &QMenu::aboutToShow, this, [this] { IDEPopupMenu1Popup(IDEPopupMenu1); });
-  IDERichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(IDERichEdit, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { IDEPopupMenu1->popup(IDERichEdit->viewport()->mapToGlobal(p)); });
 
   // Qt has no idle time: the states follow the text, the caret and the clipboard.
   auto refresh = [this] {
     if (isVisible()) UpdateToolbarAndStatus();
   };
   connect(IDERichEdit, &QTextEdit::cursorPositionChanged, this, refresh);
-  connect(IDERichEdit, &QTextEdit::selectionChanged, this, refresh);
-  connect(IDERichEdit, &QTextEdit::undoAvailable, this, refresh);
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, refresh);
+  FollowEditState(this, IDERichEdit, refresh);
 }
 
 // ---- Life cycle and settings ----
@@ -465,14 +373,8 @@ bool TVX_Script_IDE::eventFilter(QObject* Watched, QEvent* Event) {
     if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || (k >= Qt::Key_F1 && k <= Qt::Key_F12) ||
         k == Qt::Key_Escape || k == Qt::Key_Delete)
       UpdateMenus();
-  } else if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1) {
-    if (auto* menu = qobject_cast<QMenu*>(Watched)) {
-      const QAction* active = menu->activeAction();
-      const QVariant ctx = active && active->property("HelpContext").isValid() ? active->property("HelpContext")
-                                                                                : menu->property("HelpContext");
-      if (ctx.isValid()) UiServices().HelpContext(ctx.toInt());
-      return true;
-    }
+  } else if (MenuHelpKey(Watched, Event)) {
+    return true;
   }
   return QMainWindow::eventFilter(Watched, Event);
 }
@@ -772,7 +674,7 @@ void TVX_Script_IDE::Open1Click(QObject* Sender) {
   r.OverwritePrompt = false;
   if (!UiServices().OpenFileDialog(r)) return;
   // A file that cannot be read leaves the editor on the script it had.
-  if (!LoadScript(r.FileName, IsRichName(r.FileName))) return;
+  if (!LoadScript(r.FileName, IsRichTextName(r.FileName))) return;
   FFileName = r.FileName;
   RefreshSyntaxHighlighting();
   IDERichEdit->SetModified(false);
@@ -785,7 +687,7 @@ void TVX_Script_IDE::Open1Click(QObject* Sender) {
 bool TVX_Script_IDE::Save1Click(QObject* Sender) {
   RefreshSyntaxHighlighting();
   if (FFileName == kUntitled) return SaveAs1Click(Sender);
-  IDERichEdit->SetPlainText(!IsRichName(FFileName));
+  IDERichEdit->SetPlainText(!IsRichTextName(FFileName));
   QString error;
   const bool ok = IDERichEdit->SaveToFile(FFileName, error);
   IDERichEdit->SetPlainText(true);
@@ -807,37 +709,24 @@ bool TVX_Script_IDE::SaveAs1Click(QObject* Sender) {
   r.FileName = FFileName;
   r.OverwritePrompt = true;
   if (!UiServices().SaveFileDialog(r)) return false;
-  QString name = r.FileName;
-  if (!QFileInfo(name).fileName().contains(QLatin1Char('.'))) name += QStringLiteral(".vxr");
-  FFileName = name;
+  FFileName = WithDefaultExt(r.FileName, QStringLiteral("vxr"));
   SetFileCaption();
   return Save1Click(Sender);
 }
 
 void TVX_Script_IDE::Print1Click(QObject*) {
-  int copies = 1;
-  bool selectionOnly = false;
-  if (!UiServices().PrintDialog(copies, selectionOnly, true)) return;
-  const bool usable = Links.CheckPrinter ? Links.CheckPrinter()
-                      : VX_Main          ? VX_Main->CheckPrinter()
-                                         : TPrinter::Instance().Usable();
-  if (!usable) return;
-  // Taken before recolouring, which gives up the selection.
-  const QStringList selected = SplitLines(IDERichEdit->SelText());
-  RefreshSyntaxHighlighting();
-  if (!selectionOnly) {
-    if (QPrinter* printer = TPrinter::Instance().QtPrinter()) {
-      printer->setDocName(QStringLiteral("Dezavu Script Editor Document"));
-      printer->setCopyCount(std::max(1, copies));
-      IDERichEdit->print(printer);
-    }
-  } else if (Links.PrintLines) {
-    Links.PrintLines(selected, IDERichEdit->font(), IDERichEdit->FontColor());
-  } else if (VX_Main) {
-    VX_Main->PrintLines(selected, IDERichEdit->font(), IDERichEdit->FontColor());
+  TEditorPrintLinks links = Links;
+  if (VX_Main) {
+    if (!links.CheckPrinter) links.CheckPrinter = [] { return VX_Main->CheckPrinter(); };
+    if (!links.PrintLines)
+      links.PrintLines = [](const QStringList& Lines, const QFont& Font, TColor FontColor) {
+        VX_Main->PrintLines(Lines, Font, FontColor);
+      };
+    if (!links.LayoutPage && VX_Main->OnLayoutPage) links.LayoutPage = VX_Main->OnLayoutPage;
   }
-  if (Links.LayoutPage) Links.LayoutPage();
-  else if (VX_Main && VX_Main->OnLayoutPage) VX_Main->OnLayoutPage();
+  // Printed as coloured by syntax.
+  PrintEditorText(IDERichEdit, QStringLiteral("Dezavu Script Editor Document"), links,
+                  [this] { RefreshSyntaxHighlighting(); });
 }
 
 void TVX_Script_IDE::Close1Click(QObject*) { close(); }
@@ -849,11 +738,7 @@ void TVX_Script_IDE::Cut1Click(QObject*) { IDERichEdit->cut(); }
 void TVX_Script_IDE::Copy1Click(QObject*) { IDERichEdit->copy(); }
 void TVX_Script_IDE::Paste1Click(QObject*) { IDERichEdit->paste(); }
 
-void TVX_Script_IDE::Delete1Click(QObject*) {
-  QTextCursor c = IDERichEdit->textCursor();
-  c.removeSelectedText();
-  IDERichEdit->setTextCursor(c);
-}
+void TVX_Script_IDE::Delete1Click(QObject*) { DeleteSelection(IDERichEdit); }
 
 void TVX_Script_IDE::SelectAll1Click(QObject*) { IDERichEdit->selectAll(); }
 
@@ -863,13 +748,6 @@ void TVX_Script_IDE::CodeOptimization1Click(QObject*) {
   ButtonOptimize->setChecked(FOptimizeCode);
 }
 
-void TVX_Script_IDE::WordWrap1Click(QObject*) {
-  const bool wrap = IDERichEdit->lineWrapMode() == QTextEdit::NoWrap;
-  IDERichEdit->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-  WordWrap1->setChecked(wrap);
-}
+void TVX_Script_IDE::WordWrap1Click(QObject*) { ToggleWordWrap(IDERichEdit, WordWrap1); }
 
-void TVX_Script_IDE::HideToolbar1Click(QObject*) {
-  IDEToolBarStandard->setHidden(!IDEToolBarStandard->isHidden());
-  HideToolbar1->setChecked(IDEToolBarStandard->isHidden());
-}
+void TVX_Script_IDE::HideToolbar1Click(QObject*) { ToggleToolBar(IDEToolBarStandard, HideToolbar1); }

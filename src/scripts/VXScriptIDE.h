@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "components/ZVRichEdit.h"
+#include "datawindow/TextEditorFrame.h"
 #include "platform/Colors.h"
 #include "platform/script/ScriptEngine.h"
 #include "scripts/ScriptEditorCore.h"
@@ -31,7 +32,7 @@ class QToolBar;
 class QToolButton;
 class TZVFormPlacement;
 
-class TVX_Script_IDE : public QMainWindow {
+class TVX_Script_IDE : public QMainWindow, public TTextEditorFrame {
   Q_OBJECT
 
  public:
@@ -39,11 +40,7 @@ class TVX_Script_IDE : public QMainWindow {
   ~TVX_Script_IDE() override;
 
   // Calls into other windows. Unset, the data window's and graphs window's own are used.
-  struct TLinks {
-    std::function<bool()> CheckPrinter;  // the printer check (it reports failures itself)
-    std::function<void()> LayoutPage;    // the graphs window's page layout after printing
-    std::function<void(const QStringList& Lines, const QFont& Font, TColor FontColor)> PrintLines;
-  } Links;
+  TEditorPrintLinks Links;
 
   QString FFileName;                               // full path, or exactly "Untitled"
   QList<TScriptMessage> FListedMsgs;                // the messages behind LbMsgs' items, in order
@@ -65,16 +62,11 @@ class TVX_Script_IDE : public QMainWindow {
   QToolButton *ButtonAutoSyntax = nullptr, *ButtonCompile = nullptr, *ButtonExecute = nullptr,
               *ButtonExecuteTrace = nullptr, *ButtonStop = nullptr, *ButtonStep = nullptr,
               *ButtonOptimize = nullptr;
-  QMenu *File1 = nullptr, *Edit1 = nullptr, *Script1 = nullptr, *Options1 = nullptr;
-  QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr,
-          *Close1 = nullptr;
-  QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr, *Delete1 = nullptr,
-          *SelectAll1 = nullptr;
+  QMenu *Script1 = nullptr, *Options1 = nullptr;
   QAction *RefreshSyntax1 = nullptr, *Compile1 = nullptr, *Execute1 = nullptr, *ExecuteTrace1 = nullptr,
           *Stop1 = nullptr, *Step1 = nullptr;
   QAction *CodeOptimization1 = nullptr, *WordWrap1 = nullptr, *HideToolbar1 = nullptr;
   QMenu* IDEPopupMenu1 = nullptr;
-  QAction *PUndo = nullptr, *PCut = nullptr, *PCopy = nullptr, *PPaste = nullptr, *PDelete = nullptr;
 
   // The text of a status-bar panel (0 caret, 1 state, 2 trace hint).
   QString PanelText(int Index) const;

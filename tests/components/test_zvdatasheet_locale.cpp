@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include "components/PlainSheet.h"
 #include "components/SortedList.h"
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
@@ -176,7 +177,7 @@ TEST(SortUnderLocales, TextKeysFollowTheCollation) {
 TEST(SortUnderLocales, SheetSortsTextColumnsByTheCollation) {
   TScopedDefaultLocale loc(kGerman);
   TScopedFormatSettings fs(LocaleFormatSettings(kGerman));
-  TZVDataSheet s;
+  TPlainSheet s;  // the model alone
   s.NewSheet(2, 6);
   const char* keys[] = {"b", "\xc3\x84pfel", "Zebra", "apfel", "\xc3\xa4hnlich", "B"};
   for (int r = 1; r <= 6; ++r) {

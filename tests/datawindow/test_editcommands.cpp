@@ -156,26 +156,20 @@ TEST_F(EditCommandsTest, TagsAndSystemSet) {
   EXPECT_EQ(g->TaggedRowCount(), 0);
 }
 
-TEST_F(EditCommandsTest, DigitsStopAtTheirLimits) {
-  struct Case {
-    TFloatFormat format;
-    int precision, digits;
-    bool inc;
-    int wantPrecision, wantDigits;
-  };
-  const Case cases[] = {
-      {ffFixed, 15, 3, true, 15, 4},     {ffFixed, 15, 15, true, 15, 15}, {ffNumber, 15, 0, false, 15, 0},
-      {ffNumber, 15, 2, false, 15, 1},   {ffExponent, 15, 3, true, 15, 3}, {ffExponent, 2, 3, false, 2, 3},
-      {ffExponent, 6, 3, false, 5, 3},   {ffGeneral, 6, 3, true, 6, 3},
-  };
-  for (const Case& c : cases) {
-    g->SetColNumberFormat(2, TNumFormat{c.format, TPrecision(c.precision), TDigits(c.digits)});
-    g->SetSelection(TGridRect{2, 0, 2, g->RowCount() - 1});
-    main->WSTButtonIncDecDigitsClick(c.inc ? main->WSTButtonIncDigits : main->WSTButtonDecDigits);
-    const TNumFormat nf = g->GetColNumberFormat(2);
-    EXPECT_EQ(nf.Precision, c.wantPrecision);
-    EXPECT_EQ(nf.Digits, c.wantDigits);
-  }
+// The buttons step every column of the selection, each by its own notation.
+TEST_F(EditCommandsTest, DigitsButtonsStepEachSelectedColumn) {
+  g->SetColNumberFormat(2, TNumFormat{ffFixed, 15, 3});
+  g->SetColNumberFormat(3, TNumFormat{ffExponent, 6, 3});
+  g->SetColNumberFormat(4, TNumFormat{ffFixed, 15, 3});
+  g->SetSelection(TGridRect{2, 0, 3, g->RowCount() - 1});
+  main->WSTButtonIncDecDigitsClick(main->WSTButtonIncDigits);
+  EXPECT_EQ(g->GetColNumberFormat(2), (TNumFormat{ffFixed, 15, 4}));
+  EXPECT_EQ(g->GetColNumberFormat(3), (TNumFormat{ffExponent, 7, 3}));
+  EXPECT_EQ(g->GetColNumberFormat(4), (TNumFormat{ffFixed, 15, 3}));
+  main->WSTButtonIncDecDigitsClick(main->WSTButtonDecDigits);
+  main->WSTButtonIncDecDigitsClick(main->WSTButtonDecDigits);
+  EXPECT_EQ(g->GetColNumberFormat(2), (TNumFormat{ffFixed, 15, 2}));
+  EXPECT_EQ(g->GetColNumberFormat(3), (TNumFormat{ffExponent, 5, 3}));
 }
 
 TEST_F(EditCommandsTest, ColourAndSymbolCodesFillTheBlockAsOneUndo) {

@@ -352,3 +352,33 @@ TEST_F(FindDlgTest, NoSkipsCancelStops) {
 }
 
 }  // namespace
+
+// The next control the Tab key moves to.
+static QWidget* NextTabStop(QWidget* W) {
+  for (QWidget* n = W->nextInFocusChain(); n && n != W; n = n->nextInFocusChain())
+    if (n->focusPolicy() & Qt::TabFocus) return n;
+  return nullptr;
+}
+
+// The Tab key walks the dialogs top to bottom, left to right, the buttons last.
+TEST(SearchDialogsTest, TabOrderFollowsTheLayout) {
+  TVX_ReplaceDlg replace(nullptr);
+  const QList<QWidget*> expected = {replace.EditFindText,
+                                    replace.EditReplaceText,
+                                    replace.CheckBoxCaseSensitive,
+                                    replace.CheckBoxWholeWords,
+                                    replace.CheckBoxReplacePrompt,
+                                    replace.RadioGroupScopeItems[0],
+                                    replace.RadioGroupScopeItems[1],
+                                    replace.ButtonOK,
+                                    replace.ButtonReplaceAll,
+                                    replace.ButtonCancel,
+                                    replace.ButtonHelp};
+  for (int i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(NextTabStop(expected[i]), expected[i + 1]) << i;
+
+  TVX_FindDlg find(nullptr);
+  EXPECT_EQ(NextTabStop(find.EditFindText), find.CheckBoxCaseSensitive);
+  EXPECT_EQ(NextTabStop(find.CheckBoxWholeWords), find.RadioGroupScopeItems[0]);
+  EXPECT_EQ(NextTabStop(find.RadioGroupScopeItems[1]), find.ButtonOK);
+  EXPECT_EQ(NextTabStop(find.ButtonOK), find.ButtonCancel);
+}

@@ -38,50 +38,6 @@ QImage GraphsTest::Render(int Width, int Height, TPageTarget Target) {
 
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(GraphsTest, TriangularCoordinatesAndFlags) {
-  MakeSheet({"A", "B", "C"}, {{"2", "3", "5"}, {"0", "0", "0"}, {"-1", "-1", "1"}, {"1", "", "1"}, {"10", "1", "1"}});
-  Link();
-  ChooseApexes({1, 2, 3});
-  ASSERT_EQ(graphs->FPlotState, 1);
-  const auto& p = graphs->FTriPoints;
-  EXPECT_TRUE(p[1].Plottable);
-  EXPECT_FALSE(p[1].Negative);
-  EXPECT_NEAR(p[1].X, 0.35, 1e-15);
-  EXPECT_NEAR(p[1].Y, 0.25980762113532, 1e-15);
-  EXPECT_FALSE(p[2].Plottable);  // zero sum
-  EXPECT_FALSE(p[2].Negative);
-  EXPECT_FALSE(p[3].Plottable);  // negative sum: coordinates of (1, 1, -1)
-  EXPECT_TRUE(p[3].Negative);
-  EXPECT_NEAR(p[3].X, 1.5, 1e-15);
-  EXPECT_NEAR(p[3].Y, 0.8660254037844, 1e-15);
-  EXPECT_TRUE(p[4].MissingB);  // empty cell
-  EXPECT_FALSE(p[4].MissingA || p[4].MissingC);
-  EXPECT_FALSE(p[4].Plottable);
-  EXPECT_TRUE(p[5].Plottable);
-  EXPECT_NEAR(p[5].X, 10.0 / 12 + 0.5 / 12, 1e-15);
-
-  // Apex A divided by 10: (10, 1, 1) becomes the centre.
-  graphs->FCoordScaling = true;
-  graphs->FApexScale[0] = TApexScale{10, true};
-  graphs->UpdatePlotState();
-  EXPECT_NEAR(p[5].X, 0.5, 1e-15);
-  EXPECT_NEAR(p[5].Y, 0.8660254037844 / 3, 1e-15);
-  EXPECT_NEAR(p[1].X, (0.2 + 0.5 * 3) / 8.2, 1e-15);  // (0.2, 3, 5)
-}
-
-TEST_F(GraphsTest, PlotStates) {
-  MakeSheet({"P", "Q", "R", "S"}, {{"1", "2", "3", "4"}});
-  Link();
-  struct Case {
-    std::initializer_list<int> cols;
-    int state;
-  } cases[] = {{{1, 2, 3, 0}, 1}, {{1, 2, 3, 4}, 2}, {{1, 2, 0, 4}, 0}, {{1, 2, 0, 0}, 0}, {{0, 2, 3, 4}, 0}};
-  for (const Case& c : cases) {
-    ChooseApexes(c.cols);
-    EXPECT_EQ(graphs->FPlotState, c.state);
-  }
-}
-
 TEST_F(GraphsTest, WarningsLogTextAndFile) {
   MakeSheet({"A", "B", "C"}, {{"1", "1", "1"}, {"1", "", "1"}, {"0", "0", "0"}, {"-1", "-1", "1"}, {"", "2", "2"}});
   sheet->UntagRow(5);  // problems of untagged cases are listed too
@@ -116,30 +72,20 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   QDir().rmdir(f.fileName());
 }
 
-TEST_F(GraphsTest, StyleValuesFromCells) {
-  MakeSheet({"Symbol", "Color", "Size"}, {{"#20", "$0000FF", "-3"},
-                                          {"-5.5", "3", "1500"},
-                                          {"2.5", "15", "abc"},
-                                          {"abc", "x", "2.5"},
-                                          {"", "$FF00FF00", "1e300"},
-                                          {"#1e300", "1e20", ""},
-                                          {"#-41", "-2.5", "7"}});
+// The style choosers read the grid's cells and set the settings window's buttons.
+TEST_F(GraphsTest, StyleColumnsReadTheGridAndSetTheButtons) {
+  MakeSheet({"Symbol", "Color", "Size"}, {{"#20", "$0000FF", "-3"}, {"-5.5", "3", "1500"}, {"abc", "x", "2.5"}});
   Link();
   graphs->FDefSymbShape = 7;
   graphs->FDefSymbColor = 0x123456;
-  graphs->FDefSymbSize = 44;
   graphs->LoadStyleColumn(0, 1);
   graphs->LoadStyleColumn(1, 2);
   graphs->LoadStyleColumn(2, 3);
   ASSERT_TRUE(graphs->FSymbolShapes && graphs->FSymbolColors && graphs->FSymbolSizes);
-  const std::vector<uint8_t> shapes{0, 1, 6, 2, 7, 7, 7, 3};
-  const std::vector<TColor> colors{0, 0x0000FF, 0x008000, 0x123456, 0x123456, 0x00FF00, 0x123456, 0xFF0000};
-  const std::vector<int> sizes{0, 0, 1000, 44, 2, 1000, 44, 7};
-  for (int r = 1; r <= 7; ++r) {
-    EXPECT_EQ((*graphs->FSymbolShapes)[r], shapes[r]) << r;
-    EXPECT_EQ((*graphs->FSymbolColors)[r], colors[r]) << r;
-    EXPECT_EQ((*graphs->FSymbolSizes)[r], sizes[r]) << r;
-  }
+  EXPECT_EQ(*graphs->FSymbolShapes, (std::vector<uint8_t>{0, 1, 6, 7}));
+  EXPECT_EQ(*graphs->FSymbolColors, (std::vector<TColor>{0, 0x0000FF, 0x008000, 0x123456}));
+  // The grid's own numbers; 2.5 rounds to even.
+  EXPECT_EQ(*graphs->FSymbolSizes, (std::vector<int>{0, 0, 1000, 2}));
   EXPECT_FALSE(graphs->FUseDefShape || graphs->FUseDefColor || graphs->FUseDefSize);
   EXPECT_TRUE(settings->SRBSymbolShapeVar->isEnabled() && settings->SRBSymbolShapeVar->isChecked());
   EXPECT_TRUE(settings->SRBSymbolColorVar->isChecked() && settings->SRBSymbolSizeVar->isChecked());
@@ -159,28 +105,6 @@ TEST_F(GraphsTest, StyleValuesFromCells) {
   EXPECT_TRUE(graphs->FHasLabelVar);
   EXPECT_FALSE(graphs->FUseCaseNumbers);
   EXPECT_TRUE(settings->SRBUseVarLabel->isChecked());
-}
-
-TEST_F(GraphsTest, TieAndLineKeys) {
-  MakeSheet({"Tielin"}, {{"b"}, {"a"}, {""}, {"B"}, {"A"}, {"c"}, {"a"}});
-  Link();
-  graphs->LoadStyleColumn(4, 1);
-  graphs->LoadStyleColumn(5, 1);
-  EXPECT_TRUE(graphs->FHasTieVar && graphs->FHasLineVar);
-  for (const TCaseKeyList* list : {&graphs->FTieSets, &graphs->FLineSets}) {
-    QStringList keys;
-    std::vector<int> rows;
-    for (int i = 0; i < list->Count(); ++i) {
-      keys << list->Strings(i);
-      rows.push_back(list->Objects(i));
-    }
-    // Case is ignored; equal keys keep ascending rows; the empty cell joins nothing.
-    EXPECT_EQ(keys, (QStringList{"a", "A", "a", "b", "B", "c"}));
-    EXPECT_EQ(rows, (std::vector<int>{2, 5, 7, 1, 4, 6}));
-  }
-  graphs->LoadStyleColumn(4, 0);
-  EXPECT_FALSE(graphs->FHasTieVar);
-  EXPECT_EQ(graphs->FTieSets.Count(), 0);
 }
 
 TEST_F(GraphsTest, ConnectAssignsAndDisconnectClears) {

@@ -340,21 +340,6 @@ TEST_F(GraphsWindowTest, MouseRotatesPansAndDrawsTheZoomBand) {
   graphs->GPopupMenu->hide();
 }
 
-TEST_F(GraphsWindowTest, HitTestPicksTheFirstNearestWithinTenPixels) {
-  graphs->FHitList = {{100, 100, 1}, {120, 100, 2}, {300, 300, 3}};
-  graphs->FHitCount = 2;  // the third entry is from an older paint
-  struct TCase {
-    TPoint P;
-    int Row;  // 0: nothing hit
-  } cases[] = {{{106, 108}, 1}, {{110, 101}, 0}, {{110, 100}, 1}, {{121, 91}, 2}, {{300, 300}, 0}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.P.X << "," << c.P.Y);
-    graphs->FSelPoint = THitEntry{-1, -1, -1};
-    EXPECT_EQ(graphs->HitTest(c.P), c.Row != 0);
-    EXPECT_EQ(graphs->FSelPoint.Row, c.Row != 0 ? c.Row : -1);
-  }
-}
-
 TEST_F(GraphsWindowTest, ClickingAPointSelectsItsCaseOnEitherStereoImage) {
   MakeSheet({"Si", "Al", "Fe", "Mg", "Name"},
             {{"1", "1", "1", "1", "one"}, {"5", "1", "1", "1", "two"}, {"1", "1", "6", "2", "three"}});

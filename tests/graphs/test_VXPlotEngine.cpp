@@ -14,29 +14,9 @@
 #include "graphs/VXGraphsSettings.h"
 #include "graphs/VXPlotEngine.h"
 #include "platform/IniFile.h"
+#include "FakePlotSheet.h"
 #include "PaintRecords.h"
 #include "platform/Canvas.h"
-
-namespace {
-
-// A sheet of cells given by (column, row), column names and tagged columns.
-class TFakeSheet : public IPlotSheet {
- public:
-  std::map<std::pair<int, int>, QString> cells;
-  QStringList names;  // column 1 first
-  std::vector<int> tagged;
-  int taggedRows = 1;
-  bool Available() const override { return true; }
-  QString Cells(int Col, int Row) const override {
-    const auto it = cells.find({Col, Row});
-    return it == cells.end() ? QString() : it->second;
-  }
-  QString GetColName(int Col) const override { return names.value(Col - 1); }
-  std::vector<int> TaggedCols() const override { return tagged; }
-  int TaggedRowCount() const override { return taggedRows; }
-};
-
-}  // namespace
 
 class PlotEngineTest : public ::testing::Test {
  protected:
@@ -282,6 +262,50 @@ TEST_F(SymbolTest, InfinityRingHitListAndSelection) {
   EXPECT_EQ(engine.FSelSymbolHalf, 6);
 }
 
+// A label's text and place: its top-left a pen width right of the symbol, level with the centre;
+// "-" before a case with a negative sum, "to " at the end of an infinity ray; the label font at
+// the page scale.
+TEST_F(SymbolTest, LabelsBesideTheSymbol) {
+  TFakeSheet sheet;
+  sheet.cells[{2, 3}] = "Ol-7";
+  engine.PlotSheet = &sheet;
+  engine.ResizeRows(5);
+  engine.FTetPoints[4].Negative = true;
+  engine.FViewLabels = true;
+  engine.FLabelFont.Name = QStringLiteral("Times New Roman");
+  engine.FLabelFont.SetSize(10);
+  engine.FLabelFont.Color = clGray;
+  engine.FDefSymbShape = 2;
+  engine.FDefSymbSize = 30;  // r 16 (15 raised to even), pen 3
+  struct TCase {
+    int Row;
+    bool Infinity, LabelVar;
+    int X, Y;
+    const char* Text;
+  } cases[] = {{3, false, false, 69, 40, "3"},  {4, false, false, 69, 40, "-4"},     {4, true, false, 71, 40, "to 4"},
+               {3, false, true, 69, 40, "Ol-7"}, {3, true, true, 71, 40, "to Ol-7"}, {2, false, true, 69, 40, ""}};
+  for (const TCase& k : cases) {
+    engine.FHasLabelVar = k.LabelVar;
+    engine.FUseCaseNumbers = !k.LabelVar;
+    engine.FLabelCol = k.LabelVar ? 2 : -1;
+    canvas.Clear();
+    engine.DrawSymbol(canvas, k.Row, 50, 40, k.Infinity);
+    const auto texts = OfKind(canvas, TCanvasRecord::rkTextOut);
+    ASSERT_EQ(texts.size(), 1u) << k.Row;
+    EXPECT_EQ(texts[0]->Text, QString::fromUtf8(k.Text)) << k.Row;
+    EXPECT_EQ(texts[0]->Points, Pts({{k.X, k.Y}})) << k.Text;
+    EXPECT_EQ(texts[0]->Font.Name, "Times New Roman");
+    EXPECT_EQ(texts[0]->Font.Height, -13);  // 10 points at 96 pixels per inch
+    EXPECT_EQ(texts[0]->Font.Color, clGray);
+    EXPECT_EQ(texts[0]->Brush.Style, bsClear);
+  }
+  // Twice the page scale: the font doubles.
+  engine.SetPageMetrics(200, 200, 1.0, 2.0);
+  canvas.Clear();
+  engine.DrawSymbol(canvas, 3, 50, 40, false);
+  EXPECT_EQ(OfKind(canvas, TCanvasRecord::rkTextOut)[0]->Font.Height, -27);
+}
+
 TEST_F(PlotEngineTest, InfinityRayDirections) {
   engine.SetPageMetrics(1000, 700, 1.0, 1.0);  // plot unit 400 px, rays 120 px
   engine.FViewLabels = false;
@@ -376,6 +400,7 @@ TEST_F(PlotEngineTest, TickTables) {
 // state and the cells from the sheet it is given: no chooser is read.
 TEST_F(PlotEngineTest, PaintPassReadsChoicesFromItsState) {
   TFakeSheet sheet;
+  sheet.taggedRows = {1};
   sheet.names = {"Si", "Al", "Fe", "Lab", "Ca"};
   sheet.tagged = {1, 2, 3, 5};
   sheet.cells[{4, 1}] = "first";
@@ -450,4 +475,59 @@ TEST_F(PlotEngineTest, PlotSettingsKeysFromAPlainValue) {
   EXPECT_EQ(back.FScale, 1.25);
   EXPECT_EQ(back.FLabelFont.Name, QStringLiteral("Courier New"));
   EXPECT_EQ(back.FTieStyle, 3);
+}
+
+// The settings value's own rules: the bitmap height of a width, and the default projection.
+TEST(PlotSettings, BitmapHeightAndDefaultProjection) {
+  TPlotSettings s;
+  s.SetDefaultBMPWidth(1000, 1.4145);
+  EXPECT_EQ(s.FDefaultBMPWidth, 1000);
+  EXPECT_EQ(s.FDefaultBMPHeight, 707);
+  s.SetDefaultBMPWidth(20, 100.0);  // never below one pixel
+  EXPECT_EQ(s.FDefaultBMPHeight, 1);
+  s.SetDefaultBMPWidth(500, 0.0);  // no aspect: the height stays
+  EXPECT_EQ(s.FDefaultBMPWidth, 500);
+  EXPECT_EQ(s.FDefaultBMPHeight, 1);
+
+  s.FEyeDistance = 2;
+  s.FStereoRot = 0;
+  s.RestoreDefaultProjection();
+  EXPECT_EQ(s.FEyeDistance, 6);
+  EXPECT_NEAR(s.FStereoRot, 5 * std::numbers::pi / 180, 1e-15);
+  EXPECT_FALSE(s.ProjectionDiffersFromDefault(true));
+  s.FEyeDistance = 9;
+  EXPECT_TRUE(s.ProjectionDiffersFromDefault(true));
+  EXPECT_FALSE(s.ProjectionDiffersFromDefault(false));  // the triangular page: the rotation alone
+  s.FStereoRot = 7 * std::numbers::pi / 180;
+  EXPECT_TRUE(s.ProjectionDiffersFromDefault(false));
+}
+
+TEST_F(PlotEngineTest, HitTestPicksTheFirstNearestWithinTenPixels) {
+  engine.FHitList = {{100, 100, 1}, {120, 100, 2}, {300, 300, 3}};
+  engine.FHitCount = 2;  // the third entry is from an older paint
+  struct TCase {
+    TPoint P;
+    int Row;  // 0: nothing hit
+  } cases[] = {{{106, 108}, 1}, {{110, 101}, 0}, {{110, 100}, 1}, {{121, 91}, 2}, {{300, 300}, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.P.X << "," << c.P.Y);
+    engine.FSelPoint = THitEntry{-1, -1, -1};
+    EXPECT_EQ(engine.HitTest(c.P), c.Row != 0);
+    EXPECT_EQ(engine.FSelPoint.Row, c.Row != 0 ? c.Row : -1);
+  }
+}
+
+
+TEST_F(PlotEngineTest, CasePlottedWhenItsSymbolWasDrawn) {
+  engine.FHitList = {{10, 10, 4}, {20, 20, 7}, {30, 30, 9}};
+  engine.FHitCount = 2;
+  engine.FPlotState = 1;
+  EXPECT_EQ(engine.HitOfRow(7), 1);
+  EXPECT_TRUE(engine.IsCasePlotted(4));
+  EXPECT_FALSE(engine.IsCasePlotted(9));  // from an older paint
+  engine.FViewPoints = false;
+  EXPECT_FALSE(engine.IsCasePlotted(4));
+  engine.FViewPoints = true;
+  engine.FPlotState = 0;
+  EXPECT_EQ(engine.HitOfRow(7), -1);
 }

@@ -195,3 +195,39 @@ TEST_F(PlotInfoTest, ZoomFollowsTheDecimalSeparatorAndTheDialogItsSize) {
     EXPECT_EQ(dlg.size(), QSize(417, 287)) << face;
   }
 }
+
+// The Info page's texts from plain values, without a dialog.
+TEST(PlotInfoTexts, FromPlainValues) {
+  TScopedFormatSettings format(FixedFormatSettings());
+  TPlotInfoValues v;
+  v.PlotPage = 1;
+  v.PlotNegPoints = false;
+  v.CoordScaling = true;
+  v.Tagged = 12;
+  v.CasesPlotted = 9;
+  v.HitCount = 20;
+  v.Printer = QStringLiteral("Laser 5");
+  // 600 dpi: 23.622 px per mm; 5000 x 3500 px are 211.67 x 148.17 mm.
+  v.PrinterPageWidth = 5000;
+  v.PrinterPageHeight = 3500;
+  v.PrinterPxPerTenthMM = 600.0 / 254.0;
+  v.Zoom = 1.256;
+  v.PageWidth = 1234;
+  v.PageHeight = 873;
+  EXPECT_EQ(PlotInfoTexts(v), (QStringList{"Plot type : Barycentric stereo tetrahedral",
+                                           "Plot negative points : Disabled",
+                                           "Coordinate scaling : Enabled",
+                                           "Cases included for plotting (tagged) : 12",
+                                           "Cases actually plotted : 9",
+                                           "Cases that couldn't be plotted : 3",
+                                           "Total Points Plotted: 20",
+                                           "Current printer : Laser 5",
+                                           "Actual size of plot area (mm) : 212 x 148",
+                                           "On-screen scale (zoom) : 1.26",
+                                           "On-screen size of plot area (pixels): 1234 x 873"}));
+  v.Printer.clear();
+  v.PrinterPxPerTenthMM = 0;  // no resolution: no division
+  const QStringList t = PlotInfoTexts(v);
+  EXPECT_EQ(t[7], "Current printer : (Unknown)");
+  EXPECT_EQ(t[8], "Actual size of plot area (mm) : 0 x 0");
+}

@@ -168,7 +168,7 @@ TEST_F(Mapping, UnderdeterminedMappingGivesTheMinimumNormSolution) {
             {1, 2});
   sheet.TagRows(1, 5, true);  // case 6 is not tagged
   SelectRows(1, 3);
-  const bool shown = Run([this](TVX_CMappingDialog* d) {
+  const bool shown = Run([](TVX_CMappingDialog* d) {
     EXPECT_EQ(d->windowTitle(), "Coordinate Mapping");
     const QStringList memo = Memo(d);
     EXPECT_EQ(memo.value(0), "Components in the current system set (tagged variables): 2");

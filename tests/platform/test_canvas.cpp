@@ -228,6 +228,47 @@ TEST(Canvas, TextIsPlacedByItsTopLeft) {
   EXPECT_EQ(rec.TextExtent(text), ext);
 }
 
+// Text on an image is written from per-character ink; a translated painter draws it through the
+// painter's own text layout. Both must give the same pixels, in several fonts, sizes and styles,
+// also at the image's edges and inside a clip rectangle.
+TEST(Canvas, StampedTextMatchesThePaintersText) {
+  struct TCase {
+    const char* Name;
+    int Height;
+    TFontStyles Style;
+  };
+  const TCase fonts[] = {{"Times New Roman", -13, 0}, {"Arial", -19, 0},     {"Arial", -11, fsBold},
+                         {"Times New Roman", -27, fsItalic}, {"Courier New", -9, 0}};
+  const QStringList texts = {"1", "9999", "-42", "to 7", "Wij fly", "AVAT", "+Ca (x10)", "33.3333333333333"};
+  for (const TCase& f : fonts) {
+    for (const bool clipped : {false, true}) {
+      auto draw = [&](bool Translated) {
+        QImage img = White(160, 120);
+        QPainter p(&img);
+        if (clipped) p.setClipRect(20, 10, 100, 90);
+        if (Translated) p.translate(3, 2);
+        TQtCanvas c(p);
+        c.Font().Name = QString::fromLatin1(f.Name);
+        c.Font().Height = f.Height;
+        c.Font().Style = f.Style;
+        c.Font().Color = clMaroon;
+        c.Brush().Style = bsClear;
+        const int dx = Translated ? 3 : 0;
+        const int dy = Translated ? 2 : 0;
+        int y = -6;
+        for (const QString& t : texts) {
+          c.TextOut(-4 - dx + (y & 7), y - dy, t);
+          c.TextOut(130 - dx, y - dy, t);
+          y += 15;
+        }
+        p.end();
+        return img;
+      };
+      EXPECT_EQ(draw(false), draw(true)) << f.Name << " " << f.Height << " style " << f.Style << " clip " << clipped;
+    }
+  }
+}
+
 TEST(Canvas, FontSizeAndHeightFollowPixelsPerInch) {
   TFont f;
   struct C {

@@ -4,12 +4,6 @@
 
 namespace dzs {
 
-namespace {
-
-std::atomic<bool> g_noStop{false};
-
-}  // namespace
-
 QString Compiler::TypeName(const Type* t) {
   if (!t) return "?";
   if (!t->name.isEmpty()) return t->name;
@@ -342,14 +336,20 @@ void Compiler::ParseConstSection() {
   } while (tok.t == T::Ident && (Peek().t == T::Eq || Peek().t == T::Colon));
 }
 
+// "a, b, c": each name with its place.
+std::vector<std::pair<QString, int>> Compiler::ParseNameList() {
+  std::vector<std::pair<QString, int>> names;
+  do {
+    const int pos = P();
+    names.emplace_back(ExpectIdent(), pos);
+  } while (Accept(T::Comma));
+  return names;
+}
+
 void Compiler::ParseVarSection(std::vector<Stmt*>& out) {
   Advance();
   do {
-    std::vector<std::pair<QString, int>> names;
-    do {
-      const int pos = P();
-      names.emplace_back(ExpectIdent(), pos);
-    } while (Accept(T::Comma));
+    const std::vector<std::pair<QString, int>> names = ParseNameList();
     Type* t = nullptr;
     if (Accept(T::Colon)) t = ParseTypeRef();
     Expr* init = nullptr;
@@ -368,7 +368,7 @@ void Compiler::ParseVarSection(std::vector<Stmt*>& out) {
     } else if (!t) {
       SyntaxError(P(), "\":\" expected");
     }
-    for (auto& n : names) {
+    for (const auto& n : names) {
       Sym* s = DeclareVar(n.first, t, n.second);
       if (init) {
         Expr* lhs = VarAccess(s, n.second);
@@ -480,14 +480,10 @@ Type* Compiler::ParseRecordType(const QString& name) {
   t->rec = pd.records.back().get();
   int64_t cells = 0;
   while (tok.t != T::End) {
-    std::vector<std::pair<QString, int>> names;
-    do {
-      const int p = P();
-      names.emplace_back(ExpectIdent(), p);
-    } while (Accept(T::Comma));
+    const std::vector<std::pair<QString, int>> names = ParseNameList();
     Expect(T::Colon);
     Type* ft = ParseType(QString());
-    for (auto& n : names) {
+    for (const auto& n : names) {
       const QString key = FoldName(n.first);
       if (t->rec->index.contains(key)) Error(n.second, QString("Name \"%1\" already exists").arg(n.first));
       t->rec->index.insert(key, int(t->rec->fields.size()));
@@ -650,14 +646,10 @@ void Compiler::ParseClassBody(ClassInfo* ci) {
       continue;
     }
     // fields
-    std::vector<std::pair<QString, int>> names;
-    do {
-      const int p = P();
-      names.emplace_back(ExpectIdent(), p);
-    } while (Accept(T::Comma));
+    const std::vector<std::pair<QString, int>> names = ParseNameList();
     Expect(T::Colon);
     Type* ft = ParseType(QString());
-    for (auto& n : names) {
+    for (const auto& n : names) {
       const QString key = FoldName(n.first);
       auto own = ci->fieldIndex.find(key);
       if (own != ci->fieldIndex.end() || ci->methods.contains(key) || ci->props.contains(key)) {
@@ -678,14 +670,10 @@ void Compiler::ParseParams(std::vector<ParamDef>& params) {
     PM mode = PM::Value;
     if (Accept(T::Var)) mode = PM::Var;
     else if (Accept(T::Const)) mode = PM::Const;
-    std::vector<std::pair<QString, int>> names;
-    do {
-      const int p = P();
-      names.emplace_back(ExpectIdent(), p);
-    } while (Accept(T::Comma));
+    const std::vector<std::pair<QString, int>> names = ParseNameList();
     Expect(T::Colon);
     Type* t = ParseTypeRef();
-    for (auto& n : names) {
+    for (const auto& n : names) {
       for (auto& q : params)
         if (FoldName(q.name) == FoldName(n.first)) Error(n.second, QString("Name \"%1\" already exists").arg(n.first));
       params.push_back({n.first, t, mode});

@@ -157,6 +157,7 @@ class Compiler {
   void ParseUses();
   void ParseConstSection();
   void ParseVarSection(std::vector<Stmt*>& out);
+  std::vector<std::pair<QString, int>> ParseNameList();
   void ParseTypeSection();
   Type* ParseType(const QString& name);
   Type* ParseTypeRef();
@@ -178,6 +179,7 @@ class Compiler {
   Stmt* ParseCompound();
   Stmt* ParseIf();
   Stmt* ParseWhile();
+  Stmt* ParseLoopBody();
   Stmt* ParseRepeat();
   Stmt* ParseFor();
   Stmt* ParseCase();
@@ -190,6 +192,7 @@ class Compiler {
 
   // expressions
   Expr* ParseExpr();
+  Expr* ParseExprOf(Type* t);  // converted to t, mismatches reported where it starts
   Expr* ParseSimple();
   Expr* ParseTerm();
   Expr* ParseFactor();
@@ -203,6 +206,7 @@ class Compiler {
   Expr* ParseBuiltin(int id, const Token& name);
   std::vector<Expr*> ParseArgList();
   Expr* ParseSetAndIn(Expr* left, int pos);
+  Expr* ParseClassTest(T op, Expr* a, int pos);
   Expr* ParseArrayLiteral();
   Expr* Finish(Expr* e, bool needValue = true);
   Token Peek();

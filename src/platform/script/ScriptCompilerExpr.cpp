@@ -386,31 +386,32 @@ Expr* Compiler::ParseExpr() {
       Advance();
       a = ParseSetAndIn(a, pos);
     } else if (op == T::Is) {
-      Advance();
-      a = Finish(a);
-      ClassInfo* ci = ExpectClassName();
-      if (a->type->k != TK::Class) {
-        if (a->type->k != TK::Error) Error(pos, "Object expected before \"is\"");
-        a = ErrorExpr(pos);
-        continue;
-      }
-      if (!ci) {
-        a = ErrorExpr(pos);
-        continue;
-      }
-      auto* n = pd.Make<IsExpr>();
-      n->a = a;
-      n->cls = ci;
-      n->pos = pos;
-      n->type = tBool;
-      n->depth = a->depth + 1;
-      a = n;
+      a = ParseClassTest(op, a, pos);
     } else {
       break;
     }
     CheckDepth(a);
   }
   return a;
+}
+
+// "a is C" and "a as C", from the operator on.
+Expr* Compiler::ParseClassTest(T op, Expr* a, int pos) {
+  Advance();
+  a = Finish(a);
+  ClassInfo* ci = ExpectClassName();
+  const bool isObj = a->type->k == TK::Class;
+  // After an unknown class, "as" says no more.
+  if (!isObj && a->type->k != TK::Error && (ci || op == T::Is))
+    Error(pos, QString("Object expected before \"%1\"").arg(op == T::Is ? "is" : "as"));
+  if (!isObj || !ci) return ErrorExpr(pos);
+  ClassTest* n = op == T::Is ? static_cast<ClassTest*>(pd.Make<IsExpr>()) : pd.Make<AsExpr>();
+  n->a = a;
+  n->cls = ci;
+  n->pos = pos;
+  n->type = op == T::Is ? tBool : ci->type;
+  n->depth = a->depth + 1;
+  return n;
 }
 
 Expr* Compiler::ParseSimple() {
@@ -438,21 +439,7 @@ Expr* Compiler::ParseTerm() {
       Expr* b = ParseFactor();
       a = MakeBinary(op, a, b, pos);
     } else if (op == T::As) {
-      Advance();
-      a = Finish(a);
-      ClassInfo* ci = ExpectClassName();
-      if (a->type->k != TK::Class || !ci) {
-        if (a->type->k != TK::Error && ci) Error(pos, "Object expected before \"as\"");
-        a = ErrorExpr(pos);
-        continue;
-      }
-      auto* n = pd.Make<AsExpr>();
-      n->a = a;
-      n->cls = ci;
-      n->pos = pos;
-      n->type = ci->type;
-      n->depth = a->depth + 1;
-      a = n;
+      a = ParseClassTest(op, a, pos);
     } else {
       break;
     }
@@ -556,8 +543,7 @@ Expr* Compiler::ParseArrayLiteral() {
   int depth = 0;
   if (tok.t != T::RBracket) {
     do {
-      const int epos = P();
-      Expr* e = Convert(Finish(ParseExpr()), tVariant, epos);
+      Expr* e = ParseExprOf(tVariant);
       depth = std::max(depth, e->depth);
       n->elems.push_back(e);
     } while (Accept(T::Comma));

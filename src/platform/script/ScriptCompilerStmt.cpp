@@ -66,12 +66,25 @@ Stmt* Compiler::ParseCompound() {
   return b;
 }
 
+Expr* Compiler::ParseExprOf(Type* t) {
+  const int pos = P();
+  return Convert(Finish(ParseExpr()), t, pos);
+}
+
+// "do" and the statement a while or for loop repeats.
+Stmt* Compiler::ParseLoopBody() {
+  Expect(T::Do);
+  ++loopDepth;
+  Stmt* b = ParseStatement();
+  --loopDepth;
+  return Useful(b);
+}
+
 Stmt* Compiler::ParseIf() {
   auto* s = pd.Make<IfStmt>();
   s->pos = P();
   Advance();
-  const int cpos = P();
-  s->cond = Convert(Finish(ParseExpr()), tBool, cpos);
+  s->cond = ParseExprOf(tBool);
   Expect(T::Then);
   Stmt* t = ParseStatement();
   s->then = Useful(t);
@@ -86,13 +99,8 @@ Stmt* Compiler::ParseWhile() {
   auto* s = pd.Make<WhileStmt>();
   s->pos = P();
   Advance();
-  const int cpos = P();
-  s->cond = Convert(Finish(ParseExpr()), tBool, cpos);
-  Expect(T::Do);
-  ++loopDepth;
-  Stmt* b = ParseStatement();
-  --loopDepth;
-  s->body = Useful(b);
+  s->cond = ParseExprOf(tBool);
+  s->body = ParseLoopBody();
   return s;
 }
 
@@ -105,8 +113,7 @@ Stmt* Compiler::ParseRepeat() {
   --loopDepth;
   s->body = b->list;
   Expect(T::Until);
-  const int cpos = P();
-  s->cond = Convert(Finish(ParseExpr()), tBool, cpos);
+  s->cond = ParseExprOf(tBool);
   return s;
 }
 
@@ -133,18 +140,12 @@ Stmt* Compiler::ParseFor() {
     s->var = VarAccess(v, vpos);
   }
   Expect(T::Assign);
-  int p = P();
-  s->from = Convert(Finish(ParseExpr()), tInt, p);
+  s->from = ParseExprOf(tInt);
   if (tok.t == T::Downto) s->down = true;
   else if (tok.t != T::To) SyntaxError(P(), "\"to\" or \"downto\" expected");
   Advance();
-  p = P();
-  s->to = Convert(Finish(ParseExpr()), tInt, p);
-  Expect(T::Do);
-  ++loopDepth;
-  Stmt* b = ParseStatement();
-  --loopDepth;
-  s->body = Useful(b);
+  s->to = ParseExprOf(tInt);
+  s->body = ParseLoopBody();
   return s;
 }
 
@@ -442,34 +443,18 @@ Stmt* Compiler::MakeAssign(Expr* lhs, Expr* rhs, int epos) {
   }
   if (lhs->type->k == TK::Int || lhs->type->k == TK::Float || lhs->type->k == TK::DateTime) {
     const bool isInt = lhs->type->k == TK::Int;
-    if (auto* lv = dynamic_cast<LocalVar*>(lhs)) {
-      if (isInt) {
-        auto* a = pd.Make<AssignLocalInt>();
-        a->pos = pos;
-        a->slot = lv->slot;
-        a->rhs = rhs;
-        return a;
-      }
-      auto* a = pd.Make<AssignLocalFloat>();
+    auto slotAssign = [&]<class N>(N* a, int slot) -> Stmt* {
       a->pos = pos;
-      a->slot = lv->slot;
+      a->slot = slot;
       a->rhs = rhs;
       return a;
-    }
-    if (auto* gv = dynamic_cast<GlobalVar*>(lhs)) {
-      if (isInt) {
-        auto* a = pd.Make<AssignGlobalInt>();
-        a->pos = pos;
-        a->slot = gv->slot;
-        a->rhs = rhs;
-        return a;
-      }
-      auto* a = pd.Make<AssignGlobalFloat>();
-      a->pos = pos;
-      a->slot = gv->slot;
-      a->rhs = rhs;
-      return a;
-    }
+    };
+    if (auto* lv = dynamic_cast<LocalVar*>(lhs))
+      return isInt ? slotAssign(pd.Make<AssignLocalInt>(), lv->slot)
+                   : slotAssign(pd.Make<AssignLocalFloat>(), lv->slot);
+    if (auto* gv = dynamic_cast<GlobalVar*>(lhs))
+      return isInt ? slotAssign(pd.Make<AssignGlobalInt>(), gv->slot)
+                   : slotAssign(pd.Make<AssignGlobalFloat>(), gv->slot);
     Assign* a = isInt ? static_cast<Assign*>(pd.Make<AssignInt>()) : pd.Make<AssignFloat>();
     a->pos = pos;
     a->lhs = lhs;

@@ -340,25 +340,18 @@ NativeTable SystemNatives() {
   M1("Frac", [](double x) { return x - std::trunc(x); });
   M1("Int", [](double x) { return std::trunc(x); });
   F("Power", [](N& n) { return Value::FromFloat(CheckedFloat(std::pow(n.Arg(0).f, n.Arg(1).f))); });
-  F("Round", [](N& n) {
-    const double x = n.Arg(0).f;
-    if (!std::isfinite(x) || std::fabs(x) >= 9.2e18) Fail("Invalid floating point operation");
-    return Value::FromInt(Round(x));
-  });
-  F("Trunc", [](N& n) {
-    const double x = n.Arg(0).f;
-    if (!std::isfinite(x) || std::fabs(x) >= 9.2e18) Fail("Invalid floating point operation");
-    return Value::FromInt(Trunc(x));
-  });
-  auto toInt = [&](const char* name, double (*f)(double)) {
+  // A value beyond the Integer range is an error here, not clamped.
+  auto toInt = [&](const char* name, int64_t (*f)(double)) {
     F(name, [f](N& n) {
-      const double x = f(n.Arg(0).f);
+      const double x = n.Arg(0).f;
       if (!std::isfinite(x) || std::fabs(x) >= 9.2e18) Fail("Invalid floating point operation");
-      return Value::FromInt(int64_t(x));
+      return Value::FromInt(f(x));
     });
   };
-  toInt("Ceil", [](double x) { return std::ceil(x); });
-  toInt("Floor", [](double x) { return std::floor(x); });
+  toInt("Round", ::Round);
+  toInt("Trunc", ::Trunc);
+  toInt("Ceil", [](double x) { return int64_t(std::ceil(x)); });
+  toInt("Floor", [](double x) { return int64_t(std::floor(x)); });
   F("Pi", [](N&) { return Value::FromFloat(M_PI); });
   F("Odd", [](N& n) { return Value::FromBool((n.Arg(0).i & 1) != 0); });
   F("Random", [](N&) { return Value::FromFloat(std::uniform_real_distribution<double>(0.0, 1.0)(Rng())); });
@@ -407,20 +400,21 @@ NativeTable SystemNatives() {
     return Value();
   });
   F("DateTimeToStr", [](N& n) { return Value::FromStr(RuleDateTimeText(n.c.prog, n.Arg(0).f)); });
-  F("DateToStr", [](N& n) {
-    if (n.c.prog->rules.DateToStr) return Value::FromStr(n.c.prog->rules.DateToStr(n.Arg(0).f));
-    QDate d;
-    QTime t;
-    SplitDate(n.Arg(0).f, d, t);
-    return Value::FromStr(d.toString("yyyy-MM-dd"));
-  });
-  F("TimeToStr", [](N& n) {
-    if (n.c.prog->rules.TimeToStr) return Value::FromStr(n.c.prog->rules.TimeToStr(n.Arg(0).f));
-    QDate d;
-    QTime t;
-    SplitDate(n.Arg(0).f, d, t);
-    return Value::FromStr(t.toString("HH:mm:ss"));
-  });
+  // The program's text rule when it has one, else the engine's own.
+  using Rule = std::function<QString(double)> TScriptTextRules::*;
+  auto partText = [&](const char* name, Rule rule, QString (*own)(const QDate&, const QTime&)) {
+    F(name, [rule, own](N& n) {
+      if (n.c.prog->rules.*rule) return Value::FromStr((n.c.prog->rules.*rule)(n.Arg(0).f));
+      QDate d;
+      QTime t;
+      SplitDate(n.Arg(0).f, d, t);
+      return Value::FromStr(own(d, t));
+    });
+  };
+  partText("DateToStr", &TScriptTextRules::DateToStr,
+           [](const QDate& d, const QTime&) { return d.toString("yyyy-MM-dd"); });
+  partText("TimeToStr", &TScriptTextRules::TimeToStr,
+           [](const QDate&, const QTime& t) { return t.toString("HH:mm:ss"); });
   F("DayOfWeek", [](N& n) {
     QDate d;
     QTime t;

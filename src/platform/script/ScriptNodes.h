@@ -41,21 +41,39 @@ inline Value MakeStr(Ctx& c, QString s, int pos) {
 }
 
 // ---- constants and variables ----
-struct ConstExpr : Expr {
-  Value v;
-  Value eval(Ctx&) override { return v; }
-  int64_t evalInt(Ctx&) override { return v.i; }
-  double evalFloat(Ctx&) override { return v.f; }
-  bool evalBool(Ctx&) override { return v.b; }
+struct NoHold {};
+
+// The typed reads of a node whose value stands in place: D::at(c, hold) finds it, and Hold keeps
+// what it stands in alive until the read is done.
+template <class D, class Hold = NoHold>
+struct InPlace : Expr {
+  Value eval(Ctx& c) override {
+    Hold h;
+    return *static_cast<D*>(this)->at(c, h);
+  }
+  int64_t evalInt(Ctx& c) override {
+    Hold h;
+    return static_cast<D*>(this)->at(c, h)->i;
+  }
+  double evalFloat(Ctx& c) override {
+    Hold h;
+    return static_cast<D*>(this)->at(c, h)->f;
+  }
+  bool evalBool(Ctx& c) override {
+    Hold h;
+    return static_cast<D*>(this)->at(c, h)->b;
+  }
 };
 
-struct LocalVar : Expr {
+struct ConstExpr : InPlace<ConstExpr> {
+  Value v;
+  Value* at(Ctx&, NoHold) { return &v; }
+};
+
+struct LocalVar : InPlace<LocalVar> {
   int slot = 0;
-  Value eval(Ctx& c) override { return c.fp->vals[slot]; }
-  int64_t evalInt(Ctx& c) override { return c.fp->vals[slot].i; }
-  double evalFloat(Ctx& c) override { return c.fp->vals[slot].f; }
-  bool evalBool(Ctx& c) override { return c.fp->vals[slot].b; }
-  Value* addr(Ctx& c, Keep&) override { return &c.fp->vals[slot]; }
+  Value* at(Ctx& c, NoHold = {}) { return &c.fp->vals[slot]; }
+  Value* addr(Ctx& c, Keep&) override { return at(c); }
   bool isLValue() const override { return true; }
 };
 
@@ -72,30 +90,23 @@ struct ArrayLit : Expr {
   Value eval(Ctx& c) override;
 };
 
-struct GlobalVar : Expr {
+struct GlobalVar : InPlace<GlobalVar> {
   int slot = 0;
-  Value eval(Ctx& c) override { return c.globals[slot]; }
-  int64_t evalInt(Ctx& c) override { return c.globals[slot].i; }
-  double evalFloat(Ctx& c) override { return c.globals[slot].f; }
-  bool evalBool(Ctx& c) override { return c.globals[slot].b; }
-  Value* addr(Ctx& c, Keep&) override { return &c.globals[slot]; }
+  Value* at(Ctx& c, NoHold = {}) { return &c.globals[slot]; }
+  Value* addr(Ctx& c, Keep&) override { return at(c); }
   bool isLValue() const override { return true; }
 };
 
 // A variable of an enclosing routine (hops frames up), or a var parameter (isRef).
-struct FrameVar : Expr {
+struct FrameVar : InPlace<FrameVar> {
   int hops = 0, slot = 0;
   bool isRef = false;
-  Value* at(Ctx& c) const {
+  Value* at(Ctx& c, NoHold = {}) const {
     Frame* f = c.fp;
     for (int k = 0; k < hops; ++k) f = f->outer;
     Value* v = &f->vals[slot];
     return isRef ? v->r : v;
   }
-  Value eval(Ctx& c) override { return *at(c); }
-  int64_t evalInt(Ctx& c) override { return at(c)->i; }
-  double evalFloat(Ctx& c) override { return at(c)->f; }
-  bool evalBool(Ctx& c) override { return at(c)->b; }
   Value* addr(Ctx& c, Keep&) override { return at(c); }
   bool isLValue() const override { return true; }
 };
@@ -332,7 +343,7 @@ struct FromVariant : Unary {
 
 // Element of a static or dynamic array. The index is evaluated before the base's address, so
 // that no script code runs between taking an address and using it.
-struct ArrIndex : Expr {
+struct ArrIndex : InPlace<ArrIndex, Value> {
   Expr* base = nullptr;
   Expr* index = nullptr;
   Value* elem(Ctx& c, Value* arr, int64_t i) {
@@ -342,7 +353,8 @@ struct ArrIndex : Expr {
     if (k >= o->a.size()) IndexError(c, i, pos);
     return &o->a[k];
   }
-  Value* read(Ctx& c, Value& tmp) {
+  // A base that is no variable is evaluated into tmp.
+  Value* at(Ctx& c, Value& tmp) {
     const int64_t i = index->evalInt(c);
     if (base->isLValue()) {
       Keep k;
@@ -350,22 +362,6 @@ struct ArrIndex : Expr {
     }
     tmp = base->eval(c);
     return elem(c, &tmp, i);
-  }
-  Value eval(Ctx& c) override {
-    Value tmp;
-    return *read(c, tmp);
-  }
-  int64_t evalInt(Ctx& c) override {
-    Value tmp;
-    return read(c, tmp)->i;
-  }
-  double evalFloat(Ctx& c) override {
-    Value tmp;
-    return read(c, tmp)->f;
-  }
-  bool evalBool(Ctx& c) override {
-    Value tmp;
-    return read(c, tmp)->b;
   }
   Value* addr(Ctx& c, Keep& k) override {
     const int64_t i = index->evalInt(c);
@@ -390,32 +386,16 @@ struct StrIndex : Expr {
   }
 };
 
-struct RecField : Expr {
+struct RecField : InPlace<RecField, Value> {
   Expr* base = nullptr;
   int field = 0;
-  Value* read(Ctx& c, Value& tmp) {
+  Value* at(Ctx& c, Value& tmp) {
     if (base->isLValue()) {
       Keep k;
       return &static_cast<RecObj*>(base->addr(c, k)->h)->f[size_t(field)];
     }
     tmp = base->eval(c);
     return &static_cast<RecObj*>(tmp.h)->f[size_t(field)];
-  }
-  Value eval(Ctx& c) override {
-    Value tmp;
-    return *read(c, tmp);
-  }
-  int64_t evalInt(Ctx& c) override {
-    Value tmp;
-    return read(c, tmp)->i;
-  }
-  double evalFloat(Ctx& c) override {
-    Value tmp;
-    return read(c, tmp)->f;
-  }
-  bool evalBool(Ctx& c) override {
-    Value tmp;
-    return read(c, tmp)->b;
   }
   Value* addr(Ctx& c, Keep& k) override {
     Value* r = base->addr(c, k);
@@ -436,7 +416,7 @@ inline ObjObj* CheckObj(Ctx& c, const Value& v, int pos) {
   return o;
 }
 
-struct ObjField : Expr {
+struct ObjField : InPlace<ObjField, Keep> {
   Expr* base = nullptr;
   int field = 0;
   Value* at(Ctx& c, Keep& k) {
@@ -451,22 +431,6 @@ struct ObjField : Expr {
     k.need = true;
     k.Add(v);
     return &o->f[size_t(field)];
-  }
-  Value eval(Ctx& c) override {
-    Keep k;
-    return *at(c, k);
-  }
-  int64_t evalInt(Ctx& c) override {
-    Keep k;
-    return at(c, k)->i;
-  }
-  double evalFloat(Ctx& c) override {
-    Keep k;
-    return at(c, k)->f;
-  }
-  bool evalBool(Ctx& c) override {
-    Keep k;
-    return at(c, k)->b;
   }
   Value* addr(Ctx& c, Keep& k) override { return at(c, k); }
   bool isLValue() const override { return true; }
@@ -484,14 +448,14 @@ struct CallExpr : Expr {
   int hops = -1;  // static link: frames up from the caller to the callee's parent; -1 none
   bool nilSafe = false;  // Free may be called on nil
   Value eval(Ctx& c) override;
-  int64_t evalInt(Ctx& c) override { return eval(c).i; }
-  double evalFloat(Ctx& c) override { return eval(c).f; }
-  bool evalBool(Ctx& c) override { return eval(c).b; }
 };
 
-struct IsExpr : Expr {
+struct ClassTest : Expr {
   Expr* a = nullptr;
   ClassInfo* cls = nullptr;
+};
+
+struct IsExpr : ClassTest {
   bool evalBool(Ctx& c) override {
     Value v = a->eval(c);
     return v.h && static_cast<ObjObj*>(v.h)->cls->IsA(cls);
@@ -499,9 +463,7 @@ struct IsExpr : Expr {
   Value eval(Ctx& c) override { return Value::FromBool(evalBool(c)); }
 };
 
-struct AsExpr : Expr {
-  Expr* a = nullptr;
-  ClassInfo* cls = nullptr;
+struct AsExpr : ClassTest {
   Value eval(Ctx& c) override;
 };
 
@@ -569,38 +531,26 @@ struct AssignFloat : Assign {
     return fNormal;
   }
 };
-struct AssignLocalInt : Stmt {
+// A number stored straight into a local or a global: the assignments of the hot loops.
+template <bool Global, bool Int>
+struct AssignSlot : Stmt {
   int slot = 0;
   Expr* rhs = nullptr;
   Flow exec(Ctx& c) override {
-    c.fp->vals[slot].i = rhs->evalInt(c);
+    if constexpr (Int) {
+      const int64_t v = rhs->evalInt(c);
+      (Global ? c.globals[slot] : c.fp->vals[slot]).i = v;
+    } else {
+      const double v = rhs->evalFloat(c);
+      (Global ? c.globals[slot] : c.fp->vals[slot]).f = v;
+    }
     return fNormal;
   }
 };
-struct AssignLocalFloat : Stmt {
-  int slot = 0;
-  Expr* rhs = nullptr;
-  Flow exec(Ctx& c) override {
-    c.fp->vals[slot].f = rhs->evalFloat(c);
-    return fNormal;
-  }
-};
-struct AssignGlobalInt : Stmt {
-  int slot = 0;
-  Expr* rhs = nullptr;
-  Flow exec(Ctx& c) override {
-    c.globals[slot].i = rhs->evalInt(c);
-    return fNormal;
-  }
-};
-struct AssignGlobalFloat : Stmt {
-  int slot = 0;
-  Expr* rhs = nullptr;
-  Flow exec(Ctx& c) override {
-    c.globals[slot].f = rhs->evalFloat(c);
-    return fNormal;
-  }
-};
+using AssignLocalInt = AssignSlot<false, true>;
+using AssignLocalFloat = AssignSlot<false, false>;
+using AssignGlobalInt = AssignSlot<true, true>;
+using AssignGlobalFloat = AssignSlot<true, false>;
 
 // s := s + a + b ...: appends to the variable's own string when nothing else holds it, so that
 // building a string by appends takes linear time. The parts are evaluated first, as in the plain

@@ -1,11 +1,8 @@
-// The sheet's row sort and its find and replace.
+// The sheet's row sort and its find and replace, on the model with no window.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTest>
-
 #include "components/SortedList.h"
-#include "components/ZVDataSheet.h"
+#include "components/PlainSheet.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
 #include "platform/TextCodec.h"
@@ -56,10 +53,6 @@ TEST(SortedList, TextsIgnoreCaseAndOutOfRangeGivesZero) {
 
 // ---- sheet fixture ----
 
-struct TestSheet : TZVDataSheet {
-  using TZVDataSheet::RowsReordered;
-};
-
 class SheetSearch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +72,7 @@ class SheetSearch : public ::testing::Test {
     return t;
   }
   TScopedFormatSettings fs{FixedFormatSettings()};
-  TestSheet s;
+  TPlainSheet s;
 };
 
 // ---- sort ----
@@ -309,84 +302,6 @@ TEST_F(SheetSearch, ReplaceStopsAtTheFirstHitWithOneReplacement) {
   EXPECT_FALSE(s.FindReplace(QStringLiteral("A"), QStringLiteral("b"), n));  // no hit left
   EXPECT_EQ(n, 0);
   EXPECT_EQ(s.GetUndoKind(), ukEdit);
-}
-
-TEST_F(SheetSearch, PromptAnswers) {
-  struct Answer {
-    bool replace, cancel, yesToAll;
-  };
-  struct C {
-    const char* name;
-    std::vector<Answer> answers;
-    int asked, count;
-    const char* texts;  // column 1 of rows 1 to 4 afterwards
-  };
-  const C cases[] = {
-      {"yes to all at the first", {{true, false, true}}, 1, 4, "yyyy"},
-      {"no, then cancel", {{false, false, false}, {true, true, false}}, 2, 0, "xxxx"},
-      {"yes, then cancel", {{true, false, false}, {true, true, false}}, 2, 1, "yxxx"},
-      {"yes, no, yes, no", {{true, false, false}, {false, false, false}, {true, false, false}, {false, false, false}}, 4, 2,
-       "yxyx"},
-  };
-  for (const C& c : cases) {
-    s.NewSheet(3, 6);
-    for (int r = 1; r <= 4; ++r) s.SetCell(1, r, QStringLiteral("x"));
-    s.SetSelection(TGridRect{3, 6, 3, 6});
-    s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});
-    size_t asked = 0;
-    std::vector<TGridRect> shown;
-    s.OnReplaceConfirm = [&](QObject* Sender, const QString& Str, bool& Replace, bool& Cancel, bool& YesToAll) {
-      EXPECT_EQ(Sender, &s);
-      EXPECT_EQ(Str, QStringLiteral("x"));
-      EXPECT_TRUE(Replace);
-      EXPECT_FALSE(Cancel);
-      shown.push_back(s.Selection());
-      const Answer a = c.answers.at(std::min(asked, c.answers.size() - 1));
-      ++asked;
-      Replace = a.replace;
-      Cancel = a.cancel;
-      YesToAll = a.yesToAll;
-    };
-    s.SetSearchOptions(soReplace | soReplaceAll | soReplacePrompt);
-    s.SetSearchRange(TSearchRange{TGridRect{1, 1, 3, 6}, {1, 1}, {3, 6}});
-    int n = 0;
-    EXPECT_TRUE(s.FindReplace(QStringLiteral("x"), QStringLiteral("y"), n)) << c.name;
-    EXPECT_EQ(int(asked), c.asked) << c.name;
-    EXPECT_EQ(n, c.count) << c.name;
-    QString texts;
-    for (int r = 1; r <= 4; ++r) texts += s.Cells(1, r);
-    EXPECT_EQ(texts, QString::fromLatin1(c.texts)) << c.name;
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown[0], (TGridRect{1, 1, 1, 1})) << c.name;  // the cell in question is selected
-    EXPECT_EQ(s.Selection(), (TGridRect{3, 6, 3, 6})) << c.name;
-    EXPECT_EQ(s.GetUndoKind(), c.count > 0 ? ukNone : ukEdit) << c.name;
-  }
-}
-
-TEST_F(SheetSearch, HitsAreScrolledIntoViewAndTheViewComesBack) {
-  s.NewSheet(30, 200);
-  s.resize(400, 300);
-  s.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
-  s.SetCell(25, 150, QStringLiteral("needle"));
-  s.SetCell(2, 180, QStringLiteral("needle"));
-  s.SetSearchOptions(0);
-  s.SetSearchRange(TSearchRange{TGridRect{1, 1, 30, 200}, {1, 1}, {30, 200}});
-  int n = 0;
-  ASSERT_TRUE(s.FindReplace(QStringLiteral("needle"), QString(), n));
-  EXPECT_LE(s.TopRow(), 150);
-  EXPECT_GE(s.TopRow() + s.VisibleRowCount() - 1, 150);
-  EXPECT_LE(s.LeftCol(), 25);
-  EXPECT_GE(s.LeftCol() + s.VisibleColCount() - 1, 25);
-  s.SetTopRow(10);
-  s.SetLeftCol(3);
-  s.SetSelection(TGridRect{4, 12, 4, 12});
-  s.SetSearchOptions(soReplace | soReplaceAll);
-  ASSERT_TRUE(s.FindReplace(QStringLiteral("needle"), QStringLiteral("pin"), n));
-  EXPECT_EQ(n, 2);
-  EXPECT_EQ(s.TopRow(), 10);
-  EXPECT_EQ(s.LeftCol(), 3);
-  EXPECT_EQ(s.Selection(), (TGridRect{4, 12, 4, 12}));
 }
 
 }  // namespace

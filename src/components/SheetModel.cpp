@@ -1,0 +1,1578 @@
+#include "components/SheetModel.h"
+
+#include <QChar>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "platform/DateTimeUtil.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+const QString& MarkerText() {
+  static const QString m{QChar(TagMarker)};
+  return m;
+}
+
+bool IsMarker(const QString& s) { return s.size() == 1 && s[0].unicode() == TagMarker; }
+
+// Date-times outside the calendar's range have no text.
+bool ValidDateTime(double v) { return InDateTimeRange(v); }
+
+void CopyFormats(TBufferStringGrid::TColFormats& f, const TColCell* cc) {
+  f.Known = cc != nullptr;
+  if (!cc) return;
+  f.NumFormat = cc->NumFormat;
+  f.DateTimeFormat = cc->DateTimeFormat;
+  f.TimeFormat = cc->TimeFormat;
+}
+
+// The stored value of a cell of that kind (numbers keep theirs apart from date-times and times).
+double StoredValue(const TDataCell& dc, TCellKind Kind) { return Kind == ckNumber ? dc.Number : dc.DateTime; }
+
+bool ValidValue(TCellKind Kind, double v) { return Kind == ckNumber ? std::isfinite(v) : ValidDateTime(v); }
+
+}  // namespace
+
+TSheetModel::~TSheetModel() {
+  TCellStore& cells = G.CellStore();
+  for (int r = 0; r < cells.RowCount(); ++r)
+    for (int c = 0; c < cells.ColCount(); ++c) FreeCellObject(c, r);
+  if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
+  FUndoItem.reset();
+}
+
+QString TSheetModel::Cells(int ACol, int ARow) const {
+  return G.CellStore().Contains(ACol, ARow) ? Cell(ACol, ARow).Text : QString();
+}
+
+TPersistent* TSheetModel::Objects(int ACol, int ARow) const {
+  return G.CellStore().Contains(ACol, ARow) ? Cell(ACol, ARow).Object : nullptr;
+}
+
+void TSheetModel::SetColCount(int Value) { G.SetColCount(std::max({Value, 2, FixedCols() + 1})); }
+void TSheetModel::SetRowCount(int Value) { G.SetRowCount(std::max({Value, 2, FixedRows() + 1})); }
+
+void TSheetModel::SetDefNumberFormat(TFloatFormat Value) {
+  if (Value >= ffGeneral && Value <= ffNumber) FDefNumberFormat = Value;
+}
+void TSheetModel::SetDefNumberPrecision(int Value) {
+  FDefNumberPrecision = static_cast<TPrecision>(std::clamp(Value, MinNumPrecision, MaxNumPrecision));
+}
+void TSheetModel::SetDefNumberDigits(int Value) {
+  FDefNumberDigits = static_cast<TDigits>(std::clamp(Value, MinNumDigits, MaxNumDigits));
+}
+
+// ---- positions and objects ----
+
+uint8_t TSheetModel::GetCellPosKind(int ACol, int ARow) const {
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return cpOutside;
+  if (ACol == 0) return ARow == 0 ? cpCorner : cpRowHeader;
+  if (ARow == 0) return cpColHeader;
+  return (ACol < FixedCols() || ARow < FixedRows()) ? (cpData | cpLockedPane) : cpData;
+}
+
+TDataCell* TSheetModel::DataCell(int ACol, int ARow) {
+  TCellStore::TCell& cell = Cell(ACol, ARow);
+  if (!cell.Object) cell.Object = new TDataCell;
+  return static_cast<TDataCell*>(cell.Object);
+}
+
+TColCell* TSheetModel::ColCell(int ACol) {
+  TCellStore::TCell& cell = Cell(ACol, 0);
+  if (!cell.Object)
+    cell.Object = new TColCell(FDefDateTimeFormat, TNumFormat{FDefNumberFormat, FDefNumberPrecision, FDefNumberDigits},
+                               FDefTimeFormat, FDefHAlignment);
+  return static_cast<TColCell*>(cell.Object);
+}
+
+TPersistent* TSheetModel::GetCellObject(int ACol, int ARow) {
+  const uint8_t pos = GetCellPosKind(ACol, ARow);
+  if (pos & cpData) return DataCell(ACol, ARow);
+  if (pos == cpColHeader) return ColCell(ACol);
+  return nullptr;
+}
+
+TCellKind TSheetModel::GetCellKind(int ACol, int ARow) {
+  if (!IsDataPos(ACol, ARow)) return ckNone;
+  return DataCell(ACol, ARow)->Kind;
+}
+
+void TSheetModel::FreeCellObject(int ACol, int ARow) {
+  TCellStore::TCell& cell = Cell(ACol, ARow);
+  delete cell.Object;
+  cell.Object = nullptr;
+}
+
+void TSheetModel::SetCellText(int ACol, int ARow, const QString& Text) {
+  Cell(ACol, ARow).Text = Text;
+  G.InvalidateCell(ACol, ARow);
+}
+
+// ---- parsing and display ----
+
+void TSheetModel::StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value) {
+  if (Kind != ckText) {
+    StoreValue(ACol, ARow, Kind, Value);
+    return;
+  }
+  DataCell(ACol, ARow)->Kind = ckText;
+  SetCellText(ACol, ARow, Text);
+}
+
+void TSheetModel::StoreCellText(const QString& Text, int ACol, int ARow) {
+  if (!IsDataPos(ACol, ARow)) return;
+  const QString text = SanitizeCellText(Text);
+  double v = 0;
+  StoreParsed(ACol, ARow, text, ParseCellText(text, v), v);
+}
+
+void TSheetModel::SetCell(int ACol, int ARow, const QString& Text) {
+  if (!IsDataPos(ACol, ARow)) return;
+  const QString text = SanitizeCellText(Text);
+  double v = 0;
+  const TCellKind kind = ParseCellText(text, v);
+  const TCellStore::TCell& cell = Cell(ACol, ARow);
+  const auto* dc = static_cast<const TDataCell*>(cell.Object);
+  const TCellKind cur = dc ? dc->Kind : ckText;
+  // The datum decides, not the display text: typing the rounded display of a value is a change.
+  if (kind == cur && (kind == ckText ? cell.Text == text : StoredValue(*dc, kind) == v)) return;
+  StoreParsed(ACol, ARow, text, kind, v);
+  Saved = false;
+}
+
+void TSheetModel::StoreValue(int ACol, int ARow, TCellKind Kind, double Value) {
+  if (!IsDataPos(ACol, ARow) || !ValidValue(Kind, Value)) return;
+  TDataCell* dc = DataCell(ACol, ARow);
+  dc->Kind = Kind;
+  (Kind == ckNumber ? dc->Number : dc->DateTime) = Value;
+  SetCellText(ACol, ARow, CellDisplayText(*dc, *ColCell(ACol)));
+}
+
+bool TSheetModel::GetValue(int ACol, int ARow, TCellKind Kind, double& Value) {
+  if (!IsDataPos(ACol, ARow)) return false;
+  const TDataCell* dc = DataCell(ACol, ARow);
+  if (dc->Kind != Kind) return false;
+  Value = StoredValue(*dc, Kind);
+  return true;
+}
+
+void TSheetModel::PutValue(int ACol, int ARow, TCellKind Kind, double Value) {
+  if (!IsDataPos(ACol, ARow) || !ValidValue(Kind, Value)) return;
+  const TDataCell* dc = DataCell(ACol, ARow);
+  if (dc->Kind == Kind && StoredValue(*dc, Kind) == Value) return;
+  StoreValue(ACol, ARow, Kind, Value);
+  Saved = false;
+}
+
+QString TSheetModel::GetValueText(int ACol, int ARow) {
+  if (!IsDataPos(ACol, ARow)) return Cells(ACol, ARow);
+  // A cell without value object is a text cell; reading it must not create one (saving a
+  // sparse sheet would otherwise fill it with objects).
+  const auto* dc = static_cast<const TDataCell*>(Objects(ACol, ARow));
+  return dc ? CellValueText(*dc, Cell(ACol, ARow).Text) : Cell(ACol, ARow).Text;
+}
+
+// ---- names and column formats ----
+
+QString TSheetModel::GetColName(int ACol) {
+  if (!IsDataCol(ACol)) return QString();
+  QString& text = Cell(ACol, 0).Text;
+  if (text.isEmpty()) text = FDefColNamePrefix + QLatin1Char(' ') + QString::number(ACol);
+  return text;
+}
+
+void TSheetModel::SetColName(int ACol, const QString& Name) {
+  if (!IsDataCol(ACol)) return;
+  // Blanks and control characters around the name go; a leading tag marker would read back as
+  // a system-set mark, and TAB or line breaks inside would split a saved line.
+  QString name = Name.trimmed();
+  auto trimControls = [](QString& s) {
+    int a = 0, b = s.size();
+    while (a < b && s[a].unicode() <= 32) ++a;
+    while (b > a && s[b - 1].unicode() <= 32) --b;
+    s = s.mid(a, b - a);
+  };
+  trimControls(name);
+  while (name.startsWith(QChar(TagMarker))) {
+    name.remove(0, 1);
+    trimControls(name);
+  }
+  name = SanitizeCellText(name);
+  if (name == Cell(ACol, 0).Text) return;
+  SetCellText(ACol, 0, name);
+  Saved = false;
+}
+
+TCCHAlignment TSheetModel::GetColHAlignment(int ACol) {
+  return IsDataCol(ACol) ? ColCell(ACol)->HAlignment : FDefHAlignment;
+}
+
+void TSheetModel::SetColHAlignment(int ACol, TCCHAlignment Value) {
+  if (!IsDataCol(ACol) || Value > caCenter) return;
+  TColCell* cc = ColCell(ACol);
+  if (cc->HAlignment == Value) return;
+  cc->HAlignment = Value;
+  G.InvalidateCol(ACol);
+}
+
+TNumFormat TSheetModel::GetColNumberFormat(int ACol) {
+  if (!IsDataCol(ACol)) return TNumFormat{FDefNumberFormat, FDefNumberPrecision, FDefNumberDigits};
+  return ColCell(ACol)->NumFormat;
+}
+
+void TSheetModel::SetColNumberFormat(int ACol, TNumFormat Value) {
+  if (!IsDataCol(ACol)) return;
+  Value = ClampNumFormat(Value);
+  TColCell* cc = ColCell(ACol);
+  if (cc->NumFormat == Value) return;
+  cc->NumFormat = Value;
+  ReformatColumn(ACol, ckNumber);
+}
+
+QString TSheetModel::GetColDateTimeFormat(int ACol) {
+  return IsDataCol(ACol) ? ColCell(ACol)->DateTimeFormat : FDefDateTimeFormat;
+}
+
+void TSheetModel::SetColDateTimeFormat(int ACol, const QString& Value) {
+  if (!IsDataCol(ACol)) return;
+  TColCell* cc = ColCell(ACol);
+  const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
+  if (cc->DateTimeFormat == v) return;
+  cc->DateTimeFormat = v;
+  ReformatColumn(ACol, ckDateTime);
+}
+
+QString TSheetModel::GetColTimeFormat(int ACol) {
+  return IsDataCol(ACol) ? ColCell(ACol)->TimeFormat : FDefTimeFormat;
+}
+
+void TSheetModel::SetColTimeFormat(int ACol, const QString& Value) {
+  if (!IsDataCol(ACol)) return;
+  TColCell* cc = ColCell(ACol);
+  const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
+  if (cc->TimeFormat == v) return;
+  cc->TimeFormat = v;
+  ReformatColumn(ACol, ckTime);
+}
+
+void TSheetModel::ReformatCell(int ACol, int ARow, const TColCell* Fmt) {
+  const TDataCell* dc = DataCell(ACol, ARow);
+  if (dc->Kind != ckText) SetCellText(ACol, ARow, CellDisplayText(*dc, *Fmt));
+}
+
+void TSheetModel::ReformatColumn(int ACol, TCellKind Kind) {
+  const TColCell* fmt = ColCell(ACol);
+  for (int r = 1; r < RowCount(); ++r)
+    if (DataCell(ACol, r)->Kind == Kind) ReformatCell(ACol, r, fmt);
+}
+
+// ---- tags ----
+
+bool TSheetModel::IsRowTagged(int ARow) const {
+  return IsDataRow(ARow) && IsMarker(Cell(0, ARow).Text);
+}
+
+bool TSheetModel::IsColTagged(int ACol) const {
+  if (!IsDataCol(ACol)) return false;
+  const auto* cc = static_cast<const TColCell*>(Cell(ACol, 0).Object);
+  return cc && cc->Tagged;
+}
+
+bool TSheetModel::IsRowHidden(int ARow) const { return IsDataRow(ARow) && G.RowHeights(ARow) == 0; }
+bool TSheetModel::IsColHidden(int ACol) const { return IsDataCol(ACol) && G.ColWidths(ACol) == 0; }
+
+void TSheetModel::TagRow(int ARow) {
+  if (!IsDataRow(ARow) || IsRowTagged(ARow)) return;
+  if ((FEditOptions & eoUntagHidden) && IsRowHidden(ARow)) return;
+  Cell(0, ARow).Text = MarkerText();
+  ++FTaggedRowCount;
+  G.InvalidateRow(ARow);
+}
+
+void TSheetModel::UntagRow(int ARow) {
+  if (!IsRowTagged(ARow)) return;
+  Cell(0, ARow).Text.clear();
+  --FTaggedRowCount;
+  G.InvalidateRow(ARow);
+}
+
+void TSheetModel::ToggleRowTag(int ARow) {
+  if (IsRowTagged(ARow))
+    UntagRow(ARow);
+  else
+    TagRow(ARow);
+}
+
+void TSheetModel::TagCol(int ACol) {
+  if (!IsDataCol(ACol) || IsColTagged(ACol)) return;
+  if ((FEditOptions & eoUntagHidden) && IsColHidden(ACol)) return;
+  ColCell(ACol)->Tagged = true;
+  ++FTaggedColCount;
+  G.InvalidateCol(ACol);
+}
+
+void TSheetModel::UntagCol(int ACol) {
+  if (!IsColTagged(ACol)) return;
+  ColCell(ACol)->Tagged = false;
+  --FTaggedColCount;
+  G.InvalidateCol(ACol);
+}
+
+void TSheetModel::ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op) {
+  if (To < From) std::swap(From, To);
+  const int last = (Rows ? RowCount() : ColCount()) - 1;
+  if (From < 1 || From > last) return;
+  To = std::min(To, last);
+  const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
+  for (int i = From; i <= To; ++i) Op(i);
+  if (Rows && FTaggedRowCount != oldRows) DoColRowTagsChanged(FTaggedColCount, oldRows, false);
+  if (!Rows && FTaggedColCount != oldCols) DoColRowTagsChanged(oldCols, FTaggedRowCount, false);
+}
+
+void TSheetModel::TagRows(int FromRow, int ToRow, bool Tag) {
+  ApplyToLines(true, FromRow, ToRow, [&](int r) { Tag ? TagRow(r) : UntagRow(r); });
+}
+
+void TSheetModel::TagCols(int FromCol, int ToCol, bool Tag) {
+  ApplyToLines(false, FromCol, ToCol, [&](int c) { Tag ? TagCol(c) : UntagCol(c); });
+}
+
+void TSheetModel::ToggleRowTags(int FromRow, int ToRow) {
+  ApplyToLines(true, FromRow, ToRow, [&](int r) { ToggleRowTag(r); });
+}
+
+void TSheetModel::SetColTags(const std::vector<bool>& Flags, int Mode, int Action) {
+  if (static_cast<qsizetype>(Flags.size()) < ColCount()) return;
+  for (int c = 1; c < ColCount(); ++c) {
+    const int a = TagFlagAction(Flags[c], Mode, Action);
+    if (a > 0) TagCol(c);
+    if (a < 0) UntagCol(c);
+  }
+  DoColRowTagsChanged(-1, FTaggedRowCount, false);
+}
+
+void TSheetModel::SetRowTags(const std::vector<bool>& Flags, int Mode, int Action, bool ShowHide) {
+  if (static_cast<qsizetype>(Flags.size()) < RowCount()) return;
+  for (int r = 1; r < RowCount(); ++r) {
+    const int a = TagFlagAction(Flags[r], Mode, Action);
+    if (a > 0) {
+      if (ShowHide) ShowRow(r);
+      TagRow(r);
+    } else if (a < 0) {
+      if (ShowHide) HideRow(r);
+      UntagRow(r);
+    }
+  }
+  DoColRowTagsChanged(FTaggedColCount, -1, false);
+}
+
+int TSheetModel::CountTaggedRows() {
+  const int old = FTaggedRowCount;
+  int n = 0;
+  for (int r = 1; r < RowCount(); ++r)
+    if (IsMarker(Cell(0, r).Text)) ++n;
+  FTaggedRowCount = n;
+  return old;
+}
+
+int TSheetModel::CountTaggedCols() {
+  const int old = FTaggedColCount;
+  int n = 0;
+  for (int c = 1; c < ColCount(); ++c)
+    if (IsColTagged(c)) ++n;
+  FTaggedColCount = n;
+  return old;
+}
+
+// ---- hidden lines ----
+
+void TSheetModel::HideRow(int ARow) {
+  if (!IsDataRow(ARow)) return;
+  if (FEditOptions & eoUntagHidden) UntagRow(ARow);
+  G.SetRowHeights(ARow, 0);
+}
+
+void TSheetModel::ShowRow(int ARow) {
+  if (IsDataRow(ARow) && G.RowHeights(ARow) == 0) G.SetRowHeights(ARow, G.DefaultRowHeight());
+}
+
+void TSheetModel::HideCol(int ACol) {
+  if (!IsDataCol(ACol)) return;
+  TColCell* cc = ColCell(ACol);
+  if (G.ColWidths(ACol) > 0) cc->SavedWidth = G.ColWidths(ACol);
+  if (FEditOptions & eoUntagHidden) UntagCol(ACol);
+  G.SetColWidths(ACol, 0);
+}
+
+void TSheetModel::ShowCol(int ACol) {
+  if (IsDataCol(ACol) && G.ColWidths(ACol) == 0) G.SetColWidths(ACol, ColCell(ACol)->SavedWidth);
+}
+
+// Negative bounds are taken as their absolute values.
+void TSheetModel::HideRows(int FromRow, int ToRow, bool Hide) {
+  ApplyToLines(true, std::abs(FromRow), std::abs(ToRow), [&](int r) { Hide ? HideRow(r) : ShowRow(r); });
+}
+
+void TSheetModel::HideCols(int FromCol, int ToCol, bool Hide) {
+  ApplyToLines(false, std::abs(FromCol), std::abs(ToCol), [&](int c) { Hide ? HideCol(c) : ShowCol(c); });
+}
+
+// ---- selection and panes ----
+
+bool TSheetModel::NormalizeRect(TGridRect& Rect, int Mode) const {
+  if (Rect.Right < Rect.Left) std::swap(Rect.Left, Rect.Right);
+  if (Rect.Bottom < Rect.Top) std::swap(Rect.Top, Rect.Bottom);
+  if (Mode == 0)
+    return GetCellPosKind(Rect.Left, Rect.Top) != cpOutside && GetCellPosKind(Rect.Right, Rect.Bottom) != cpOutside;
+  if (Mode == 1)
+    return (GetCellPosKind(Rect.Left, Rect.Top) & cpData) && (GetCellPosKind(Rect.Right, Rect.Bottom) & cpData);
+  return true;
+}
+
+void TSheetModel::SetSelection(const TGridRect& Rect) {
+  if (Rect == G.Selection()) return;
+  TGridRect r = Rect;
+  if (!NormalizeRect(r, 0)) return;
+  if (r.Top == 0 && !(r.Left > 0 && r.Bottom == RowCount() - 1)) return;
+  if (r.Left == 0 && r.Right != ColCount() - 1) return;
+  if (r.Left > 0 && r.Left < FixedCols()) return;
+  if (r.Top > 0 && r.Top < FixedRows()) return;
+  G.SetSelection(r);
+  UpdateSelStatus();
+}
+
+void TSheetModel::UpdateSelStatus() {
+  const TGridRect s = G.Selection();
+  TSelStatus st = ssCells;
+  if (s.Top > 0 && s.Left == 0)
+    st = ssRows;
+  else if (s.Top == 0 && s.Left <= 1 && s.Right == ColCount() - 1)
+    st = ssAllColumns;
+  else if (s.Top == 0 && s.Bottom == RowCount() - 1)
+    st = ssColumns;
+  SetSelStatus(st);
+}
+
+void TSheetModel::SetSelStatus(TSelStatus Value) {
+  if (Value == FSelStatus) return;
+  FSelStatus = Value;
+  G.InvalidateCell(0, 0);  // the corner shows whether all columns are selected
+}
+
+void TSheetModel::LockPanes() {
+  if (FSelStatus != ssCells) return;
+  const TGridRect s = G.Selection();
+  if (s.Left > 1) SetFixedCols(s.Left);
+  if (s.Top > 1) SetFixedRows(s.Top);
+}
+
+void TSheetModel::UnlockPanes() {
+  SetFixedCols(1);
+  SetFixedRows(1);
+  UpdateSelStatus();
+}
+
+void TSheetModel::SetFixedCols(int Value) {
+  if (Value < 1 || Value > ColCount() - 1 || Value == FixedCols()) return;
+  G.SetFixedCols(Value);
+}
+
+void TSheetModel::SetFixedRows(int Value) {
+  if (Value < 1 || Value > RowCount() - 1 || Value == FixedRows()) return;
+  G.SetFixedRows(Value);
+}
+
+// ---- extraction ----
+
+int TSheetModel::GetTaggedCols(TDynIntegerArray& Cols) {
+  CountTaggedCols();
+  const int n = FTaggedColCount;
+  if (n > 0) {
+    Cols.resize(n);
+    int k = 0;
+    for (int c = 1; c < ColCount() && k < n; ++c)
+      if (IsColTagged(c)) Cols[k++] = c;
+  }
+  return n;
+}
+
+bool TSheetModel::GetTaggedMatrix(TDynFloatMatrix& M, int FromRow, int ToRow, bool ByVariables) {
+  if (ToRow < FromRow) std::swap(FromRow, ToRow);
+  if (FromRow < 1 || ToRow >= RowCount()) return false;
+  TDynIntegerArray cols;
+  const int k = GetTaggedCols(cols);
+  if (k < 1) return false;
+  const int m = ToRow - FromRow + 1;
+  try {
+    if (ByVariables)
+      M.assign(k, std::vector<double>(m));
+    else
+      M.assign(m, std::vector<double>(k));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int i = 0; i < k; ++i) {
+    const int c = cols[i];
+    for (int j = FromRow; j <= ToRow; ++j) {
+      double v = 0;
+      if (!GetValue(c, j, ckNumber, v)) return false;
+      if (ByVariables)
+        M[i][j - FromRow] = v;
+      else
+        M[j - FromRow][i] = v;
+    }
+  }
+  return true;
+}
+
+// ---- structure ----
+
+void TSheetModel::ClearSheet() {
+  G.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
+  UnlockPanes();
+  G.SetSelection(TGridRect{1, 1, 1, 1});
+  UpdateSelStatus();
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      TCellStore::TCell& cell = Cell(c, r);
+      delete cell.Object;
+      cell.Object = nullptr;
+      cell.Text.clear();
+    }
+  // The tags lived in the cells just emptied.
+  FTaggedRowCount = 0;
+  FTaggedColCount = 0;
+  G.InvalidateGrid();
+}
+
+void TSheetModel::NewSheet(int ACols, int ARows) {
+  ClearSheet();
+  SetColCount(std::max(ACols, 1) + 1);
+  SetRowCount(std::max(ARows, 1) + 1);
+  for (int c = 1; c < ColCount(); ++c)
+    Cell(c, 0).Text = FDefColNamePrefix + QLatin1Char(' ') + QString::number(c);
+  Saved = true;
+  FTaggedRowCount = 0;
+  FTaggedColCount = 0;
+  // Rows hidden in the old sheet must not hide cases of the new one.
+  G.ResetLineSizes();
+  DoSheetSizeChanged(-1, -1, sctNewSheet);
+  DoColRowTagsChanged(-1, -1, true);
+}
+
+void TSheetModel::AddRows(int Count) {
+  if (Count <= 0) return;
+  const TGridRect sel = G.Selection();
+  const int old = RowCount();
+  SetRowCount(old + Count);
+  G.SetSelection(sel);
+  DoSheetSizeChanged(ColCount(), old, sctRowsAdded);
+}
+
+void TSheetModel::AddCols(int Count) {
+  if (Count <= 0) return;
+  const TGridRect sel = G.Selection();
+  const int old = ColCount();
+  SetColCount(old + Count);
+  G.SetSelection(sel);
+  DoSheetSizeChanged(old, RowCount(), sctColsAdded);
+}
+
+void TSheetModel::AppendOrInsertRows(int Count, int AtRow) {
+  CommitOpenEdit();
+  const int old = RowCount();
+  SetRowCount(old + Count);
+  if (AtRow < old) {
+    G.MoveRowBlock(old, Count, AtRow);
+    Saved = false;
+  }
+}
+
+void TSheetModel::AppendOrInsertCols(int Count, int AtCol) {
+  CommitOpenEdit();
+  const int old = ColCount();
+  SetColCount(old + Count);
+  if (AtCol < old) {
+    G.MoveColBlock(old, Count, AtCol);
+    Saved = false;
+  }
+}
+
+void TSheetModel::InsertRows(int Count, int AtRow, bool Notify) {
+  if (Count <= 0 || AtRow < 1 || AtRow >= RowCount()) return;
+  const TGridRect sel = G.Selection();
+  const int old = RowCount();
+  AppendOrInsertRows(Count, AtRow);
+  G.SetSelection(sel);
+  if (Notify) DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
+}
+
+void TSheetModel::InsertCols(int Count, int AtCol, bool Notify) {
+  if (Count <= 0 || AtCol < 1 || AtCol >= ColCount()) return;
+  const TGridRect sel = G.Selection();
+  const int old = ColCount();
+  AppendOrInsertCols(Count, AtCol);
+  G.SetSelection(sel);
+  if (Notify) DoSheetSizeChanged(old, RowCount(), sctColsInserted);
+}
+
+void TSheetModel::DeleteRows(int FromRow, int ToRow) {
+  FromRow = std::abs(FromRow);
+  ToRow = std::abs(ToRow);
+  if (ToRow < FromRow) std::swap(FromRow, ToRow);
+  if (FromRow < 1 || FromRow > RowCount() - 1) return;
+  ToRow = std::min(ToRow, RowCount() - 1);
+  const int top = G.TopRow(), left = G.LeftCol();
+  SaveUndo(ukDeleteRows, TGridRect{0, FromRow, ColCount() - 1, ToRow});
+  if (FUndoItem && FUndoItem->Kind == ukDeleteRows)
+    for (int r = FromRow; r <= ToRow; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
+  const int n = ToRow - FromRow + 1;
+  const int oldRows = RowCount();
+  if (ToRow < RowCount() - 1) {
+    G.MoveRowBlock(FromRow, n, RowCount() - n);
+  }
+  for (int r = RowCount() - n; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      FreeCellObject(c, r);
+      Cell(c, r).Text.clear();
+    }
+  // a deletion reaching into the locked panes shrinks them with the sheet
+  if (RowCount() - n <= FixedRows()) SetFixedRows(std::max(1, RowCount() - n - 1));
+  SetRowCount(RowCount() - n);
+  if (oldRows - n < 2) ShowRow(1);  // the one empty case left is a fresh, visible one
+  // Removing the content of cases is a change even when the row count stays (a one-case sheet).
+  Saved = false;
+  const int oldTagged = CountTaggedRows();
+  G.SetTopRow(top);
+  G.SetLeftCol(left);
+  SetSelection(TGridRect{FixedCols(), std::max(FixedRows(), FromRow - 1), FixedCols(),
+                         std::max(FixedRows(), FromRow - 1)});
+  if (RowCount() != oldRows) DoSheetSizeChanged(ColCount(), oldRows, sctRowsDeleted);
+  if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
+}
+
+void TSheetModel::DeleteCols(int FromCol, int ToCol) {
+  FromCol = std::abs(FromCol);
+  ToCol = std::abs(ToCol);
+  if (ToCol < FromCol) std::swap(FromCol, ToCol);
+  if (FromCol < 1 || FromCol > ColCount() - 1) return;
+  ToCol = std::min(ToCol, ColCount() - 1);
+  const int top = G.TopRow(), left = G.LeftCol();
+  SaveUndo(ukDeleteCols, TGridRect{FromCol, 0, ToCol, RowCount() - 1});
+  const int n = ToCol - FromCol + 1;
+  const int oldCols = ColCount();
+  if (ToCol < ColCount() - 1) {
+    G.MoveColBlock(FromCol, n, ColCount() - n);
+  }
+  for (int c = ColCount() - n; c < ColCount(); ++c)
+    for (int r = 0; r < RowCount(); ++r) {
+      FreeCellObject(c, r);
+      Cell(c, r).Text.clear();
+    }
+  if (ColCount() - n <= FixedCols()) SetFixedCols(std::max(1, ColCount() - n - 1));
+  SetColCount(ColCount() - n);
+  if (oldCols - n < 2 && G.ColWidths(1) == 0) G.SetColWidths(1, G.DefaultColWidth());
+  Saved = false;
+  const int oldTagged = CountTaggedCols();
+  G.SetTopRow(top);
+  G.SetLeftCol(left);
+  const int c = std::max(FixedCols(), FromCol - 1);
+  SetSelection(TGridRect{c, FixedRows(), c, FixedRows()});
+  if (ColCount() != oldCols) DoSheetSizeChanged(oldCols, RowCount(), sctColsDeleted);
+  if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+}
+
+void TSheetModel::PasteInsertRows(int AtRow) {
+  CommitOpenEdit();
+  if (FClipKind != cbRows || !FClipBuffer || AtRow < 1 || AtRow >= RowCount()) return;
+  const int n = FClipBuffer->RowCount();
+  const int old = RowCount();
+  InsertRows(n, AtRow, false);
+  CopyCellsFromBuffer(FClipBuffer.get(), TGridRect{0, AtRow, ColCount() - 1, AtRow + n - 1});
+  const int oldTagged = CountTaggedRows();
+  DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
+  if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
+}
+
+void TSheetModel::PasteInsertCols(int AtCol) {
+  CommitOpenEdit();
+  if (FClipKind != cbColumns || !FClipBuffer || AtCol < 1 || AtCol >= ColCount()) return;
+  const int n = FClipBuffer->ColCount();
+  const int old = ColCount();
+  InsertCols(n, AtCol, false);
+  CopyCellsFromBuffer(FClipBuffer.get(), TGridRect{AtCol, 0, AtCol + n - 1, RowCount() - 1});
+  const int oldTagged = CountTaggedCols();
+  DoSheetSizeChanged(old, RowCount(), sctColsInserted);
+  if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+}
+
+// ---- buffers ----
+
+void TSheetModel::ClearBufferGrid(TBufferStringGrid* Grid) {
+  if (Grid) Grid->Clear();
+}
+
+void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
+  const int w = Rect.Right - Rect.Left + 1, h = Rect.Bottom - Rect.Top + 1;
+  if (w < 1 || h < 1) return;
+  Buffer->SetColCount(w);
+  Buffer->SetRowCount(h);
+  Buffer->CapturedFormats.assign(w, {});
+  for (int i = 0; i < w; ++i) {
+    const int c = Rect.Left + i;
+    // A name cell always travels with its column's width, also one whose column never needed
+    // formats (only text in it) and so has no attributes yet.
+    if (IsDataCol(c) && Rect.Top == 0) ColCell(c);
+    if (IsDataCol(c)) CopyFormats(Buffer->CapturedFormats[i], static_cast<TColCell*>(Objects(c, 0)));
+    for (int j = 0; j < h; ++j) {
+      const int r = Rect.Top + j;
+      if (!G.CellStore().Contains(c, r)) continue;
+      const TCellStore::TCell& cell = Cell(c, r);
+      Buffer->SetCells(i, j, cell.Text);
+      if (!cell.Object) continue;
+      if (r == 0) {
+        auto* copy = new TColCell(*static_cast<const TColCell*>(cell.Object));
+        copy->SavedWidth = G.ColWidths(c);
+        Buffer->SetObjects(i, j, copy);
+      } else {
+        Buffer->SetObjects(i, j, new TDataCell(*static_cast<const TDataCell*>(cell.Object)));
+      }
+    }
+  }
+}
+
+void TSheetModel::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
+  const int w = Buffer->ColCount(), h = Buffer->RowCount();
+  for (int i = 0; i < w; ++i) {
+    const int c = Rect.Left + i;
+    if (c < 0 || c >= ColCount()) continue;
+    // Formats of the column before the restore, to see whether a restored name cell changed them.
+    TBufferStringGrid::TColFormats before;
+    if (IsDataCol(c)) CopyFormats(before, static_cast<TColCell*>(Objects(c, 0)));
+    bool nameRestored = false;
+    for (int j = 0; j < h; ++j) {
+      const int r = Rect.Top + j;
+      if (r < 0 || r >= RowCount()) continue;
+      TPersistent* src = Buffer->Objects(i, j);
+      if (const auto* dc = dynamic_cast<const TDataCell*>(src); dc && IsDataPos(c, r)) {
+        DataCell(c, r)->Assign(dc);
+      } else if (const auto* cc = dynamic_cast<const TColCell*>(src); cc && r == 0 && IsDataCol(c)) {
+        TColCell* target = ColCell(c);
+        target->Assign(cc);
+        G.SetColWidths(c, target->SavedWidth);
+        if (target->SavedWidth == 0) target->SavedWidth = G.DefaultColWidth();
+        nameRestored = true;
+      } else {
+        FreeCellObject(c, r);
+      }
+      SetCellText(c, r, Buffer->Cells(i, j));
+    }
+    if (!IsDataCol(c)) continue;
+    // Texts of typed cells follow the column's format as it is now: rebuild what a format
+    // change since the copy (or a format brought back with the name cell) left stale.
+    const TColCell* now = static_cast<TColCell*>(Objects(c, 0));
+    if (!now) continue;
+    const bool colNum = nameRestored && before.Known && before.NumFormat != now->NumFormat;
+    const bool colDt = nameRestored && before.Known && before.DateTimeFormat != now->DateTimeFormat;
+    const bool colTm = nameRestored && before.Known && before.TimeFormat != now->TimeFormat;
+    if (colNum) ReformatColumn(c, ckNumber);
+    if (colDt) ReformatColumn(c, ckDateTime);
+    if (colTm) ReformatColumn(c, ckTime);
+    const TBufferStringGrid::TColFormats captured =
+        i < static_cast<int>(Buffer->CapturedFormats.size()) ? Buffer->CapturedFormats[i] : TBufferStringGrid::TColFormats{};
+    const bool num = !colNum && (!captured.Known || captured.NumFormat != now->NumFormat);
+    const bool dt = !colDt && (!captured.Known || captured.DateTimeFormat != now->DateTimeFormat);
+    const bool tm = !colTm && (!captured.Known || captured.TimeFormat != now->TimeFormat);
+    if (!num && !dt && !tm) continue;
+    for (int j = 0; j < h; ++j) {
+      const int r = Rect.Top + j;
+      if (!IsDataRow(r) || !Objects(c, r)) continue;
+      const TCellKind k = static_cast<TDataCell*>(Objects(c, r))->Kind;
+      if ((k == ckNumber && num) || (k == ckDateTime && dt) || (k == ckTime && tm)) ReformatCell(c, r, now);
+    }
+  }
+}
+
+void TSheetModel::ClearClipBuffer() {
+  if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
+  FClipKind = cbNone;
+}
+
+void TSheetModel::RowsReordered() {
+  if (FClipKind == cbColumns) ClearClipBuffer();
+}
+
+void TSheetModel::BufferSelection(TClipKind Kind) {
+  if (Kind != cbNone && !FClipBuffer) FClipBuffer = std::make_unique<TBufferStringGrid>();
+  if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
+  if (Kind != cbNone) {
+    try {
+      CopyCellsToBuffer(FClipBuffer.get(), G.Selection());
+    } catch (const std::bad_alloc&) {
+      ClearClipBuffer();
+      return;
+    }
+  }
+  FClipKind = Kind;
+}
+
+// ---- undo ----
+
+void TSheetModel::FreeUndo() { FUndoItem.reset(); }
+
+// An edit still open when the structure changes would later land on whatever case then sits at
+// its row and column: it is stored first, where the user typed it.
+void TSheetModel::CommitOpenEdit() {
+  if (G.EditorMode()) G.CommitEdit();
+}
+
+void TSheetModel::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
+  if (Kind != ukEdit) CommitOpenEdit();
+  if (Kind == ukNone) {
+    FreeUndo();
+    return;
+  }
+  if (Kind > ukDeleteRows) return;
+  TGridRect r = Rect;
+  NormalizeRect(r, 2);
+  if (!FUndoItem)
+    FUndoItem = std::make_unique<TUndoItem>(r, Kind);
+  else {
+    FUndoItem->Kind = Kind;
+    FUndoItem->Rect = r;
+  }
+  FUndoItem->RowOrder.clear();
+  FUndoItem->ColOrder.clear();
+  FUndoItem->OrderLineCount = 0;
+  FUndoItem->HiddenRows.clear();
+  if (!FUndoItem->Buffer)
+    FUndoItem->Buffer = std::make_unique<TBufferStringGrid>();
+  else
+    ClearBufferGrid(FUndoItem->Buffer.get());
+  try {
+    CopyCellsToBuffer(FUndoItem->Buffer.get(), r);
+  } catch (const std::bad_alloc&) {
+    ClearBufferGrid(FUndoItem->Buffer.get());
+    FUndoItem->Kind = ukNone;
+  }
+}
+
+TUndoKind TSheetModel::GetUndoKind() const { return FUndoItem ? FUndoItem->Kind : ukNone; }
+
+void TSheetModel::Undo() {
+  if (!FUndoItem) return;
+  FSheetStates |= stUndoing;
+  TBufferStringGrid* buf = FUndoItem->Buffer.get();
+  const TGridRect rect = FUndoItem->Rect;
+  switch (buf ? FUndoItem->Kind : ukNone) {
+    case ukNone:
+      break;
+    case ukDeleteCols: {
+      const int old = ColCount();
+      AppendOrInsertCols(buf->ColCount(), rect.Left);
+      CopyCellsFromBuffer(buf, rect);
+      TGridRect sel = rect;
+      if (!FUndoItem->ColOrder.empty() && FUndoItem->OrderLineCount == ColCount()) {
+        RestoreColOrder(rect.Left, FUndoItem->ColOrder);
+        sel.Right = rect.Left + static_cast<int>(FUndoItem->ColOrder.size()) - 1;
+      }
+      SetSelection(sel);
+      const int oldTagged = CountTaggedCols();
+      DoSheetSizeChanged(old, RowCount(), sctColsInserted);
+      if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+      break;
+    }
+    case ukDeleteRows: {
+      const int old = RowCount();
+      AppendOrInsertRows(buf->RowCount(), rect.Top);
+      CopyCellsFromBuffer(buf, rect);
+      // Set directly, not through HideRow, so that the rows keep the tags they had.
+      const std::vector<bool>& hidden = FUndoItem->HiddenRows;
+      for (int j = 0; j < static_cast<int>(hidden.size()); ++j)
+        if (hidden[j] && IsDataRow(rect.Top + j)) G.SetRowHeights(rect.Top + j, 0);
+      TGridRect sel = rect;
+      if (!FUndoItem->RowOrder.empty() && FUndoItem->OrderLineCount == RowCount()) {
+        RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
+        sel.Bottom = rect.Top + static_cast<int>(FUndoItem->RowOrder.size()) - 1;
+      }
+      SetSelection(sel);
+      const int oldTagged = CountTaggedRows();
+      DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
+      if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
+      break;
+    }
+    default: {
+      const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
+      if (FUndoItem->Kind == ukSort && FUndoItem->OrderLineCount == RowCount())
+        RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
+      CopyCellsFromBuffer(buf, rect);
+      SetSelection(rect);
+      if (FUndoItem->Kind == ukSort) RowsReordered();
+      CountTaggedCols();
+      CountTaggedRows();
+      // The restored state differs from the one the user may have saved.
+      Saved = false;
+      if (FTaggedColCount != oldCols || FTaggedRowCount != oldRows) DoColRowTagsChanged(oldCols, oldRows, false);
+      break;
+    }
+  }
+  FUndoItem.reset();
+  FSheetStates &= ~stUndoing;
+}
+
+// ---- line moves and events ----
+
+void TSheetModel::LineMoved(bool Rows) {
+  Saved = false;
+  if (Rows)
+    RowsReordered();
+  else if (FClipKind == cbRows)
+    ClearClipBuffer();
+  FreeUndo();
+}
+
+void TSheetModel::DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
+  if (ChangeType != sctNewSheet) Saved = false;
+  FSearchRange.Area = TGridRect{FixedCols(), FixedRows(), ColCount() - 1, RowCount() - 1};
+  FSearchRange.StartCell = TGridCoord{FixedCols(), FixedRows()};
+  FSearchRange.EndCell = TGridCoord{ColCount() - 1, RowCount() - 1};
+  if (ChangeType != sctColsDeleted && ChangeType != sctRowsDeleted && !(FSheetStates & stUndoing)) FreeUndo();
+  if ((FClipKind == cbColumns && OldRowCount != RowCount()) || (FClipKind == cbRows && OldColCount != ColCount()))
+    ClearClipBuffer();
+  G.SheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+}
+
+void TSheetModel::DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
+  if (OldTaggedColCount >= 0 || OldTaggedRowCount >= 0) Saved = false;
+  G.ColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+}
+
+// ---- text layouts ----
+
+int TSheetModel::CountFields(const QString& Line, QChar Separator) const {
+  return static_cast<int>(std::min<qsizetype>(Line.count(Separator) + 1, INT_MAX));
+}
+
+void TSheetModel::SetSaveFormat(TFileFormat Value) {
+  if (Value > ffCSVTextTag) return;
+  FSaveFormat = Value;
+  SetCellText(0, 0, (Value == ffTSVTextTag || Value == ffCSVTextTag) ? MarkerText() : QString());
+}
+
+void TSheetModel::StoreField(int ACol, int ARow, const QString& Field, bool UntagName) {
+  if (ARow == 0 && ACol >= 1) {
+    QString name = Field;
+    if (name.startsWith(QChar(TagMarker))) {
+      name.remove(0, 1);
+      TagCol(ACol);
+    } else if (UntagName) {
+      UntagCol(ACol);
+    }
+    // A further marker would read back as a system-set mark.
+    while (name.startsWith(QChar(TagMarker))) name.remove(0, 1);
+    name = SanitizeCellText(name);
+    QString& text = Cell(ACol, 0).Text;
+    if (name != text) {
+      SetCellText(ACol, 0, name);
+      Saved = false;
+    }
+  } else if (ACol == 0) {
+    const QString t = SanitizeCellText(Field);
+    if (t != Cell(0, ARow).Text) {
+      SetCellText(0, ARow, t);
+      Saved = false;
+    }
+  } else {
+    SetCell(ACol, ARow, Field);
+  }
+}
+
+TPasteResult TSheetModel::WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width) {
+  TPasteResult res = 0;
+  for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
+    const qsizetype k = FirstLine + (r - Rect.Top);
+    if (k >= List.size()) break;
+    const QString& line = List[k];
+    const qsizetype e = line.count(QLatin1Char('\t')) + 1;
+    if (e > Width) res |= prExcessFields;
+    if (e < Width) res |= prMissingFields;
+    qsizetype pos = 0;
+    for (int c = Rect.Left; c <= Rect.Right && pos <= line.size(); ++c) {
+      qsizetype t = line.indexOf(QLatin1Char('\t'), pos);
+      if (t < 0) t = line.size();
+      StoreField(c, r, line.mid(pos, t - pos), true);
+      pos = t + 1;
+    }
+  }
+  return res;
+}
+
+TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeader) {
+  G.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
+  if (List.isEmpty()) return prNoData;
+  if (!HasHeader && List.size() < 2) return prTooFewLines;
+  const QString& L = List[0];
+  const TFileFormat fmt = DetectFileFormat(L);
+  const bool tagged = fmt == ffTSVTextTag || fmt == ffCSVTextTag;
+  const bool csv = fmt == ffCSVTextOnly || fmt == ffCSVTextTag;
+  const qint64 n = LayoutColumnCount(L, fmt);
+  if (n < 1) return prNoColumns;
+  const qint64 cases = std::max<qint64>(HasHeader ? List.size() - 1 : List.size(), 1);
+  // Foreign or broken text can ask for any size: refuse what no data file of the program holds.
+  if (n > MaxSheetCols || (n + 1) * (cases + 1) > MaxSheetCells) return prNoColumns;
+  NewSheet(static_cast<int>(n), static_cast<int>(cases));
+  // Let the emptied sheet show, without handling user input in the middle of the load.
+  G.ShowNow();
+  TPasteResult res = 0;
+  const int firstRow = HasHeader ? 0 : 1;
+  const int firstCol = tagged ? 0 : 1;
+  if (!csv) {
+    res = WriteTabLines(List, 0, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
+                        static_cast<int>(n) + (tagged ? 1 : 0));
+  } else {
+    const int avail = ColCount() - firstCol;
+    for (qsizetype k = 0; k < List.size() && firstRow + k < RowCount(); ++k) {
+      const int r = static_cast<int>(firstRow + k);
+      int c = firstCol;
+      qsizetype count = 0;
+      ScanCommaText(List[k], [&](QStringView f, bool) {
+        if (count++ < avail) StoreField(c++, r, f.toString(), false);
+      });
+      if (count > avail) res |= prExcessFields;
+      if (count < avail) res |= prMissingFields;
+    }
+  }
+  Saved = true;
+  CountTaggedRows();
+  CountTaggedCols();
+  DoColRowTagsChanged(-1, -1, false);
+  return res;
+}
+
+void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {
+  if (!NormalizeRect(Rect, 0)) return;
+  const bool all = Options & rtoIncludeHidden;
+  std::vector<int> cols;
+  for (int c = Rect.Left; c <= Rect.Right; ++c)
+    if (all || !IsColHidden(c)) cols.push_back(c);
+  if (cols.empty()) return;
+  for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
+    if (!all && IsRowHidden(r)) continue;
+    QString line;
+    line.reserve(static_cast<qsizetype>(cols.size()) * 12);
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const int c = cols[i];
+      if (i) line += QLatin1Char('\t');
+      if (c == 0) {
+        line += Cell(0, r).Text;
+      } else if (r == 0) {
+        if ((Options & rtoTagMarks) && IsColTagged(c)) line += QChar(TagMarker);
+        line += GetColName(c);
+      } else if (Options & rtoDisplayText) {
+        line += Cell(c, r).Text;
+      } else {
+        line += GetValueText(c, r);
+      }
+    }
+    List << line;
+  }
+}
+
+void TSheetModel::SaveToStrings(QStringList& List) {
+  List.reserve(List.size() + RowCount());
+  switch (FSaveFormat) {
+    case ffTSVTextOnly: {
+      // Without quoting, some sheets cannot be written untagged: a one-column file loses its
+      // empty cases (empty lines are dropped on reading) and reads as comma text when its name
+      // holds a comma or quote, and a line starting with ";" reads as a header line. Those are
+      // written in the tagged layout, which reads back to the same cases; its tag fields stay
+      // empty and names carry no mark, as a text-only file holds no tags.
+      bool unsafe = false;
+      if (ColCount() == 2) {
+        const QString name = GetColName(1);
+        unsafe = name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"'));
+        for (int r = 1; r < RowCount() && !unsafe; ++r) unsafe = GetValueText(1, r).isEmpty();
+      }
+      for (int r = 0; r < RowCount() && !unsafe; ++r)
+        unsafe = (r == 0 ? GetColName(1) : GetValueText(1, r)).startsWith(QLatin1Char(';'));
+      const qsizetype first = List.size();
+      TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
+      RangeToStrings(List, rect, rtoIncludeHidden);
+      if (unsafe) {
+        List[first].prepend(MarkerText() + QLatin1Char('\t'));
+        for (qsizetype i = first + 1; i < List.size(); ++i) List[i].prepend(QLatin1Char('\t'));
+      }
+      break;
+    }
+    case ffTSVTextTag: {
+      TGridRect rect{0, 0, ColCount() - 1, RowCount() - 1};
+      RangeToStrings(List, rect, rtoIncludeHidden | rtoTagMarks);
+      break;
+    }
+    case ffCSVTextOnly:
+    case ffCSVTextTag: {
+      const bool tagged = FSaveFormat == ffCSVTextTag;
+      const int firstCol = tagged ? 0 : 1;
+      QStringList fields;
+      for (int r = 0; r < RowCount(); ++r) {
+        fields.clear();
+        for (int c = firstCol; c < ColCount(); ++c) {
+          if (c == 0)
+            fields << Cell(0, r).Text;
+          else if (r == 0)
+            fields << ((tagged && IsColTagged(c)) ? MarkerText() + GetColName(c) : GetColName(c));
+          else
+            fields << GetValueText(c, r);
+        }
+        QString line = WriteCommaText(fields);
+        // A first field starting with ";" would read as a header line, and the one name of a
+        // single-column file would make the file read as tab text: quote them.
+        const QString& f0 = fields[0];
+        if (!line.startsWith(QLatin1Char('"')) &&
+            (f0.startsWith(QLatin1Char(';')) || (r == 0 && fields.size() == 1)))
+          line = QuoteCommaField(f0) + line.mid(f0.size());
+        List << line;
+      }
+      break;
+    }
+  }
+  Saved = true;
+}
+
+TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo) {
+  if (!NormalizeRect(Rect, 0)) return prBadRange;
+  if (List.isEmpty()) return prNoData;
+  const int a = CountFields(List[0], QLatin1Char('\t'));
+  const qsizetype c = List.size();
+  if (c == 1 && a == 1) {
+    if (Rect.Top == 0) Rect.Top = 1;
+    if (Rect.Left == 0) Rect.Left = 1;
+    if (Rect.Bottom < Rect.Top || Rect.Right < Rect.Left) return 0;
+    if (WithUndo) SaveUndo(ukPaste, Rect);
+    for (int r = Rect.Top; r <= Rect.Bottom; ++r)
+      for (int col = Rect.Left; col <= Rect.Right; ++col) SetCell(col, r, List[0]);
+    return 0;
+  }
+  if (Rect.Left == Rect.Right && Rect.Top == Rect.Bottom) {
+    if (ColCount() - Rect.Left < a || RowCount() - Rect.Top < c) return prNoRoomInSheet;
+  } else if (Rect.Right - Rect.Left + 1 < a || Rect.Bottom - Rect.Top + 1 < c) {
+    return prNoRoomInSelection;
+  }
+  Rect.Right = Rect.Left + a - 1;
+  Rect.Bottom = static_cast<int>(Rect.Top + c - 1);
+  if (WithUndo) SaveUndo(ukPaste, Rect);
+  const TPasteResult res = WriteTabLines(List, 0, Rect, a);
+  if (Rect.Left == 0) CountTaggedRows();
+  return res;
+}
+
+// ---- clipboard ----
+
+QStringList TSheetModel::CopySelection() {
+  UpdateSelStatus();
+  const TRangeTextOptions h = (FEditOptions & eoCopyHidden) ? rtoIncludeHidden : 0;
+  QStringList lines;
+  TGridRect r = G.Selection();
+  TClipKind kind = cbNone;
+  switch (FSelStatus) {
+    case ssCells:
+      RangeToStrings(lines, r, h);
+      break;
+    case ssRows:
+      r.Left = 1;  // the tag marks are not copied as text
+      RangeToStrings(lines, r, h);
+      kind = cbRows;
+      break;
+    default:
+      RangeToStrings(lines, r, h | rtoTagMarks);
+      kind = cbColumns;
+      break;
+  }
+  BufferSelection(kind);
+  return lines;
+}
+
+int TSheetModel::GatherVisibleRows(int Top, int Bottom, std::vector<int>& order) {
+  order.clear();
+  for (int r = Top; r <= Bottom; ++r)
+    if (!IsRowHidden(r)) order.push_back(r);
+  const int visible = static_cast<int>(order.size());
+  if (visible == 0 || order.back() == Top + visible - 1) {  // already together
+    order.clear();
+    return visible;
+  }
+  for (int r = Top; r <= Bottom; ++r)
+    if (IsRowHidden(r)) order.push_back(r);
+  G.PermuteRowBlock(Top, order);
+  RowsReordered();
+  Saved = false;
+  return visible;
+}
+
+int TSheetModel::GatherVisibleCols(int Left, int Right, std::vector<int>& order) {
+  order.clear();
+  for (int c = Left; c <= Right; ++c)
+    if (!IsColHidden(c)) order.push_back(c);
+  const int visible = static_cast<int>(order.size());
+  if (visible == 0 || order.back() == Left + visible - 1) {
+    order.clear();
+    return visible;
+  }
+  for (int c = Left; c <= Right; ++c)
+    if (IsColHidden(c)) order.push_back(c);
+  G.PermuteColBlock(Left, order);
+  if (FClipKind == cbRows) ClearClipBuffer();
+  Saved = false;
+  return visible;
+}
+
+QStringList TSheetModel::CutSelection() {
+  UpdateSelStatus();
+  // Without eoCopyHidden hidden lines are not copied, so they must not be cut either: only the
+  // visible lines go (gathered first, so that one deletion and one undo step cover them).
+  // The undo of the deletion also takes the gathering back, so the lines return in their order.
+  const bool all = FEditOptions & eoCopyHidden;
+  const TGridRect sel = G.Selection();
+  std::vector<int> order;
+  QStringList lines;
+  switch (FSelStatus) {
+    case ssCells:
+      lines = CopySelection();
+      ClearRect(sel, !all);
+      break;
+    case ssRows: {
+      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom, order);
+      if (n > 0) G.SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
+      lines = CopySelection();
+      const int before = RowCount();
+      if (n > 0) DeleteRows(sel.Top, sel.Top + n - 1);
+      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteRows) {
+        FUndoItem->RowOrder = std::move(order);
+        FUndoItem->OrderLineCount = before;
+      }
+      break;
+    }
+    default: {
+      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right, order);
+      if (n > 0) G.SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
+      lines = CopySelection();
+      const int before = ColCount();
+      if (n > 0) DeleteCols(sel.Left, sel.Left + n - 1);
+      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteCols) {
+        FUndoItem->ColOrder = std::move(order);
+        FUndoItem->OrderLineCount = before;
+      }
+      break;
+    }
+  }
+  return lines;
+}
+
+// Every field is stored through SanitizeCellText, which keeps what the code page can hold.
+TPasteResult TSheetModel::PasteSelection(const QStringList& Lines, TGridRect& Rect) {
+  Rect = G.Selection();
+  if (Rect.Left == 0) Rect.Left = 1;  // the tag column is never pasted into
+  const int before = FTaggedColCount;
+  const TPasteResult res = PasteStrings(Lines, Rect, true);
+  if (Rect.Top == 0 && FTaggedColCount != before) DoColRowTagsChanged(before, FTaggedRowCount, false);
+  return res;
+}
+
+void TSheetModel::ClearRect(const TGridRect& Rect, bool VisibleOnly) {
+  TGridRect r = Rect;
+  if (r.Top == 0) r.Top = 1;  // names and tag marks are never cleared
+  if (r.Left == 0) r.Left = 1;
+  if (r.Bottom < r.Top || r.Right < r.Left) return;
+  SaveUndo(ukClear, r);
+  for (int row = r.Top; row <= r.Bottom; ++row) {
+    if (VisibleOnly && IsRowHidden(row)) continue;
+    for (int c = r.Left; c <= r.Right; ++c)
+      if (!VisibleOnly || !IsColHidden(c)) SetCell(c, row, QString());
+  }
+}
+
+void TSheetModel::ClearSelection() {
+  ClearRect(G.Selection(), false);
+}
+
+// ---- row sort ----
+
+TSortKeyKind TSheetModel::GetSortKeyKind(int ACol) const {
+  bool numbers = true, dates = true;
+  for (int r = 1; r < RowCount() && (numbers || dates); ++r) {
+    const auto* dc = static_cast<const TDataCell*>(Objects(ACol, r));
+    const TCellKind k = dc ? dc->Kind : ckText;
+    numbers = numbers && k == ckNumber;
+    dates = dates && (k == ckDateTime || k == ckTime);
+  }
+  return numbers ? skNumber : dates ? skDateTime : skText;
+}
+
+void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
+  // Rows never move under an open edit; the caller stores it first when it wants the sort.
+  if (G.EditorMode() || !IsDataCol(ACol)) return;
+  if (ToRow < FromRow) std::swap(FromRow, ToRow);
+  ToRow = std::min(ToRow, RowCount() - 1);
+  if (ToRow - FromRow < 2 || FromRow < 1 || FromRow >= RowCount()) return;
+  // The undo moves the rows back by the order recorded below and restores the tag column from
+  // its copy; the rows move by reference, so no copy of their cells is needed, which keeps a sort
+  // of many cases quick.
+  SaveUndo(ukSort, TGridRect{0, FromRow, 0, ToRow});
+  TSortedList list;
+  list.KeyKind = GetSortKeyKind(ACol);
+  list.SetDirection(FSortDirection);
+  for (int r = FromRow; r <= ToRow; ++r) {
+    const TCellStore::TCell& cell = Cell(ACol, r);
+    switch (list.KeyKind) {
+      case skNumber:
+        list.AddNumber(r, static_cast<const TDataCell*>(cell.Object)->Number);
+        break;
+      case skDateTime:
+        list.AddDateTime(r, static_cast<const TDataCell*>(cell.Object)->DateTime);
+        break;
+      default:
+        list.AddText(cell.Text, r);
+        break;
+    }
+  }
+  list.Sort();
+  std::vector<int> order(ToRow - FromRow + 1);
+  for (int k = 0; k < static_cast<int>(order.size()); ++k) order[k] = list.GetRow(k);
+  // Whole rows move by reference, their heights with them: a hidden case stays hidden.
+  G.PermuteRowBlock(FromRow, order);
+  if (FUndoItem && FUndoItem->Kind == ukSort) {
+    FUndoItem->Rect.Right = ColCount() - 1;
+    FUndoItem->RowOrder = std::move(order);
+    FUndoItem->OrderLineCount = RowCount();
+  }
+  RowsReordered();
+  Saved = false;
+}
+
+void TSheetModel::RestoreRowOrder(int FromRow, const std::vector<int>& Order) {
+  const int n = static_cast<int>(Order.size());
+  if (n == 0 || FromRow < 1 || FromRow + n > RowCount()) return;
+  const std::vector<int> back = InverseOrder(FromRow, Order);
+  if (!back.empty()) G.PermuteRowBlock(FromRow, back);
+}
+
+void TSheetModel::RestoreColOrder(int FromCol, const std::vector<int>& Order) {
+  const int n = static_cast<int>(Order.size());
+  if (n == 0 || FromCol < 1 || FromCol + n > ColCount()) return;
+  const std::vector<int> back = InverseOrder(FromCol, Order);
+  if (!back.empty()) G.PermuteColBlock(FromCol, back);
+}
+
+// ---- find and replace ----
+
+void TSheetModel::SetSearchRange(const TSearchRange& Range) {
+  TSearchRange r = Range;
+  if (!NormalizeRect(r.Area, 0)) return;
+  r.Area.Left = std::max(r.Area.Left, FixedCols());
+  r.Area.Top = std::max(r.Area.Top, FixedRows());
+  if (r.EndCell.Y < r.StartCell.Y || (r.EndCell.Y == r.StartCell.Y && r.EndCell.X < r.StartCell.X))
+    std::swap(r.StartCell, r.EndCell);
+  if (r.StartCell.X < r.Area.Left || r.StartCell.X > r.Area.Right) r.StartCell.X = r.Area.Left;
+  if (r.StartCell.Y < r.Area.Top || r.StartCell.Y > r.Area.Bottom) r.StartCell.Y = r.Area.Top;
+  if (r.EndCell.X < r.Area.Left || r.EndCell.X > r.Area.Right) r.EndCell.X = r.Area.Right;
+  if (r.EndCell.Y < r.Area.Top || r.EndCell.Y > r.Area.Bottom) r.EndCell.Y = r.Area.Bottom;
+  FSearchRange = r;
+}
+
+// Only the first occurrence counts; under the whole-word option it must be bounded itself.
+bool TSheetModel::MatchCell(int ACol, int ARow, const QString& SearchStr) const {
+  return MatchCellText(Cells(ACol, ARow), SearchStr, FSearchOptions);
+}
+
+bool TSheetModel::FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count) {
+  Count = 0;
+  const TGridRect oldSel = G.Selection();
+  const int oldTop = G.TopRow(), oldLeft = G.LeftCol();
+  if (SearchStr.isEmpty()) return false;
+  if (SearchStr != FSearchText) {
+    FSearchOptions &= ~soFindNext;
+    FSearchText = SearchStr;
+  }
+  const TSearchOptions opts = FSearchOptions;
+  const bool replacing = opts & (soReplace | soReplaceAll);
+  // A replacement must not be overwritten later by an edit still open on its cell.
+  if (replacing) CommitOpenEdit();
+  const TSearchRange range = FSearchRange;
+  bool found = false, cancel = false, yesToAll = false;
+  for (int y = range.StartCell.Y; y <= range.EndCell.Y && !cancel; ++y) {
+    const int x0 = y == range.StartCell.Y ? range.StartCell.X + ((opts & soFindNext) ? 1 : 0) : range.Area.Left;
+    const int x1 = y == range.EndCell.Y ? range.EndCell.X : range.Area.Right;
+    for (int x = x0; x <= x1; ++x) {
+      if (!MatchCell(x, y, SearchStr)) continue;
+      found = true;
+      if (replacing) {
+        bool replace = true;
+        if ((opts & soReplacePrompt) && G.HasReplaceConfirm() && !yesToAll) {
+          SetSelection(TGridRect{x, y, x, y});
+          G.MakeVisible(x, y);
+          bool cancelSearch = false;
+          G.ConfirmReplace(SearchStr, replace, cancelSearch, yesToAll);
+          if (cancelSearch) {
+            cancel = true;
+            break;
+          }
+        }
+        if (replace) {
+          SetCell(x, y, ReplaceCellText(Cells(x, y), SearchStr, ReplaceStr, opts));
+          ++Count;
+        }
+      }
+      if (!(opts & soReplaceAll)) {
+        SetSelection(TGridRect{x, y, x, y});
+        G.MakeVisible(x, y);
+        FSearchRange.StartCell = TGridCoord{x, y};
+        return true;
+      }
+    }
+  }
+  if (!found) FSearchText.clear();
+  if (replacing) {
+    // Replacements are not undoable: the end of a walk that replaced something ends the undo.
+    if (Count > 0) FreeUndo();
+    SetSelection(oldSel);
+    G.SetTopRow(oldTop);
+    G.SetLeftCol(oldLeft);
+  }
+  return found;
+}
+
+
+// ---- the plain grid ----
+
+namespace {
+template <class V>
+void MoveLines(V& v, int From, int Count, int To) {
+  const int n = static_cast<int>(v.size());
+  if (Count <= 0 || From < 0 || To < 0 || From + Count > n || To + Count > n || From == To) return;
+  if (To < From)
+    std::rotate(v.begin() + To, v.begin() + From, v.begin() + From + Count);
+  else
+    std::rotate(v.begin() + From, v.begin() + From + Count, v.begin() + To + Count);
+}
+
+void PermuteLines(std::vector<int>& v, int From, const std::vector<int>& Order) {
+  if (From < 0 || From + static_cast<int>(Order.size()) > static_cast<int>(v.size())) return;
+  std::vector<int> moved;
+  moved.reserve(Order.size());
+  for (int o : Order) moved.push_back(v[o]);
+  std::copy(moved.begin(), moved.end(), v.begin() + From);
+}
+}  // namespace
+
+void TPlainSheetGrid::SetSize(int Cols, int Rows) {
+  m_cells.Resize(Cols, Rows);
+  m_colWidths.resize(Cols, m_defaultColWidth);
+  m_rowHeights.resize(Rows, m_defaultRowHeight);
+  ClampView();
+}
+
+void TPlainSheetGrid::ClampView() {
+  const int lastCol = m_cells.ColCount() - 1, lastRow = m_cells.RowCount() - 1;
+  m_selection.Left = std::clamp(m_selection.Left, 0, lastCol);
+  m_selection.Right = std::clamp(m_selection.Right, 0, lastCol);
+  m_selection.Top = std::clamp(m_selection.Top, 0, lastRow);
+  m_selection.Bottom = std::clamp(m_selection.Bottom, 0, lastRow);
+  m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, lastRow));
+  m_leftCol = std::clamp(m_leftCol, m_fixedCols, std::max(m_fixedCols, lastCol));
+}
+
+void TPlainSheetGrid::SetColCount(int Value) {
+  Value = std::max(Value, 1);
+  if (Value <= m_fixedCols) m_fixedCols = Value - 1;
+  SetSize(Value, m_cells.RowCount());
+}
+
+void TPlainSheetGrid::SetRowCount(int Value) {
+  Value = std::max(Value, 1);
+  if (Value <= m_fixedRows) m_fixedRows = Value - 1;
+  SetSize(m_cells.ColCount(), Value);
+}
+
+void TPlainSheetGrid::SetFixedCols(int Value) {
+  if (Value < 0 || Value >= m_cells.ColCount()) return;
+  m_fixedCols = Value;
+  ClampView();
+}
+
+void TPlainSheetGrid::SetFixedRows(int Value) {
+  if (Value < 0 || Value >= m_cells.RowCount()) return;
+  m_fixedRows = Value;
+  ClampView();
+}
+
+int TPlainSheetGrid::ColWidths(int ACol) const {
+  return ACol >= 0 && ACol < static_cast<int>(m_colWidths.size()) ? m_colWidths[ACol] : 0;
+}
+
+void TPlainSheetGrid::SetColWidths(int ACol, int Value) {
+  if (ACol >= 0 && ACol < static_cast<int>(m_colWidths.size())) m_colWidths[ACol] = std::max(Value, 0);
+}
+
+int TPlainSheetGrid::RowHeights(int ARow) const {
+  return ARow >= 0 && ARow < static_cast<int>(m_rowHeights.size()) ? m_rowHeights[ARow] : 0;
+}
+
+void TPlainSheetGrid::SetRowHeights(int ARow, int Value) {
+  if (ARow >= 0 && ARow < static_cast<int>(m_rowHeights.size())) m_rowHeights[ARow] = std::max(Value, 0);
+}
+
+void TPlainSheetGrid::ResetLineSizes() {
+  std::fill(m_colWidths.begin(), m_colWidths.end(), m_defaultColWidth);
+  std::fill(m_rowHeights.begin(), m_rowHeights.end(), m_defaultRowHeight);
+}
+
+void TPlainSheetGrid::SetSelection(const TGridRect& Rect) {
+  m_selection = TGridRect{std::min(Rect.Left, Rect.Right), std::min(Rect.Top, Rect.Bottom),
+                          std::max(Rect.Left, Rect.Right), std::max(Rect.Top, Rect.Bottom)};
+  ClampView();
+}
+
+void TPlainSheetGrid::SetTopRow(int Value) {
+  m_topRow = Value;
+  ClampView();
+}
+
+void TPlainSheetGrid::SetLeftCol(int Value) {
+  m_leftCol = Value;
+  ClampView();
+}
+
+void TPlainSheetGrid::MoveRowBlock(int From, int Count, int To) {
+  MoveLines(m_rowHeights, From, Count, To);
+  m_cells.MoveRows(From, Count, To);
+}
+
+void TPlainSheetGrid::MoveColBlock(int From, int Count, int To) {
+  MoveLines(m_colWidths, From, Count, To);
+  m_cells.MoveCols(From, Count, To);
+}
+
+void TPlainSheetGrid::PermuteRowBlock(int From, const std::vector<int>& Order) {
+  PermuteLines(m_rowHeights, From, Order);
+  m_cells.PermuteRows(From, Order);
+}
+
+void TPlainSheetGrid::PermuteColBlock(int From, const std::vector<int>& Order) {
+  PermuteLines(m_colWidths, From, Order);
+  m_cells.PermuteCols(From, Order);
+}
+
+void TPlainSheetGrid::SheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
+  if (OnSheetSizeChanged) OnSheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+}
+
+void TPlainSheetGrid::ColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
+  if (OnColRowTagsChanged) OnColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+}
+
+void TPlainSheetGrid::ConfirmReplace(const QString& SearchStr, bool& Replace, bool& CancelSearch, bool& YesToAll) {
+  if (OnReplaceConfirm) OnReplaceConfirm(SearchStr, Replace, CancelSearch, YesToAll);
+}

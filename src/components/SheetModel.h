@@ -1,0 +1,392 @@
+#pragma once
+// The data sheet's state and logic without a window: cells and their values, column attributes,
+// tags and hidden lines, the shapes a selection may take, structure changes with their undo, the
+// clip buffer, the text layouts, the row sort and find/replace. It works on whatever grid shows
+// it through ISheetGrid; TPlainSheetGrid is a grid with no window, for tests and batch work.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "components/SheetCore.h"
+#include "components/SortedList.h"
+#include "platform/CellStore.h"
+
+// What the sheet needs of the grid that shows it. Setters here are the grid's own, without the
+// sheet's rules (those live in TSheetModel).
+class ISheetGrid {
+ public:
+  virtual ~ISheetGrid() = default;
+
+  virtual TCellStore& CellStore() = 0;
+  virtual const TCellStore& CellStore() const = 0;
+  virtual void SetColCount(int Value) = 0;
+  virtual void SetRowCount(int Value) = 0;
+  virtual int FixedCols() const = 0;
+  virtual int FixedRows() const = 0;
+  virtual void SetFixedCols(int Value) = 0;
+  virtual void SetFixedRows(int Value) = 0;
+
+  // Line sizes; 0 is a hidden line.
+  virtual int ColWidths(int ACol) const = 0;
+  virtual void SetColWidths(int ACol, int Value) = 0;
+  virtual int RowHeights(int ARow) const = 0;
+  virtual void SetRowHeights(int ARow, int Value) = 0;
+  virtual int DefaultColWidth() const = 0;
+  virtual int DefaultRowHeight() const = 0;
+  // A new sheet: every line back to its default size (nothing hidden).
+  virtual void ResetLineSizes() = 0;
+
+  virtual TGridRect Selection() const = 0;
+  virtual void SetSelection(const TGridRect& Rect) = 0;
+  virtual int TopRow() const = 0;
+  virtual int LeftCol() const = 0;
+  virtual void SetTopRow(int Value) = 0;
+  virtual void SetLeftCol(int Value) = 0;
+  virtual void MakeVisible(int ACol, int ARow) = 0;
+
+  // Whole lines with their cells and sizes, without notification.
+  virtual void MoveRowBlock(int From, int Count, int To) = 0;
+  virtual void MoveColBlock(int From, int Count, int To) = 0;
+  virtual void PermuteRowBlock(int From, const std::vector<int>& Order) = 0;
+  virtual void PermuteColBlock(int From, const std::vector<int>& Order) = 0;
+
+  // An open cell edit: stored where it was typed, or dropped.
+  virtual bool EditorMode() const = 0;
+  virtual void CommitEdit() = 0;
+  virtual void DiscardEdit() = 0;
+
+  virtual void InvalidateCell(int ACol, int ARow) = 0;
+  virtual void InvalidateCol(int ACol) = 0;
+  virtual void InvalidateRow(int ARow) = 0;
+  virtual void InvalidateGrid() = 0;
+  // Shows the sheet as it is now, in the middle of a long operation.
+  virtual void ShowNow() = 0;
+
+  virtual void SheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) = 0;
+  virtual void ColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) = 0;
+  // Whether someone confirms each replacement, and the question for the match at the selection.
+  virtual bool HasReplaceConfirm() const = 0;
+  virtual void ConfirmReplace(const QString& SearchStr, bool& Replace, bool& CancelSearch, bool& YesToAll) = 0;
+};
+
+// The last undoable change: a copy of the cells it touched, as plain data.
+class TUndoItem {
+ public:
+  TUndoItem(const TGridRect& ARect, TUndoKind AKind) : Rect(ARect), Kind(AKind) {}
+  ~TUndoItem() {
+    if (Buffer) Buffer->Clear();
+  }
+
+  std::unique_ptr<TBufferStringGrid> Buffer;
+  TGridRect Rect;
+  TUndoKind Kind;
+  // A sort, or a cut that first gathered the visible lines of its selection: the rows (columns)
+  // it put at Rect.Top (Rect.Left), +1, ... given by their earlier indexes; the order holds only
+  // while the sheet has OrderLineCount rows (columns).
+  std::vector<int> RowOrder;
+  std::vector<int> ColOrder;
+  int OrderLineCount = 0;
+  // A row deletion: which of the deleted rows were hidden.
+  std::vector<bool> HiddenRows;
+};
+
+class TSheetModel {
+ public:
+  explicit TSheetModel(ISheetGrid& AGrid) : G(AGrid) {}
+  ~TSheetModel();
+  TSheetModel(const TSheetModel&) = delete;
+  TSheetModel& operator=(const TSheetModel&) = delete;
+
+  int ColCount() const { return G.CellStore().ColCount(); }
+  int RowCount() const { return G.CellStore().RowCount(); }
+  int FixedCols() const { return G.FixedCols(); }
+  int FixedRows() const { return G.FixedRows(); }
+  // The text a cell shows (empty outside the sheet).
+  QString Cells(int ACol, int ARow) const;
+
+  // ---- cells, values and formats ----
+  uint8_t GetCellPosKind(int ACol, int ARow) const;
+  TPersistent* GetCellObject(int ACol, int ARow);
+  TCellKind GetCellKind(int ACol, int ARow);
+  void SetCell(int ACol, int ARow, const QString& Text);
+  void StoreCellText(const QString& Text, int ACol, int ARow);
+  // A number, date-time or time value with its display text.
+  void StoreValue(int ACol, int ARow, TCellKind Kind, double Value);
+  // The value of a cell of that kind; false for any other cell.
+  bool GetValue(int ACol, int ARow, TCellKind Kind, double& Value);
+  // Stores the value unless the cell holds it already; a change marks the sheet unsaved.
+  void PutValue(int ACol, int ARow, TCellKind Kind, double Value);
+  void StoreNumber(int ACol, int ARow, double Value) { StoreValue(ACol, ARow, ckNumber, Value); }
+  void StoreDateTime(int ACol, int ARow, double Value) { StoreValue(ACol, ARow, ckDateTime, Value); }
+  void StoreTime(int ACol, int ARow, double Value) { StoreValue(ACol, ARow, ckTime, Value); }
+  bool GetNumber(int ACol, int ARow, double& Value) { return GetValue(ACol, ARow, ckNumber, Value); }
+  void PutNumber(int ACol, int ARow, double Value) { PutValue(ACol, ARow, ckNumber, Value); }
+  bool GetDateTime(int ACol, int ARow, double& Value) { return GetValue(ACol, ARow, ckDateTime, Value); }
+  void PutDateTime(int ACol, int ARow, double Value) { PutValue(ACol, ARow, ckDateTime, Value); }
+  bool GetTime(int ACol, int ARow, double& Value) { return GetValue(ACol, ARow, ckTime, Value); }
+  void PutTime(int ACol, int ARow, double Value) { PutValue(ACol, ARow, ckTime, Value); }
+  QString GetValueText(int ACol, int ARow);
+
+  QString GetColName(int ACol);
+  void SetColName(int ACol, const QString& Name);
+  TCCHAlignment GetColHAlignment(int ACol);
+  void SetColHAlignment(int ACol, TCCHAlignment Value);
+  TNumFormat GetColNumberFormat(int ACol);
+  void SetColNumberFormat(int ACol, TNumFormat Value);
+  QString GetColDateTimeFormat(int ACol);
+  void SetColDateTimeFormat(int ACol, const QString& Value);
+  QString GetColTimeFormat(int ACol);
+  void SetColTimeFormat(int ACol, const QString& Value);
+
+  TFloatFormat DefNumberFormat() const { return FDefNumberFormat; }
+  void SetDefNumberFormat(TFloatFormat Value);
+  TPrecision DefNumberPrecision() const { return FDefNumberPrecision; }
+  void SetDefNumberPrecision(int Value);
+  TDigits DefNumberDigits() const { return FDefNumberDigits; }
+  void SetDefNumberDigits(int Value);
+  QString DefDateTimeFormat() const { return FDefDateTimeFormat; }
+  void SetDefDateTimeFormat(const QString& Value) { FDefDateTimeFormat = Value; }
+  QString DefTimeFormat() const { return FDefTimeFormat; }
+  void SetDefTimeFormat(const QString& Value) { FDefTimeFormat = Value; }
+  TCCHAlignment DefHAlignment() const { return FDefHAlignment; }
+  void SetDefHAlignment(TCCHAlignment Value) { FDefHAlignment = Value; }
+  QString DefColNamePrefix() const { return FDefColNamePrefix; }
+  void SetDefColNamePrefix(const QString& Value) { FDefColNamePrefix = Value; }
+
+  bool Saved = true;
+
+  // ---- tags, hidden lines, selection ----
+  TEditOptions EditOptions() const { return FEditOptions; }
+  void SetEditOptions(TEditOptions Value) { FEditOptions = Value; }
+  int TaggedRowCount() const { return FTaggedRowCount; }
+  int TaggedColCount() const { return FTaggedColCount; }
+  TSelStatus SelStatus() const { return FSelStatus; }
+  void SetSelStatus(TSelStatus Value);
+
+  bool IsRowTagged(int ARow) const;
+  bool IsColTagged(int ACol) const;
+  bool IsRowHidden(int ARow) const;
+  bool IsColHidden(int ACol) const;
+  void TagRow(int ARow);
+  void UntagRow(int ARow);
+  void ToggleRowTag(int ARow);
+  void TagCol(int ACol);
+  void UntagCol(int ACol);
+  void TagRows(int FromRow, int ToRow, bool Tag);
+  void TagCols(int FromCol, int ToCol, bool Tag);
+  void ToggleRowTags(int FromRow, int ToRow);
+  void SetColTags(const std::vector<bool>& Flags, int Mode, int Action);
+  void SetRowTags(const std::vector<bool>& Flags, int Mode, int Action, bool ShowHide);
+  int CountTaggedRows();
+  int CountTaggedCols();
+  void HideRows(int FromRow, int ToRow, bool Hide);
+  void HideCols(int FromCol, int ToCol, bool Hide);
+  void HideRow(int ARow);
+  void ShowRow(int ARow);
+  void HideCol(int ACol);
+  void ShowCol(int ACol);
+
+  void SetSelection(const TGridRect& Rect);
+  void UpdateSelStatus();
+  bool NormalizeRect(TGridRect& Rect, int Mode) const;
+  int GetTaggedCols(TDynIntegerArray& Cols);
+  bool GetTaggedMatrix(TDynFloatMatrix& M, int FromRow, int ToRow, bool ByVariables);
+  void LockPanes();
+  void UnlockPanes();
+  void SetFixedCols(int Value);
+  void SetFixedRows(int Value);
+  void SetColCount(int Value);
+  void SetRowCount(int Value);
+
+  // ---- structure, undo, buffers ----
+  void NewSheet(int ACols, int ARows);
+  void ClearSheet();
+  void AddRows(int Count);
+  void AddCols(int Count);
+  void InsertRows(int Count, int AtRow, bool Notify);
+  void InsertCols(int Count, int AtCol, bool Notify);
+  void DeleteRows(int FromRow, int ToRow);
+  void DeleteCols(int FromCol, int ToCol);
+  void PasteInsertRows(int AtRow);
+  void PasteInsertCols(int AtCol);
+  void BufferSelection(TClipKind Kind);
+  TClipKind ClipKind() const { return FClipKind; }
+  void SaveUndo(TUndoKind Kind, const TGridRect& Rect);
+  TUndoKind GetUndoKind() const;
+  void Undo();
+  void CommitOpenEdit();
+  // A line the user moved by hand: the clip buffer no longer lines up and the undo is gone.
+  void LineMoved(bool Rows);
+
+  void ClearBufferGrid(TBufferStringGrid* Grid);
+  void CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect);
+  void CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect);
+  // Every reordering of rows calls this: a clip buffer of whole columns no longer lines up with
+  // the cases and is emptied.
+  void RowsReordered();
+
+  // ---- find and replace, row sort ----
+  TSortDirection SortDirection() const { return FSortDirection; }
+  void SetSortDirection(TSortDirection Value) { FSortDirection = Value; }
+  TSortKeyKind GetSortKeyKind(int ACol) const;
+  void SortRows(int ACol, int FromRow, int ToRow);
+  TSearchOptions SearchOptions() const { return FSearchOptions; }
+  void SetSearchOptions(TSearchOptions Value) { FSearchOptions = Value; }
+  QString SearchText() const { return FSearchText; }
+  const TSearchRange& SearchRange() const { return FSearchRange; }
+  void SetSearchRange(const TSearchRange& Range);
+  bool FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count);
+
+  // ---- text layouts and clip lines ----
+  TFileFormat SaveFormat() const { return FSaveFormat; }
+  void SetSaveFormat(TFileFormat Value);
+  TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader);
+  void SaveToStrings(QStringList& List);
+  void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
+  TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo);
+  // The lines a copy of the selection puts on the clipboard; whole lines also go to the clip
+  // buffer.
+  QStringList CopySelection();
+  // As CopySelection, then the selection is cleared (cells) or deleted (whole lines).
+  QStringList CutSelection();
+  // Pastes clipboard lines into the selection; Rect receives the area written.
+  TPasteResult PasteSelection(const QStringList& Lines, TGridRect& Rect);
+  void ClearSelection();
+  int CountFields(const QString& Line, QChar Separator) const;
+
+  void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType);
+  void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
+
+ private:
+  // Cell access goes through these few, so that the storage can change in one place.
+  TCellStore::TCell& Cell(int ACol, int ARow) { return G.CellStore().At(ACol, ARow); }
+  const TCellStore::TCell& Cell(int ACol, int ARow) const { return G.CellStore().At(ACol, ARow); }
+  TPersistent* Objects(int ACol, int ARow) const;
+  TDataCell* DataCell(int ACol, int ARow);
+  TColCell* ColCell(int ACol);
+  void FreeCellObject(int ACol, int ARow);
+  void SetCellText(int ACol, int ARow, const QString& Text);
+
+  bool IsDataCol(int ACol) const { return ACol >= 1 && ACol < ColCount(); }
+  bool IsDataRow(int ARow) const { return ARow >= 1 && ARow < RowCount(); }
+  bool IsDataPos(int ACol, int ARow) const { return IsDataCol(ACol) && IsDataRow(ARow); }
+  void ReformatCell(int ACol, int ARow, const TColCell* Fmt);
+  void ReformatColumn(int ACol, TCellKind Kind);
+  void ClearClipBuffer();
+  void FreeUndo();
+  void AppendOrInsertRows(int Count, int AtRow);
+  void AppendOrInsertCols(int Count, int AtCol);
+  void StoreField(int ACol, int ARow, const QString& Field, bool UntagName);
+  // Stores a parsed text as its kind (a text cell when Kind is ckText).
+  void StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value);
+  // The range rule of the line operations: ordered bounds, nothing when From lies outside the data
+  // lines, To clamped; Op on each line, then the tag event when the line kind's count changed.
+  void ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op);
+  TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
+  void ClearRect(const TGridRect& Rect, bool VisibleOnly);
+  int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
+  int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);
+  bool MatchCell(int ACol, int ARow, const QString& SearchStr) const;
+  // Moves lines put in Order (see TUndoItem) back to their earlier places.
+  void RestoreRowOrder(int FromRow, const std::vector<int>& Order);
+  void RestoreColOrder(int FromCol, const std::vector<int>& Order);
+
+  ISheetGrid& G;
+
+  TFloatFormat FDefNumberFormat = ffFixed;
+  TPrecision FDefNumberPrecision = 15;
+  TDigits FDefNumberDigits = 3;
+  QString FDefDateTimeFormat = QStringLiteral("c");
+  QString FDefTimeFormat = QStringLiteral("tt");
+  TCCHAlignment FDefHAlignment = caAuto;
+  QString FDefColNamePrefix;
+
+  TEditOptions FEditOptions = eoCtlColRowDrag;
+  int FTaggedRowCount = 0;
+  int FTaggedColCount = 0;
+  TSelStatus FSelStatus = ssCells;
+  TSheetStates FSheetStates = 0;
+
+  std::unique_ptr<TUndoItem> FUndoItem;
+  std::unique_ptr<TBufferStringGrid> FClipBuffer;
+  TClipKind FClipKind = cbNone;
+
+  TFileFormat FSaveFormat = ffTSVTextOnly;
+  TSortDirection FSortDirection = sdAscending;
+  TSearchOptions FSearchOptions = 0;
+  QString FSearchText;
+  TSearchRange FSearchRange;
+};
+
+// A grid with no window under a sheet: cells, line sizes, locked panes, selection and scroll
+// position as plain values. The notifications go to the callbacks when set.
+class TPlainSheetGrid : public ISheetGrid {
+ public:
+  TPlainSheetGrid() { SetSize(2, 2); }
+
+  TCellStore& CellStore() override { return m_cells; }
+  const TCellStore& CellStore() const override { return m_cells; }
+  void SetColCount(int Value) override;
+  void SetRowCount(int Value) override;
+  int FixedCols() const override { return m_fixedCols; }
+  int FixedRows() const override { return m_fixedRows; }
+  void SetFixedCols(int Value) override;
+  void SetFixedRows(int Value) override;
+
+  int ColWidths(int ACol) const override;
+  void SetColWidths(int ACol, int Value) override;
+  int RowHeights(int ARow) const override;
+  void SetRowHeights(int ARow, int Value) override;
+  int DefaultColWidth() const override { return m_defaultColWidth; }
+  int DefaultRowHeight() const override { return m_defaultRowHeight; }
+  void ResetLineSizes() override;
+
+  TGridRect Selection() const override { return m_selection; }
+  void SetSelection(const TGridRect& Rect) override;
+  int TopRow() const override { return m_topRow; }
+  int LeftCol() const override { return m_leftCol; }
+  void SetTopRow(int Value) override;
+  void SetLeftCol(int Value) override;
+  void MakeVisible(int, int) override {}
+
+  void MoveRowBlock(int From, int Count, int To) override;
+  void MoveColBlock(int From, int Count, int To) override;
+  void PermuteRowBlock(int From, const std::vector<int>& Order) override;
+  void PermuteColBlock(int From, const std::vector<int>& Order) override;
+
+  bool EditorMode() const override { return false; }
+  void CommitEdit() override {}
+  void DiscardEdit() override {}
+
+  void InvalidateCell(int, int) override {}
+  void InvalidateCol(int) override {}
+  void InvalidateRow(int) override {}
+  void InvalidateGrid() override {}
+  void ShowNow() override {}
+
+  void SheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) override;
+  void ColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) override;
+  bool HasReplaceConfirm() const override { return bool(OnReplaceConfirm); }
+  void ConfirmReplace(const QString& SearchStr, bool& Replace, bool& CancelSearch, bool& YesToAll) override;
+
+  std::function<void(int OldColCount, int OldRowCount, TSizeChangeType ChangeType)> OnSheetSizeChanged;
+  std::function<void(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged)> OnColRowTagsChanged;
+  std::function<void(const QString& SearchStr, bool& Replace, bool& CancelSearch, bool& YesToAll)> OnReplaceConfirm;
+
+ private:
+  void SetSize(int Cols, int Rows);
+  void ClampView();
+
+  TCellStore m_cells;
+  std::vector<int> m_colWidths;
+  std::vector<int> m_rowHeights;
+  int m_fixedCols = 1;
+  int m_fixedRows = 1;
+  int m_defaultColWidth = 64;
+  int m_defaultRowHeight = 24;
+  TGridRect m_selection{1, 1, 1, 1};
+  int m_topRow = 1;
+  int m_leftCol = 1;
+};

@@ -1,0 +1,204 @@
+#include "datawindow/TextEditorFrame.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrinter>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "components/ZVRichEdit.h"
+#include "platform/Printer.h"
+#include "platform/TextCodec.h"
+#include "platform/ToolImages.h"
+#include "platform/UiServices.h"
+
+namespace {
+enum { hcFile = 4112, hcEdit = 4114 };
+
+void Connect(QMainWindow* Window, QAction* A, const TCommandHandler& H) {
+  QObject::connect(A, &QAction::triggered, Window, [A, H] { H(A); });
+}
+}  // namespace
+
+void TTextEditorFrame::CreateFileEditMenus(QMainWindow* Window, const TFileEditHandlers& H) {
+  QMenuBar* bar = Window->menuBar();
+  File1 = bar->addMenu(QStringLiteral("&File"));
+  New1 = File1->addAction(QStringLiteral("New"));
+  Open1 = File1->addAction(QStringLiteral("&Open..."));
+  Save1 = File1->addAction(QStringLiteral("&Save"));
+  SaveAs1 = File1->addAction(QStringLiteral("Save &As..."));
+  File1->addSeparator();
+  Print1 = File1->addAction(QStringLiteral("&Print..."));
+  File1->addSeparator();
+  Close1 = File1->addAction(QStringLiteral("&Close"));
+
+  Edit1 = bar->addMenu(QStringLiteral("&Edit"));
+  Undo1 = Edit1->addAction(QStringLiteral("&Undo"));
+  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Edit1->addSeparator();
+  Cut1 = Edit1->addAction(QStringLiteral("Cut"));
+  Cut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  Copy1 = Edit1->addAction(QStringLiteral("Copy"));
+  Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  Paste1 = Edit1->addAction(QStringLiteral("Paste"));
+  Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  Delete1 = Edit1->addAction(QStringLiteral("Delete"));
+  Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
+  Edit1->addSeparator();
+  SelectAll1 = Edit1->addAction(QStringLiteral("Select All"));
+
+  for (auto [menu, context] : {std::pair{File1, int(hcFile)}, std::pair{Edit1, int(hcEdit)}}) {
+    menu->setProperty("HelpContext", context);
+    for (QAction* a : menu->actions()) a->setProperty("HelpContext", context);
+  }
+
+  const std::pair<QAction*, const TCommandHandler*> commands[] = {
+      {New1, &H.New},     {Open1, &H.Open},   {Save1, &H.Save},     {SaveAs1, &H.SaveAs},
+      {Print1, &H.Print}, {Close1, &H.Close}, {Undo1, &H.Undo},     {Cut1, &H.Cut},
+      {Copy1, &H.Copy},   {Paste1, &H.Paste}, {Delete1, &H.Delete}, {SelectAll1, &H.SelectAll},
+  };
+  for (const auto& [a, h] : commands) Connect(Window, a, *h);
+}
+
+QMenu* TTextEditorFrame::CreateEditPopup(QMainWindow* Window, TZVRichEdit* Edit, const TFileEditHandlers& H) {
+  auto* menu = new QMenu(Window);
+  PUndo = menu->addAction(QStringLiteral("&Undo"));
+  menu->addSeparator();
+  PCut = menu->addAction(QStringLiteral("Cut"));
+  PCopy = menu->addAction(QStringLiteral("Copy"));
+  PPaste = menu->addAction(QStringLiteral("Paste"));
+  PDelete = menu->addAction(QStringLiteral("Delete"));
+  Connect(Window, PUndo, H.Undo);
+  Connect(Window, PCut, H.Cut);
+  Connect(Window, PCopy, H.Copy);
+  Connect(Window, PPaste, H.Paste);
+  Connect(Window, PDelete, H.Delete);
+  Edit->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(Edit, &QWidget::customContextMenuRequested, Window,
+                   [Edit, menu](const QPoint& p) { menu->popup(Edit->viewport()->mapToGlobal(p)); });
+  return menu;
+}
+
+TTextEditorFrame::TStandardButtons TTextEditorFrame::AddStandardButtons(QMainWindow* Window, QToolBar* Bar,
+                                                                        const TFileEditHandlers& H,
+                                                                        const QString& PrintCaption) {
+  auto button = [&](const char* Caption, const char* Hint, const TCommandHandler& Handler, const char* Image) {
+    QToolButton* b = AddToolButton(Window, Bar, QString::fromLatin1(Caption), QString::fromLatin1(Hint), Handler);
+    SetToolImage(b, QLatin1String(Image));
+    return b;
+  };
+  QToolButton* newButton = button("New", "New", H.New, "document-new");
+  QToolButton* open = button("Open", "Open", H.Open, "document-open");
+  QToolButton* save = button("Save", "Save", H.Save, "document-save");
+  QToolButton* print = AddToolButton(Window, Bar, PrintCaption, QStringLiteral("Print..."), H.Print);
+  SetToolImage(print, QStringLiteral("document-print"));
+  Bar->addSeparator();
+  QToolButton* undo = button("Undo", "Undo", H.Undo, "edit-undo");
+  Bar->addSeparator();
+  QToolButton* cut = button("Cut", "Cut", H.Cut, "edit-cut");
+  QToolButton* copy = button("Copy", "Copy", H.Copy, "edit-copy");
+  QToolButton* paste = button("Paste", "Paste", H.Paste, "edit-paste");
+  return {newButton, open, save, print, undo, cut, copy, paste};
+}
+
+QToolBar* AddEditorToolBar(QMainWindow* Window, const QString& Title, const QString& Name) {
+  auto* t = new QToolBar(Title, Window);
+  t->setObjectName(Name);
+  t->setMovable(false);
+  t->setFloatable(false);
+  t->setContextMenuPolicy(Qt::PreventContextMenu);
+  t->setIconSize(QSize(16, 16));
+  Window->addToolBar(Qt::TopToolBarArea, t);
+  return t;
+}
+
+QToolButton* AddToolButton(QMainWindow* Window, QToolBar* Bar, const QString& Caption, const QString& Hint,
+                           const TCommandHandler& Handler) {
+  auto* b = new QToolButton(Bar);
+  b->setText(Caption);
+  b->setToolTip(Hint);
+  b->setAutoRaise(true);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  Bar->addWidget(b);
+  QObject::connect(b, &QToolButton::clicked, Window, [b, Handler] { Handler(b); });
+  return b;
+}
+
+void FollowEditState(QMainWindow* Window, TZVRichEdit* Edit, const std::function<void()>& Refresh) {
+  QObject::connect(Edit, &QTextEdit::selectionChanged, Window, Refresh);
+  QObject::connect(Edit, &QTextEdit::undoAvailable, Window, Refresh);
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, Window, Refresh);
+}
+
+bool MenuHelpKey(QObject* Watched, QEvent* Event) {
+  if (Event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(Event)->key() != Qt::Key_F1) return false;
+  auto* menu = qobject_cast<QMenu*>(Watched);
+  if (!menu) return false;
+  const QAction* active = menu->activeAction();
+  const QVariant context = active && active->property("HelpContext").isValid() ? active->property("HelpContext")
+                                                                               : menu->property("HelpContext");
+  if (context.isValid()) UiServices().HelpContext(context.toInt());
+  return true;
+}
+
+bool ClipboardHasText() {
+  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+  return m && m->hasText();
+}
+
+void DeleteSelection(TZVRichEdit* Edit) {
+  QTextCursor c = Edit->textCursor();
+  c.removeSelectedText();
+  Edit->setTextCursor(c);
+}
+
+void ToggleWordWrap(TZVRichEdit* Edit, QAction* WordWrap1) {
+  const bool wrap = Edit->lineWrapMode() == QTextEdit::NoWrap;
+  Edit->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  WordWrap1->setChecked(wrap);
+}
+
+void ToggleToolBar(QToolBar* Bar, QAction* HideToolbar1) {
+  Bar->setHidden(!Bar->isHidden());
+  HideToolbar1->setChecked(Bar->isHidden());
+}
+
+void PrintEditorText(TZVRichEdit* Edit, const QString& DocName, const TEditorPrintLinks& Links,
+                     const std::function<void()>& BeforePrint) {
+  int copies = 1;
+  bool selectionOnly = false;
+  if (!UiServices().PrintDialog(copies, selectionOnly, true)) return;
+  const bool usable = Links.CheckPrinter ? Links.CheckPrinter() : TPrinter::Instance().Usable();
+  if (!usable) return;
+  // Taken before BeforePrint, which may give up the selection.
+  const QStringList selected = SplitLines(Edit->SelText());
+  if (BeforePrint) BeforePrint();
+  if (!selectionOnly) {
+    if (QPrinter* printer = TPrinter::Instance().QtPrinter()) {
+      printer->setDocName(DocName);
+      printer->setCopyCount(std::max(1, copies));
+      Edit->print(printer);
+    }
+  } else if (Links.PrintLines) {
+    Links.PrintLines(selected, Edit->font(), Edit->FontColor());
+  }
+  if (Links.LayoutPage) Links.LayoutPage();
+}
+
+bool IsRichTextName(const QString& FileName) {
+  return QFileInfo(FileName).fileName().endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
+}
+
+QString WithDefaultExt(const QString& FileName, const QString& DefaultExt) {
+  if (QFileInfo(FileName).fileName().contains(QLatin1Char('.'))) return FileName;
+  return FileName + QLatin1Char('.') + DefaultExt;
+}
