@@ -1,6 +1,7 @@
 // Speed and memory of the data sheet on a 100,000-case by 20-variable numeric sheet.
 // Goals: at least 10 M cells filled per second, at most 32 heap bytes per numeric cell, a sort of
-// all cases on a number key under 20 ms. Opening and saving a file: bench_open.
+// all cases on a number key under 20 ms. Opening and saving a file: bench_open. The BM_Store...
+// benchmarks measure the compact cell store (TSheetCells) on its own.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <random>
 
+#include "components/SheetCells.h"
 #include "components/ZVDataSheet.h"
 #include "platform/Locale.h"
 
@@ -191,6 +193,93 @@ void BM_SortRowsTexts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(kRows));
 }
 BENCHMARK(BM_SortRowsTexts)->Unit(benchmark::kMillisecond);
+
+// ---- the compact cell store on its own ----
+
+void FillStore(TSheetCells& s) {
+  const QStringList& t = NumberTexts();
+  int k = 0;
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kCols; ++c) s.StoreCellText(c, r, t[k++ & 65535]);
+}
+
+// Parse and store of every cell; the heap the store holds afterwards (its rows included) per cell.
+void BM_StoreFill(benchmark::State& state) {
+  double bytesPerCell = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    const size_t before = HeapInUse();
+    auto s = std::make_unique<TSheetCells>();
+    s->Resize(kCols + 1, kRows + 1);
+    state.ResumeTiming();
+    FillStore(*s);
+    state.PauseTiming();
+    bytesPerCell = double(HeapInUse() - before) / (double(kCols) * kRows);
+    s.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kCols) * kRows);
+  state.counters["total_bytes_per_numeric_cell"] = bytesPerCell;
+}
+BENCHMARK(BM_StoreFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+TSheetCells& FilledStore() {
+  static TSheetCells* s = [] {
+    auto* store = new TSheetCells();
+    store->Resize(kCols + 1, kRows + 1);
+    FillStore(*store);
+    return store;
+  }();
+  return *s;
+}
+
+// The texts of all cells: the full-precision ones saving writes (ValueText), or the ones shown
+// under the default fixed format (DisplayText), both made on demand from the values.
+void BM_StoreTexts(benchmark::State& state, QString (TSheetCells::*Text)(int, int) const) {
+  const TSheetCells& s = FilledStore();
+  for (auto _ : state)
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kCols; ++c) benchmark::DoNotOptimize((s.*Text)(c, r));
+  state.SetItemsProcessed(state.iterations() * int64_t(kCols) * kRows);
+}
+BENCHMARK_CAPTURE(BM_StoreTexts, ValueText, &TSheetCells::ValueText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_StoreTexts, DisplayText, &TSheetCells::DisplayText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The tab-separated lines of a plain data file made from the store: what saving the sheet will
+// do once it sits on the store (compare BM_SaveToStrings).
+void BM_StoreSaveLines(benchmark::State& state) {
+  const TSheetCells& s = FilledStore();
+  for (auto _ : state) {
+    QStringList lines;
+    lines.reserve(kRows + 1);
+    for (int r = 0; r <= kRows; ++r) {
+      QString line;
+      line.reserve(kCols * 12);
+      for (int c = 1; c <= kCols; ++c) {
+        if (c > 1) line += QLatin1Char('\t');
+        if (r == 0)
+          line += s.Text(c, 0);
+        else
+          s.AppendValueText(line, c, r);
+      }
+      lines << line;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kCols) * kRows);
+}
+BENCHMARK(BM_StoreSaveLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reversing the order of all cases: rows move by reference.
+void BM_StorePermuteRows(benchmark::State& state) {
+  TSheetCells& s = FilledStore();
+  std::vector<int> order(kRows);
+  for (int k = 0; k < kRows; ++k) order[k] = kRows - k;
+  for (auto _ : state) s.PermuteRows(1, order);
+  state.SetItemsProcessed(state.iterations() * int64_t(kRows));
+}
+BENCHMARK(BM_StorePermuteRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -97,6 +97,49 @@ void TColCell::Assign(const TPersistent* Source) {
   }
 }
 
+namespace {
+
+// A plain decimal number, the bulk of what a data file holds, read straight from the text
+// without building any string: a sign, ASCII digits with at most one decimal separator, an
+// exponent, trailing blanks, at most 19 significant digits and a power of ten DecimalToFloat
+// takes. False for anything else, which the full conversion then decides.
+bool ReadPlainNumber(const char16_t* p, qsizetype n, char16_t sep, double& value) {
+  qsizetype i = 0;
+  const bool negative = p[0] == u'-';
+  if (negative || p[0] == u'+') ++i;
+  const qsizetype first = i;
+  uint64_t mant = 0;
+  int sig = 0, frac = 0;
+  bool dot = false;
+  for (; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c >= u'0' && c <= u'9') {
+      if (mant != 0 || c != u'0') {
+        if (++sig > 19) return false;
+        mant = mant * 10 + (c - u'0');
+      }
+      if (dot) ++frac;
+    } else if (c == sep && !dot) {
+      dot = true;
+    } else {
+      break;
+    }
+  }
+  if (i == first) return false;
+  int exp = 0;
+  if (i < n && (p[i] == u'e' || p[i] == u'E')) {
+    ++i;
+    const bool minus = i < n && p[i] == u'-';
+    if (i < n && (p[i] == u'-' || p[i] == u'+')) ++i;
+    for (; i < n && p[i] >= u'0' && p[i] <= u'9'; ++i) exp = std::min(exp * 10 + (p[i] - u'0'), 100000);
+    if (minus) exp = -exp;
+  }
+  while (i < n && p[i] == u' ') ++i;
+  return i == n && DecimalToFloat(mant, exp - frac, negative, value);
+}
+
+}  // namespace
+
 // The cell parser: which kind a text becomes and its value.
 TCellKind ParseCellText(const QString& text, double& value) {
   if (text.isEmpty()) return ckText;
@@ -105,6 +148,9 @@ TCellKind ParseCellText(const QString& text, double& value) {
   const bool start = (c.unicode() >= '0' && c.unicode() <= '9') || c == QLatin1Char('+') ||
                      c == QLatin1Char('-') || c == s.DecimalSeparator;
   if (!start) return ckText;
+  if (ReadPlainNumber(reinterpret_cast<const char16_t*>(text.constData()), text.size(), s.DecimalSeparator.unicode(),
+                      value))
+    return ckNumber;
   if (TryTextToFloat(text, value, s)) return ckNumber;
   double dt = 0;
   if (TryStrToDateTime(text, dt, s)) {
@@ -141,37 +187,51 @@ QString NumberDisplayText(double Value, const TNumFormat& f) {
   return FloatToStrF(Value, ffGeneral, 15, 0);
 }
 
-QString CellDisplayText(const TDataCell& Cell, const TColCell& Format) {
-  switch (Cell.Kind) {
+QString CellDisplayText(TCellKind Kind, double Value, const TColCell& Format) {
+  switch (Kind) {
     case ckNumber:
-      return NumberDisplayText(Cell.Number, Format.NumFormat);
+      return NumberDisplayText(Value, Format.NumFormat);
     case ckDateTime:
-      return FormatDateTime(Format.DateTimeFormat, Cell.DateTime);
+      return FormatDateTime(Format.DateTimeFormat, Value);
     case ckTime:
-      return FormatDateTime(Format.TimeFormat, Cell.DateTime);
+      return FormatDateTime(Format.TimeFormat, Value);
     default:
       return QString();
   }
 }
 
-QString CellValueText(const TDataCell& Cell, const QString& Text) {
-  const TDataCell* dc = &Cell;
-  switch (dc->Kind) {
+QString CellDisplayText(const TDataCell& Cell, const TColCell& Format) {
+  return CellDisplayText(Cell.Kind, Cell.Kind == ckNumber ? Cell.Number : Cell.DateTime, Format);
+}
+
+QString CellValueText(TCellKind Kind, double Value, const QString& Text) {
+  switch (Kind) {
     case ckNumber:
-      return FloatToStrF(dc->Number, ffGeneral, 15, 0);
+      return FloatToStrF(Value, ffGeneral, 15, 0);
     case ckDateTime: {
       const TFormatSettings& s = FormatSettings();
       int h = 0, n = 0, sec = 0, ms = 0;
-      DecodeTime(dc->DateTime, h, n, sec, ms);
+      DecodeTime(Value, h, n, sec, ms);
       QString fmt = FullDateFormat(s);
       if (h != 0 || n != 0 || sec != 0) fmt += QStringLiteral(" tt");
-      return FormatDateTime(fmt, dc->DateTime, s);
+      return FormatDateTime(fmt, Value, s);
     }
     case ckTime:
-      return FormatDateTime(QStringLiteral("tt"), dc->DateTime);
+      return FormatDateTime(QStringLiteral("tt"), Value);
     default:
       return Text;
   }
+}
+
+void AppendCellValueText(QString& Out, TCellKind Kind, double Value, const QString& Text) {
+  if (Kind == ckNumber)
+    AppendFloatToStrF(Out, Value, ffGeneral, 15, 0);
+  else
+    Out += CellValueText(Kind, Value, Text);
+}
+
+QString CellValueText(const TDataCell& Cell, const QString& Text) {
+  return CellValueText(Cell.Kind, Cell.Kind == ckNumber ? Cell.Number : Cell.DateTime, Text);
 }
 
 TNumFormat ClampNumFormat(TNumFormat v) {

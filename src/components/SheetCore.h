@@ -217,10 +217,14 @@ TCellKind ParseCellText(const QString& Text, double& Value);
 QString NumberDisplayText(double Value, const TNumFormat& Format);
 // The text a number, date-time or time cell shows under its column's formats (empty for a text
 // cell, whose text is its own).
+QString CellDisplayText(TCellKind Kind, double Value, const TColCell& Format);
 QString CellDisplayText(const TDataCell& Cell, const TColCell& Format);
 // The full-precision text of a cell holding a value (numbers, date-times, times); Text for a text
 // cell.
+QString CellValueText(TCellKind Kind, double Value, const QString& Text);
 QString CellValueText(const TDataCell& Cell, const QString& Text);
+// The same text appended to Out (a number without a string of its own: saving makes one per cell).
+void AppendCellValueText(QString& Out, TCellKind Kind, double Value, const QString& Text);
 // A number format with its fields in their ranges.
 TNumFormat ClampNumFormat(TNumFormat Value);
 

@@ -15,59 +15,32 @@
 void TCellStore::Resize(int Cols, int Rows) {
   Cols = std::max(Cols, 0);
   Rows = std::max(Rows, 0);
-  if (Cols != m_cols)
+  if (Cols != ColCount())
     for (auto& row : m_rows) row.resize(Cols);
-  m_cols = Cols;
   const int old = RowCount();
   m_rows.resize(Rows);
   for (int r = old; r < Rows; ++r) m_rows[r].resize(Cols);
+  SetCounts(Cols, Rows);
 }
 
-namespace {
-template <class V>
-bool MoveBlock(V& v, int from, int count, int to) {
-  const int n = static_cast<int>(v.size());
-  if (count <= 0 || from < 0 || to < 0 || from + count > n || to + count > n || from == to) return false;
-  if (to < from)
-    std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + count);
-  else
-    std::rotate(v.begin() + from, v.begin() + from + count, v.begin() + to + count);
+bool TCellStore::MoveRows(int From, int Count, int To) { return GridLines::MoveBlock(m_rows, From, Count, To); }
+
+bool TCellStore::MoveCols(int From, int Count, int To) {
+  const int n = ColCount();
+  if (Count <= 0 || From < 0 || To < 0 || From + Count > n || To + Count > n || From == To) return false;
+  for (auto& row : m_rows) GridLines::MoveBlock(row, From, Count, To);
   return true;
 }
-}  // namespace
 
-void TCellStore::MoveRows(int From, int Count, int To) { MoveBlock(m_rows, From, Count, To); }
-
-void TCellStore::MoveCols(int From, int Count, int To) {
-  if (Count <= 0 || From < 0 || To < 0 || From + Count > m_cols || To + Count > m_cols || From == To)
-    return;
-  for (auto& row : m_rows) MoveBlock(row, From, Count, To);
+bool TCellStore::PermuteRows(int From, const std::vector<int>& Order) {
+  return GridLines::Permute(m_rows, From, Order);
 }
 
-namespace {
-template <class V>
-bool Permute(V& v, int from, const std::vector<int>& order) {
-  const int n = static_cast<int>(order.size());
-  if (from < 0 || from + n > static_cast<int>(v.size())) return false;
-  std::vector<bool> seen(n);
-  for (int o : order) {
-    if (o < from || o >= from + n || seen[o - from]) return false;
-    seen[o - from] = true;
-  }
-  V moved;
-  moved.reserve(n);
-  for (int o : order) moved.push_back(std::move(v[o]));
-  std::move(moved.begin(), moved.end(), v.begin() + from);
-  return true;
-}
-}  // namespace
-
-void TCellStore::PermuteRows(int From, const std::vector<int>& Order) { Permute(m_rows, From, Order); }
-
-void TCellStore::PermuteCols(int From, const std::vector<int>& Order) {
-  if (From < 0 || From + static_cast<int>(Order.size()) > m_cols) return;
+bool TCellStore::PermuteCols(int From, const std::vector<int>& Order) {
+  if (From < 0 || From + static_cast<int>(Order.size()) > ColCount()) return false;
   for (auto& row : m_rows)
-    if (!Permute(row, From, Order)) return;
+    if (!GridLines::Permute(row, From, Order)) return false;
+  return true;
 }
 
 // ---- TLineSizes ----
@@ -96,13 +69,13 @@ void TLineSizes::Set(int i, int Size) {
 }
 
 bool TLineSizes::Move(int From, int Count, int To) {
-  if (!MoveBlock(m_sizes, From, Count, To)) return false;
+  if (!GridLines::MoveBlock(m_sizes, From, Count, To)) return false;
   Rebuild();
   return true;
 }
 
 bool TLineSizes::Permute(int From, const std::vector<int>& Order) {
-  if (!::Permute(m_sizes, From, Order)) return false;
+  if (!GridLines::Permute(m_sizes, From, Order)) return false;
   Rebuild();
   return true;
 }
@@ -338,6 +311,8 @@ TStringGrid::TStringGrid(QWidget* Parent) : QAbstractScrollArea(Parent) {
 }
 
 TStringGrid::~TStringGrid() {
+  // An installed store may already be gone with the subclass that owned it.
+  m_store = &m_cells;
   // The editor goes first, while this grid is still whole: losing the focus makes it call back.
   m_editorOpen = false;
   delete m_inplaceEdit.data();
@@ -358,8 +333,9 @@ void TStringGrid::SetRowCount(int Value) {
 }
 
 void TStringGrid::ChangeSize(int NewColCount, int NewRowCount) {
-  const int oldCols = ColCount(), oldRows = RowCount();
-  m_cells.Resize(NewColCount, NewRowCount);
+  // The line sizes still have the old counts when a newly installed store brings its own.
+  const int oldCols = m_colSizes.Count(), oldRows = m_rowSizes.Count();
+  m_store->Resize(NewColCount, NewRowCount);
   m_colSizes.Resize(NewColCount, m_defaultColWidth);
   m_rowSizes.Resize(NewRowCount, m_defaultRowHeight);
   ClampSelection();
@@ -367,6 +343,18 @@ void TStringGrid::ChangeSize(int NewColCount, int NewRowCount) {
   m_leftCol = std::clamp(m_leftCol, m_fixedCols, std::max(m_fixedCols, ColCount() - 1));
   LinesChanged(true, true);
   if (oldCols != NewColCount || oldRows != NewRowCount) SizeChanged(oldCols, oldRows);
+}
+
+void TStringGrid::SetCellStore(TGridCells* Store) {
+  TGridCells* next = Store ? Store : &m_cells;
+  if (next == m_store) return;
+  EndEditor(false);  // the edited cell belongs to the store being left
+  m_store = next;
+  // The grid takes the store's size, at least one cell; fixed lines stay below the counts.
+  const int cols = std::max(m_store->ColCount(), 1), rows = std::max(m_store->RowCount(), 1);
+  m_fixedCols = std::min(m_fixedCols, cols - 1);
+  m_fixedRows = std::min(m_fixedRows, rows - 1);
+  ChangeSize(cols, rows);
 }
 
 void TStringGrid::ClampSelection() {
@@ -436,21 +424,21 @@ void TStringGrid::SetDefaultDrawing(bool Value) {
 }
 
 QString TStringGrid::Cells(int ACol, int ARow) const {
-  return m_cells.Contains(ACol, ARow) ? m_cells.At(ACol, ARow).Text : QString();
+  return m_store->Contains(ACol, ARow) ? m_store->Text(ACol, ARow) : QString();
 }
 
 void TStringGrid::SetCells(int ACol, int ARow, const QString& Value) {
-  if (!m_cells.Contains(ACol, ARow)) return;
-  m_cells.At(ACol, ARow).Text = Value;
+  if (!m_store->Contains(ACol, ARow)) return;
+  m_store->SetText(ACol, ARow, Value);
   InvalidateCell(ACol, ARow);
 }
 
 TPersistent* TStringGrid::Objects(int ACol, int ARow) const {
-  return m_cells.Contains(ACol, ARow) ? m_cells.At(ACol, ARow).Object : nullptr;
+  return m_store->Contains(ACol, ARow) ? m_store->Object(ACol, ARow) : nullptr;
 }
 
 void TStringGrid::SetObjects(int ACol, int ARow, TPersistent* Value) {
-  if (m_cells.Contains(ACol, ARow)) m_cells.At(ACol, ARow).Object = Value;
+  if (m_store->Contains(ACol, ARow)) m_store->SetObject(ACol, ARow, Value);
 }
 
 int TStringGrid::ColWidths(int ACol) const {
@@ -512,7 +500,7 @@ void TStringGrid::SetCol(int Value) { FocusCell(Value, Row(), true); }
 void TStringGrid::SetRow(int Value) { FocusCell(Col(), Value, true); }
 
 void TStringGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
-  if (!m_cells.Contains(ACol, ARow) || !SelectCell(ACol, ARow)) return;
+  if (!m_store->Contains(ACol, ARow) || !SelectCell(ACol, ARow)) return;
   m_current = TGridCoord{ACol, ARow};
   if (MoveAnchor) m_anchor = m_current;
   viewport()->update();
@@ -625,7 +613,7 @@ int TStringGrid::RowY(int ARow) const {
 }
 
 QRect TStringGrid::CellRect(int ACol, int ARow) const {
-  if (!m_cells.Contains(ACol, ARow)) return QRect();
+  if (!m_store->Contains(ACol, ARow)) return QRect();
   if (m_colSizes.Size(ACol) == 0 || m_rowSizes.Size(ARow) == 0) return QRect();
   const int x = ColX(ACol), y = RowY(ARow);
   if (x < 0 || y < 0) return QRect();
@@ -727,26 +715,27 @@ void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
 }
 
 void TStringGrid::MoveRowBlock(int From, int Count, int To) {
-  if (!m_rowSizes.Move(From, Count, To)) return;
-  m_cells.MoveRows(From, Count, To);
+  // The store may refuse lines it keeps in place; the sizes follow the cells.
+  if (!m_store->MoveRows(From, Count, To)) return;
+  m_rowSizes.Move(From, Count, To);
   LinesChanged(true, false);
 }
 
 void TStringGrid::MoveColBlock(int From, int Count, int To) {
-  if (!m_colSizes.Move(From, Count, To)) return;
-  m_cells.MoveCols(From, Count, To);
+  if (!m_store->MoveCols(From, Count, To)) return;
+  m_colSizes.Move(From, Count, To);
   LinesChanged(false, true);
 }
 
 void TStringGrid::PermuteRowBlock(int From, const std::vector<int>& Order) {
-  if (!m_rowSizes.Permute(From, Order)) return;
-  m_cells.PermuteRows(From, Order);
+  if (!m_store->PermuteRows(From, Order)) return;
+  m_rowSizes.Permute(From, Order);
   LinesChanged(true, false);
 }
 
 void TStringGrid::PermuteColBlock(int From, const std::vector<int>& Order) {
-  if (!m_colSizes.Permute(From, Order)) return;
-  m_cells.PermuteCols(From, Order);
+  if (!m_store->PermuteCols(From, Order)) return;
+  m_colSizes.Permute(From, Order);
   LinesChanged(false, true);
 }
 
@@ -1097,7 +1086,7 @@ int TStringGrid::NextVisible(bool Rows, int From, int Step) const {
 }
 
 void TStringGrid::MoveFocusTo(int ACol, int ARow, bool Extend) {
-  if (!m_cells.Contains(ACol, ARow)) return;
+  if (!m_store->Contains(ACol, ARow)) return;
   const TGridCoord before = m_current;
   FocusCell(ACol, ARow, !Extend);
   if (!(m_current == before) || !Extend) MakeVisible(m_current.X, m_current.Y);

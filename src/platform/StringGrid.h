@@ -3,8 +3,8 @@
 // reference that belongs to whoever put it there (the grid never frees it), with per-line sizes
 // (0 = hidden), fixed (non-scrolling) lines, a selection rectangle and a focused cell.
 //
-// The cell store is a plain class of its own (TCellStore) so that it can be used and tested
-// without a window. The widget paints only the cells on screen (through the virtual DrawCell),
+// The cells live in a store behind a small interface (TGridCells): the grid's own plain
+// TCellStore, or one a subclass installs; either can be used and tested without a window. The widget paints only the cells on screen (through the virtual DrawCell),
 // lets the user select, size and move lines with the mouse and keys, and edits one cell at a
 // time in an in-place line editor.
 #include <QAbstractScrollArea>
@@ -144,9 +144,9 @@ class TStringGrid : public QAbstractScrollArea {
   ~TStringGrid() override;
 
   // Size. The counts stay above the fixed lines; shrinking below the fixed lines reduces them.
-  int ColCount() const { return m_cells.ColCount(); }
+  int ColCount() const { return m_store->ColCount(); }
   virtual void SetColCount(int Value);
-  int RowCount() const { return m_cells.RowCount(); }
+  int RowCount() const { return m_store->RowCount(); }
   virtual void SetRowCount(int Value);
   int FixedCols() const { return m_fixedCols; }
   virtual void SetFixedCols(int Value);
@@ -305,8 +305,16 @@ class TStringGrid : public QAbstractScrollArea {
   void PermuteRowBlock(int From, const std::vector<int>& Order);
   void PermuteColBlock(int From, const std::vector<int>& Order);
 
+  // The grid's own plain store: the one in use unless a subclass installed another.
   TCellStore& CellStore() { return m_cells; }
   const TCellStore& CellStore() const { return m_cells; }
+  // The store in use.
+  TGridCells& GridCells() { return *m_store; }
+  const TGridCells& GridCells() const { return *m_store; }
+  // Makes the grid read and write its cells through Store (null: its own store again), taking
+  // the store's size (at least one cell). The grid never owns nor frees an installed store; its
+  // owner keeps it alive as long as it is installed. An open editor closes without storing.
+  void SetCellStore(TGridCells* Store);
   void SetInplaceEditor(TInplaceEdit* Editor);
 
   bool event(QEvent* e) override;
@@ -347,6 +355,7 @@ class TStringGrid : public QAbstractScrollArea {
   void UpdateMovePos(int X, int Y);
 
   TCellStore m_cells;
+  TGridCells* m_store = &m_cells;
   TLineSizes m_colSizes;
   TLineSizes m_rowSizes;
   int m_fixedCols = 1;

@@ -2,6 +2,7 @@
 // Number text conversions of the program, reproducing the platform's rules exactly: floats are
 // expanded to 18 significant digits and that digit string is rounded half-up to the wanted length.
 #include <QString>
+#include <cstdint>
 #include <string>
 
 #include "platform/Locale.h"
@@ -31,6 +32,9 @@ void RoundFloatDigits(TFloatDigits& D, int Keep);
 // A value that rounds to zero shows without a sign. Non-finite values give "NAN", "INF", "-INF".
 QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
                     const TFormatSettings& Settings = FormatSettings());
+// The same text appended to Out, without a string of its own.
+void AppendFloatToStrF(QString& Out, double Value, TFloatFormat Format, int Precision, int Digits,
+                       const TFormatSettings& Settings = FormatSettings());
 // The same texts from digits already expanded (finite values only).
 QString FloatDigitsToStrF(TFloatDigits D, TFloatFormat Format, int Precision, int Digits,
                           const TFormatSettings& Settings = FormatSettings());
@@ -45,6 +49,10 @@ QString FloatToStr(double Value, const TFormatSettings& Settings = FormatSetting
 // so a lone separator reads 0); optional exponent "E"/"e" with optional sign and zero or more digits;
 // trailing blanks. Computed in extended precision; false when the value overflows a Double.
 bool TryTextToFloat(const QString& Text, double& Value, const TFormatSettings& Settings = FormatSettings());
+// Mantissa x 10^Exp10, negated when Negative, as the number syntax computes it, when one exact
+// extended-precision operation gives it: a mantissa below 10^19 and |Exp10| <= 27. False when
+// the full conversion is needed.
+bool DecimalToFloat(uint64_t Mantissa, int Exp10, bool Negative, double& Value);
 // Decimal integer (optional sign, surrounding blanks allowed) or "$" hex; false on anything else or
 // when it does not fit in 32 bits.
 bool TryStrToInt(const QString& Text, int& Value);

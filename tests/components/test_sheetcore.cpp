@@ -103,6 +103,111 @@ TEST_F(SheetCore, ShowsNumbersUnderColumnFormats) {
         << c.text;
 }
 
+// Kinds and values of awkward texts, to the last bit: the value is read in extended precision and
+// then stored as a Double, and a value beyond the Double range is no number.
+TEST_F(SheetCore, ParsesNumbersToTheBit) {
+  const TScopedCurrentYear now(2026);
+  struct C {
+    const char* text;
+    TCellKind kind;
+    double value;
+  };
+  const C cases[] = {
+      {"1", ckNumber, 1},
+      {"  1", ckText, 0},
+      {"1   ", ckNumber, 1},
+      {"+1", ckNumber, 1},
+      {"1e5", ckNumber, 100000},
+      {"1E+05", ckNumber, 100000},
+      {"2.5e-3", ckNumber, 0.0025},
+      {"0.1", ckNumber, 0.1},
+      {"0.30000000000000004", ckNumber, 0.30000000000000004},
+      {"00000000000000000000001.5", ckNumber, 1.5},
+      {"12345678901234567890", ckNumber, 12345678901234567890.0},
+      {"0.1000000000000000055511151231257827", ckNumber, 0.1},
+      // extended precision rounds this onto the midpoint between 1 and the next Double, which
+      // then goes to the even one: 1, not 1.0000000000000002
+      {"1.00000000000000011103", ckNumber, 1.0},
+      {"4.9406564584124654e-324", ckNumber, 4.9406564584124654e-324},
+      {"2.2250738585072011e-308", ckNumber, 2.2250738585072011e-308},
+      {"1e-400", ckNumber, 0},
+      {"1.7976931348623157e308", ckNumber, 1.7976931348623157e308},
+      {"1.7976931348623158e308", ckText, 0},
+      {"1,5", ckText, 0},
+      {"1,234.5", ckText, 0},
+      {"inf", ckText, 0},
+      {"-inf", ckText, 0},
+      {"+nan", ckText, 0},
+      {"0x1A", ckText, 0},
+      {"1.2.3", ckText, 0},
+      {"3/4/2001", ckDateTime, 36954},
+      {"12:30", ckTime, 45000000.0 / 86400000.0},
+  };
+  for (const auto& c : cases) {
+    double v = -99;
+    EXPECT_EQ(ParseCellText(QString::fromLatin1(c.text), v), c.kind) << c.text;
+    if (c.kind != ckText) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  double v = 0;
+  ASSERT_EQ(ParseCellText(QStringLiteral("-0"), v), ckNumber);
+  EXPECT_TRUE(std::signbit(v));
+  ASSERT_EQ(ParseCellText(QStringLiteral("-."), v), ckNumber);
+  EXPECT_TRUE(std::signbit(v));
+
+  // a comma for decimals, a point between the parts of a date
+  TFormatSettings comma = FixedFormatSettings();
+  comma.DecimalSeparator = QLatin1Char(',');
+  comma.ThousandSeparator = QLatin1Char('.');
+  comma.DateSeparator = QLatin1Char('.');
+  comma.ShortDateFormat = QStringLiteral("d.m.yyyy");
+  const TScopedFormatSettings local(comma);
+  const C commaCases[] = {
+      {"1,5", ckNumber, 1.5},
+      {"-1,25e2", ckNumber, -125},
+      {",5", ckNumber, 0.5},
+      {"1.234,5", ckText, 0},
+      {"1.5", ckDateTime, 46143},  // 1 May of the current year
+  };
+  for (const auto& c : commaCases) {
+    double w = -99;
+    EXPECT_EQ(ParseCellText(QString::fromLatin1(c.text), w), c.kind) << c.text;
+    if (c.kind != ckText) {
+      EXPECT_EQ(w, c.value) << c.text;
+    }
+  }
+}
+
+// The texts are those of the 18-digit expansion rounded half up, which is not what printf's %.15g
+// gives in every case.
+TEST_F(SheetCore, ValueAndDisplayTextsOfNumbers) {
+  struct C {
+    double v;
+    const char* valueText;
+    const char* fixed3;
+  };
+  const C cases[] = {
+      {1.762939031826815, "1.76293903182682", "1.763"},  // %.15g: 1.76293903182681
+      {2.675, "2.675", "2.675"},
+      {0.0005, "0.0005", "0.001"},
+      {-0.0004, "-0.0004", "-0.000"},
+      {123456.789, "123456.789", "123456.789"},
+      {0.1 + 0.2, "0.3", "0.300"},
+      {1e18, "1E18", "1E18"},
+      {999999999999999872.0, "1E18", "1E18"},
+      {4.9406564584124654e-324, "4.94065645841247E-324", "0.000"},
+      {-0.0, "0", "0.000"},
+  };
+  const TNumFormat fixed3{ffFixed, 15, 3};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CellValueText(ckNumber, c.v, QString()), QLatin1String(c.valueText)) << c.valueText;
+    EXPECT_EQ(NumberDisplayText(c.v, fixed3), QLatin1String(c.fixed3)) << c.valueText;
+  }
+  EXPECT_EQ(NumberDisplayText(2.675, TNumFormat{ffFixed, 15, 2}), QStringLiteral("2.67"));
+  EXPECT_EQ(NumberDisplayText(1.762939031826815, TNumFormat{ffExponent, 15, 0}), QStringLiteral("1.76293903182682E+0"));
+}
+
 TEST(CommaText, ReadAndWrite) {
   struct R {
     const char* line;

@@ -38,6 +38,7 @@ TEST(CellStore, BlockMovesKeepCellsTogether) {
 
 struct Grid : TStringGrid {
   using TStringGrid::MoveRowBlock;
+  using TStringGrid::SetCellStore;
 };
 
 TEST(StringGrid, SizesFixedLinesAndMoves) {
@@ -71,6 +72,56 @@ TEST(StringGrid, SizesFixedLinesAndMoves) {
   g.SetCells(9, 9, QStringLiteral("x"));
   EXPECT_TRUE(g.Cells(9, 9).isEmpty());
   EXPECT_EQ(g.Objects(-1, 0), nullptr);
+}
+
+// A store that keeps row 0 in place, as a store with a header row of its own does.
+struct PinnedFirstRow : TGridCells {
+  TCellStore Inner;
+  void Resize(int Cols, int Rows) override {
+    Inner.Resize(Cols, Rows);
+    SetCounts(Inner.ColCount(), Inner.RowCount());
+  }
+  QString Text(int c, int r) const override { return Inner.Text(c, r); }
+  void SetText(int c, int r, const QString& v) override { Inner.SetText(c, r, v); }
+  TPersistent* Object(int c, int r) const override { return Inner.Object(c, r); }
+  void SetObject(int c, int r, TPersistent* v) override { Inner.SetObject(c, r, v); }
+  bool MoveRows(int From, int Count, int To) override {
+    return From > 0 && To > 0 && Inner.MoveRows(From, Count, To);
+  }
+  bool MoveCols(int From, int Count, int To) override { return Inner.MoveCols(From, Count, To); }
+  bool PermuteRows(int From, const std::vector<int>& Order) override { return Inner.PermuteRows(From, Order); }
+  bool PermuteCols(int From, const std::vector<int>& Order) override { return Inner.PermuteCols(From, Order); }
+};
+
+TEST(StringGrid, InstalledStoreHoldsTheCells) {
+  Grid g;
+  g.SetCells(1, 1, QStringLiteral("own"));
+  PinnedFirstRow store;
+  store.Resize(3, 4);
+  store.SetText(2, 3, QStringLiteral("b"));
+  store.SetText(1, 0, QStringLiteral("head"));
+  g.SetCellStore(&store);
+  EXPECT_EQ(g.ColCount(), 3);  // the grid takes the store's size
+  EXPECT_EQ(g.RowCount(), 4);
+  EXPECT_EQ(g.ColWidths(2), 64);
+  EXPECT_EQ(g.Cells(2, 3), QStringLiteral("b"));
+  EXPECT_TRUE(g.Cells(1, 1).isEmpty());
+  g.SetCells(1, 2, QStringLiteral("typed"));
+  EXPECT_EQ(store.Text(1, 2), QStringLiteral("typed"));
+  g.SetRowCount(6);
+  EXPECT_EQ(store.RowCount(), 6);
+  // a move the store refuses leaves the line sizes as they were
+  g.SetRowHeights(0, 30);
+  g.MoveRowBlock(0, 1, 2);
+  EXPECT_EQ(g.RowHeights(0), 30);
+  EXPECT_EQ(g.Cells(1, 0), QStringLiteral("head"));
+  g.MoveRowBlock(2, 1, 3);
+  EXPECT_EQ(g.Cells(1, 3), QStringLiteral("typed"));
+  // back on its own store with its own size and texts
+  g.SetCellStore(nullptr);
+  EXPECT_EQ(g.ColCount(), 5);
+  EXPECT_EQ(g.RowCount(), 5);
+  EXPECT_EQ(g.Cells(1, 1), QStringLiteral("own"));
 }
 
 TEST(StringGrid, SelectionAndFocus) {

@@ -1,0 +1,123 @@
+#pragma once
+// The sheet's cells in compact form, without a window. Data cells (columns and rows from 1 on)
+// hold their value inline with its kind; a text cell keeps its text in the store's text pool.
+// Row 0 holds the variable names with each column's attributes (TColCell), column 0 the case
+// headers, both as full texts. The text a number, date-time or time cell shows is not stored: it
+// is made from the value and the column's formats when asked for, by the same functions that
+// format a stored cell (CellDisplayText), so changing a column's format changes what its cells
+// show at once.
+//
+// Rows move by reference (a permutation of many cases moves no cell), and the store serves a
+// string grid through TGridCells: Text is the display text, Object a name cell's TColCell.
+//
+// Typed operations take (column, row) and check the position: they do nothing, or return ckNone,
+// 0 or an empty text, for a cell that is not a data cell.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "components/SheetCore.h"
+#include "platform/CellStore.h"
+
+// One data cell: 16 bytes.
+struct TSheetCell {
+  double Value = 0;       // a number, date-time or time
+  uint32_t TextSlot = 0;  // a text cell's text: its pool slot + 1; 0 for no text
+  TCellKind Kind = ckText;
+};
+
+class TSheetCells final : public TGridCells {
+ public:
+  // Created with the grid's default formats: ffFixed, 15, 3, "c", "tt", caAuto.
+  TSheetCells();
+  ~TSheetCells() override;
+  TSheetCells(const TSheetCells&) = delete;
+  TSheetCells& operator=(const TSheetCells&) = delete;
+
+  // The formats a column's attributes start with, in TColCell's constructor order; a change
+  // reaches only columns whose attributes do not exist yet.
+  void SetDefaultFormats(const QString& ADateTimeFormat, const TNumFormat& ANumFormat, const QString& ATimeFormat,
+                         TCCHAlignment AHAlignment);
+  const TColCell& DefaultFormats() const { return m_defaults; }
+
+  // ---- what a grid sees (unchecked: callers check with Contains) ----
+
+  // New cells are empty text cells, new columns have no attributes yet.
+  void Resize(int Cols, int Rows) override;
+  // A data cell's display text; a name or case header as stored.
+  QString Text(int ACol, int ARow) const override;
+  // A data cell becomes a text cell holding Value as it is (no parsing).
+  void SetText(int ACol, int ARow, const QString& Value) override;
+  // A name cell's attributes (null until created); no other cell carries an object.
+  TPersistent* Object(int ACol, int ARow) const override;
+  // On a name cell a TColCell is copied into the column's own attributes (the store keeps no
+  // pointer to Value) and null drops them; ignored elsewhere.
+  void SetObject(int ACol, int ARow, TPersistent* Value) override;
+  // Row 0 and column 0 stay in place: a move or permutation that includes them is refused.
+  // Names and attributes travel with their columns, case headers with their rows.
+  bool MoveRows(int From, int Count, int To) override;
+  bool MoveCols(int From, int Count, int To) override;
+  bool PermuteRows(int From, const std::vector<int>& Order) override;
+  bool PermuteCols(int From, const std::vector<int>& Order) override;
+
+  // ---- data cells ----
+
+  bool IsDataCell(int ACol, int ARow) const {
+    return ACol >= 1 && ARow >= 1 && ACol < ColCount() && ARow < RowCount();
+  }
+  // ckNone for any other position.
+  TCellKind Kind(int ACol, int ARow) const;
+  // The value of a number, date-time or time cell; 0 for a text cell.
+  double Value(int ACol, int ARow) const;
+  // What the cell shows (as Text).
+  QString DisplayText(int ACol, int ARow) const;
+  // The full-precision text that leaves the sheet (saving, copying, editing): CellValueText.
+  QString ValueText(int ACol, int ARow) const;
+  // The same text appended to Line, as saving and copying build their lines.
+  void AppendValueText(QString& Line, int ACol, int ARow) const;
+
+  // Parses Text as a typed or loaded text (ParseCellText) and stores the value, or the text
+  // when it is none; the kind stored.
+  TCellKind StoreCellText(int ACol, int ARow, const QString& Text);
+  // Makes the cell a number, date-time or time cell holding Value, creating the column's
+  // attributes when missing; false, nothing changed, for ckText, a non-finite number or a
+  // date-time out of range.
+  bool StoreValue(int ACol, int ARow, TCellKind AKind, double AValue);
+  // A text cell holding Text as it is.
+  void StoreText(int ACol, int ARow, const QString& AText);
+  // An empty text cell.
+  void ClearCell(int ACol, int ARow);
+  // Every cell empty and every column's attributes dropped; the size stays.
+  void Clear();
+
+  // ---- columns ----
+
+  // The column's attributes, created from the default formats when missing; null for column 0
+  // and positions outside.
+  TColCell* ColCell(int ACol);
+  // The attributes when they exist, else null.
+  const TColCell* FindColCell(int ACol) const;
+  // The formats a data column's cells are shown with: its attributes or the defaults.
+  const TColCell& FormatsOf(int ACol) const;
+
+ private:
+  struct TRow {
+    QString Header;                 // column 0
+    std::vector<TSheetCell> Cells;  // columns 1 .. ColCount - 1; none on row 0
+  };
+
+  TSheetCell& CellAt(int ACol, int ARow) { return m_rows[ARow].Cells[ACol - 1]; }
+  const TSheetCell& CellAt(int ACol, int ARow) const { return m_rows[ARow].Cells[ACol - 1]; }
+  const QString& TextOf(const TSheetCell& Cell) const;
+  void PutText(TSheetCell& Cell, const QString& AText);
+  void DropText(TSheetCell& Cell);
+  void DropTexts(std::vector<TSheetCell>& Cells, int From);
+
+  std::vector<TRow> m_rows;
+  std::vector<QString> m_names;                       // row 0; [0] unused (the corner is m_rows[0])
+  std::vector<std::unique_ptr<TColCell>> m_attrs;     // per column; [0] always null
+  std::vector<QString> m_texts;                       // the text pool
+  std::vector<uint32_t> m_freeSlots;                  // pool slots (+ 1) no cell uses
+  TColCell m_defaults;
+};

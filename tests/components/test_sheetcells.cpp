@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "components/SheetCells.h"
+#include "platform/DateTimeUtil.h"
+#include "platform/Locale.h"
+#include "platform/StringGrid.h"
+
+// The compact cell store on its own and under a grid.
+namespace {
+
+class SheetCells : public ::testing::Test {
+ protected:
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  TSheetCells s;
+  void SetUp() override { s.Resize(4, 5); }
+};
+
+TEST_F(SheetCells, CellsOfEachKindRoundTrip) {
+  struct C {
+    const char* text;
+    TCellKind kind;
+    double value;
+    const char* display;
+    const char* valueText;
+  };
+  const C cases[] = {
+      {"12.5", ckNumber, 12.5, "12.500", "12.5"},
+      {"-0.0001", ckNumber, -0.0001, "-0.000", "-0.0001"},
+      {"3/4/2001", ckDateTime, 36954, "3/4/2001", "3/4/2001"},
+      {"3/4/2001 18:00", ckDateTime, 36954.75, "3/4/2001 6:00:00 PM", "3/4/2001 6:00:00 PM"},
+      {"12:30", ckTime, 45000000.0 / 86400000.0, "12:30:00 PM", "12:30:00 PM"},
+      {"Basalt 3", ckText, 0, "Basalt 3", "Basalt 3"},
+      {" 12", ckText, 0, " 12", " 12"},
+      {"", ckText, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromLatin1(c.text);
+    EXPECT_EQ(s.StoreCellText(2, 3, text), c.kind) << c.text;
+    EXPECT_EQ(s.Kind(2, 3), c.kind) << c.text;
+    EXPECT_EQ(s.Value(2, 3), c.value) << c.text;
+    EXPECT_EQ(s.DisplayText(2, 3), QLatin1String(c.display)) << c.text;
+    EXPECT_EQ(s.Text(2, 3), QLatin1String(c.display)) << c.text;
+    EXPECT_EQ(s.ValueText(2, 3), QLatin1String(c.valueText)) << c.text;
+    QString line = QStringLiteral("a\t");
+    s.AppendValueText(line, 2, 3);
+    EXPECT_EQ(line, QLatin1String("a\t") + QLatin1String(c.valueText)) << c.text;
+  }
+  // A value stored directly; a text set through the grid's view is taken as it is.
+  EXPECT_TRUE(s.StoreValue(1, 1, ckNumber, 2));
+  EXPECT_EQ(s.Text(1, 1), QStringLiteral("2.000"));
+  s.SetText(1, 1, QStringLiteral("7"));
+  EXPECT_EQ(s.Kind(1, 1), ckText);
+  EXPECT_EQ(s.Text(1, 1), QStringLiteral("7"));
+  s.ClearCell(1, 1);
+  EXPECT_EQ(s.Kind(1, 1), ckText);
+  EXPECT_TRUE(s.Text(1, 1).isEmpty());
+}
+
+TEST_F(SheetCells, RefusesWhatIsNoDataCellOrNoValue) {
+  EXPECT_FALSE(s.StoreValue(1, 1, ckNumber, std::nan("")));
+  EXPECT_FALSE(s.StoreValue(1, 1, ckDateTime, 1e10));
+  EXPECT_FALSE(s.StoreValue(1, 1, ckText, 1));
+  EXPECT_FALSE(s.StoreValue(1, 0, ckNumber, 1));
+  EXPECT_EQ(s.StoreCellText(0, 1, QStringLiteral("5")), ckNone);
+  EXPECT_EQ(s.StoreCellText(4, 1, QStringLiteral("5")), ckNone);
+  EXPECT_EQ(s.Kind(1, 1), ckText);
+  for (const TGridCoord p : {TGridCoord{0, 0}, TGridCoord{0, 2}, TGridCoord{2, 0}, TGridCoord{4, 1}, TGridCoord{1, 5},
+                             TGridCoord{-1, 1}})
+    EXPECT_EQ(s.Kind(p.X, p.Y), ckNone) << p.X << "," << p.Y;
+  // names and case headers are plain texts
+  s.SetText(2, 0, QStringLiteral("SiO2"));
+  s.SetText(0, 2, QStringLiteral("case 2"));
+  s.SetText(0, 0, QStringLiteral("corner"));
+  EXPECT_EQ(s.Text(2, 0), QStringLiteral("SiO2"));
+  EXPECT_EQ(s.Text(0, 2), QStringLiteral("case 2"));
+  EXPECT_EQ(s.Text(0, 0), QStringLiteral("corner"));
+  EXPECT_EQ(s.ColCell(0), nullptr);
+}
+
+TEST_F(SheetCells, NumbersShowUnderTheirColumnsFormat) {
+  s.StoreCellText(1, 1, QStringLiteral("1234567.891"));
+  s.StoreCellText(1, 2, QStringLiteral("abc"));
+  TColCell* attrs = s.ColCell(1);
+  ASSERT_NE(attrs, nullptr);
+  EXPECT_EQ(s.Object(1, 0), attrs);
+  struct C {
+    TNumFormat format;
+    const char* text;
+  };
+  const C cases[] = {
+      {{ffFixed, 15, 3}, "1234567.891"},
+      {{ffNumber, 15, 3}, "1,234,567.891"},
+      {{ffNumber, 15, 0}, "1,234,568"},
+      {{ffExponent, 4, 0}, "1.235E+6"},
+      {{ffGeneral, 4, 0}, "1234567.891"},
+  };
+  for (const auto& c : cases) {
+    attrs->NumFormat = c.format;
+    EXPECT_EQ(s.Text(1, 1), QLatin1String(c.text)) << c.text;
+    EXPECT_EQ(s.ValueText(1, 1), QStringLiteral("1234567.891"));
+    EXPECT_EQ(s.Text(1, 2), QStringLiteral("abc"));
+  }
+  // new defaults reach only columns still without attributes
+  s.SetDefaultFormats(QStringLiteral("c"), TNumFormat{ffFixed, 15, 1}, QStringLiteral("t"), caAuto);
+  s.StoreValue(3, 1, ckNumber, 2.25);
+  s.StoreValue(1, 3, ckNumber, 2.25);
+  EXPECT_EQ(s.Text(3, 1), QStringLiteral("2.3"));
+  EXPECT_EQ(s.Text(1, 3), QStringLiteral("2.25"));
+  s.StoreValue(3, 2, ckTime, 0.75);
+  EXPECT_EQ(s.Text(3, 2), QStringLiteral("6:00 PM"));
+}
+
+TEST_F(SheetCells, LinesMoveWithHeadersNamesAndAttributes) {
+  for (int r = 1; r < 5; ++r) {
+    s.SetText(0, r, QStringLiteral("r%1").arg(r));
+    s.StoreValue(1, r, ckNumber, r);
+    s.StoreText(2, r, QStringLiteral("t%1").arg(r));
+  }
+  auto column = [&](int c) {
+    QStringList out;
+    for (int r = 1; r < s.RowCount(); ++r) out << s.Text(c, r);
+    return out.join(QLatin1Char(' '));
+  };
+  EXPECT_TRUE(s.MoveRows(1, 2, 3));  // rows 1-2 end at 3-4
+  EXPECT_EQ(column(0), QStringLiteral("r3 r4 r1 r2"));
+  EXPECT_EQ(column(1), QStringLiteral("3.000 4.000 1.000 2.000"));
+  EXPECT_EQ(column(2), QStringLiteral("t3 t4 t1 t2"));
+  EXPECT_TRUE(s.PermuteRows(1, {4, 3, 2, 1}));
+  EXPECT_EQ(column(0), QStringLiteral("r2 r1 r4 r3"));
+  EXPECT_EQ(column(2), QStringLiteral("t2 t1 t4 t3"));
+  // row 0 and column 0 stay where they are; a non-permutation changes nothing
+  EXPECT_FALSE(s.MoveRows(0, 1, 2));
+  EXPECT_FALSE(s.MoveCols(1, 1, 0));
+  EXPECT_FALSE(s.PermuteRows(1, {1, 1, 2, 3}));
+  EXPECT_FALSE(s.PermuteRows(0, {0, 1}));
+  EXPECT_EQ(column(0), QStringLiteral("r2 r1 r4 r3"));
+
+  s.SetText(1, 0, QStringLiteral("A"));
+  s.SetText(2, 0, QStringLiteral("B"));
+  TColCell* a = s.ColCell(1);
+  a->NumFormat = TNumFormat{ffFixed, 15, 0};
+  EXPECT_TRUE(s.MoveCols(1, 1, 2));
+  EXPECT_EQ(s.Text(2, 0), QStringLiteral("A"));
+  EXPECT_EQ(s.Object(2, 0), a);
+  EXPECT_EQ(column(2), QStringLiteral("2 1 4 3"));
+  EXPECT_EQ(column(1), QStringLiteral("t2 t1 t4 t3"));
+  EXPECT_TRUE(s.PermuteCols(1, {3, 2, 1}));
+  EXPECT_EQ(s.Text(2, 0), QStringLiteral("A"));
+  EXPECT_EQ(s.Text(3, 0), QStringLiteral("B"));
+  EXPECT_EQ(column(3), QStringLiteral("t2 t1 t4 t3"));
+  EXPECT_EQ(s.Kind(1, 1), ckText);
+}
+
+TEST_F(SheetCells, ResizingKeepsCellsAndDropsWhatIsCutOff) {
+  s.StoreText(3, 4, QStringLiteral("far"));
+  s.StoreText(1, 1, QStringLiteral("near"));
+  s.StoreValue(2, 2, ckNumber, 5);
+  s.SetText(3, 0, QStringLiteral("C"));
+  ASSERT_NE(s.ColCell(3), nullptr);
+  s.Resize(3, 4);
+  s.Resize(4, 5);
+  EXPECT_EQ(s.Kind(3, 4), ckText);
+  EXPECT_TRUE(s.Text(3, 4).isEmpty());
+  EXPECT_TRUE(s.Text(3, 0).isEmpty());
+  EXPECT_EQ(s.FindColCell(3), nullptr);
+  EXPECT_EQ(s.Text(1, 1), QStringLiteral("near"));
+  EXPECT_EQ(s.Value(2, 2), 5);
+  // texts overwritten by values or cleared leave no stale text behind
+  s.StoreValue(1, 1, ckNumber, 1);
+  s.StoreText(1, 2, QStringLiteral("x"));
+  EXPECT_EQ(s.Text(1, 2), QStringLiteral("x"));
+  s.Clear();
+  EXPECT_EQ(s.ColCount(), 4);
+  EXPECT_EQ(s.Kind(2, 2), ckText);
+  EXPECT_TRUE(s.Text(1, 2).isEmpty());
+  EXPECT_EQ(s.FindColCell(2), nullptr);
+}
+
+struct SheetGrid : TStringGrid {
+  using TStringGrid::SetCellStore;
+};
+
+TEST_F(SheetCells, AGridShowsTheStore) {
+  s.SetText(1, 0, QStringLiteral("SiO2"));
+  s.StoreCellText(1, 1, QStringLiteral("47.25"));
+  s.StoreCellText(2, 1, QStringLiteral("12:30"));
+  SheetGrid g;
+  g.SetCellStore(&s);
+  EXPECT_EQ(g.ColCount(), 4);
+  EXPECT_EQ(g.RowCount(), 5);
+  EXPECT_EQ(g.Cells(1, 1), QStringLiteral("47.250"));
+  EXPECT_EQ(g.Cells(2, 1), QStringLiteral("12:30:00 PM"));
+  EXPECT_EQ(g.Cells(1, 0), QStringLiteral("SiO2"));
+  EXPECT_EQ(g.Objects(1, 0), s.FindColCell(1));
+  EXPECT_EQ(g.Objects(1, 1), nullptr);
+  g.SetCells(3, 2, QStringLiteral("typed"));
+  EXPECT_EQ(s.Kind(3, 2), ckText);
+  EXPECT_EQ(s.Text(3, 2), QStringLiteral("typed"));
+  g.SetRowCount(8);
+  EXPECT_EQ(s.RowCount(), 8);
+  g.SetCellStore(nullptr);
+}
+
+}  // namespace
