@@ -140,6 +140,14 @@ bool ReadPlainNumber(const char16_t* p, qsizetype n, char16_t sep, double& value
 
 }  // namespace
 
+bool ParsePlainNumberText(QStringView Text, double& Value) {
+  const char16_t sep = FormatSettings().DecimalSeparator.unicode();
+  if (Text.isEmpty()) return false;
+  const char16_t c = Text[0].unicode();
+  if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == sep)) return false;
+  return ReadPlainNumber(reinterpret_cast<const char16_t*>(Text.data()), Text.size(), sep, Value);
+}
+
 // The cell parser: which kind a text becomes and its value.
 TCellKind ParseCellText(const QString& text, double& value) {
   if (text.isEmpty()) return ckText;

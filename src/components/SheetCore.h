@@ -213,6 +213,9 @@ QString SanitizeCellText(const QString& Text);
 
 // What a typed or loaded text becomes: ckNumber, ckDateTime or ckTime with its value, else ckText.
 TCellKind ParseCellText(const QString& Text, double& Value);
+// The fast part of ParseCellText: true, with the value, for a plain decimal number (what
+// ParseCellText reads as that same ckNumber); false leaves the text to ParseCellText.
+bool ParsePlainNumberText(QStringView Text, double& Value);
 // The text a number shows under a column's number format.
 QString NumberDisplayText(double Value, const TNumFormat& Format);
 // The text a number, date-time or time cell shows under its column's formats (empty for a text

@@ -217,7 +217,6 @@ TEST_F(SheetModel, NamesKindsAndPositions) {
   EXPECT_EQ(s.GetColNumberFormat(1).Format, ffFixed);
   s.SetDefNumberFormat(ffGeneral);
   s.SetCells(4, 0, QString());
-  delete s.Objects(4, 0);
   s.SetObjects(4, 0, nullptr);
   EXPECT_EQ(s.GetColNumberFormat(4).Format, ffGeneral);
   EXPECT_EQ(s.GetColNumberFormat(1).Format, ffFixed);
@@ -559,6 +558,7 @@ TEST_F(SheetModel, UndoOfAPasteRestoresObjectsAndTexts) {
   s.Saved = true;
   s.Undo();
   EXPECT_EQ(s.Objects(2, 2), nullptr);
+  EXPECT_EQ(s.GetCellKind(2, 2), ckText);
   EXPECT_EQ(s.Cells(2, 2), QStringLiteral("raw"));
   EXPECT_EQ(s.Objects(3, 2), nullptr);
   EXPECT_EQ(s.Cells(3, 2), QString());
