@@ -235,6 +235,42 @@ TEST_F(SheetText, PlainLayoutsKeepEveryCase) {
   EXPECT_EQ(t.GetColName(1), QStringLiteral("Fe,Mg"));
 }
 
+// Loaded fields become the kinds and values a typed text does, whether a number is read the
+// quick way or not.
+TEST_F(SheetText, LoadedFieldsTakeTheirKinds) {
+  struct Case {
+    const char* field;
+    TCellKind kind;
+    const char* shown;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"1.5", ckNumber, "1.500", "1.5"},      {"1.5 ", ckNumber, "1.500", "1.5"},
+      {"+2", ckNumber, "2.000", "2"},         {"-.5e-3", ckNumber, "-0.001", "-0.0005"},
+      {"007", ckNumber, "7.000", "7"},        {"12:15", ckTime, "12:15:00 PM", "12:15:00 PM"},
+      {"1.5x", ckText, "1.5x", "1.5x"},       {"-", ckText, "-", "-"},
+      {"x\u0101y", ckText, "x?y", "x?y"},    {"", ckText, "", ""},
+  };
+  for (const bool csv : {false, true}) {
+    QStringList lines{csv ? QStringLiteral("V,W") : QStringLiteral("V\tW")};
+    for (const Case& c : cases)
+      lines << QString::fromUtf8(c.field) + (csv ? QStringLiteral(",z") : QStringLiteral("\tz"));
+    ASSERT_EQ(s.LoadFromStrings(lines, true), 0) << csv;
+    for (int r = 1; r <= int(std::size(cases)); ++r) {
+      const Case& c = cases[r - 1];
+      // comma text drops the blanks around a field
+      EXPECT_EQ(s.GetCellKind(1, r), c.kind) << c.field << csv;
+      EXPECT_EQ(s.Cells(1, r), QString::fromUtf8(c.shown)) << c.field << csv;
+      EXPECT_EQ(s.GetValueText(1, r), QString::fromUtf8(c.value)) << c.field << csv;
+      EXPECT_EQ(s.Cells(2, r), QStringLiteral("z"));
+    }
+    EXPECT_TRUE(s.Saved);
+  }
+  // a one-column sheet of numbers keeps the plain layout
+  s.LoadFromStrings(L({"V", "1", "2.5"}), true);
+  EXPECT_EQ(Save(ffTSVTextOnly), L({"V", "1", "2.5"}));
+}
+
 TEST_F(SheetText, RangeToStringsOptions) {
   FillMixed();
   QStringList out;
