@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <thread>
 
 #include "platform/DateTimeUtil.h"
 #include "platform/TextCodec.h"
@@ -1028,26 +1029,71 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
   for (int c = Rect.Left; c <= Rect.Right; ++c)
     if (all || !IsColHidden(c)) cols.push_back(c);
   if (cols.empty()) return;
-  for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
-    if (!all && IsRowHidden(r)) continue;
+  std::vector<int> rows;
+  rows.reserve(size_t(Rect.Bottom - Rect.Top + 1));
+  for (int r = Rect.Top; r <= Rect.Bottom; ++r)
+    if (all || !IsRowHidden(r)) rows.push_back(r);
+  // Only reads the cells: the lines of cases can be made side by side.
+  auto caseLine = [&](int r) {
     QString line;
     line.reserve(static_cast<qsizetype>(cols.size()) * 12);
     for (size_t i = 0; i < cols.size(); ++i) {
       const int c = cols[i];
       if (i) line += QLatin1Char('\t');
-      if (c == 0) {
+      if (c == 0)
         line += FCells.Text(0, r);
-      } else if (r == 0) {
+      else if (Options & rtoDisplayText)
+        line += FCells.Text(c, r);
+      else
+        FCells.AppendValueText(line, c, r);
+    }
+    return line;
+  };
+  std::vector<QString> lines(rows.size());
+  size_t first = 0;
+  if (!rows.empty() && rows[0] == 0) {
+    // Names are made on demand (GetColName), which changes the sheet: not side by side.
+    QString line;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const int c = cols[i];
+      if (i) line += QLatin1Char('\t');
+      if (c == 0) {
+        line += FCells.Text(0, 0);
+      } else {
         if ((Options & rtoTagMarks) && IsColTagged(c)) line += QChar(TagMarker);
         line += GetColName(c);
-      } else if (Options & rtoDisplayText) {
-        line += FCells.Text(c, r);
-      } else {
-        FCells.AppendValueText(line, c, r);
       }
     }
-    List << line;
+    lines[0] = line;
+    first = 1;
   }
+  // Number texts are made without shared state; date-time texts go through the date formats,
+  // so only a range of numbers and texts is split among threads.
+  bool numbersOnly = !(Options & rtoDisplayText);
+  for (size_t i = 0; i < cols.size() && numbersOnly; ++i)
+    for (size_t k = first; k < rows.size() && numbersOnly; ++k) {
+      const TCellKind kind = FCells.Kind(cols[i], rows[k]);
+      numbersOnly = kind != ckDateTime && kind != ckTime;
+    }
+  const size_t cells = (rows.size() - first) * cols.size();
+  const unsigned threads =
+      numbersOnly && cells >= 200000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : 1u;
+  auto makeLines = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k]);
+  };
+  if (threads <= 1) {
+    makeLines(first, rows.size());
+  } else {
+    std::vector<std::thread> pool;
+    const size_t per = (rows.size() - first + threads - 1) / threads;
+    for (unsigned t = 0; t < threads; ++t) {
+      const size_t from = first + t * per, to = std::min(rows.size(), from + per);
+      if (from < to) pool.emplace_back(makeLines, from, to);
+    }
+    for (std::thread& t : pool) t.join();
+  }
+  List.reserve(List.size() + static_cast<qsizetype>(lines.size()));
+  for (QString& line : lines) List << std::move(line);
 }
 
 void TSheetModel::SaveToStrings(QStringList& List) {

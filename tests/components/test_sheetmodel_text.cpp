@@ -271,6 +271,34 @@ TEST_F(SheetText, LoadedFieldsTakeTheirKinds) {
   EXPECT_EQ(Save(ffTSVTextOnly), L({"V", "1", "2.5"}));
 }
 
+// A sheet large enough to have its lines made side by side: every line in its place.
+TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
+  constexpr int kCases = 100000;
+  s.NewSheet(2, kCases);
+  for (int r = 1; r <= kCases; ++r) {
+    s.PutNumber(1, r, r);
+    s.PutNumber(2, r, -0.5 * r);
+  }
+  s.SetCell(2, 777, QStringLiteral("gap"));
+  s.HideRow(5);
+  QStringList out;
+  TGridRect all{1, 0, 2, kCases};
+  s.RangeToStrings(out, all, 0);
+  ASSERT_EQ(out.size(), kCases);  // the names, and every case but the hidden one
+  EXPECT_EQ(out[0], QStringLiteral("Var 1\tVar 2"));
+  EXPECT_EQ(out[1], QStringLiteral("1\t-0.5"));
+  EXPECT_EQ(out[4], QStringLiteral("4\t-2"));
+  EXPECT_EQ(out[5], QStringLiteral("6\t-3"));
+  EXPECT_EQ(out[776], QStringLiteral("777\tgap"));
+  EXPECT_EQ(out[kCases - 1], QStringLiteral("100000\t-50000"));
+  int wrong = 0;
+  for (int k = 1; k < kCases; ++k) {
+    const int r = k < 5 ? k : k + 1;
+    if (r != 777 && out[k] != QString::number(r) + QLatin1Char('\t') + QString::number(-0.5 * r)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(SheetText, RangeToStringsOptions) {
   FillMixed();
   QStringList out;
