@@ -244,6 +244,15 @@ bool TSheetCells::StoreValue(int ACol, int ARow, TCellKind AKind, double AValue)
   return true;
 }
 
+bool TSheetCells::PutFreshNumber(int ACol, int ARow, double AValue) {
+  if (!IsDataCell(ACol, ARow) || !std::isfinite(AValue)) return false;
+  TSheetCell& cell = CellAt(ACol, ARow);
+  if (cell.Kind != ckText || cell.TextSlot != 0) return false;
+  cell.Kind = ckNumber;
+  cell.Value = AValue;
+  return true;
+}
+
 void TSheetCells::StoreText(int ACol, int ARow, const QString& AText) {
   if (!IsDataCell(ACol, ARow)) return;
   TSheetCell& cell = CellAt(ACol, ARow);

@@ -86,6 +86,11 @@ class TSheetCells final : public TGridCells {
   // attributes when missing; false, nothing changed, for ckText, a non-finite number or a
   // date-time out of range.
   bool StoreValue(int ACol, int ARow, TCellKind AKind, double AValue);
+  // Makes an empty text cell a number cell holding a finite Value, without creating the
+  // column's attributes (the caller creates them before the sheet is shown); false, nothing
+  // changed, for any other cell or value. Touches nothing but the cell, so loads can fill
+  // different rows side by side.
+  bool PutFreshNumber(int ACol, int ARow, double AValue);
   // A text cell holding Text as it is.
   void StoreText(int ACol, int ARow, const QString& AText);
   // An empty text cell.

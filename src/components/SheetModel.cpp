@@ -976,6 +976,71 @@ TPasteResult TSheetModel::WriteTabLines(const QStringList& List, int FirstLine, 
   return res;
 }
 
+TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect& Rect, int Width) {
+  TPasteResult res = 0;
+  int top = Rect.Top;
+  if (top == 0) {
+    res |= WriteTabLines(List, 0, TGridRect{Rect.Left, 0, Rect.Right, 0}, Width);
+    top = 1;
+  }
+  const int lines = static_cast<int>(std::min<qsizetype>(List.size() - (top - Rect.Top), Rect.Bottom - top + 1));
+  if (lines <= 0) return res;
+  struct TField {
+    int Col, Row;
+    QStringView Text;
+  };
+  struct TPart {
+    TPasteResult Res = 0;
+    std::vector<TField> Left;
+    std::vector<char> Numbers;
+  };
+  auto fill = [&](TPart& part, int from, int to) {
+    part.Numbers.assign(size_t(ColCount()), 0);
+    for (int i = from; i < to; ++i) {
+      const int r = top + i;
+      const QString& line = List[top - Rect.Top + i];
+      const qsizetype e = line.count(QLatin1Char('\t')) + 1;
+      if (e > Width) part.Res |= prExcessFields;
+      if (e < Width) part.Res |= prMissingFields;
+      qsizetype pos = 0;
+      for (int c = Rect.Left; c <= Rect.Right && pos <= line.size(); ++c) {
+        qsizetype t = line.indexOf(QLatin1Char('\t'), pos);
+        if (t < 0) t = line.size();
+        const QStringView f = QStringView(line).mid(pos, t - pos);
+        pos = t + 1;
+        // An empty field leaves the empty cell as it is.
+        if (f.isEmpty()) continue;
+        double v = 0;
+        if (c >= 1 && ParsePlainNumberText(f, v) && FCells.PutFreshNumber(c, r, v))
+          part.Numbers[size_t(c)] = 1;
+        else
+          part.Left.push_back(TField{c, r, f});
+      }
+    }
+  };
+  const int cells = lines * (Rect.Right - Rect.Left + 1);
+  const int threads = cells >= 200000 ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+  std::vector<TPart> parts(static_cast<size_t>(threads));
+  if (threads == 1) {
+    fill(parts[0], 0, lines);
+  } else {
+    std::vector<std::thread> pool;
+    const int per = (lines + threads - 1) / threads;
+    for (int t = 0; t < threads; ++t) {
+      const int from = t * per, to = std::min(lines, from + per);
+      if (from < to) pool.emplace_back(fill, std::ref(parts[size_t(t)]), from, to);
+    }
+    for (std::thread& t : pool) t.join();
+  }
+  for (TPart& part : parts) {
+    res |= part.Res;
+    for (size_t c = 0; c < part.Numbers.size(); ++c)
+      if (part.Numbers[c]) ColCell(static_cast<int>(c));
+    for (const TField& f : part.Left) StoreField(f.Col, f.Row, f.Text, true);
+  }
+  return res;
+}
+
 TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeader) {
   G.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
   if (List.isEmpty()) return prNoData;
@@ -998,8 +1063,8 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
   const int firstRow = HasHeader ? 0 : 1;
   const int firstCol = tagged ? 0 : 1;
   if (!csv) {
-    res = WriteTabLines(List, 0, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
-                        static_cast<int>(n) + (tagged ? 1 : 0));
+    res = LoadTabLines(List, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
+                       static_cast<int>(n) + (tagged ? 1 : 0));
   } else {
     const int avail = ColCount() - firstCol;
     for (qsizetype k = 0; k < List.size() && firstRow + k < RowCount(); ++k) {

@@ -305,6 +305,9 @@ class TSheetModel {
   // lines, To clamped; Op on each line, then the tag event when the line kind's count changed.
   void ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op);
   TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
+  // WriteTabLines into a sheet just made empty: plain numbers go straight into their cells, rows
+  // side by side when there are many; every other field is stored after them as usual.
+  TPasteResult LoadTabLines(const QStringList& List, const TGridRect& Rect, int Width);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
   int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
   int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);

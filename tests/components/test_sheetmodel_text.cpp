@@ -297,6 +297,24 @@ TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
     if (r != 777 && out[k] != QString::number(r) + QLatin1Char('\t') + QString::number(-0.5 * r)) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
+  // and read back the same way: numbers, the text and an empty case where they were
+  s.SetCell(1, 9, QString());
+  s.SetColNumberFormat(2, TNumFormat{ffFixed, 15, 1});
+  QStringList saved = Save(ffTSVTextTag);
+  saved[3] = QStringLiteral("\t3\t-1.5\textra");
+  TPlainSheet t;
+  EXPECT_EQ(t.LoadFromStrings(saved, true), prExcessFields);
+  EXPECT_EQ(t.RowCount(), kCases + 1);
+  EXPECT_EQ(t.Cells(1, 9), QString());
+  EXPECT_EQ(t.GetCellKind(1, 9), ckText);
+  EXPECT_EQ(t.Cells(2, 777), QStringLiteral("gap"));
+  EXPECT_EQ(t.Cells(2, 3), QStringLiteral("-1.500"));  // under the default format
+  EXPECT_EQ(t.Cells(1, kCases), QStringLiteral("100000.000"));
+  saved[3] = QStringLiteral("\t3\t-1.5");
+  t.SetSaveFormat(ffTSVTextTag);
+  QStringList again;
+  t.SaveToStrings(again);
+  EXPECT_EQ(again, saved);
 }
 
 TEST_F(SheetText, RangeToStringsOptions) {
