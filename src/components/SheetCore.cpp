@@ -386,7 +386,17 @@ void TBufferStringGrid::Clear() {
       delete Objects(c, r);
       SetObjects(c, r, nullptr);
     }
-  m_cells.Resize(1, 1);
-  SetCells(0, 0, QString());
+  m_cells.assign(1, TCellStore::TCell{});
+  m_cols = m_rows = 1;
   CapturedFormats.clear();
+}
+
+void TBufferStringGrid::Resize(int Cols, int Rows) {
+  if (Cols == m_cols && Rows == m_rows) return;
+  std::vector<TCellStore::TCell> cells(size_t(Cols) * size_t(Rows));
+  for (int r = 0; r < std::min(Rows, m_rows); ++r)
+    for (int c = 0; c < std::min(Cols, m_cols); ++c) cells[size_t(r) * size_t(Cols) + size_t(c)] = std::move(At(c, r));
+  m_cells.swap(cells);
+  m_cols = Cols;
+  m_rows = Rows;
 }
