@@ -386,13 +386,22 @@ void TBufferStringGrid::Clear() {
       delete Objects(c, r);
       SetObjects(c, r, nullptr);
     }
-  m_cells.assign(1, TCellStore::TCell{});
+  // The block is kept for the next copy unless it is large.
+  m_cells.clear();
+  if (m_cells.capacity() > (size_t(1) << 20)) m_cells.shrink_to_fit();
+  m_cells.resize(1);
   m_cols = m_rows = 1;
   CapturedFormats.clear();
 }
 
 void TBufferStringGrid::Resize(int Cols, int Rows) {
   if (Cols == m_cols && Rows == m_rows) return;
+  if (Cols == m_cols) {
+    // Rows follow one another: the cells kept stay where they are.
+    m_cells.resize(size_t(Cols) * size_t(Rows));
+    m_rows = Rows;
+    return;
+  }
   std::vector<TCellStore::TCell> cells(size_t(Cols) * size_t(Rows));
   for (int r = 0; r < std::min(Rows, m_rows); ++r)
     for (int c = 0; c < std::min(Cols, m_cols); ++c) cells[size_t(r) * size_t(Cols) + size_t(c)] = std::move(At(c, r));
