@@ -1402,25 +1402,34 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   // its copy; the rows move by reference, so no copy of their cells is needed, which keeps a sort
   // of many cases quick.
   SaveUndo(ukSort, TGridRect{0, FromRow, 0, ToRow});
-  TSortedList list;
-  list.KeyKind = GetSortKeyKind(ACol);
-  list.SetDirection(FSortDirection);
-  for (int r = FromRow; r <= ToRow; ++r) {
-    switch (list.KeyKind) {
-      case skNumber:
-        list.AddNumber(r, FCells.Value(ACol, r));
-        break;
-      case skDateTime:
-        list.AddDateTime(r, FCells.Value(ACol, r));
-        break;
-      default:
-        list.AddText(FCells.Text(ACol, r), r);
-        break;
-    }
+  const int n = ToRow - FromRow + 1;
+  std::vector<int> order(n);
+  // One pass over the column: the key kind (of the whole column) and the keys of the range.
+  std::vector<TNumItem> keys;
+  keys.reserve(size_t(n));
+  bool numbers = true, dates = true;
+  for (int r = 1; r < RowCount() && (numbers || dates); ++r) {
+    const TCellKind k = FCells.Kind(ACol, r);
+    numbers = numbers && k == ckNumber;
+    dates = dates && (k == ckDateTime || k == ckTime);
+    if (r >= FromRow && r <= ToRow) keys.push_back(TNumItem{FCells.Value(ACol, r), r});
   }
-  list.Sort();
-  std::vector<int> order(ToRow - FromRow + 1);
-  for (int k = 0; k < static_cast<int>(order.size()); ++k) order[k] = list.GetRow(k);
+  if (numbers || dates) {
+    // By value in the sort's direction; equal values keep their rows' order.
+    const bool down = FSortDirection == sdDescending;
+    std::sort(keys.begin(), keys.end(), [down](const TNumItem& a, const TNumItem& b) {
+      if (a.Key != b.Key) return down ? a.Key > b.Key : a.Key < b.Key;
+      return a.Row < b.Row;
+    });
+    for (int k = 0; k < n; ++k) order[k] = keys[size_t(k)].Row;
+  } else {
+    TSortedList list;
+    list.KeyKind = skText;
+    list.SetDirection(FSortDirection);
+    for (int r = FromRow; r <= ToRow; ++r) list.AddText(FCells.Text(ACol, r), r);
+    list.Sort();
+    for (int k = 0; k < n; ++k) order[k] = list.GetRow(k);
+  }
   // Whole rows move by reference, their heights with them: a hidden case stays hidden.
   G.PermuteRowBlock(FromRow, order);
   if (FUndoItem && FUndoItem->Kind == ukSort) {
