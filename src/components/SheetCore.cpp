@@ -391,7 +391,6 @@ void TBufferStringGrid::Clear() {
   if (m_cells.capacity() > (size_t(1) << 20)) m_cells.shrink_to_fit();
   m_cells.resize(1);
   m_cols = m_rows = 1;
-  CapturedFormats.clear();
 }
 
 void TBufferStringGrid::Resize(int Cols, int Rows) {

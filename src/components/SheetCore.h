@@ -186,16 +186,6 @@ class TBufferStringGrid {
     if (Contains(ACol, ARow)) At(ACol, ARow).Object = Value;
   }
 
-  // The number, date-time and time formats of each buffered column when its cells were copied,
-  // so that restored texts can be rebuilt when the column's format has changed meanwhile.
-  struct TColFormats {
-    bool Known = false;
-    TNumFormat NumFormat;
-    QString DateTimeFormat;
-    QString TimeFormat;
-  };
-  std::vector<TColFormats> CapturedFormats;
-
  private:
   bool Contains(int ACol, int ARow) const { return ACol >= 0 && ARow >= 0 && ACol < m_cols && ARow < m_rows; }
   TCellStore::TCell& At(int ACol, int ARow) { return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)]; }
