@@ -1,6 +1,8 @@
 #include "components/SheetCells.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "platform/DateTimeUtil.h"
 
@@ -54,26 +56,67 @@ void TSheetCells::DropText(TSheetCell& Cell) {
   }
 }
 
-void TSheetCells::DropTexts(std::vector<TSheetCell>& Cells, int From) {
-  for (size_t i = From; i < Cells.size(); ++i) DropText(Cells[i]);
+void TSheetCells::DropTexts(TSheetCell* Cells, size_t From, size_t To) {
+  for (size_t i = From; i < To; ++i) DropText(Cells[i]);
 }
 
 // ---- grid view ----
 
+void TSheetCells::Relayout(int Cols, int Rows) {
+  const size_t oldWidth = Width();
+  const size_t width = Cols > 0 ? size_t(Cols - 1) : 0;
+  const int kept = std::min(Rows, RowCount());
+  std::vector<TSheetCell> cells(size_t(Rows) * width);
+  const size_t n = std::min(width, oldWidth);
+  for (int r = 0; r < kept; ++r) {
+    const TSheetCell* from = m_cells.data() + size_t(m_rows[r].Place) * oldWidth;
+    std::copy(from, from + n, cells.data() + size_t(r) * width);
+  }
+  m_rows.resize(Rows);
+  for (int r = 0; r < Rows; ++r) m_rows[r].Place = static_cast<uint32_t>(r);
+  m_cells.swap(cells);
+  m_freePlaces.clear();
+}
+
 void TSheetCells::Resize(int Cols, int Rows) {
   Cols = std::max(Cols, 0);
   Rows = std::max(Rows, 0);
+  const size_t oldWidth = Width();
   const size_t width = Cols > 0 ? size_t(Cols - 1) : 0;
-  for (int r = Rows; r < RowCount(); ++r) DropTexts(m_rows[r].Cells, 0);
-  m_rows.resize(Rows);
-  for (int r = 1; r < Rows; ++r) {
-    std::vector<TSheetCell>& cells = m_rows[r].Cells;
-    if (cells.size() == width) continue;
-    // Rows hold exactly their cells: a sheet has many rows and no spare room to give away.
-    DropTexts(cells, static_cast<int>(width));
-    if (width > cells.size()) cells.reserve(width);
-    cells.resize(width);
-    cells.shrink_to_fit();
+  for (int r = Rows; r < RowCount(); ++r) DropTexts(RowCells(r), 0, oldWidth);
+  if (width < oldWidth)
+    for (int r = 0; r < std::min(Rows, RowCount()); ++r) DropTexts(RowCells(r), width, oldWidth);
+  const int oldRows = RowCount();
+  const size_t freeAfter = m_freePlaces.size() + size_t(std::max(oldRows - Rows, 0));
+  if (width != oldWidth || freeAfter > size_t(Rows)) {
+    // A new width, or more places unused than used: the block is made anew, exactly as large.
+    Relayout(Cols, Rows);
+  } else if (Rows < oldRows) {
+    for (int r = Rows; r < oldRows; ++r) {
+      TSheetCell* cells = RowCells(r);
+      std::fill(cells, cells + width, TSheetCell());
+      m_freePlaces.push_back(m_rows[r].Place);
+    }
+    m_rows.resize(Rows);
+  } else if (Rows > oldRows) {
+    const size_t fresh = size_t(Rows - oldRows) - std::min(m_freePlaces.size(), size_t(Rows - oldRows));
+    size_t next = m_cells.size() / std::max<size_t>(width, 1);
+    if (width == 0) next = oldRows + m_freePlaces.size();
+    if (fresh > 0 && width > 0) {
+      // Rows added one at a time must not copy the block each time.
+      const size_t need = m_cells.size() + fresh * width;
+      if (need > m_cells.capacity()) m_cells.reserve(std::max(need, m_cells.size() + m_cells.size() / 8));
+      m_cells.resize(need);
+    }
+    m_rows.resize(Rows);
+    for (int r = oldRows; r < Rows; ++r) {
+      if (!m_freePlaces.empty()) {
+        m_rows[r].Place = m_freePlaces.back();
+        m_freePlaces.pop_back();
+      } else {
+        m_rows[r].Place = static_cast<uint32_t>(next++);
+      }
+    }
   }
   m_names.resize(Cols);
   m_attrs.resize(Cols);
@@ -117,21 +160,51 @@ bool TSheetCells::MoveRows(int From, int Count, int To) {
 bool TSheetCells::MoveCols(int From, int Count, int To) {
   if (From < 1 || To < 1 || !GridLines::MoveBlock(m_names, From, Count, To)) return false;
   GridLines::MoveBlock(m_attrs, From, Count, To);
-  for (int r = 1; r < RowCount(); ++r) GridLines::MoveBlock(m_rows[r].Cells, From - 1, Count, To - 1);
+  const size_t width = Width();
+  for (int r = 1; r < RowCount(); ++r) {
+    std::span<TSheetCell> cells(RowCells(r), width);
+    GridLines::MoveBlock(cells, From - 1, Count, To - 1);
+  }
   return true;
 }
 
+// In place, cycle by cycle: sorting many cases needs no second array of rows.
 bool TSheetCells::PermuteRows(int From, const std::vector<int>& Order) {
-  if (From < 1) return false;
-  return GridLines::Permute(m_rows, From, Order);
+  const int n = static_cast<int>(Order.size());
+  if (From < 1 || From + n > RowCount()) return false;
+  std::vector<bool> done(size_t(n), false);
+  for (int o : Order) {
+    if (o < From || o >= From + n || done[size_t(o - From)]) return false;
+    done[size_t(o - From)] = true;
+  }
+  done.assign(size_t(n), false);
+  for (int start = 0; start < n; ++start) {
+    if (done[size_t(start)]) continue;
+    TRow held = std::move(m_rows[size_t(From + start)]);
+    int j = start;
+    for (;;) {
+      done[size_t(j)] = true;
+      const int src = Order[size_t(j)] - From;
+      if (src == start) {
+        m_rows[size_t(From + j)] = std::move(held);
+        break;
+      }
+      m_rows[size_t(From + j)] = std::move(m_rows[size_t(From + src)]);
+      j = src;
+    }
+  }
+  return true;
 }
 
 bool TSheetCells::PermuteCols(int From, const std::vector<int>& Order) {
   if (From < 1 || !GridLines::Permute(m_names, From, Order)) return false;
   GridLines::Permute(m_attrs, From, Order);
-  std::vector<int> inCells(Order);
-  for (int& o : inCells) --o;
-  for (int r = 1; r < RowCount(); ++r) GridLines::Permute(m_rows[r].Cells, From - 1, inCells);
+  std::vector<TSheetCell> moved(Order.size());
+  for (int r = 1; r < RowCount(); ++r) {
+    TSheetCell* cells = RowCells(r);
+    for (size_t k = 0; k < Order.size(); ++k) moved[k] = cells[Order[k] - 1];
+    std::copy(moved.begin(), moved.end(), cells + (From - 1));
+  }
   return true;
 }
 
@@ -194,6 +267,15 @@ bool TSheetCells::StoreValue(int ACol, int ARow, TCellKind AKind, double AValue)
   return true;
 }
 
+bool TSheetCells::PutFreshNumber(int ACol, int ARow, double AValue) {
+  if (!IsDataCell(ACol, ARow) || !std::isfinite(AValue)) return false;
+  TSheetCell& cell = CellAt(ACol, ARow);
+  if (cell.Kind != ckText || cell.TextSlot != 0) return false;
+  cell.Kind = ckNumber;
+  cell.Value = AValue;
+  return true;
+}
+
 void TSheetCells::StoreText(int ACol, int ARow, const QString& AText) {
   if (!IsDataCell(ACol, ARow)) return;
   TSheetCell& cell = CellAt(ACol, ARow);
@@ -205,10 +287,8 @@ void TSheetCells::StoreText(int ACol, int ARow, const QString& AText) {
 void TSheetCells::ClearCell(int ACol, int ARow) { StoreText(ACol, ARow, QString()); }
 
 void TSheetCells::Clear() {
-  for (TRow& row : m_rows) {
-    row.Header.clear();
-    for (TSheetCell& cell : row.Cells) cell = TSheetCell();
-  }
+  for (TRow& row : m_rows) row.Header.clear();
+  std::fill(m_cells.begin(), m_cells.end(), TSheetCell());
   for (QString& name : m_names) name.clear();
   for (auto& attrs : m_attrs) attrs.reset();
   m_texts.clear();

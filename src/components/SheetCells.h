@@ -7,7 +7,9 @@
 // format a stored cell (CellDisplayText), so changing a column's format changes what its cells
 // show at once.
 //
-// Rows move by reference (a permutation of many cases moves no cell), and the store serves a
+// All data cells live in one block, a row's cells side by side; rows refer to their place in it,
+// so a permutation of many cases moves no cell, and a sheet costs one allocation, not one per
+// row. The store serves a
 // string grid through TGridCells: Text is the display text, Object a name cell's TColCell.
 //
 // Typed operations take (column, row) and check the position: they do nothing, or return ckNone,
@@ -84,6 +86,11 @@ class TSheetCells final : public TGridCells {
   // attributes when missing; false, nothing changed, for ckText, a non-finite number or a
   // date-time out of range.
   bool StoreValue(int ACol, int ARow, TCellKind AKind, double AValue);
+  // Makes an empty text cell a number cell holding a finite Value, without creating the
+  // column's attributes (the caller creates them before the sheet is shown); false, nothing
+  // changed, for any other cell or value. Touches nothing but the cell, so loads can fill
+  // different rows side by side.
+  bool PutFreshNumber(int ACol, int ARow, double AValue);
   // A text cell holding Text as it is.
   void StoreText(int ACol, int ARow, const QString& AText);
   // An empty text cell.
@@ -103,18 +110,25 @@ class TSheetCells final : public TGridCells {
 
  private:
   struct TRow {
-    QString Header;                 // column 0
-    std::vector<TSheetCell> Cells;  // columns 1 .. ColCount - 1; none on row 0
+    QString Header;      // column 0
+    uint32_t Place = 0;  // where its cells (columns 1 .. ColCount - 1) start in m_cells, in rows
   };
 
-  TSheetCell& CellAt(int ACol, int ARow) { return m_rows[ARow].Cells[ACol - 1]; }
-  const TSheetCell& CellAt(int ACol, int ARow) const { return m_rows[ARow].Cells[ACol - 1]; }
+  size_t Width() const { return ColCount() > 0 ? size_t(ColCount() - 1) : 0; }
+  TSheetCell* RowCells(int ARow) { return m_cells.data() + size_t(m_rows[ARow].Place) * Width(); }
+  const TSheetCell* RowCells(int ARow) const { return m_cells.data() + size_t(m_rows[ARow].Place) * Width(); }
+  TSheetCell& CellAt(int ACol, int ARow) { return RowCells(ARow)[ACol - 1]; }
+  const TSheetCell& CellAt(int ACol, int ARow) const { return RowCells(ARow)[ACol - 1]; }
+  // Lays the rows out anew in row order with Width cells each, no place left unused.
+  void Relayout(int Cols, int Rows);
   const QString& TextOf(const TSheetCell& Cell) const;
   void PutText(TSheetCell& Cell, const QString& AText);
   void DropText(TSheetCell& Cell);
-  void DropTexts(std::vector<TSheetCell>& Cells, int From);
+  void DropTexts(TSheetCell* Cells, size_t From, size_t To);
 
-  std::vector<TRow> m_rows;
+  std::vector<TRow> m_rows;                           // every row has a place, row 0 too
+  std::vector<TSheetCell> m_cells;                    // the places, Width() cells each
+  std::vector<uint32_t> m_freePlaces;                 // places of rows cut off
   std::vector<QString> m_names;                       // row 0; [0] unused (the corner is m_rows[0])
   std::vector<std::unique_ptr<TColCell>> m_attrs;     // per column; [0] always null
   std::vector<QString> m_texts;                       // the text pool

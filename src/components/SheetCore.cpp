@@ -140,6 +140,14 @@ bool ReadPlainNumber(const char16_t* p, qsizetype n, char16_t sep, double& value
 
 }  // namespace
 
+bool ParsePlainNumberText(QStringView Text, double& Value) {
+  const char16_t sep = FormatSettings().DecimalSeparator.unicode();
+  if (Text.isEmpty()) return false;
+  const char16_t c = Text[0].unicode();
+  if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == sep)) return false;
+  return ReadPlainNumber(reinterpret_cast<const char16_t*>(Text.data()), Text.size(), sep, Value);
+}
+
 // The cell parser: which kind a text becomes and its value.
 TCellKind ParseCellText(const QString& text, double& value) {
   if (text.isEmpty()) return ckText;
@@ -378,7 +386,25 @@ void TBufferStringGrid::Clear() {
       delete Objects(c, r);
       SetObjects(c, r, nullptr);
     }
-  m_cells.Resize(1, 1);
-  SetCells(0, 0, QString());
-  CapturedFormats.clear();
+  // The block is kept for the next copy unless it is large.
+  m_cells.clear();
+  if (m_cells.capacity() > (size_t(1) << 20)) m_cells.shrink_to_fit();
+  m_cells.resize(1);
+  m_cols = m_rows = 1;
+}
+
+void TBufferStringGrid::Resize(int Cols, int Rows) {
+  if (Cols == m_cols && Rows == m_rows) return;
+  if (Cols == m_cols) {
+    // Rows follow one another: the cells kept stay where they are.
+    m_cells.resize(size_t(Cols) * size_t(Rows));
+    m_rows = Rows;
+    return;
+  }
+  std::vector<TCellStore::TCell> cells(size_t(Cols) * size_t(Rows));
+  for (int r = 0; r < std::min(Rows, m_rows); ++r)
+    for (int c = 0; c < std::min(Cols, m_cols); ++c) cells[size_t(r) * size_t(Cols) + size_t(c)] = std::move(At(c, r));
+  m_cells.swap(cells);
+  m_cols = Cols;
+  m_rows = Rows;
 }

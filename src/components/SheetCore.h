@@ -171,37 +171,34 @@ class TBufferStringGrid {
   // Frees every cell object, empties the texts and shrinks to one cell.
   void Clear();
 
-  TBufferStringGrid() { m_cells.Resize(1, 1); }
+  TBufferStringGrid() = default;
 
-  int ColCount() const { return m_cells.ColCount(); }
-  void SetColCount(int Value) { m_cells.Resize(std::max(Value, 1), RowCount()); }
-  int RowCount() const { return m_cells.RowCount(); }
-  void SetRowCount(int Value) { m_cells.Resize(ColCount(), std::max(Value, 1)); }
-  QString Cells(int ACol, int ARow) const {
-    return m_cells.Contains(ACol, ARow) ? m_cells.At(ACol, ARow).Text : QString();
-  }
+  int ColCount() const { return m_cols; }
+  void SetColCount(int Value) { Resize(std::max(Value, 1), m_rows); }
+  int RowCount() const { return m_rows; }
+  void SetRowCount(int Value) { Resize(m_cols, std::max(Value, 1)); }
+  QString Cells(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Text : QString(); }
   void SetCells(int ACol, int ARow, const QString& Value) {
-    if (m_cells.Contains(ACol, ARow)) m_cells.At(ACol, ARow).Text = Value;
+    if (Contains(ACol, ARow)) At(ACol, ARow).Text = Value;
   }
-  TPersistent* Objects(int ACol, int ARow) const {
-    return m_cells.Contains(ACol, ARow) ? m_cells.At(ACol, ARow).Object : nullptr;
-  }
+  TPersistent* Objects(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Object : nullptr; }
   void SetObjects(int ACol, int ARow, TPersistent* Value) {
-    if (m_cells.Contains(ACol, ARow)) m_cells.At(ACol, ARow).Object = Value;
+    if (Contains(ACol, ARow)) At(ACol, ARow).Object = Value;
   }
-
-  // The number, date-time and time formats of each buffered column when its cells were copied,
-  // so that restored texts can be rebuilt when the column's format has changed meanwhile.
-  struct TColFormats {
-    bool Known = false;
-    TNumFormat NumFormat;
-    QString DateTimeFormat;
-    QString TimeFormat;
-  };
-  std::vector<TColFormats> CapturedFormats;
 
  private:
-  TCellStore m_cells;
+  bool Contains(int ACol, int ARow) const { return ACol >= 0 && ARow >= 0 && ACol < m_cols && ARow < m_rows; }
+  TCellStore::TCell& At(int ACol, int ARow) { return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)]; }
+  const TCellStore::TCell& At(int ACol, int ARow) const {
+    return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)];
+  }
+  // Cells keep their places; objects of cells cut off are not freed.
+  void Resize(int Cols, int Rows);
+
+  // One block, row after row: a copy of a whole column costs no allocation per row.
+  std::vector<TCellStore::TCell> m_cells = std::vector<TCellStore::TCell>(1);
+  int m_cols = 1;
+  int m_rows = 1;
 };
 
 // Replaces TAB, CR and LF by blanks: a cell text or name holding them would split a line or a
@@ -213,6 +210,9 @@ QString SanitizeCellText(const QString& Text);
 
 // What a typed or loaded text becomes: ckNumber, ckDateTime or ckTime with its value, else ckText.
 TCellKind ParseCellText(const QString& Text, double& Value);
+// The fast part of ParseCellText: true, with the value, for a plain decimal number (what
+// ParseCellText reads as that same ckNumber); false leaves the text to ParseCellText.
+bool ParsePlainNumberText(QStringView Text, double& Value);
 // The text a number shows under a column's number format.
 QString NumberDisplayText(double Value, const TNumFormat& Format);
 // The text a number, date-time or time cell shows under its column's formats (empty for a text

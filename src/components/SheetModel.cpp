@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <thread>
 
 #include "platform/DateTimeUtil.h"
 #include "platform/TextCodec.h"
@@ -21,35 +22,40 @@ bool IsMarker(const QString& s) { return s.size() == 1 && s[0].unicode() == TagM
 // Date-times outside the calendar's range have no text.
 bool ValidDateTime(double v) { return InDateTimeRange(v); }
 
-void CopyFormats(TBufferStringGrid::TColFormats& f, const TColCell* cc) {
-  f.Known = cc != nullptr;
-  if (!cc) return;
-  f.NumFormat = cc->NumFormat;
-  f.DateTimeFormat = cc->DateTimeFormat;
-  f.TimeFormat = cc->TimeFormat;
+bool ValidValue(TCellKind Kind, double v) { return Kind == ckNumber ? std::isfinite(v) : ValidDateTime(v); }
+
+// Plain ASCII without TAB or line breaks: what SanitizeCellText would leave as it is.
+bool NeedsNoSanitizing(QStringView s) {
+  for (QChar ch : s) {
+    const char16_t c = ch.unicode();
+    if (c >= 0x80 || c == u'\t' || c == u'\r' || c == u'\n') return false;
+  }
+  return true;
 }
 
-// The stored value of a cell of that kind (numbers keep theirs apart from date-times and times).
-double StoredValue(const TDataCell& dc, TCellKind Kind) { return Kind == ckNumber ? dc.Number : dc.DateTime; }
-
-bool ValidValue(TCellKind Kind, double v) { return Kind == ckNumber ? std::isfinite(v) : ValidDateTime(v); }
+QString Sanitized(const QString& Text) { return NeedsNoSanitizing(Text) ? Text : SanitizeCellText(Text); }
 
 }  // namespace
 
+TSheetModel::TSheetModel(ISheetGrid& AGrid) : G(AGrid) {
+  SyncDefaults();
+  FCells.Resize(G.GridCells().ColCount(), G.GridCells().RowCount());
+  G.InstallCells(&FCells);
+}
+
 TSheetModel::~TSheetModel() {
-  TCellStore& cells = G.CellStore();
-  for (int r = 0; r < cells.RowCount(); ++r)
-    for (int c = 0; c < cells.ColCount(); ++c) FreeCellObject(c, r);
   if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
   FUndoItem.reset();
+  G.InstallCells(nullptr);
+}
+
+void TSheetModel::SyncDefaults() {
+  FCells.SetDefaultFormats(FDefDateTimeFormat, TNumFormat{FDefNumberFormat, FDefNumberPrecision, FDefNumberDigits},
+                           FDefTimeFormat, FDefHAlignment);
 }
 
 QString TSheetModel::Cells(int ACol, int ARow) const {
-  return G.CellStore().Contains(ACol, ARow) ? Cell(ACol, ARow).Text : QString();
-}
-
-TPersistent* TSheetModel::Objects(int ACol, int ARow) const {
-  return G.CellStore().Contains(ACol, ARow) ? Cell(ACol, ARow).Object : nullptr;
+  return FCells.Contains(ACol, ARow) ? FCells.Text(ACol, ARow) : QString();
 }
 
 void TSheetModel::SetColCount(int Value) { G.SetColCount(std::max({Value, 2, FixedCols() + 1})); }
@@ -57,12 +63,15 @@ void TSheetModel::SetRowCount(int Value) { G.SetRowCount(std::max({Value, 2, Fix
 
 void TSheetModel::SetDefNumberFormat(TFloatFormat Value) {
   if (Value >= ffGeneral && Value <= ffNumber) FDefNumberFormat = Value;
+  SyncDefaults();
 }
 void TSheetModel::SetDefNumberPrecision(int Value) {
   FDefNumberPrecision = static_cast<TPrecision>(std::clamp(Value, MinNumPrecision, MaxNumPrecision));
+  SyncDefaults();
 }
 void TSheetModel::SetDefNumberDigits(int Value) {
   FDefNumberDigits = static_cast<TDigits>(std::clamp(Value, MinNumDigits, MaxNumDigits));
+  SyncDefaults();
 }
 
 // ---- positions and objects ----
@@ -74,41 +83,23 @@ uint8_t TSheetModel::GetCellPosKind(int ACol, int ARow) const {
   return (ACol < FixedCols() || ARow < FixedRows()) ? (cpData | cpLockedPane) : cpData;
 }
 
-TDataCell* TSheetModel::DataCell(int ACol, int ARow) {
-  TCellStore::TCell& cell = Cell(ACol, ARow);
-  if (!cell.Object) cell.Object = new TDataCell;
-  return static_cast<TDataCell*>(cell.Object);
-}
-
-TColCell* TSheetModel::ColCell(int ACol) {
-  TCellStore::TCell& cell = Cell(ACol, 0);
-  if (!cell.Object)
-    cell.Object = new TColCell(FDefDateTimeFormat, TNumFormat{FDefNumberFormat, FDefNumberPrecision, FDefNumberDigits},
-                               FDefTimeFormat, FDefHAlignment);
-  return static_cast<TColCell*>(cell.Object);
-}
-
 TPersistent* TSheetModel::GetCellObject(int ACol, int ARow) {
   const uint8_t pos = GetCellPosKind(ACol, ARow);
-  if (pos & cpData) return DataCell(ACol, ARow);
+  if (pos & cpData) {
+    FCellCopy = TDataCell();
+    FCellCopy.Kind = FCells.Kind(ACol, ARow);
+    if (FCellCopy.Kind != ckText) (FCellCopy.Kind == ckNumber ? FCellCopy.Number : FCellCopy.DateTime) = FCells.Value(ACol, ARow);
+    return &FCellCopy;
+  }
   if (pos == cpColHeader) return ColCell(ACol);
   return nullptr;
 }
 
-TCellKind TSheetModel::GetCellKind(int ACol, int ARow) {
-  if (!IsDataPos(ACol, ARow)) return ckNone;
-  return DataCell(ACol, ARow)->Kind;
-}
-
-void TSheetModel::FreeCellObject(int ACol, int ARow) {
-  TCellStore::TCell& cell = Cell(ACol, ARow);
-  delete cell.Object;
-  cell.Object = nullptr;
-}
+TCellKind TSheetModel::GetCellKind(int ACol, int ARow) { return FCells.Kind(ACol, ARow); }
 
 void TSheetModel::SetCellText(int ACol, int ARow, const QString& Text) {
-  Cell(ACol, ARow).Text = Text;
-  G.InvalidateCell(ACol, ARow);
+  FCells.SetText(ACol, ARow, Text);
+  Invalidate(ACol, ARow);
 }
 
 // ---- parsing and display ----
@@ -118,69 +109,71 @@ void TSheetModel::StoreParsed(int ACol, int ARow, const QString& Text, TCellKind
     StoreValue(ACol, ARow, Kind, Value);
     return;
   }
-  DataCell(ACol, ARow)->Kind = ckText;
   SetCellText(ACol, ARow, Text);
 }
 
 void TSheetModel::StoreCellText(const QString& Text, int ACol, int ARow) {
   if (!IsDataPos(ACol, ARow)) return;
-  const QString text = SanitizeCellText(Text);
+  const QString text = Sanitized(Text);
   double v = 0;
   StoreParsed(ACol, ARow, text, ParseCellText(text, v), v);
 }
 
 void TSheetModel::SetCell(int ACol, int ARow, const QString& Text) {
   if (!IsDataPos(ACol, ARow)) return;
-  const QString text = SanitizeCellText(Text);
+  const QString text = Sanitized(Text);
   double v = 0;
   const TCellKind kind = ParseCellText(text, v);
-  const TCellStore::TCell& cell = Cell(ACol, ARow);
-  const auto* dc = static_cast<const TDataCell*>(cell.Object);
-  const TCellKind cur = dc ? dc->Kind : ckText;
+  const TCellKind cur = FCells.Kind(ACol, ARow);
   // The datum decides, not the display text: typing the rounded display of a value is a change.
-  if (kind == cur && (kind == ckText ? cell.Text == text : StoredValue(*dc, kind) == v)) return;
+  if (kind == cur && (kind == ckText ? FCells.Text(ACol, ARow) == text : FCells.Value(ACol, ARow) == v)) return;
   StoreParsed(ACol, ARow, text, kind, v);
+  Saved = false;
+}
+
+void TSheetModel::SetCellField(int ACol, int ARow, QStringView Field) {
+  double v = 0;
+  if (!IsDataPos(ACol, ARow) || !ParsePlainNumberText(Field, v)) {
+    SetCell(ACol, ARow, Field.toString());
+    return;
+  }
+  if (FCells.Kind(ACol, ARow) == ckNumber && FCells.Value(ACol, ARow) == v) return;
+  StoreValue(ACol, ARow, ckNumber, v);
   Saved = false;
 }
 
 void TSheetModel::StoreValue(int ACol, int ARow, TCellKind Kind, double Value) {
   if (!IsDataPos(ACol, ARow) || !ValidValue(Kind, Value)) return;
-  TDataCell* dc = DataCell(ACol, ARow);
-  dc->Kind = Kind;
-  (Kind == ckNumber ? dc->Number : dc->DateTime) = Value;
-  SetCellText(ACol, ARow, CellDisplayText(*dc, *ColCell(ACol)));
+  FCells.StoreValue(ACol, ARow, Kind, Value);
+  Invalidate(ACol, ARow);
 }
 
 bool TSheetModel::GetValue(int ACol, int ARow, TCellKind Kind, double& Value) {
-  if (!IsDataPos(ACol, ARow)) return false;
-  const TDataCell* dc = DataCell(ACol, ARow);
-  if (dc->Kind != Kind) return false;
-  Value = StoredValue(*dc, Kind);
+  if (!IsDataPos(ACol, ARow) || FCells.Kind(ACol, ARow) != Kind) return false;
+  Value = FCells.Value(ACol, ARow);
   return true;
 }
 
 void TSheetModel::PutValue(int ACol, int ARow, TCellKind Kind, double Value) {
   if (!IsDataPos(ACol, ARow) || !ValidValue(Kind, Value)) return;
-  const TDataCell* dc = DataCell(ACol, ARow);
-  if (dc->Kind == Kind && StoredValue(*dc, Kind) == Value) return;
+  if (FCells.Kind(ACol, ARow) == Kind && FCells.Value(ACol, ARow) == Value) return;
   StoreValue(ACol, ARow, Kind, Value);
   Saved = false;
 }
 
 QString TSheetModel::GetValueText(int ACol, int ARow) {
-  if (!IsDataPos(ACol, ARow)) return Cells(ACol, ARow);
-  // A cell without value object is a text cell; reading it must not create one (saving a
-  // sparse sheet would otherwise fill it with objects).
-  const auto* dc = static_cast<const TDataCell*>(Objects(ACol, ARow));
-  return dc ? CellValueText(*dc, Cell(ACol, ARow).Text) : Cell(ACol, ARow).Text;
+  return IsDataPos(ACol, ARow) ? FCells.ValueText(ACol, ARow) : Cells(ACol, ARow);
 }
 
 // ---- names and column formats ----
 
 QString TSheetModel::GetColName(int ACol) {
   if (!IsDataCol(ACol)) return QString();
-  QString& text = Cell(ACol, 0).Text;
-  if (text.isEmpty()) text = FDefColNamePrefix + QLatin1Char(' ') + QString::number(ACol);
+  QString text = FCells.Text(ACol, 0);
+  if (text.isEmpty()) {
+    text = FDefColNamePrefix + QLatin1Char(' ') + QString::number(ACol);
+    FCells.SetText(ACol, 0, text);
+  }
   return text;
 }
 
@@ -201,7 +194,7 @@ void TSheetModel::SetColName(int ACol, const QString& Name) {
     trimControls(name);
   }
   name = SanitizeCellText(name);
-  if (name == Cell(ACol, 0).Text) return;
+  if (name == FCells.Text(ACol, 0)) return;
   SetCellText(ACol, 0, name);
   Saved = false;
 }
@@ -229,7 +222,7 @@ void TSheetModel::SetColNumberFormat(int ACol, TNumFormat Value) {
   TColCell* cc = ColCell(ACol);
   if (cc->NumFormat == Value) return;
   cc->NumFormat = Value;
-  ReformatColumn(ACol, ckNumber);
+  G.InvalidateCol(ACol);  // the cells' texts follow the format
 }
 
 QString TSheetModel::GetColDateTimeFormat(int ACol) {
@@ -242,7 +235,7 @@ void TSheetModel::SetColDateTimeFormat(int ACol, const QString& Value) {
   const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
   if (cc->DateTimeFormat == v) return;
   cc->DateTimeFormat = v;
-  ReformatColumn(ACol, ckDateTime);
+  G.InvalidateCol(ACol);
 }
 
 QString TSheetModel::GetColTimeFormat(int ACol) {
@@ -255,29 +248,18 @@ void TSheetModel::SetColTimeFormat(int ACol, const QString& Value) {
   const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
   if (cc->TimeFormat == v) return;
   cc->TimeFormat = v;
-  ReformatColumn(ACol, ckTime);
-}
-
-void TSheetModel::ReformatCell(int ACol, int ARow, const TColCell* Fmt) {
-  const TDataCell* dc = DataCell(ACol, ARow);
-  if (dc->Kind != ckText) SetCellText(ACol, ARow, CellDisplayText(*dc, *Fmt));
-}
-
-void TSheetModel::ReformatColumn(int ACol, TCellKind Kind) {
-  const TColCell* fmt = ColCell(ACol);
-  for (int r = 1; r < RowCount(); ++r)
-    if (DataCell(ACol, r)->Kind == Kind) ReformatCell(ACol, r, fmt);
+  G.InvalidateCol(ACol);
 }
 
 // ---- tags ----
 
 bool TSheetModel::IsRowTagged(int ARow) const {
-  return IsDataRow(ARow) && IsMarker(Cell(0, ARow).Text);
+  return IsDataRow(ARow) && IsMarker(FCells.Text(0, ARow));
 }
 
 bool TSheetModel::IsColTagged(int ACol) const {
   if (!IsDataCol(ACol)) return false;
-  const auto* cc = static_cast<const TColCell*>(Cell(ACol, 0).Object);
+  const TColCell* cc = FCells.FindColCell(ACol);
   return cc && cc->Tagged;
 }
 
@@ -287,14 +269,14 @@ bool TSheetModel::IsColHidden(int ACol) const { return IsDataCol(ACol) && G.ColW
 void TSheetModel::TagRow(int ARow) {
   if (!IsDataRow(ARow) || IsRowTagged(ARow)) return;
   if ((FEditOptions & eoUntagHidden) && IsRowHidden(ARow)) return;
-  Cell(0, ARow).Text = MarkerText();
+  FCells.SetText(0, ARow, MarkerText());
   ++FTaggedRowCount;
   G.InvalidateRow(ARow);
 }
 
 void TSheetModel::UntagRow(int ARow) {
   if (!IsRowTagged(ARow)) return;
-  Cell(0, ARow).Text.clear();
+  FCells.SetText(0, ARow, QString());
   --FTaggedRowCount;
   G.InvalidateRow(ARow);
 }
@@ -373,7 +355,7 @@ int TSheetModel::CountTaggedRows() {
   const int old = FTaggedRowCount;
   int n = 0;
   for (int r = 1; r < RowCount(); ++r)
-    if (IsMarker(Cell(0, r).Text)) ++n;
+    if (IsMarker(FCells.Text(0, r))) ++n;
   FTaggedRowCount = n;
   return old;
 }
@@ -535,13 +517,7 @@ void TSheetModel::ClearSheet() {
   UnlockPanes();
   G.SetSelection(TGridRect{1, 1, 1, 1});
   UpdateSelStatus();
-  for (int r = 0; r < RowCount(); ++r)
-    for (int c = 0; c < ColCount(); ++c) {
-      TCellStore::TCell& cell = Cell(c, r);
-      delete cell.Object;
-      cell.Object = nullptr;
-      cell.Text.clear();
-    }
+  FCells.Clear();
   // The tags lived in the cells just emptied.
   FTaggedRowCount = 0;
   FTaggedColCount = 0;
@@ -553,7 +529,7 @@ void TSheetModel::NewSheet(int ACols, int ARows) {
   SetColCount(std::max(ACols, 1) + 1);
   SetRowCount(std::max(ARows, 1) + 1);
   for (int c = 1; c < ColCount(); ++c)
-    Cell(c, 0).Text = FDefColNamePrefix + QLatin1Char(' ') + QString::number(c);
+    FCells.SetText(c, 0, FDefColNamePrefix + QLatin1Char(' ') + QString::number(c));
   Saved = true;
   FTaggedRowCount = 0;
   FTaggedColCount = 0;
@@ -634,11 +610,7 @@ void TSheetModel::DeleteRows(int FromRow, int ToRow) {
   if (ToRow < RowCount() - 1) {
     G.MoveRowBlock(FromRow, n, RowCount() - n);
   }
-  for (int r = RowCount() - n; r < RowCount(); ++r)
-    for (int c = 0; c < ColCount(); ++c) {
-      FreeCellObject(c, r);
-      Cell(c, r).Text.clear();
-    }
+  for (int r = RowCount() - n; r < RowCount(); ++r) ClearRowCells(r);
   // a deletion reaching into the locked panes shrinks them with the sheet
   if (RowCount() - n <= FixedRows()) SetFixedRows(std::max(1, RowCount() - n - 1));
   SetRowCount(RowCount() - n);
@@ -667,11 +639,7 @@ void TSheetModel::DeleteCols(int FromCol, int ToCol) {
   if (ToCol < ColCount() - 1) {
     G.MoveColBlock(FromCol, n, ColCount() - n);
   }
-  for (int c = ColCount() - n; c < ColCount(); ++c)
-    for (int r = 0; r < RowCount(); ++r) {
-      FreeCellObject(c, r);
-      Cell(c, r).Text.clear();
-    }
+  for (int c = ColCount() - n; c < ColCount(); ++c) ClearColCells(c);
   if (ColCount() - n <= FixedCols()) SetFixedCols(std::max(1, ColCount() - n - 1));
   SetColCount(ColCount() - n);
   if (oldCols - n < 2 && G.ColWidths(1) == 0) G.SetColWidths(1, G.DefaultColWidth());
@@ -683,6 +651,17 @@ void TSheetModel::DeleteCols(int FromCol, int ToCol) {
   SetSelection(TGridRect{c, FixedRows(), c, FixedRows()});
   if (ColCount() != oldCols) DoSheetSizeChanged(oldCols, RowCount(), sctColsDeleted);
   if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+}
+
+void TSheetModel::ClearRowCells(int ARow) {
+  FCells.SetText(0, ARow, QString());
+  for (int c = 1; c < ColCount(); ++c) FCells.ClearCell(c, ARow);
+}
+
+void TSheetModel::ClearColCells(int ACol) {
+  FCells.SetObject(ACol, 0, nullptr);
+  FCells.SetText(ACol, 0, QString());
+  for (int r = 1; r < RowCount(); ++r) FCells.ClearCell(ACol, r);
 }
 
 void TSheetModel::PasteInsertRows(int AtRow) {
@@ -715,31 +694,39 @@ void TSheetModel::ClearBufferGrid(TBufferStringGrid* Grid) {
   if (Grid) Grid->Clear();
 }
 
+// Value cells go as their kind and value (their texts are made from the column's formats when
+// shown), text cells, names and case headers as their texts, a name cell with its attributes.
 void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
   const int w = Rect.Right - Rect.Left + 1, h = Rect.Bottom - Rect.Top + 1;
   if (w < 1 || h < 1) return;
   Buffer->SetColCount(w);
   Buffer->SetRowCount(h);
-  Buffer->CapturedFormats.assign(w, {});
   for (int i = 0; i < w; ++i) {
     const int c = Rect.Left + i;
     // A name cell always travels with its column's width, also one whose column never needed
     // formats (only text in it) and so has no attributes yet.
     if (IsDataCol(c) && Rect.Top == 0) ColCell(c);
-    if (IsDataCol(c)) CopyFormats(Buffer->CapturedFormats[i], static_cast<TColCell*>(Objects(c, 0)));
     for (int j = 0; j < h; ++j) {
       const int r = Rect.Top + j;
-      if (!G.CellStore().Contains(c, r)) continue;
-      const TCellStore::TCell& cell = Cell(c, r);
-      Buffer->SetCells(i, j, cell.Text);
-      if (!cell.Object) continue;
-      if (r == 0) {
-        auto* copy = new TColCell(*static_cast<const TColCell*>(cell.Object));
+      if (!FCells.Contains(c, r)) continue;
+      if (r == 0 || c == 0) {
+        Buffer->SetCells(i, j, FCells.Text(c, r));
+        const TColCell* cc = r == 0 ? FCells.FindColCell(c) : nullptr;
+        if (!cc) continue;
+        auto* copy = new TColCell(*cc);
         copy->SavedWidth = G.ColWidths(c);
         Buffer->SetObjects(i, j, copy);
-      } else {
-        Buffer->SetObjects(i, j, new TDataCell(*static_cast<const TDataCell*>(cell.Object)));
+        continue;
       }
+      const TCellKind kind = FCells.Kind(c, r);
+      if (kind == ckText) {
+        Buffer->SetCells(i, j, FCells.Text(c, r));
+        continue;
+      }
+      auto* dc = new TDataCell;
+      dc->Kind = kind;
+      (kind == ckNumber ? dc->Number : dc->DateTime) = FCells.Value(c, r);
+      Buffer->SetObjects(i, j, dc);
     }
   }
 }
@@ -749,50 +736,30 @@ void TSheetModel::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect
   for (int i = 0; i < w; ++i) {
     const int c = Rect.Left + i;
     if (c < 0 || c >= ColCount()) continue;
-    // Formats of the column before the restore, to see whether a restored name cell changed them.
-    TBufferStringGrid::TColFormats before;
-    if (IsDataCol(c)) CopyFormats(before, static_cast<TColCell*>(Objects(c, 0)));
     bool nameRestored = false;
     for (int j = 0; j < h; ++j) {
       const int r = Rect.Top + j;
       if (r < 0 || r >= RowCount()) continue;
       TPersistent* src = Buffer->Objects(i, j);
-      if (const auto* dc = dynamic_cast<const TDataCell*>(src); dc && IsDataPos(c, r)) {
-        DataCell(c, r)->Assign(dc);
-      } else if (const auto* cc = dynamic_cast<const TColCell*>(src); cc && r == 0 && IsDataCol(c)) {
+      const auto* dc = dynamic_cast<const TDataCell*>(src);
+      if (dc && IsDataPos(c, r) && dc->Kind != ckText &&
+          FCells.StoreValue(c, r, dc->Kind, dc->Kind == ckNumber ? dc->Number : dc->DateTime)) {
+        Invalidate(c, r);
+        continue;
+      }
+      if (const auto* cc = dynamic_cast<const TColCell*>(src); cc && r == 0 && IsDataCol(c)) {
         TColCell* target = ColCell(c);
         target->Assign(cc);
         G.SetColWidths(c, target->SavedWidth);
         if (target->SavedWidth == 0) target->SavedWidth = G.DefaultColWidth();
         nameRestored = true;
-      } else {
-        FreeCellObject(c, r);
+      } else if (r == 0) {
+        FCells.SetObject(c, 0, nullptr);
       }
       SetCellText(c, r, Buffer->Cells(i, j));
     }
-    if (!IsDataCol(c)) continue;
-    // Texts of typed cells follow the column's format as it is now: rebuild what a format
-    // change since the copy (or a format brought back with the name cell) left stale.
-    const TColCell* now = static_cast<TColCell*>(Objects(c, 0));
-    if (!now) continue;
-    const bool colNum = nameRestored && before.Known && before.NumFormat != now->NumFormat;
-    const bool colDt = nameRestored && before.Known && before.DateTimeFormat != now->DateTimeFormat;
-    const bool colTm = nameRestored && before.Known && before.TimeFormat != now->TimeFormat;
-    if (colNum) ReformatColumn(c, ckNumber);
-    if (colDt) ReformatColumn(c, ckDateTime);
-    if (colTm) ReformatColumn(c, ckTime);
-    const TBufferStringGrid::TColFormats captured =
-        i < static_cast<int>(Buffer->CapturedFormats.size()) ? Buffer->CapturedFormats[i] : TBufferStringGrid::TColFormats{};
-    const bool num = !colNum && (!captured.Known || captured.NumFormat != now->NumFormat);
-    const bool dt = !colDt && (!captured.Known || captured.DateTimeFormat != now->DateTimeFormat);
-    const bool tm = !colTm && (!captured.Known || captured.TimeFormat != now->TimeFormat);
-    if (!num && !dt && !tm) continue;
-    for (int j = 0; j < h; ++j) {
-      const int r = Rect.Top + j;
-      if (!IsDataRow(r) || !Objects(c, r)) continue;
-      const TCellKind k = static_cast<TDataCell*>(Objects(c, r))->Kind;
-      if ((k == ckNumber && num) || (k == ckDateTime && dt) || (k == ckTime && tm)) ReformatCell(c, r, now);
-    }
+    // The column's formats came back with its name: every value in it shows under them.
+    if (nameRestored) G.InvalidateCol(c);
   }
 }
 
@@ -962,9 +929,9 @@ void TSheetModel::SetSaveFormat(TFileFormat Value) {
   SetCellText(0, 0, (Value == ffTSVTextTag || Value == ffCSVTextTag) ? MarkerText() : QString());
 }
 
-void TSheetModel::StoreField(int ACol, int ARow, const QString& Field, bool UntagName) {
+void TSheetModel::StoreField(int ACol, int ARow, QStringView Field, bool UntagName) {
   if (ARow == 0 && ACol >= 1) {
-    QString name = Field;
+    QString name = Field.toString();
     if (name.startsWith(QChar(TagMarker))) {
       name.remove(0, 1);
       TagCol(ACol);
@@ -974,19 +941,18 @@ void TSheetModel::StoreField(int ACol, int ARow, const QString& Field, bool Unta
     // A further marker would read back as a system-set mark.
     while (name.startsWith(QChar(TagMarker))) name.remove(0, 1);
     name = SanitizeCellText(name);
-    QString& text = Cell(ACol, 0).Text;
-    if (name != text) {
+    if (name != FCells.Text(ACol, 0)) {
       SetCellText(ACol, 0, name);
       Saved = false;
     }
   } else if (ACol == 0) {
-    const QString t = SanitizeCellText(Field);
-    if (t != Cell(0, ARow).Text) {
+    const QString t = Sanitized(Field.toString());
+    if (t != FCells.Text(0, ARow)) {
       SetCellText(0, ARow, t);
       Saved = false;
     }
   } else {
-    SetCell(ACol, ARow, Field);
+    SetCellField(ACol, ARow, Field);
   }
 }
 
@@ -1003,9 +969,74 @@ TPasteResult TSheetModel::WriteTabLines(const QStringList& List, int FirstLine, 
     for (int c = Rect.Left; c <= Rect.Right && pos <= line.size(); ++c) {
       qsizetype t = line.indexOf(QLatin1Char('\t'), pos);
       if (t < 0) t = line.size();
-      StoreField(c, r, line.mid(pos, t - pos), true);
+      StoreField(c, r, QStringView(line).mid(pos, t - pos), true);
       pos = t + 1;
     }
+  }
+  return res;
+}
+
+TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect& Rect, int Width) {
+  TPasteResult res = 0;
+  int top = Rect.Top;
+  if (top == 0) {
+    res |= WriteTabLines(List, 0, TGridRect{Rect.Left, 0, Rect.Right, 0}, Width);
+    top = 1;
+  }
+  const int lines = static_cast<int>(std::min<qsizetype>(List.size() - (top - Rect.Top), Rect.Bottom - top + 1));
+  if (lines <= 0) return res;
+  struct TField {
+    int Col, Row;
+    QStringView Text;
+  };
+  struct TPart {
+    TPasteResult Res = 0;
+    std::vector<TField> Left;
+    std::vector<char> Numbers;
+  };
+  auto fill = [&](TPart& part, int from, int to) {
+    part.Numbers.assign(size_t(ColCount()), 0);
+    for (int i = from; i < to; ++i) {
+      const int r = top + i;
+      const QString& line = List[top - Rect.Top + i];
+      const qsizetype e = line.count(QLatin1Char('\t')) + 1;
+      if (e > Width) part.Res |= prExcessFields;
+      if (e < Width) part.Res |= prMissingFields;
+      qsizetype pos = 0;
+      for (int c = Rect.Left; c <= Rect.Right && pos <= line.size(); ++c) {
+        qsizetype t = line.indexOf(QLatin1Char('\t'), pos);
+        if (t < 0) t = line.size();
+        const QStringView f = QStringView(line).mid(pos, t - pos);
+        pos = t + 1;
+        // An empty field leaves the empty cell as it is.
+        if (f.isEmpty()) continue;
+        double v = 0;
+        if (c >= 1 && ParsePlainNumberText(f, v) && FCells.PutFreshNumber(c, r, v))
+          part.Numbers[size_t(c)] = 1;
+        else
+          part.Left.push_back(TField{c, r, f});
+      }
+    }
+  };
+  const int cells = lines * (Rect.Right - Rect.Left + 1);
+  const int threads = cells >= 200000 ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+  std::vector<TPart> parts(static_cast<size_t>(threads));
+  if (threads == 1) {
+    fill(parts[0], 0, lines);
+  } else {
+    std::vector<std::thread> pool;
+    const int per = (lines + threads - 1) / threads;
+    for (int t = 0; t < threads; ++t) {
+      const int from = t * per, to = std::min(lines, from + per);
+      if (from < to) pool.emplace_back(fill, std::ref(parts[size_t(t)]), from, to);
+    }
+    for (std::thread& t : pool) t.join();
+  }
+  for (TPart& part : parts) {
+    res |= part.Res;
+    for (size_t c = 0; c < part.Numbers.size(); ++c)
+      if (part.Numbers[c]) ColCell(static_cast<int>(c));
+    for (const TField& f : part.Left) StoreField(f.Col, f.Row, f.Text, true);
   }
   return res;
 }
@@ -1026,12 +1057,14 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
   NewSheet(static_cast<int>(n), static_cast<int>(cases));
   // Let the emptied sheet show, without handling user input in the middle of the load.
   G.ShowNow();
+  // The cells repaint once at the end, not one by one.
+  FBulk = true;
   TPasteResult res = 0;
   const int firstRow = HasHeader ? 0 : 1;
   const int firstCol = tagged ? 0 : 1;
   if (!csv) {
-    res = WriteTabLines(List, 0, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
-                        static_cast<int>(n) + (tagged ? 1 : 0));
+    res = LoadTabLines(List, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
+                       static_cast<int>(n) + (tagged ? 1 : 0));
   } else {
     const int avail = ColCount() - firstCol;
     for (qsizetype k = 0; k < List.size() && firstRow + k < RowCount(); ++k) {
@@ -1039,12 +1072,14 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
       int c = firstCol;
       qsizetype count = 0;
       ScanCommaText(List[k], [&](QStringView f, bool) {
-        if (count++ < avail) StoreField(c++, r, f.toString(), false);
+        if (count++ < avail) StoreField(c++, r, f, false);
       });
       if (count > avail) res |= prExcessFields;
       if (count < avail) res |= prMissingFields;
     }
   }
+  FBulk = false;
+  G.InvalidateGrid();
   Saved = true;
   CountTaggedRows();
   CountTaggedCols();
@@ -1059,26 +1094,71 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
   for (int c = Rect.Left; c <= Rect.Right; ++c)
     if (all || !IsColHidden(c)) cols.push_back(c);
   if (cols.empty()) return;
-  for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
-    if (!all && IsRowHidden(r)) continue;
+  std::vector<int> rows;
+  rows.reserve(size_t(Rect.Bottom - Rect.Top + 1));
+  for (int r = Rect.Top; r <= Rect.Bottom; ++r)
+    if (all || !IsRowHidden(r)) rows.push_back(r);
+  // Only reads the cells: the lines of cases can be made side by side.
+  auto caseLine = [&](int r) {
     QString line;
     line.reserve(static_cast<qsizetype>(cols.size()) * 12);
     for (size_t i = 0; i < cols.size(); ++i) {
       const int c = cols[i];
       if (i) line += QLatin1Char('\t');
+      if (c == 0)
+        line += FCells.Text(0, r);
+      else if (Options & rtoDisplayText)
+        line += FCells.Text(c, r);
+      else
+        FCells.AppendValueText(line, c, r);
+    }
+    return line;
+  };
+  std::vector<QString> lines(rows.size());
+  size_t first = 0;
+  if (!rows.empty() && rows[0] == 0) {
+    // Names are made on demand (GetColName), which changes the sheet: not side by side.
+    QString line;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const int c = cols[i];
+      if (i) line += QLatin1Char('\t');
       if (c == 0) {
-        line += Cell(0, r).Text;
-      } else if (r == 0) {
+        line += FCells.Text(0, 0);
+      } else {
         if ((Options & rtoTagMarks) && IsColTagged(c)) line += QChar(TagMarker);
         line += GetColName(c);
-      } else if (Options & rtoDisplayText) {
-        line += Cell(c, r).Text;
-      } else {
-        line += GetValueText(c, r);
       }
     }
-    List << line;
+    lines[0] = line;
+    first = 1;
   }
+  // Number texts are made without shared state; date-time texts go through the date formats,
+  // so only a range of numbers and texts is split among threads.
+  bool numbersOnly = !(Options & rtoDisplayText);
+  for (size_t i = 0; i < cols.size() && numbersOnly; ++i)
+    for (size_t k = first; k < rows.size() && numbersOnly; ++k) {
+      const TCellKind kind = FCells.Kind(cols[i], rows[k]);
+      numbersOnly = kind != ckDateTime && kind != ckTime;
+    }
+  const size_t cells = (rows.size() - first) * cols.size();
+  const unsigned threads =
+      numbersOnly && cells >= 200000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : 1u;
+  auto makeLines = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k]);
+  };
+  if (threads <= 1) {
+    makeLines(first, rows.size());
+  } else {
+    std::vector<std::thread> pool;
+    const size_t per = (rows.size() - first + threads - 1) / threads;
+    for (unsigned t = 0; t < threads; ++t) {
+      const size_t from = first + t * per, to = std::min(rows.size(), from + per);
+      if (from < to) pool.emplace_back(makeLines, from, to);
+    }
+    for (std::thread& t : pool) t.join();
+  }
+  List.reserve(List.size() + static_cast<qsizetype>(lines.size()));
+  for (QString& line : lines) List << std::move(line);
 }
 
 void TSheetModel::SaveToStrings(QStringList& List) {
@@ -1090,14 +1170,16 @@ void TSheetModel::SaveToStrings(QStringList& List) {
       // holds a comma or quote, and a line starting with ";" reads as a header line. Those are
       // written in the tagged layout, which reads back to the same cases; its tag fields stay
       // empty and names carry no mark, as a text-only file holds no tags.
-      bool unsafe = false;
-      if (ColCount() == 2) {
-        const QString name = GetColName(1);
-        unsafe = name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"'));
-        for (int r = 1; r < RowCount() && !unsafe; ++r) unsafe = GetValueText(1, r).isEmpty();
+      // Only text cells can be empty or start with ";": a value's text never does.
+      const QString name = GetColName(1);
+      const bool single = ColCount() == 2;
+      bool unsafe = name.startsWith(QLatin1Char(';')) ||
+                    (single && (name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"'))));
+      for (int r = 1; r < RowCount() && !unsafe; ++r) {
+        if (FCells.Kind(1, r) != ckText) continue;
+        const QString t = FCells.Text(1, r);
+        unsafe = (single && t.isEmpty()) || t.startsWith(QLatin1Char(';'));
       }
-      for (int r = 0; r < RowCount() && !unsafe; ++r)
-        unsafe = (r == 0 ? GetColName(1) : GetValueText(1, r)).startsWith(QLatin1Char(';'));
       const qsizetype first = List.size();
       TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
       RangeToStrings(List, rect, rtoIncludeHidden);
@@ -1121,7 +1203,7 @@ void TSheetModel::SaveToStrings(QStringList& List) {
         fields.clear();
         for (int c = firstCol; c < ColCount(); ++c) {
           if (c == 0)
-            fields << Cell(0, r).Text;
+            fields << FCells.Text(0, r);
           else if (r == 0)
             fields << ((tagged && IsColTagged(c)) ? MarkerText() + GetColName(c) : GetColName(c));
           else
@@ -1303,8 +1385,7 @@ void TSheetModel::ClearSelection() {
 TSortKeyKind TSheetModel::GetSortKeyKind(int ACol) const {
   bool numbers = true, dates = true;
   for (int r = 1; r < RowCount() && (numbers || dates); ++r) {
-    const auto* dc = static_cast<const TDataCell*>(Objects(ACol, r));
-    const TCellKind k = dc ? dc->Kind : ckText;
+    const TCellKind k = FCells.Kind(ACol, r);
     numbers = numbers && k == ckNumber;
     dates = dates && (k == ckDateTime || k == ckTime);
   }
@@ -1321,26 +1402,34 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   // its copy; the rows move by reference, so no copy of their cells is needed, which keeps a sort
   // of many cases quick.
   SaveUndo(ukSort, TGridRect{0, FromRow, 0, ToRow});
-  TSortedList list;
-  list.KeyKind = GetSortKeyKind(ACol);
-  list.SetDirection(FSortDirection);
-  for (int r = FromRow; r <= ToRow; ++r) {
-    const TCellStore::TCell& cell = Cell(ACol, r);
-    switch (list.KeyKind) {
-      case skNumber:
-        list.AddNumber(r, static_cast<const TDataCell*>(cell.Object)->Number);
-        break;
-      case skDateTime:
-        list.AddDateTime(r, static_cast<const TDataCell*>(cell.Object)->DateTime);
-        break;
-      default:
-        list.AddText(cell.Text, r);
-        break;
-    }
+  const int n = ToRow - FromRow + 1;
+  std::vector<int> order(n);
+  // One pass over the column: the key kind (of the whole column) and the keys of the range.
+  std::vector<TNumItem> keys;
+  keys.reserve(size_t(n));
+  bool numbers = true, dates = true;
+  for (int r = 1; r < RowCount() && (numbers || dates); ++r) {
+    const TCellKind k = FCells.Kind(ACol, r);
+    numbers = numbers && k == ckNumber;
+    dates = dates && (k == ckDateTime || k == ckTime);
+    if (r >= FromRow && r <= ToRow) keys.push_back(TNumItem{FCells.Value(ACol, r), r});
   }
-  list.Sort();
-  std::vector<int> order(ToRow - FromRow + 1);
-  for (int k = 0; k < static_cast<int>(order.size()); ++k) order[k] = list.GetRow(k);
+  if (numbers || dates) {
+    // By value in the sort's direction; equal values keep their rows' order.
+    const bool down = FSortDirection == sdDescending;
+    std::sort(keys.begin(), keys.end(), [down](const TNumItem& a, const TNumItem& b) {
+      if (a.Key != b.Key) return down ? a.Key > b.Key : a.Key < b.Key;
+      return a.Row < b.Row;
+    });
+    for (int k = 0; k < n; ++k) order[k] = keys[size_t(k)].Row;
+  } else {
+    TSortedList list;
+    list.KeyKind = skText;
+    list.SetDirection(FSortDirection);
+    for (int r = FromRow; r <= ToRow; ++r) list.AddText(FCells.Text(ACol, r), r);
+    list.Sort();
+    for (int k = 0; k < n; ++k) order[k] = list.GetRow(k);
+  }
   // Whole rows move by reference, their heights with them: a hidden case stays hidden.
   G.PermuteRowBlock(FromRow, order);
   if (FUndoItem && FUndoItem->Kind == ukSort) {
@@ -1468,14 +1557,23 @@ void PermuteLines(std::vector<int>& v, int From, const std::vector<int>& Order) 
 }  // namespace
 
 void TPlainSheetGrid::SetSize(int Cols, int Rows) {
-  m_cells.Resize(Cols, Rows);
+  m_cells->Resize(Cols, Rows);
   m_colWidths.resize(Cols, m_defaultColWidth);
   m_rowHeights.resize(Rows, m_defaultRowHeight);
   ClampView();
 }
 
+void TPlainSheetGrid::InstallCells(TGridCells* Store) {
+  m_cells = Store ? Store : &m_own;
+  // The grid takes the store's size, at least one cell; fixed lines stay below the counts.
+  const int cols = std::max(m_cells->ColCount(), 1), rows = std::max(m_cells->RowCount(), 1);
+  m_fixedCols = std::min(m_fixedCols, cols - 1);
+  m_fixedRows = std::min(m_fixedRows, rows - 1);
+  SetSize(cols, rows);
+}
+
 void TPlainSheetGrid::ClampView() {
-  const int lastCol = m_cells.ColCount() - 1, lastRow = m_cells.RowCount() - 1;
+  const int lastCol = m_cells->ColCount() - 1, lastRow = m_cells->RowCount() - 1;
   m_selection.Left = std::clamp(m_selection.Left, 0, lastCol);
   m_selection.Right = std::clamp(m_selection.Right, 0, lastCol);
   m_selection.Top = std::clamp(m_selection.Top, 0, lastRow);
@@ -1487,23 +1585,23 @@ void TPlainSheetGrid::ClampView() {
 void TPlainSheetGrid::SetColCount(int Value) {
   Value = std::max(Value, 1);
   if (Value <= m_fixedCols) m_fixedCols = Value - 1;
-  SetSize(Value, m_cells.RowCount());
+  SetSize(Value, m_cells->RowCount());
 }
 
 void TPlainSheetGrid::SetRowCount(int Value) {
   Value = std::max(Value, 1);
   if (Value <= m_fixedRows) m_fixedRows = Value - 1;
-  SetSize(m_cells.ColCount(), Value);
+  SetSize(m_cells->ColCount(), Value);
 }
 
 void TPlainSheetGrid::SetFixedCols(int Value) {
-  if (Value < 0 || Value >= m_cells.ColCount()) return;
+  if (Value < 0 || Value >= m_cells->ColCount()) return;
   m_fixedCols = Value;
   ClampView();
 }
 
 void TPlainSheetGrid::SetFixedRows(int Value) {
-  if (Value < 0 || Value >= m_cells.RowCount()) return;
+  if (Value < 0 || Value >= m_cells->RowCount()) return;
   m_fixedRows = Value;
   ClampView();
 }
@@ -1547,22 +1645,22 @@ void TPlainSheetGrid::SetLeftCol(int Value) {
 
 void TPlainSheetGrid::MoveRowBlock(int From, int Count, int To) {
   MoveLines(m_rowHeights, From, Count, To);
-  m_cells.MoveRows(From, Count, To);
+  m_cells->MoveRows(From, Count, To);
 }
 
 void TPlainSheetGrid::MoveColBlock(int From, int Count, int To) {
   MoveLines(m_colWidths, From, Count, To);
-  m_cells.MoveCols(From, Count, To);
+  m_cells->MoveCols(From, Count, To);
 }
 
 void TPlainSheetGrid::PermuteRowBlock(int From, const std::vector<int>& Order) {
   PermuteLines(m_rowHeights, From, Order);
-  m_cells.PermuteRows(From, Order);
+  m_cells->PermuteRows(From, Order);
 }
 
 void TPlainSheetGrid::PermuteColBlock(int From, const std::vector<int>& Order) {
   PermuteLines(m_colWidths, From, Order);
-  m_cells.PermuteCols(From, Order);
+  m_cells->PermuteCols(From, Order);
 }
 
 void TPlainSheetGrid::SheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {

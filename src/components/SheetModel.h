@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "components/SheetCells.h"
 #include "components/SheetCore.h"
 #include "components/SortedList.h"
 #include "platform/CellStore.h"
@@ -19,8 +20,10 @@ class ISheetGrid {
  public:
   virtual ~ISheetGrid() = default;
 
-  virtual TCellStore& CellStore() = 0;
-  virtual const TCellStore& CellStore() const = 0;
+  // The store the grid reads its cells through now.
+  virtual TGridCells& GridCells() = 0;
+  // Makes the grid show Store (null: a store of its own again), taking its size.
+  virtual void InstallCells(TGridCells* Store) = 0;
   virtual void SetColCount(int Value) = 0;
   virtual void SetRowCount(int Value) = 0;
   virtual int FixedCols() const = 0;
@@ -94,13 +97,16 @@ class TUndoItem {
 
 class TSheetModel {
  public:
-  explicit TSheetModel(ISheetGrid& AGrid) : G(AGrid) {}
+  // The model's cells take the grid's size and become the grid's store.
+  explicit TSheetModel(ISheetGrid& AGrid);
   ~TSheetModel();
   TSheetModel(const TSheetModel&) = delete;
   TSheetModel& operator=(const TSheetModel&) = delete;
 
-  int ColCount() const { return G.CellStore().ColCount(); }
-  int RowCount() const { return G.CellStore().RowCount(); }
+  int ColCount() const { return FCells.ColCount(); }
+  int RowCount() const { return FCells.RowCount(); }
+  // The cells as they are stored, for painting and measuring.
+  const TSheetCells& SheetCells() const { return FCells; }
   int FixedCols() const { return G.FixedCols(); }
   int FixedRows() const { return G.FixedRows(); }
   // The text a cell shows (empty outside the sheet).
@@ -108,6 +114,8 @@ class TSheetModel {
 
   // ---- cells, values and formats ----
   uint8_t GetCellPosKind(int ACol, int ARow) const;
+  // A name cell's attributes; for a data cell a copy of its kind and value, valid until the next
+  // call (writing to it changes nothing in the sheet).
   TPersistent* GetCellObject(int ACol, int ARow);
   TCellKind GetCellKind(int ACol, int ARow);
   void SetCell(int ACol, int ARow, const QString& Text);
@@ -147,11 +155,20 @@ class TSheetModel {
   TDigits DefNumberDigits() const { return FDefNumberDigits; }
   void SetDefNumberDigits(int Value);
   QString DefDateTimeFormat() const { return FDefDateTimeFormat; }
-  void SetDefDateTimeFormat(const QString& Value) { FDefDateTimeFormat = Value; }
+  void SetDefDateTimeFormat(const QString& Value) {
+    FDefDateTimeFormat = Value;
+    SyncDefaults();
+  }
   QString DefTimeFormat() const { return FDefTimeFormat; }
-  void SetDefTimeFormat(const QString& Value) { FDefTimeFormat = Value; }
+  void SetDefTimeFormat(const QString& Value) {
+    FDefTimeFormat = Value;
+    SyncDefaults();
+  }
   TCCHAlignment DefHAlignment() const { return FDefHAlignment; }
-  void SetDefHAlignment(TCCHAlignment Value) { FDefHAlignment = Value; }
+  void SetDefHAlignment(TCCHAlignment Value) {
+    FDefHAlignment = Value;
+    SyncDefaults();
+  }
   QString DefColNamePrefix() const { return FDefColNamePrefix; }
   void SetDefColNamePrefix(const QString& Value) { FDefColNamePrefix = Value; }
 
@@ -260,31 +277,37 @@ class TSheetModel {
   void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
 
  private:
-  // Cell access goes through these few, so that the storage can change in one place.
-  TCellStore::TCell& Cell(int ACol, int ARow) { return G.CellStore().At(ACol, ARow); }
-  const TCellStore::TCell& Cell(int ACol, int ARow) const { return G.CellStore().At(ACol, ARow); }
-  TPersistent* Objects(int ACol, int ARow) const;
-  TDataCell* DataCell(int ACol, int ARow);
-  TColCell* ColCell(int ACol);
-  void FreeCellObject(int ACol, int ARow);
+  TColCell* ColCell(int ACol) { return FCells.ColCell(ACol); }
+  // Stores a name, case header or text cell and repaints it.
   void SetCellText(int ACol, int ARow, const QString& Text);
+  void Invalidate(int ACol, int ARow) {
+    if (!FBulk) G.InvalidateCell(ACol, ARow);
+  }
+  // New columns take the model's default formats.
+  void SyncDefaults();
+  // Every cell of the lines left past the end by a deletion emptied (the sheet may keep them).
+  void ClearRowCells(int ARow);
+  void ClearColCells(int ACol);
 
   bool IsDataCol(int ACol) const { return ACol >= 1 && ACol < ColCount(); }
   bool IsDataRow(int ARow) const { return ARow >= 1 && ARow < RowCount(); }
   bool IsDataPos(int ACol, int ARow) const { return IsDataCol(ACol) && IsDataRow(ARow); }
-  void ReformatCell(int ACol, int ARow, const TColCell* Fmt);
-  void ReformatColumn(int ACol, TCellKind Kind);
   void ClearClipBuffer();
   void FreeUndo();
   void AppendOrInsertRows(int Count, int AtRow);
   void AppendOrInsertCols(int Count, int AtCol);
-  void StoreField(int ACol, int ARow, const QString& Field, bool UntagName);
+  void StoreField(int ACol, int ARow, QStringView Field, bool UntagName);
+  // SetCell of a field cut from a line: a plain decimal number is stored without a string.
+  void SetCellField(int ACol, int ARow, QStringView Field);
   // Stores a parsed text as its kind (a text cell when Kind is ckText).
   void StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value);
   // The range rule of the line operations: ordered bounds, nothing when From lies outside the data
   // lines, To clamped; Op on each line, then the tag event when the line kind's count changed.
   void ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op);
   TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
+  // WriteTabLines into a sheet just made empty: plain numbers go straight into their cells, rows
+  // side by side when there are many; every other field is stored after them as usual.
+  TPasteResult LoadTabLines(const QStringList& List, const TGridRect& Rect, int Width);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
   int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
   int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);
@@ -294,6 +317,10 @@ class TSheetModel {
   void RestoreColOrder(int FromCol, const std::vector<int>& Order);
 
   ISheetGrid& G;
+  TSheetCells FCells;
+  TDataCell FCellCopy;  // what GetCellObject hands out for a data cell
+  // Set while a load fills the sheet: one repaint at the end instead of one per cell.
+  bool FBulk = false;
 
   TFloatFormat FDefNumberFormat = ffFixed;
   TPrecision FDefNumberPrecision = 15;
@@ -326,8 +353,9 @@ class TPlainSheetGrid : public ISheetGrid {
  public:
   TPlainSheetGrid() { SetSize(2, 2); }
 
-  TCellStore& CellStore() override { return m_cells; }
-  const TCellStore& CellStore() const override { return m_cells; }
+  TGridCells& GridCells() override { return *m_cells; }
+  const TGridCells& GridCells() const { return *m_cells; }
+  void InstallCells(TGridCells* Store) override;
   void SetColCount(int Value) override;
   void SetRowCount(int Value) override;
   int FixedCols() const override { return m_fixedCols; }
@@ -379,7 +407,8 @@ class TPlainSheetGrid : public ISheetGrid {
   void SetSize(int Cols, int Rows);
   void ClampView();
 
-  TCellStore m_cells;
+  TCellStore m_own;
+  TGridCells* m_cells = &m_own;
   std::vector<int> m_colWidths;
   std::vector<int> m_rowHeights;
   int m_fixedCols = 1;

@@ -35,10 +35,11 @@ TZVDataSheet::TZVDataSheet(QWidget* AOwner) : TStringGrid(AOwner) {
   UpdateFontCache();
 }
 
-// The model frees the cell objects as it goes.
 TZVDataSheet::~TZVDataSheet() {
   EndEditor(false);
   FScrollTimer->stop();
+  // The model's cells go before the grid: it must not read them any more.
+  SetCellStore(nullptr);
 }
 
 // ---- the grid under the model ----
@@ -288,7 +289,7 @@ void TZVDataSheet::AutoSizeColWidth(int ACol) {
   if (FCachedFont != font()) UpdateFontCache();
   int w = FBoldText.Width(GetColName(ACol)) + FColHeaderXOffset;
   for (int r = 1; r < RowCount(); ++r) {
-    const QString& t = CellStore().At(ACol, r).Text;
+    const QString t = FCore.SheetCells().Text(ACol, r);
     if (!t.isEmpty()) w = std::max(w, FBoldText.Width(t));
   }
   SetColWidths(ACol, w + 20);
@@ -363,7 +364,9 @@ void TZVDataSheet::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSta
 
   if (ACol > 0 && ARow > 0) {
     // A data cell.
-    const TCellStore::TCell& cell = CellStore().At(ACol, ARow);
+    const TSheetCells& cells = FCore.SheetCells();
+    const TCellKind kind = cells.Kind(ACol, ARow);
+    const QString cellText = cells.Text(ACol, ARow);
     QColor fill, text = pc.Text;
     bool focusFrame = false;
     if (AState & gdSelected) {
@@ -377,7 +380,7 @@ void TZVDataSheet::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSta
       bool shaded = false;
       if (FTagBkgMode != tbmNone) {
         const bool colTagged = IsColTagged(ACol);
-        const bool rowTagged = IsMarker(CellStore().At(0, ARow).Text);
+        const bool rowTagged = IsMarker(cells.Text(0, ARow));
         switch (FTagBkgMode) {
           case tbmTaggedCols:
             if (colTagged) fill = pc.TagCol, shaded = true;
@@ -400,22 +403,20 @@ void TZVDataSheet::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSta
       if (!shaded) fill = (ACol < FixedCols() || ARow < FixedRows()) ? pc.Pane : pc.Color;
     }
     p.fillRect(qr, fill);
-    const auto* dc = static_cast<const TDataCell*>(cell.Object);
-    if (dc && !cell.Text.isEmpty()) {
+    if (!cellText.isEmpty()) {
       const int cw = ARect.Width();
-      const QString* shown = &cell.Text;
+      const QString* shown = &cellText;
       QString marks;
-      int tw = FText.Width(cell.Text);
+      int tw = FText.Width(cellText);
       // A number too wide for its cell shows as "#" marks, one per character.
-      if (dc->Kind == ckNumber && tw > cw - 6) {
-        marks = QString(cell.Text.size(), QLatin1Char('#'));
+      if (kind == ckNumber && tw > cw - 6) {
+        marks = QString(cellText.size(), QLatin1Char('#'));
         shown = &marks;
         tw = FText.Width(marks);
       }
       TCCHAlignment align = DefHAlignment();
-      if (const auto* cc = static_cast<const TColCell*>(CellStore().At(ACol, 0).Object)) align = cc->HAlignment;
-      if (align == caAuto)
-        align = dc->Kind == ckText ? caLeftJustify : dc->Kind == ckNumber ? caRightJustify : caCenter;
+      if (const TColCell* cc = cells.FindColCell(ACol)) align = cc->HAlignment;
+      if (align == caAuto) align = kind == ckText ? caLeftJustify : kind == ckNumber ? caRightJustify : caCenter;
       int x = ARect.Left + 3;
       if (align == caRightJustify)
         x = ARect.Right - 3 - tw;
@@ -787,7 +788,7 @@ void TZVDataSheet::DoExitInPlaceEdit(int ACol, int ARow, const QString& Value) {
   // sheet is read-only was opened by a method (EditColName) and is stored like any other.
   bool accept = true;
   if (OnExitInPlaceEdit) OnExitInPlaceEdit(this, ACol, ARow, editValue, accept);
-  if (accept && editValue != FEditStartText && CellStore().Contains(ACol, ARow)) {
+  if (accept && editValue != FEditStartText && GridCells().Contains(ACol, ARow)) {
     SaveUndo(ukEdit, TGridRect{ACol, ARow, ACol, ARow});
     if (ARow > 0) {
       SetCell(ACol, ARow, editValue);

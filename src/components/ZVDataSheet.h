@@ -35,8 +35,8 @@ class TZVDataSheet : public TStringGrid {
   class TGridLink : public ISheetGrid {
    public:
     explicit TGridLink(TZVDataSheet& ASheet) : S(ASheet) {}
-    TCellStore& CellStore() override { return S.CellStore(); }
-    const TCellStore& CellStore() const override { return S.CellStore(); }
+    TGridCells& GridCells() override { return S.GridCells(); }
+    void InstallCells(TGridCells* Store) override { S.SetCellStore(Store); }
     void SetColCount(int Value) override { S.TStringGrid::SetColCount(Value); }
     void SetRowCount(int Value) override { S.TStringGrid::SetRowCount(Value); }
     int FixedCols() const override { return S.FixedCols(); }

@@ -15,13 +15,13 @@ struct TPlainSheet : TPlainSheetGrid, TSheetModel {
   using TSheetModel::SetSelection;
 
   void SetCells(int ACol, int ARow, const QString& Value) {
-    if (CellStore().Contains(ACol, ARow)) CellStore().At(ACol, ARow).Text = Value;
+    if (GridCells().Contains(ACol, ARow)) GridCells().SetText(ACol, ARow, Value);
   }
   TPersistent* Objects(int ACol, int ARow) const {
-    return CellStore().Contains(ACol, ARow) ? CellStore().At(ACol, ARow).Object : nullptr;
+    return GridCells().Contains(ACol, ARow) ? GridCells().Object(ACol, ARow) : nullptr;
   }
   void SetObjects(int ACol, int ARow, TPersistent* Value) {
-    if (CellStore().Contains(ACol, ARow)) CellStore().At(ACol, ARow).Object = Value;
+    if (GridCells().Contains(ACol, ARow)) GridCells().SetObject(ACol, ARow, Value);
   }
 };
 

@@ -176,6 +176,38 @@ TEST_F(SheetCells, ResizingKeepsCellsAndDropsWhatIsCutOff) {
   EXPECT_EQ(s.FindColCell(2), nullptr);
 }
 
+// Rows cut off and added again, after the rows were reordered: each row keeps its own cells, a
+// new row starts empty, and a new width keeps every row's cells in their columns.
+TEST_F(SheetCells, RowsKeepTheirCellsThroughReorderingAndResizing) {
+  auto row = [&](int r) {
+    QStringList out{s.Text(0, r)};
+    for (int c = 1; c < s.ColCount(); ++c) out << s.Text(c, r);
+    return out.join(QLatin1Char('|'));
+  };
+  for (int r = 1; r < 5; ++r) {
+    s.SetText(0, r, QStringLiteral("h%1").arg(r));
+    s.StoreText(1, r, QStringLiteral("a%1").arg(r));
+    s.StoreValue(3, r, ckNumber, r);
+  }
+  s.ColCell(3)->NumFormat = TNumFormat{ffFixed, 15, 0};
+  ASSERT_TRUE(s.PermuteRows(1, {3, 1, 4, 2}));
+  s.Resize(4, 3);  // rows now holding cases 4 and 2 go
+  EXPECT_EQ(row(1), QStringLiteral("h3|a3||3"));
+  EXPECT_EQ(row(2), QStringLiteral("h1|a1||1"));
+  for (int r = 3; r <= 6; ++r) s.Resize(4, r + 1);  // one row at a time
+  for (int r = 3; r <= 6; ++r) EXPECT_EQ(row(r), QStringLiteral("|||")) << r;
+  s.StoreText(2, 6, QStringLiteral("new"));
+  s.Resize(3, 7);  // a column fewer
+  EXPECT_EQ(row(1), QStringLiteral("h3|a3|"));
+  EXPECT_EQ(row(2), QStringLiteral("h1|a1|"));
+  EXPECT_EQ(row(6), QStringLiteral("||new"));
+  s.Resize(4, 2);  // most rows go: the rest is laid out anew
+  s.Resize(4, 4);
+  EXPECT_EQ(row(1), QStringLiteral("h3|a3||"));
+  EXPECT_EQ(row(2), QStringLiteral("|||"));
+  EXPECT_EQ(row(3), QStringLiteral("|||"));
+}
+
 struct SheetGrid : TStringGrid {
   using TStringGrid::SetCellStore;
 };

@@ -217,10 +217,35 @@ TEST_F(SheetModel, NamesKindsAndPositions) {
   EXPECT_EQ(s.GetColNumberFormat(1).Format, ffFixed);
   s.SetDefNumberFormat(ffGeneral);
   s.SetCells(4, 0, QString());
-  delete s.Objects(4, 0);
   s.SetObjects(4, 0, nullptr);
   EXPECT_EQ(s.GetColNumberFormat(4).Format, ffGeneral);
   EXPECT_EQ(s.GetColNumberFormat(1).Format, ffFixed);
+}
+
+// A data cell's object is a copy of its kind and value; the sheet keeps no object per cell.
+TEST_F(SheetModel, CellObjectOfADataCellIsACopy) {
+  s.PutNumber(1, 1, 2.5);
+  s.PutTime(1, 2, 0.75);
+  s.SetCell(1, 3, QStringLiteral("Granite"));
+  const struct {
+    int row;
+    TCellKind kind;
+    double number, dateTime;
+  } cases[] = {{1, ckNumber, 2.5, 0}, {2, ckTime, 0, 0.75}, {3, ckText, 0, 0}, {4, ckText, 0, 0}};
+  for (const auto& c : cases) {
+    auto* dc = dynamic_cast<TDataCell*>(s.GetCellObject(1, c.row));
+    ASSERT_NE(dc, nullptr) << c.row;
+    EXPECT_EQ(dc->Kind, c.kind) << c.row;
+    EXPECT_EQ(dc->Number, c.number) << c.row;
+    EXPECT_EQ(dc->DateTime, c.dateTime) << c.row;
+    EXPECT_EQ(s.Objects(1, c.row), nullptr) << c.row;
+  }
+  auto* dc = static_cast<TDataCell*>(s.GetCellObject(1, 1));
+  dc->Number = 9;
+  double v = 0;
+  EXPECT_TRUE(s.GetNumber(1, 1, v));
+  EXPECT_EQ(v, 2.5);
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("2.500"));
 }
 
 TEST_F(SheetModel, TagsOfSingleLinesAndRanges) {
@@ -559,6 +584,7 @@ TEST_F(SheetModel, UndoOfAPasteRestoresObjectsAndTexts) {
   s.Saved = true;
   s.Undo();
   EXPECT_EQ(s.Objects(2, 2), nullptr);
+  EXPECT_EQ(s.GetCellKind(2, 2), ckText);
   EXPECT_EQ(s.Cells(2, 2), QStringLiteral("raw"));
   EXPECT_EQ(s.Objects(3, 2), nullptr);
   EXPECT_EQ(s.Cells(3, 2), QString());

@@ -235,6 +235,88 @@ TEST_F(SheetText, PlainLayoutsKeepEveryCase) {
   EXPECT_EQ(t.GetColName(1), QStringLiteral("Fe,Mg"));
 }
 
+// Loaded fields become the kinds and values a typed text does, whether a number is read the
+// quick way or not.
+TEST_F(SheetText, LoadedFieldsTakeTheirKinds) {
+  struct Case {
+    const char* field;
+    TCellKind kind;
+    const char* shown;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"1.5", ckNumber, "1.500", "1.5"},      {"1.5 ", ckNumber, "1.500", "1.5"},
+      {"+2", ckNumber, "2.000", "2"},         {"-.5e-3", ckNumber, "-0.001", "-0.0005"},
+      {"007", ckNumber, "7.000", "7"},        {"12:15", ckTime, "12:15:00 PM", "12:15:00 PM"},
+      {"1.5x", ckText, "1.5x", "1.5x"},       {"-", ckText, "-", "-"},
+      {"x\u0101y", ckText, "x?y", "x?y"},    {"", ckText, "", ""},
+  };
+  for (const bool csv : {false, true}) {
+    QStringList lines{csv ? QStringLiteral("V,W") : QStringLiteral("V\tW")};
+    for (const Case& c : cases)
+      lines << QString::fromUtf8(c.field) + (csv ? QStringLiteral(",z") : QStringLiteral("\tz"));
+    ASSERT_EQ(s.LoadFromStrings(lines, true), 0) << csv;
+    for (int r = 1; r <= int(std::size(cases)); ++r) {
+      const Case& c = cases[r - 1];
+      // comma text drops the blanks around a field
+      EXPECT_EQ(s.GetCellKind(1, r), c.kind) << c.field << csv;
+      EXPECT_EQ(s.Cells(1, r), QString::fromUtf8(c.shown)) << c.field << csv;
+      EXPECT_EQ(s.GetValueText(1, r), QString::fromUtf8(c.value)) << c.field << csv;
+      EXPECT_EQ(s.Cells(2, r), QStringLiteral("z"));
+    }
+    EXPECT_TRUE(s.Saved);
+  }
+  // a one-column sheet of numbers keeps the plain layout
+  s.LoadFromStrings(L({"V", "1", "2.5"}), true);
+  EXPECT_EQ(Save(ffTSVTextOnly), L({"V", "1", "2.5"}));
+}
+
+// A sheet large enough to have its lines made side by side: every line in its place.
+TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
+  constexpr int kCases = 100000;
+  s.NewSheet(2, kCases);
+  for (int r = 1; r <= kCases; ++r) {
+    s.PutNumber(1, r, r);
+    s.PutNumber(2, r, -0.5 * r);
+  }
+  s.SetCell(2, 777, QStringLiteral("gap"));
+  s.HideRow(5);
+  QStringList out;
+  TGridRect all{1, 0, 2, kCases};
+  s.RangeToStrings(out, all, 0);
+  ASSERT_EQ(out.size(), kCases);  // the names, and every case but the hidden one
+  EXPECT_EQ(out[0], QStringLiteral("Var 1\tVar 2"));
+  EXPECT_EQ(out[1], QStringLiteral("1\t-0.5"));
+  EXPECT_EQ(out[4], QStringLiteral("4\t-2"));
+  EXPECT_EQ(out[5], QStringLiteral("6\t-3"));
+  EXPECT_EQ(out[776], QStringLiteral("777\tgap"));
+  EXPECT_EQ(out[kCases - 1], QStringLiteral("100000\t-50000"));
+  int wrong = 0;
+  for (int k = 1; k < kCases; ++k) {
+    const int r = k < 5 ? k : k + 1;
+    if (r != 777 && out[k] != QString::number(r) + QLatin1Char('\t') + QString::number(-0.5 * r)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  // and read back the same way: numbers, the text and an empty case where they were
+  s.SetCell(1, 9, QString());
+  s.SetColNumberFormat(2, TNumFormat{ffFixed, 15, 1});
+  QStringList saved = Save(ffTSVTextTag);
+  saved[3] = QStringLiteral("\t3\t-1.5\textra");
+  TPlainSheet t;
+  EXPECT_EQ(t.LoadFromStrings(saved, true), prExcessFields);
+  EXPECT_EQ(t.RowCount(), kCases + 1);
+  EXPECT_EQ(t.Cells(1, 9), QString());
+  EXPECT_EQ(t.GetCellKind(1, 9), ckText);
+  EXPECT_EQ(t.Cells(2, 777), QStringLiteral("gap"));
+  EXPECT_EQ(t.Cells(2, 3), QStringLiteral("-1.500"));  // under the default format
+  EXPECT_EQ(t.Cells(1, kCases), QStringLiteral("100000.000"));
+  saved[3] = QStringLiteral("\t3\t-1.5");
+  t.SetSaveFormat(ffTSVTextTag);
+  QStringList again;
+  t.SaveToStrings(again);
+  EXPECT_EQ(again, saved);
+}
+
 TEST_F(SheetText, RangeToStringsOptions) {
   FillMixed();
   QStringList out;
