@@ -1536,25 +1536,6 @@ bool TSheetModel::FindReplace(const QString& SearchStr, const QString& ReplaceSt
 
 // ---- the plain grid ----
 
-namespace {
-template <class V>
-void MoveLines(V& v, int From, int Count, int To) {
-  const int n = static_cast<int>(v.size());
-  if (Count <= 0 || From < 0 || To < 0 || From + Count > n || To + Count > n || From == To) return;
-  if (To < From)
-    std::rotate(v.begin() + To, v.begin() + From, v.begin() + From + Count);
-  else
-    std::rotate(v.begin() + From, v.begin() + From + Count, v.begin() + To + Count);
-}
-
-void PermuteLines(std::vector<int>& v, int From, const std::vector<int>& Order) {
-  if (From < 0 || From + static_cast<int>(Order.size()) > static_cast<int>(v.size())) return;
-  std::vector<int> moved;
-  moved.reserve(Order.size());
-  for (int o : Order) moved.push_back(v[o]);
-  std::copy(moved.begin(), moved.end(), v.begin() + From);
-}
-}  // namespace
 
 void TPlainSheetGrid::SetSize(int Cols, int Rows) {
   m_cells->Resize(Cols, Rows);
@@ -1644,22 +1625,22 @@ void TPlainSheetGrid::SetLeftCol(int Value) {
 }
 
 void TPlainSheetGrid::MoveRowBlock(int From, int Count, int To) {
-  MoveLines(m_rowHeights, From, Count, To);
+  GridLines::MoveBlock(m_rowHeights, From, Count, To);
   m_cells->MoveRows(From, Count, To);
 }
 
 void TPlainSheetGrid::MoveColBlock(int From, int Count, int To) {
-  MoveLines(m_colWidths, From, Count, To);
+  GridLines::MoveBlock(m_colWidths, From, Count, To);
   m_cells->MoveCols(From, Count, To);
 }
 
 void TPlainSheetGrid::PermuteRowBlock(int From, const std::vector<int>& Order) {
-  PermuteLines(m_rowHeights, From, Order);
+  GridLines::Permute(m_rowHeights, From, Order);
   m_cells->PermuteRows(From, Order);
 }
 
 void TPlainSheetGrid::PermuteColBlock(int From, const std::vector<int>& Order) {
-  PermuteLines(m_colWidths, From, Order);
+  GridLines::Permute(m_colWidths, From, Order);
   m_cells->PermuteCols(From, Order);
 }
 
