@@ -517,8 +517,8 @@ TEST_F(MWizTest, ModelStepWarnsResetsAndFillsTheReactionsGrid) {
 
   // Back, a case excluded, Next at the numeric rank: the reset question; Yes includes all again.
   Wiz->MWBBackClick(Wiz->MWBBack);
-  Wiz->SetReacCells(1, 2, QStringLiteral(" No"));
-  Wiz->SetReacCells(2, 1, QStringLiteral(" A"));
+  Wiz->SetReacIncluded(2, false);
+  Wiz->SetReacAssemblage(1, asA);
   UserRank(1);
   ui.ui.Queue(mrYes);
   ui.ui.Queue(mrYes);
