@@ -25,7 +25,8 @@ struct TMappingRun {
 // below the zero threshold are dropped. Without a sheet nothing more happens. Otherwise N columns
 // are appended; each case in scope holding numbers in all M old columns gets its least-squares
 // solution there (values at or below the threshold as 0); the new columns take their names and,
-// with NewSystemSet, the system set; the selection is widened over them. Rhs and Solution end as
-// the last solved case's b and x. Result 0, or the code of SvdRank (the sheet is then unchanged).
+// with NewSystemSet, the system set; the selection is widened over them. Rhs holds each case's b
+// as it is read, Solution ends as the last solved case's x. Result 0, or the code of SvdRank (the
+// sheet is then unchanged).
 int MapCoordinates(const TMappingRun& Run, TMatrix& A, TMatrix& V, TVector& W, TVector& Rhs, TVector& Solution,
                    int M, int N, TSheetModel* Sheet);

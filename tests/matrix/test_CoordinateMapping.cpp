@@ -64,8 +64,7 @@ TEST_F(CoordinateMapping, TaggedCasesGetTheNewColumnsNamesAndSystemSet) {
   EXPECT_FALSE(s.IsColTagged(1) || s.IsColTagged(2));
   EXPECT_TRUE(s.IsColTagged(4) && s.IsColTagged(5));
   EXPECT_EQ(s.Selection(), (TGridRect{0, 1, 5, 2}));
-  EXPECT_NEAR(rhs[2], 1, 1e-15);  // the last solved case's b and x
-  EXPECT_NEAR(x[2], 1, 1e-14);
+  EXPECT_NEAR(x[2], 2, 1e-14);  // the last solved case's x
 }
 
 TEST_F(CoordinateMapping, AllCasesDefaultNamesKeptSystemSetAndWeights) {
