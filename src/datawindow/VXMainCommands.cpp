@@ -868,7 +868,8 @@ void TVX_Main::UpdateMenuStates(QObject* Menu) {
     Undo1->setEnabled(c.Undo);
     if (!c.UndoCaption.isEmpty()) Undo1->setText(c.UndoCaption);
     Copy1->setEnabled(c.Copy);
-    SetEnabled({Cut1, Clear1}, c.Cut);
+    Cut1->setEnabled(c.Cut);
+    Clear1->setEnabled(c.Clear);
     SetEnabled({PasteBlock1, PasteFile1}, c.Paste);
     PasteInsert1->setEnabled(c.PasteInsert);
     Find1->setEnabled(c.Find);
@@ -922,7 +923,8 @@ void TVX_Main::WSPopupMenu1Popup(QObject*) {
   PMCases->menuAction()->setVisible(p.CasesShown);
   PMSendMW1->setEnabled(p.SendToWizard);
   PMCopy->setEnabled(p.Copy);
-  SetEnabled({PMCut, PMClear}, p.Cut);
+  PMCut->setEnabled(p.Cut);
+  PMClear->setEnabled(p.Clear);
   PMPaste->setEnabled(p.Paste);
   PMPasteInsert->setEnabled(p.PasteInsert);
   SetVisible({PMColAdd1, PMColInsert1, PMColDelete1}, p.ColumnsShown);
@@ -941,7 +943,8 @@ void TVX_Main::UpdateToolbarStates() {
   if (!c.UndoCaption.isEmpty())
     SetHint(WSTButtonUndo, c.UndoCaption + QStringLiteral("|Undo the last edit operation."));
   WSTButtonCopy->setEnabled(c.Copy);
-  SetEnabled({WSTButtonCut, WSTButtonClear}, c.Cut);
+  WSTButtonCut->setEnabled(c.Cut);
+  WSTButtonClear->setEnabled(c.Clear);
   WSTButtonPaste->setEnabled(c.Paste);
   WSTButtonFind->setEnabled(c.Find);
   WSTButtonFindNext->setEnabled(c.FindNext);

@@ -1564,8 +1564,7 @@ void TVX_MWiz::MWStringGridReacSetupMouseDown(QObject*, int X, int Y) {
 void TVX_MWiz::MWStringGridReacSetupDblClick(QObject*) {
   if (FReacMouseCol == 0 || FReacMouseRow == 0) return;
   const int col = MWStringGridReacSetup->currentColumn(), row = MWStringGridReacSetup->currentRow();
-  if (row < 1) return;
-  if (static_cast<size_t>(row) >= FReacSetup.size()) return;
+  if (row < 1 || static_cast<size_t>(row) >= FReacSetup.size()) return;
   if (col == 1) {
     PMModifySetClick(FReacSetup[row].Included ? Exclude1 : Include1);
   } else if (col == 2) {
