@@ -1,5 +1,6 @@
 #pragma once
-// The sheet's cells in compact form, without a window. Data cells (columns and rows from 1 on)
+// Middle of the sheet's three headless units: the cell store only (SheetCore gives it its types
+// and rules, SheetModel adds everything else a sheet is). The cells in compact form. Data cells (columns and rows from 1 on)
 // hold their value inline with its kind; a text cell keeps its text in the store's text pool.
 // Row 0 holds the variable names with each column's attributes (TColCell), column 0 the case
 // headers, both as full texts. The text a number, date-time or time cell shows is not stored: it

@@ -1,8 +1,9 @@
 #pragma once
-// The headless part of the data sheet: the cell values and column attributes, the parsing of a
-// typed text and the texts shown for a value, the comma text, the layout of sheet text, the
-// tag-flag table, the search match and the copies kept for the undo and the clip buffer. None of
-// it needs a window; the sheet model (SheetModel) works through it.
+// Lowest of the sheet's three headless units: the parts a sheet is made of, holding no sheet
+// (SheetCells stores the cells, SheetModel is the whole sheet). Here: the cell values and column
+// attributes, the parsing of a typed text and the texts shown for a value, the comma text, the
+// layout of sheet text, the tag-flag table, the search match and the copies kept for the undo and
+// the clip buffer. None of it needs a window; the sheet model (SheetModel) works through it.
 #include <QString>
 #include <QStringList>
 #include <QStringView>

@@ -1,5 +1,6 @@
 #pragma once
-// The data sheet's state and logic without a window: cells and their values, column attributes,
+// Top of the sheet's three headless units: the whole sheet a grid shows (over SheetCells' store and
+// SheetCore's rules). The data sheet's state and logic: cells and their values, column attributes,
 // tags and hidden lines, the shapes a selection may take, structure changes with their undo, the
 // clip buffer, the text layouts, the row sort and find/replace. It works on whatever grid shows
 // it through ISheetGrid; TPlainSheetGrid is a grid with no window, for tests and batch work.

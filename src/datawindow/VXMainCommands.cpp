@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <vector>
 
+#include "datawindow/DataWindowCommands.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXMainMWiz.h"
 #include "datawindow/VXTxt.h"
@@ -60,37 +61,6 @@ void SetHint(QAction* Action, const QString& Hint) {
 bool ClipboardHasText() {
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   return mime && mime->hasText();
-}
-
-// The terms the rules are written in, evaluated once per pass.
-struct TCommandState {
-  bool readOnly = false, editing = false, editorSel = false, editorUndo = false;
-  bool wholeCols = false, wholeRows = false, cellBlock = false;
-  bool clipText = false, rowBuf = false, colBuf = false, searchText = false, panesLocked = false;
-  bool linked = false, mawOpen = false, editorOpen = false;
-  int mawPage = -1;
-  TUndoKind undoKind = ukNone;
-
-  bool editable() const { return !readOnly; }
-  bool systemSetChangeable() const { return editable() || (mawOpen && mawPage < 2); }
-  bool mawFree() const { return !mawOpen && editable(); }
-  bool copyEnabled() const { return !editing || editorSel; }
-  bool cutEnabled() const { return editable() && copyEnabled(); }
-  bool pasteInsert() const { return (wholeRows && rowBuf) || (wholeCols && colBuf); }
-};
-
-// Caption of Undo for an undo kind; empty for a kind outside the table.
-QString UndoCaption(TUndoKind Kind) {
-  switch (Kind) {
-    case ukNone: return QStringLiteral("(No Undo)");
-    case ukEdit: return QStringLiteral("Undo Edit");
-    case ukClear: return QStringLiteral("Undo Clear");
-    case ukPaste: return QStringLiteral("Undo Paste");
-    case ukSort: return QStringLiteral("Undo Sort");
-    case ukDeleteCols: return QStringLiteral("Undo Columns Deleted");
-    case ukDeleteRows: return QStringLiteral("Undo Rows Deleted");
-  }
-  return QString();
 }
 
 QKeySequence KeyOf(const QKeyEvent* E) {
@@ -850,36 +820,38 @@ void TVX_Main::WSColorPickerBtnColorCodesHint(QObject*, int, QString& Hint) { Hi
 
 namespace {
 
-TCommandState ReadState(TVX_Main* M) {
-  TCommandState s;
+TDataWindowState ReadState(TVX_Main* M) {
+  TDataWindowState s;
   TZVDataSheet* g = M->ZVDataSheet1;
-  s.readOnly = g->Read_Only();
-  s.editing = g->EditorMode();
-  if (s.editing) {
+  s.ReadOnly = g->Read_Only();
+  s.Editing = g->EditorMode();
+  if (s.Editing) {
     if (QLineEdit* e = g->InplaceEditor()) {
-      s.editorSel = e->hasSelectedText();
-      s.editorUndo = e->isUndoAvailable();
+      s.EditorHasSelection = e->hasSelectedText();
+      s.EditorCanUndo = e->isUndoAvailable();
     }
   }
-  const TSelStatus sel = g->SelStatus();
-  s.wholeCols = sel == ssColumns || sel == ssAllColumns;
-  s.wholeRows = sel == ssRows;
-  s.cellBlock = sel == ssCells;
-  s.clipText = ClipboardHasText();
-  s.rowBuf = g->ClipKind() == cbRows;
-  s.colBuf = g->ClipKind() == cbColumns;
-  s.searchText = !g->SearchText().isEmpty();
-  s.panesLocked = g->FixedCols() > 1 || g->FixedRows() > 1;
-  s.linked = M->FGraphsLinked;
-  s.mawOpen = M->FMAWOpen;
-  if (s.mawOpen && VX_MWiz) s.mawPage = VX_MWiz->ActivePageIndex();
-  s.editorOpen = M->FScriptEditorOpen;
-  s.undoKind = g->GetUndoKind();
+  s.Selection = g->SelStatus();
+  s.ClipKind = g->ClipKind();
+  s.ClipboardHasText = ClipboardHasText();
+  s.HasSearchText = !g->SearchText().isEmpty();
+  s.PanesLocked = g->FixedCols() > 1 || g->FixedRows() > 1;
+  s.UndoKind = g->GetUndoKind();
+  s.GraphsLinked = M->FGraphsLinked;
+  s.WizardOpen = M->FMAWOpen;
+  if (s.WizardOpen && VX_MWiz) s.WizardPage = VX_MWiz->ActivePageIndex();
+  s.ScriptEditorOpen = M->FScriptEditorOpen;
+  s.ToolbarShown = !M->WSControlBarTop->isHidden();
+  s.TextPadShown = VX_Txt && VX_Txt->isVisible();
+  s.ScriptsListed = !M->Execute1->actions().isEmpty();
   return s;
 }
 
-QString LockCaption(bool PanesLocked) {
-  return PanesLocked ? QStringLiteral("Clear locked panes") : QStringLiteral("Lock panes");
+void SetEnabled(std::initializer_list<QAction*> Actions, bool On) {
+  for (QAction* a : Actions) a->setEnabled(On);
+}
+void SetVisible(std::initializer_list<QAction*> Actions, bool On) {
+  for (QAction* a : Actions) a->setVisible(On);
 }
 
 }  // namespace
@@ -888,142 +860,116 @@ void TVX_Main::MainMMenuClick(QObject* Sender) { UpdateMenuStates(Sender); }
 
 void TVX_Main::UpdateMenuStates(QObject* Menu) {
   if (auto* a = qobject_cast<QAction*>(Menu); a && a->menu()) Menu = a->menu();
-  const TCommandState s = ReadState(this);
+  const TDataWindowCommands c = DataWindowCommands(ReadState(this));
   if (Menu == File1) {
-    New1->menuAction()->setEnabled(s.editable());
-    Open1->setEnabled(s.editable());
-    Reopen1->menuAction()->setEnabled(s.editable());
+    New1->menuAction()->setEnabled(c.New);
+    SetEnabled({Open1, Reopen1->menuAction()}, c.Open);
   } else if (Menu == Edit1) {
-    if (!s.editing) {
-      Undo1->setEnabled(s.editable() && s.undoKind != ukNone);
-      const QString caption = UndoCaption(s.undoKind);
-      if (!caption.isEmpty()) Undo1->setText(caption);
-    } else {
-      Undo1->setEnabled(s.editable() && s.editorUndo);
-    }
-    Copy1->setEnabled(s.copyEnabled());
-    Cut1->setEnabled(s.editable() && Copy1->isEnabled());
-    PasteBlock1->setEnabled(s.editable() && s.clipText);
-    PasteInsert1->setEnabled(s.editable() && s.pasteInsert());
-    PasteFile1->setEnabled(PasteBlock1->isEnabled());
-    Clear1->setEnabled(Cut1->isEnabled());
-    Find1->setEnabled(!s.editing);
-    FindNext1->setEnabled(!s.editing && s.searchText);
-    Replace1->setEnabled(!s.editing && s.editable());
+    Undo1->setEnabled(c.Undo);
+    if (!c.UndoCaption.isEmpty()) Undo1->setText(c.UndoCaption);
+    Copy1->setEnabled(c.Copy);
+    Cut1->setEnabled(c.Cut);
+    Clear1->setEnabled(c.Clear);
+    SetEnabled({PasteBlock1, PasteFile1}, c.Paste);
+    PasteInsert1->setEnabled(c.PasteInsert);
+    Find1->setEnabled(c.Find);
+    FindNext1->setEnabled(c.FindNext);
+    Replace1->setEnabled(c.Replace);
   } else if (Menu == View1) {
-    Toolbar1->setChecked(!WSControlBarTop->isHidden());
+    Toolbar1->setChecked(c.ToolbarChecked);
   } else if (Menu == DataSheet1) {
-    ColumnWidths1->menuAction()->setEnabled(s.wholeCols);
-    const bool cols = s.wholeCols && s.editable(), rows = s.wholeRows && s.editable();
-    for (QAction* a : {AddColumns1, InsertColumns1, DeleteColumns1}) a->setVisible(cols);
-    for (QAction* a : {AddRows1, InsertRows1, DeleteRows1}) a->setVisible(rows);
-    Hide1->setVisible(s.wholeCols || s.wholeRows);
-    Unhide1->setVisible(Hide1->isVisible());
-    LockPanes1->setEnabled(s.cellBlock);
-    LockPanes1->setText(LockCaption(s.panesLocked));
+    ColumnWidths1->menuAction()->setEnabled(c.FormatColumns);
+    SetVisible({AddColumns1, InsertColumns1, DeleteColumns1}, c.EditColumns);
+    SetVisible({AddRows1, InsertRows1, DeleteRows1}, c.EditRows);
+    SetVisible({Hide1, Unhide1}, c.HideUnhide);
+    LockPanes1->setEnabled(c.LockPanes);
+    LockPanes1->setText(c.LockPanesCaption);
   } else if (Menu == Cases1) {
-    Sort1->setEnabled(s.editable());
-    for (QAction* a : {TagCase1, UntagCase1, ToggleSelCases1}) a->setEnabled(s.wholeRows);
-    LinearMapping1->setEnabled(s.editable());
-    SendToMWizard1->setEnabled(s.mawOpen && s.mawPage == 1);
+    Sort1->setEnabled(c.Sort);
+    SetEnabled({TagCase1, UntagCase1, ToggleSelCases1}, c.TagCases);
+    LinearMapping1->setEnabled(c.Mapping);
+    SendToMWizard1->setEnabled(c.SendToWizard);
   } else if (Menu == Variables1) {
-    for (QAction* a : {MakeSystemSet1, TagVar1, UntagVar1}) a->setEnabled(s.wholeCols && s.systemSetChangeable());
-    RenameCol1->setEnabled(s.wholeCols && s.editable());
-    VarDispFormat1->setEnabled(s.wholeCols);
-    PlotIn1->menuAction()->setEnabled(s.linked && s.wholeCols);
+    SetEnabled({MakeSystemSet1, TagVar1, UntagVar1}, c.TagVariables);
+    RenameCol1->setEnabled(c.RenameColumn);
+    VarDispFormat1->setEnabled(c.FormatColumns);
+    PlotIn1->menuAction()->setEnabled(c.PlotIn);
   } else if (Menu == Matrix1) {
-    SVD1->setEnabled(s.editable());
-    AnalysisWizard1->setEnabled(!s.editorOpen);
-    AnalysisWizard1->setChecked(s.mawOpen);
+    SVD1->setEnabled(c.SVD);
+    AnalysisWizard1->setEnabled(c.Wizard);
+    AnalysisWizard1->setChecked(c.WizardChecked);
   } else if (Menu == Script1) {
-    Execute1->menuAction()->setEnabled(!s.mawOpen && !s.editorOpen && !Execute1->actions().isEmpty());
+    Execute1->menuAction()->setEnabled(c.RunScript);
   } else if (Menu == Window1) {
-    GraphsWindow1->setChecked(s.linked);
-    TextPad1->setChecked(VX_Txt && VX_Txt->isVisible());
-    ScriptEditor1->setEnabled(!s.mawOpen);
-    ScriptEditor1->setChecked(s.editorOpen);
+    GraphsWindow1->setChecked(c.GraphsChecked);
+    TextPad1->setChecked(c.TextPadChecked);
+    ScriptEditor1->setEnabled(c.ScriptEditor);
+    ScriptEditor1->setChecked(c.ScriptEditorChecked);
   }
 }
 
 void TVX_Main::WSPopupMenu1Popup(QObject*) {
-  const TCommandState s = ReadState(this);
-  PMSelectinPlot1->setVisible(false);
-  if (s.linked && !s.wholeCols && !s.editing) {
-    PMSelectinPlot1->setVisible(true);
+  const TDataWindowCommands c = DataWindowCommands(ReadState(this));
+  const TDataWindowCommands::TPopup& p = c.Popup;
+  PMSelectinPlot1->setVisible(p.SelectInPlotShown);
+  if (p.SelectInPlotShown) {
     const int row = ZVDataSheet1->Selection().Top;
     PMSelectinPlot1->setEnabled(ZVDataSheet1->IsRowTagged(row) && VX_Graphs && VX_Graphs->IsCasePlotted(row));
   }
-  PMVariables->menuAction()->setVisible(s.wholeCols);
-  PMTagVar->setEnabled(s.mawFree() || (s.mawOpen && s.mawPage < 2));
-  PMUntagVar->setEnabled(PMTagVar->isEnabled());
-  PMRenameCol1->setEnabled(s.mawFree());
-  PMPlotIn1->menuAction()->setVisible(s.linked);
-  PMCases->menuAction()->setVisible(s.wholeRows);
-  PMSendMW1->setEnabled(s.mawOpen && s.mawPage == 1);
-  PMCopy->setEnabled(s.copyEnabled());
-  PMCut->setEnabled(PMCopy->isEnabled() && s.mawFree());
-  PMPaste->setEnabled(s.clipText && s.mawFree());
-  PMPasteInsert->setEnabled(s.mawFree() && s.pasteInsert());
-  PMClear->setEnabled(PMCut->isEnabled());
-  for (QAction* a : {PMColAdd1, PMColInsert1, PMColDelete1}) {
-    a->setVisible(s.wholeCols);
-    a->setEnabled(s.mawFree());
-  }
-  for (QAction* a : {PMRowAdd1, PMRowInsert1, PMRowDelete1}) {
-    a->setVisible(s.wholeRows);
-    a->setEnabled(s.mawFree());
-  }
-  PMHide1->setVisible(s.wholeCols || s.wholeRows);
-  PMUnhide1->setVisible(PMHide1->isVisible());
-  PMLockPanes->setEnabled(s.cellBlock && !s.editing);
-  PMLockPanes->setText(LockCaption(s.panesLocked));
+  PMVariables->menuAction()->setVisible(p.VariablesShown);
+  SetEnabled({PMTagVar, PMUntagVar}, p.TagVariables);
+  PMRenameCol1->setEnabled(p.RenameColumn);
+  PMPlotIn1->menuAction()->setVisible(p.PlotInShown);
+  PMCases->menuAction()->setVisible(p.CasesShown);
+  PMSendMW1->setEnabled(p.SendToWizard);
+  PMCopy->setEnabled(p.Copy);
+  PMCut->setEnabled(p.Cut);
+  PMClear->setEnabled(p.Clear);
+  PMPaste->setEnabled(p.Paste);
+  PMPasteInsert->setEnabled(p.PasteInsert);
+  SetVisible({PMColAdd1, PMColInsert1, PMColDelete1}, p.ColumnsShown);
+  SetVisible({PMRowAdd1, PMRowInsert1, PMRowDelete1}, p.RowsShown);
+  SetEnabled({PMColAdd1, PMColInsert1, PMColDelete1, PMRowAdd1, PMRowInsert1, PMRowDelete1}, p.EditLines);
+  SetVisible({PMHide1, PMUnhide1}, p.HideUnhide);
+  PMLockPanes->setEnabled(p.LockPanes);
+  PMLockPanes->setText(c.LockPanesCaption);
 }
 
 void TVX_Main::UpdateToolbarStates() {
-  const TCommandState s = ReadState(this);
-  WSTButtonNew->setEnabled(s.editable());
-  WSTButtonOpen->setEnabled(s.editable());
-  if (!s.editing) {
-    WSTButtonUndo->setEnabled(s.editable() && s.undoKind != ukNone);
-    const QString caption = UndoCaption(s.undoKind);
-    if (!caption.isEmpty()) SetHint(WSTButtonUndo, caption + QStringLiteral("|Undo the last edit operation."));
-  } else {
-    WSTButtonUndo->setEnabled(s.editable() && s.editorUndo);
-  }
-  WSTButtonCopy->setEnabled(s.copyEnabled());
-  WSTButtonCut->setEnabled(s.editable() && WSTButtonCopy->isEnabled());
-  WSTButtonPaste->setEnabled(s.editable() && s.clipText);
-  WSTButtonClear->setEnabled(WSTButtonCut->isEnabled());
-  WSTButtonFind->setEnabled(!s.editing);
-  WSTButtonFindNext->setEnabled(!s.editing && s.searchText);
-  WSTButtonReplace->setEnabled(!s.editing && s.editable());
-  WSTButtonColInsert->setEnabled(s.wholeCols && s.editable());
-  WSTButtonColDelete->setEnabled(s.wholeCols && s.editable());
-  WSTButtonRowInsert->setEnabled(s.wholeRows && s.editable());
-  WSTButtonRowDelete->setEnabled(s.wholeRows && s.editable());
+  const TDataWindowCommands c = DataWindowCommands(ReadState(this));
+  WSTButtonNew->setEnabled(c.New);
+  WSTButtonOpen->setEnabled(c.Open);
+  WSTButtonUndo->setEnabled(c.Undo);
+  if (!c.UndoCaption.isEmpty())
+    SetHint(WSTButtonUndo, c.UndoCaption + QStringLiteral("|Undo the last edit operation."));
+  WSTButtonCopy->setEnabled(c.Copy);
+  WSTButtonCut->setEnabled(c.Cut);
+  WSTButtonClear->setEnabled(c.Clear);
+  WSTButtonPaste->setEnabled(c.Paste);
+  WSTButtonFind->setEnabled(c.Find);
+  WSTButtonFindNext->setEnabled(c.FindNext);
+  WSTButtonReplace->setEnabled(c.Replace);
+  SetEnabled({WSTButtonColInsert, WSTButtonColDelete}, c.EditColumns);
+  SetEnabled({WSTButtonRowInsert, WSTButtonRowDelete}, c.EditRows);
 
-  WSTButtonTxtPad->setChecked(VX_Txt && VX_Txt->isVisible());
-  WSTButtonGraphs->setChecked(s.linked);
-  WSTButtonIDE->setEnabled(!s.mawOpen);
-  WSTButtonIDE->setChecked(s.editorOpen);
-  WSTButtonMAW->setEnabled(!s.editorOpen);
-  WSTButtonMAW->setChecked(s.mawOpen);
+  WSTButtonTxtPad->setChecked(c.TextPadChecked);
+  WSTButtonGraphs->setChecked(c.GraphsChecked);
+  WSTButtonIDE->setEnabled(c.ScriptEditor);
+  WSTButtonIDE->setChecked(c.ScriptEditorChecked);
+  WSTButtonMAW->setEnabled(c.Wizard);
+  WSTButtonMAW->setChecked(c.WizardChecked);
 
-  const bool tag = (s.wholeCols || s.wholeRows) && s.systemSetChangeable();
-  WSTButtonTag->setEnabled(tag);
-  WSTButtonUntag->setEnabled(tag);
-  WSTButtonMapping->setEnabled(s.editable());
-  WSTButtonSendToMAW->setEnabled(s.mawOpen && s.mawPage == 1);
-  WSTButtonSort->setEnabled(s.editable());
+  SetEnabled({WSTButtonTag, WSTButtonUntag}, c.TagButtons);
+  WSTButtonMapping->setEnabled(c.Mapping);
+  WSTButtonSendToMAW->setEnabled(c.SendToWizard);
+  WSTButtonSort->setEnabled(c.Sort);
+  SetEnabled({WSTButtonAdjustWidth, WSTButtonDispFormat, WSTButtonAutoJust, WSTButtonLeftJust, WSTButtonCentered,
+              WSTButtonRightJust, WSTButtonIncDigits, WSTButtonDecDigits},
+             c.FormatColumns);
+  WSTButtonPlotIn->setEnabled(c.PlotIn);
 
-  for (QAction* a : {WSTButtonAdjustWidth, WSTButtonDispFormat, WSTButtonAutoJust, WSTButtonLeftJust,
-                     WSTButtonCentered, WSTButtonRightJust, WSTButtonIncDigits, WSTButtonDecDigits})
-    a->setEnabled(s.wholeCols);
-  WSTButtonPlotIn->setEnabled(s.linked && s.wholeCols);
-
-  const bool codes = s.editable() && !s.editing;
-  WSColorPickerBtnColorCodes->setEnabled(codes);
-  WSTButtonSymbCodes->setEnabled(codes);
+  WSColorPickerBtnColorCodes->setEnabled(c.CodeButtons);
+  WSTButtonSymbCodes->setEnabled(c.CodeButtons);
   UpdateCaseCounts();
 }
 

@@ -160,9 +160,10 @@ TSvdStepResult RunSvdStep(const TSvdStepInput& In, TSvdStepFlags& Flags, const T
     Report.ClearOutput();
     return ssFailed;
   }
+  // The index sorts this copy itself, so that it has nothing to allocate and cannot fail.
   double copy[MaxMatrixSize];
   std::copy(Out.W.Data, Out.W.Data + n, copy);
-  IndexFVector(std::span<double>(copy, n), std::span<int32_t>(Out.SVOrder + 1, n), true, 1);
+  IndexFVector(std::span<double>(copy, n), std::span<int32_t>(Out.SVOrder + 1, n), false, 1);
   GuessZeroThreshold(Out.W, n, Out.NumericZT, In.RefGap, Out.GuessZT, Out.GapValue);
   Out.GuessRank = GuessRankOf(Out.W, n, Out.NumericRank, Out.NumericZT, Out.GuessZT);
 

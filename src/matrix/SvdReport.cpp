@@ -10,9 +10,10 @@ void GuessZeroThreshold(const TVector& W, int N, double NumericThreshold, int Ga
   Threshold = NumericThreshold;
   GapValue = 0;
   if (N < 1 || N > MaxMatrixSize) return;
+  // The index sorts this copy itself, so that it has nothing to allocate and cannot fail.
   std::vector<double> values(W.Data, W.Data + N);
   std::vector<int32_t> order(N);
-  IndexFVector(values, order, true, 1);
+  IndexFVector(values, order, false, 1);
   // order[0] is the smallest value, order[N - 1] the largest.
   auto largest = [&](int c) { return W[order[N - c]]; };  // c-th largest, c from 1
   GapValue = W[order[0]];

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "components/ZVDataSheet.h"
+#include "matrix/CoordinateMapping.h"
 #include "matrix/MappingNotes.h"
 #include "matrix/SelectionMatrix.h"
 #include "platform/DialogParts.h"
@@ -261,45 +262,19 @@ void TVX_CMappingDialog::CMBHelpClick(QObject*) { UiServices().HelpContext(kHelp
 
 int TVX_CMappingDialog::ApplyMapping() {
   const TWaitCursor wait;
-  const int m = FNumVars, n = FNumCases;
-  if (FApplyWeights) ScaleMatrixRows(FMatrixA, FWeights, m, n, 0);
-  int mEff = 0, rank = 0;
-  double z = 0;
-  const int code = SvdRank(FMatrixA, FMatrixV, FValuesW, m, n, mEff, rank, z);
-  if (code != 0) return code;
-  for (int j = 1; j <= n; ++j)
-    if (FValuesW[j] <= z) FValuesW[j] = 0;
-  if (!FSheet) return 0;
-
-  const int c0 = FSheet->ColCount();
-  FSheet->SetColCount(c0 + n);
-  const bool taggedOnly = MappingScope() == 1;
-  for (int r = 1; r < FSheet->RowCount(); ++r) {
-    if (taggedOnly && !FSheet->IsRowTagged(r)) continue;
-    if (Links.ProcessMessages) Links.ProcessMessages();
-    FRhs = TVector();
-    bool numbers = true;
-    for (int i = 1; i <= m && numbers; ++i) numbers = FSheet->GetNumber(FVarCols[i], r, FRhs[i]);
-    if (!numbers) continue;
-    if (FApplyWeights)
-      for (int i = 1; i <= m; ++i) FRhs[i] *= FWeights[i];
-    SvdSolve(FMatrixA, FValuesW, FMatrixV, mEff, n, FRhs, FSolution);
-    for (int j = 1; j <= n; ++j) {
-      if (std::fabs(FSolution[j]) <= z) FSolution[j] = 0;
-      FSheet->PutNumber(c0 + j - 1, r, FSolution[j]);
-    }
-  }
-
-  const int top = std::min(FSelection.Top, FSelection.Bottom);
-  const int nameCol = CMCBoxNewVarNames->currentIndex();
-  if (nameCol > 0)
-    for (int j = 1; j <= n; ++j) FSheet->SetColName(c0 + j - 1, FSheet->Cells(nameCol, top + j - 1));
-  if (CMCheckBoxNewSystemSet->isChecked()) {
-    FSheet->TagCols(1, c0 - 1, false);
-    FSheet->TagCols(c0, FSheet->ColCount() - 1, true);
-  }
+  TMappingRun run;
+  std::copy(std::begin(FVarCols), std::end(FVarCols), std::begin(run.VarCols));
+  run.Weights = FWeights;
+  run.ApplyWeights = FApplyWeights;
+  run.TaggedOnly = MappingScope() == 1;
+  run.NameCol = CMCBoxNewVarNames->currentIndex();
+  run.NewSystemSet = CMCheckBoxNewSystemSet->isChecked();
+  run.Selection = FSelection;
+  run.ProcessMessages = Links.ProcessMessages;
+  const int code = MapCoordinates(run, FMatrixA, FMatrixV, FValuesW, FRhs, FSolution, FNumVars, FNumCases,
+                                  FSheet ? &FSheet->Model() : nullptr);
+  if (code != 0 || !FSheet) return code;
   FSelection.Right = FSheet->ColCount() - 1;
-  FSheet->SetSelection(FSelection);
   if (Links.RebuildVariableLists) Links.RebuildVariableLists(false);
   return 0;
 }

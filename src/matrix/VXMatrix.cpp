@@ -58,6 +58,9 @@ QString MatrixErrorText(int Code, const QString& Context) {
       first = ": Bad dimensions passed to SVD.";
       second = kUnexpected;
       break;
+    case 10:
+      // One line, without advice: the caller's own mistake.
+      return Context + ": Cannot index. Arrays are of different sizes.";
     default:
       first = QString("Internal error (%1)").arg(Code);
       second = kUnexpected;
@@ -548,27 +551,21 @@ void QuickSortIndexed(double* Values, int32_t* Index, int64_t L, int64_t R) {
 
 }  // namespace
 
-void IndexFVector(std::span<double> Values, std::span<int32_t> Index, bool SortCopy, int Base) {
-  if (Values.size() != Index.size()) {
-    UiServices().MessageDlg("IndexFVector: Cannot index. Arrays are of different sizes.", mtError, mbOKOnly,
-                            0);
-    return;
-  }
-  if (Values.empty()) return;
+int IndexFVector(std::span<double> Values, std::span<int32_t> Index, bool SortCopy, int Base) {
+  if (Values.size() != Index.size()) return meSizeMismatch;
+  if (Values.empty()) return 0;
   const size_t n = Values.size();
   for (size_t i = 0; i < n; ++i) Index[i] = static_cast<int32_t>(Base + static_cast<int64_t>(i));
   double* keys = Values.data();
   std::unique_ptr<double[]> copy;
   if (SortCopy) {
     copy.reset(new (std::nothrow) double[n]);
-    if (!copy) {
-      ShowMatrixError(meNoMemory, "IndexFVector");
-      return;
-    }
+    if (!copy) return meNoMemory;
     std::copy(Values.begin(), Values.end(), copy.get());
     keys = copy.get();
   }
   QuickSortIndexed(keys, Index.data(), 0, static_cast<int64_t>(n) - 1);
+  return 0;
 }
 
 int32_t SelectionsOf(int32_t N, int32_t K) {

@@ -64,7 +64,8 @@ enum : int32_t {
   meNoConvergence = 6,   // SvdDecompose: no convergence within 30 passes
   meTooSmall = 7,        // fewer than 2 rows or fewer than 2 columns
   meOverflow = 8,        // SelectionsOf: the count does not fit a 32-bit integer
-  meBadDimensions = 9    // SvdDecompose: fewer rows than columns
+  meBadDimensions = 9,   // SvdDecompose: fewer rows than columns
+  meSizeMismatch = 10    // IndexFVector: the values and the index differ in length
 };
 
 // Shows the message of Code prefixed by Context in an error dialog (OK only) and returns when it
@@ -128,8 +129,10 @@ void SvdSolve(const TMatrix& U, const TVector& W, const TMatrix& V, int M, int N
               TVector& X);
 
 // Index receives the ascending order of Values as positions counted from Base. With SortCopy the
-// values stay in place; without it they end sorted.
-void IndexFVector(std::span<double> Values, std::span<int32_t> Index, bool SortCopy, int Base);
+// values stay in place; without it they end sorted. Result 0; meSizeMismatch when the two spans
+// differ in length (nothing changed); meNoMemory when the copy cannot be made (Index then counts
+// up from Base, the values unsorted).
+int IndexFVector(std::span<double> Values, std::span<int32_t> Index, bool SortCopy, int Base);
 
 // C(N, K): 0 when N < K or K <= 0; -1 after the overflow message when it exceeds 2^31 - 1.
 int32_t SelectionsOf(int32_t N, int32_t K);

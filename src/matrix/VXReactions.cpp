@@ -19,26 +19,43 @@ QString WorkingMatrixLine(bool Weighted) {
 
 QString ItemOf(const QStringList& List, int Index) { return Index >= 0 && Index < List.size() ? List[Index] : QString(); }
 
+TReacSetupRow RowOf(const TReacSetup& Setup, int Index) {
+  return Index >= 0 && static_cast<size_t>(Index) < Setup.size() ? Setup[Index] : TReacSetupRow();
+}
+
 }  // namespace
 
-QString CycledAssemblageMark(const QString& Mark) {
-  if (Mark == ReacAnyAssemblage) return ReacAssemblageA;
-  if (Mark == ReacAssemblageA) return ReacAssemblageB;
-  return ReacAnyAssemblage;
+QString InclusionText(bool Included) { return Included ? QStringLiteral(" Yes") : QStringLiteral(" No"); }
+
+QString AssemblageText(TAssemblage Mark) {
+  switch (Mark) {
+    case asA: return QStringLiteral(" A");
+    case asB: return QStringLiteral(" B");
+    case asAny: break;
+  }
+  return QStringLiteral(" Any");
+}
+
+TAssemblage CycledAssemblage(TAssemblage Mark) {
+  switch (Mark) {
+    case asAny: return asA;
+    case asA: return asB;
+    case asB: break;
+  }
+  return asAny;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Working matrix
 
 bool TReactionAnalyses::ModifySet(const TMatrix& ModelMatrix, int VarCount, int CaseCount,
-                                  const QStringList& ColumnLabels, const QStringList& Included,
-                                  const QStringList& Marks, bool Forced) {
+                                  const QStringList& ColumnLabels, const TReacSetup& Setup, bool Forced) {
   CaseCount = std::clamp(CaseCount, 0, MaxMatrixSize);
   TFlagSet set;
   QStringList labels{QString()};
   QString line;
   for (int j = 1; j <= CaseCount; ++j) {
-    if (ItemOf(Included, j) != ReacIncluded) continue;
+    if (!RowOf(Setup, j).Included) continue;
     set.set(j);
     labels << ItemOf(ColumnLabels, j);
     line += ItemOf(ColumnLabels, j);
@@ -53,11 +70,11 @@ bool TReactionAnalyses::ModifySet(const TMatrix& ModelMatrix, int VarCount, int 
   ExtractColumns(ModelMatrix, FWorkMatrix, CaseCount, set);
   FWMColumnLabels = labels;
   FWMLabelsLine = line;
-  UpdateWorkingMatrixInfo(true, Marks);
+  UpdateWorkingMatrixInfo(true, Setup);
   return true;
 }
 
-void TReactionAnalyses::UpdateWorkingMatrixInfo(bool Recompute, const QStringList& Marks) {
+void TReactionAnalyses::UpdateWorkingMatrixInfo(bool Recompute, const TReacSetup& Setup) {
   if (Recompute) {
     const int k = FWMColCount;
     const int r = MatrixRank(FWorkMatrix, k);
@@ -79,15 +96,15 @@ void TReactionAnalyses::UpdateWorkingMatrixInfo(bool Recompute, const QStringLis
   for (int j = 1; j <= FCaseCount; ++j) {
     if (!FWMColumns.test(j)) continue;
     ++ordinal;
-    const QString mark = ItemOf(Marks, j);
-    if (mark == ReacAssemblageA) {
+    const TAssemblage mark = RowOf(Setup, j).Assemblage;
+    if (mark == asA) {
       FAssemblageA.set(ordinal);
       ++FAssemblageACount;
-    } else if (mark == ReacAssemblageB) {
+    } else if (mark == asB) {
       FAssemblageB.set(ordinal);
       ++FAssemblageBCount;
     }
-    FAssemblageLine += mark + QLatin1Char('\t');
+    FAssemblageLine += AssemblageText(mark) + QLatin1Char('\t');
   }
   FAssemblageLine += QStringLiteral("(assemblage)");
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "matrix/MWizReport.h"
 #include "matrix/VXMatrix.h"
@@ -20,15 +21,22 @@
 // A set of small integers with members 1..63.
 using TFlagSet = std::bitset<64>;
 
-// The stored state of the Reactions grid: its cell texts, with their leading blank.
-inline const QString ReacIncluded = QStringLiteral(" Yes");
-inline const QString ReacExcluded = QStringLiteral(" No");
-inline const QString ReacAnyAssemblage = QStringLiteral(" Any");
-inline const QString ReacAssemblageA = QStringLiteral(" A");
-inline const QString ReacAssemblageB = QStringLiteral(" B");
+// The state of one case row of the Reactions grid: in the working matrix or not, and its
+// assemblage mark.
+enum TAssemblage : uint8_t { asAny, asA, asB };
+struct TReacSetupRow {
+  bool Included = false;
+  TAssemblage Assemblage = asAny;
+};
+// Item j: case column j; item 0 stands for the grid's header row and is not read.
+using TReacSetup = std::vector<TReacSetupRow>;
 
-// The mark a double click puts into an "Assem." cell: " Any" -> " A" -> " B" -> " Any".
-QString CycledAssemblageMark(const QString& Mark);
+// The texts the grid shows for the state, with their leading blank: " Yes" or " No"; " Any", " A"
+// or " B" (also the assemblage line's marks).
+QString InclusionText(bool Included);
+QString AssemblageText(TAssemblage Mark);
+// The mark a double click on an "Assem." cell puts: Any -> A -> B -> Any.
+TAssemblage CycledAssemblage(TAssemblage Mark);
 
 // The wizard's options as a command runs.
 struct TReactionOptions {
@@ -89,16 +97,15 @@ class TReactionAnalyses {
   bool FNormReac = false;
   bool FFilterRDups = false;
 
-  // Working-matrix membership from the grid's "Incl." cells (Included, item j for case column j;
-  // item 0 is the header and not read). Unless Forced, an unchanged set leaves everything as it
-  // was. Otherwise the working matrix, its labels and UpdateWorkingMatrixInfo(true, Marks) are
-  // rebuilt from ModelMatrix (VarCount x CaseCount) and ColumnLabels (item j: case column j).
-  // True when rebuilt.
+  // Working-matrix membership from the grid's rows (a missing row is not included). Unless Forced,
+  // an unchanged set leaves everything as it was. Otherwise the working matrix, its labels and
+  // UpdateWorkingMatrixInfo(true, Setup) are rebuilt from ModelMatrix (VarCount x CaseCount) and
+  // ColumnLabels (item j: case column j). True when rebuilt.
   bool ModifySet(const TMatrix& ModelMatrix, int VarCount, int CaseCount, const QStringList& ColumnLabels,
-                 const QStringList& Included, const QStringList& Marks, bool Forced);
+                 const TReacSetup& Setup, bool Forced);
   // With Recompute, the rank, nullity and selection counts of the working matrix; always, the
-  // assemblage sets and line from the "Assem." cells (Marks, indexed as Included above).
-  void UpdateWorkingMatrixInfo(bool Recompute, const QStringList& Marks);
+  // assemblage sets and line from the rows' marks.
+  void UpdateWorkingMatrixInfo(bool Recompute, const TReacSetup& Setup);
 
   // The text a panel shows for a rank or a count: the number, or "*E*" when negative.
   static QString PanelText(int Value);

@@ -1332,20 +1332,21 @@ void TVX_MWiz::ModelStep() {
     if (!FReacGridReset) {
       bool allIncluded = true;
       for (int j = 1; j <= n; ++j)
-        if (ReacCells(1, j) != QLatin1String(" Yes")) allIncluded = false;
+        if (static_cast<size_t>(j) >= FReacSetup.size() || !FReacSetup[j].Included) allIncluded = false;
       if (!allIncluded &&
           UiServices().MessageDlg(QStringLiteral("A matrix model is being analyzed.\n\rReset WM (working matrix) to "
                                                  "comprise all compositions again?"),
                                   mtConfirmation, mbYesNo, 0) == mrYes)
-        for (int j = 1; j <= n; ++j) SetReacCells(1, j, QStringLiteral(" Yes"));
+        for (int j = 1; j <= n; ++j) SetReacIncluded(j, true);
     }
   }
   if (FReacGridReset) {
     FReacGridReset = false;
     MWStringGridReacSetup->setRowCount(n + 1);
+    FReacSetup.resize(n + 1);
     for (int j = 1; j <= n; ++j) {
       MWStringGridReacSetup->setItem(j, 0, FixedItem(j < FColumnLabels.size() ? FColumnLabels[j] : QString()));
-      SetReacCells(2, j, QStringLiteral(" Any"));
+      SetReacAssemblage(j, asAny);
     }
     FReactions.FWMColumns.reset();
     PMModifySetClick(IncludeAll1);
@@ -1360,12 +1361,23 @@ QString TVX_MWiz::ReacCells(int ACol, int ARow) const {
   return item ? item->text() : QString();
 }
 
-void TVX_MWiz::SetReacCells(int ACol, int ARow, const QString& Value) {
-  if (ARow < 0 || ARow >= MWStringGridReacSetup->rowCount() || ACol < 0 || ACol > 2) return;
+void TVX_MWiz::ShowReacCell(int ACol, int ARow, const QString& Value) {
   if (QTableWidgetItem* item = MWStringGridReacSetup->item(ARow, ACol))
     item->setText(Value);
   else
     MWStringGridReacSetup->setItem(ARow, ACol, new QTableWidgetItem(Value));
+}
+
+void TVX_MWiz::SetReacIncluded(int ARow, bool Included) {
+  if (ARow < 1 || static_cast<size_t>(ARow) >= FReacSetup.size()) return;
+  FReacSetup[ARow].Included = Included;
+  ShowReacCell(1, ARow, InclusionText(Included));
+}
+
+void TVX_MWiz::SetReacAssemblage(int ARow, TAssemblage Mark) {
+  if (ARow < 1 || static_cast<size_t>(ARow) >= FReacSetup.size()) return;
+  FReacSetup[ARow].Assemblage = Mark;
+  ShowReacCell(2, ARow, AssemblageText(Mark));
 }
 
 // ---- report writer ------------------------------------------------------------------------------
@@ -1484,12 +1496,6 @@ void TVX_MWiz::PaintSingularValues(TCanvas& Canvas, int Wd, int Ht) {
 
 // ---- reaction analyses --------------------------------------------------------------------------
 
-QStringList TVX_MWiz::ReacColumn(int ACol) const {
-  QStringList cells;
-  for (int j = 0; j < MWStringGridReacSetup->rowCount(); ++j) cells << ReacCells(ACol, j);
-  return cells;
-}
-
 void TVX_MWiz::ShowWorkingMatrixInfo() {
   const TReactionAnalyses& r = FReactions;
   RPanelSetCols->setText(QString::number(r.FWMColCount));
@@ -1503,26 +1509,23 @@ void TVX_MWiz::ShowWorkingMatrixInfo() {
 void TVX_MWiz::PMModifySetClick(QObject* Sender) {
   const int n = FCaseCount;
   if (Sender == IncludeAll1) {
-    for (int j = 1; j <= n; ++j) SetReacCells(1, j, ReacIncluded);
+    for (int j = 1; j <= n; ++j) SetReacIncluded(j, true);
   } else if (Sender == Include1 || Sender == Exclude1) {
-    const QString mark = Sender == Include1 ? ReacIncluded : ReacExcluded;
     for (const QTableWidgetSelectionRange& r : MWStringGridReacSetup->selectedRanges())
-      for (int j = std::max(1, r.topRow()); j <= r.bottomRow() && j <= n; ++j) SetReacCells(1, j, mark);
+      for (int j = std::max(1, r.topRow()); j <= r.bottomRow() && j <= n; ++j)
+        SetReacIncluded(j, Sender == Include1);
   }
   const TWaitCursor wait;  // the working matrix's rank
-  if (FReactions.ModifySet(*FModelMatrix, FVarCount, FCaseCount, FColumnLabels, ReacColumn(1), ReacColumn(2),
-                           Sender == this))
+  if (FReactions.ModifySet(*FModelMatrix, FVarCount, FCaseCount, FColumnLabels, FReacSetup, Sender == this))
     ShowWorkingMatrixInfo();
   UpdateControls();
 }
 
 void TVX_MWiz::PMModifyAssemblageClick(QObject* Sender) {
-  const QString mark = Sender == AssemblageA1   ? ReacAssemblageA
-                       : Sender == AssemblageB1 ? ReacAssemblageB
-                                                : ReacAnyAssemblage;
+  const TAssemblage mark = Sender == AssemblageA1 ? asA : Sender == AssemblageB1 ? asB : asAny;
   for (const QTableWidgetSelectionRange& r : MWStringGridReacSetup->selectedRanges())
-    for (int j = std::max(1, r.topRow()); j <= r.bottomRow() && j <= FCaseCount; ++j) SetReacCells(2, j, mark);
-  FReactions.UpdateWorkingMatrixInfo(false, ReacColumn(2));
+    for (int j = std::max(1, r.topRow()); j <= r.bottomRow() && j <= FCaseCount; ++j) SetReacAssemblage(j, mark);
+  FReactions.UpdateWorkingMatrixInfo(false, FReacSetup);
   ShowWorkingMatrixInfo();
   UpdateControls();
 }
@@ -1561,13 +1564,11 @@ void TVX_MWiz::MWStringGridReacSetupMouseDown(QObject*, int X, int Y) {
 void TVX_MWiz::MWStringGridReacSetupDblClick(QObject*) {
   if (FReacMouseCol == 0 || FReacMouseRow == 0) return;
   const int col = MWStringGridReacSetup->currentColumn(), row = MWStringGridReacSetup->currentRow();
-  if (row < 1) return;
+  if (row < 1 || static_cast<size_t>(row) >= FReacSetup.size()) return;
   if (col == 1) {
-    PMModifySetClick(ReacCells(1, row) == ReacIncluded ? Exclude1 : Include1);
+    PMModifySetClick(FReacSetup[row].Included ? Exclude1 : Include1);
   } else if (col == 2) {
-    const QString next = CycledAssemblageMark(ReacCells(2, row));
-    PMModifyAssemblageClick(next == ReacAssemblageA   ? AssemblageA1
-                            : next == ReacAssemblageB ? AssemblageB1
-                                                      : AssemblageUndefined1);
+    const TAssemblage next = CycledAssemblage(FReacSetup[row].Assemblage);
+    PMModifyAssemblageClick(next == asA ? AssemblageA1 : next == asB ? AssemblageB1 : AssemblageUndefined1);
   }
 }

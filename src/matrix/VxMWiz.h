@@ -135,6 +135,7 @@ class TVX_MWiz : public QWidget {
   // The reaction analyses: the working matrix (FReactions.FWorkMatrix), its rank and assemblage
   // marks, and the Reactions page's commands.
   TReactionAnalyses FReactions;
+  TReacSetup FReacSetup = TReacSetup(1);  // the Reactions grid's state, one item per grid row
   int FReacMouseCol = -1, FReacMouseRow = -1;  // grid cell under the last press (-1 outside)
 
   // ---- components ----
@@ -190,9 +191,12 @@ class TVX_MWiz : public QWidget {
   void SetBusy(bool Value);
   void FormCloseQuery(QObject* Sender, bool& CanClose);
 
-  // Reactions grid cells as (column, row), row 0 the header.
+  // Reactions grid cells as (column, row), row 0 the header: the texts shown.
   QString ReacCells(int ACol, int ARow) const;
-  void SetReacCells(int ACol, int ARow, const QString& Value);
+  // A case row's inclusion in the working matrix and its assemblage mark: kept in FReacSetup and
+  // shown in the grid. Rows outside the grid's case rows are ignored.
+  void SetReacIncluded(int ARow, bool Included);
+  void SetReacAssemblage(int ARow, TAssemblage Mark);
 
   // ---- wizard steps ----
   void InitWizard();
@@ -284,7 +288,7 @@ class TVX_MWiz : public QWidget {
   void ModelStep();              // Next on page 3
   QString CaseEntry(int Row) const;
   void ShowWorkingMatrixInfo();   // the Reactions page's panels from FReactions
-  QStringList ReacColumn(int ACol) const;  // item j: row j's cell (item 0 the header)
+  void ShowReacCell(int ACol, int ARow, const QString& Value);  // the text only
   void SetDesiredRank(int Value);     // the wizard's own update of the spin
   void LayoutListColumns();
   void ShowWeights();

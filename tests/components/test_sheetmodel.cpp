@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/SheetFill.h"
 #include "components/PlainSheet.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
@@ -34,11 +35,6 @@ class SheetModel : public ::testing::Test {
     s.SetDefColNamePrefix(QStringLiteral("Var"));
     s.NewSheet(4, 6);  // 4 variables, 6 cases
     ev.Attach(s);
-  }
-  // v(c, r) = 10 c + r in every data cell
-  void FillNumbers() {
-    for (int r = 1; r < s.RowCount(); ++r)
-      for (int c = 1; c < s.ColCount(); ++c) s.PutNumber(c, r, 10 * c + r);
   }
   TScopedFormatSettings fs{FixedFormatSettings()};
   TPlainSheet s;
@@ -390,7 +386,7 @@ TEST_F(SheetModel, TaggedColumnsAndMatrix) {
   TDynIntegerArray cols = {7, 7};
   EXPECT_EQ(s.GetTaggedCols(cols), 0);
   EXPECT_EQ(cols, (TDynIntegerArray{7, 7}));
-  FillNumbers();
+  FillNumbers(s);
   TDynFloatMatrix m;
   EXPECT_FALSE(s.GetTaggedMatrix(m, 1, 6, true));  // no system set
   s.TagCol(3);
@@ -412,7 +408,7 @@ TEST_F(SheetModel, TaggedColumnsAndMatrix) {
 }
 
 TEST_F(SheetModel, DeleteRowsAndUndo) {
-  FillNumbers();
+  FillNumbers(s);
   s.TagRow(4);
   s.TagRow(6);
   ev.Clear();
@@ -442,7 +438,7 @@ TEST_F(SheetModel, DeleteRowsAndUndo) {
 }
 
 TEST_F(SheetModel, UndoOfDeletionsAtTheEndAppends) {
-  FillNumbers();
+  FillNumbers(s);
   s.DeleteRows(5, 6);
   s.Undo();
   ASSERT_EQ(s.RowCount(), 7);
@@ -483,7 +479,7 @@ TEST_F(SheetModel, DeletingTheOnlyCaseClearsSaved) {
 }
 
 TEST_F(SheetModel, DeleteColsAndUndoWithTagsAndHiddenWidth) {
-  FillNumbers();
+  FillNumbers(s);
   s.SetColName(2, QStringLiteral("SiO2"));
   s.TagCol(2);
   s.SetColNumberFormat(2, TNumFormat{ffGeneral, 15, 0});
@@ -596,7 +592,7 @@ TEST_F(SheetModel, UndoOfAPasteRestoresObjectsAndTexts) {
 
 // Mended: restoring from a buffer recounts tags, raises the event and re-formats texts.
 TEST_F(SheetModel, RestoringFromABufferRecountsAndReformats) {
-  FillNumbers();
+  FillNumbers(s);
   // an undo that brings back tag marks and system-set flags
   s.SaveUndo(ukPaste, TGridRect{0, 0, 2, 3});
   s.TagRow(2);
@@ -633,7 +629,7 @@ TEST_F(SheetModel, RestoringFromABufferRecountsAndReformats) {
 }
 
 TEST_F(SheetModel, ClipBufferAndPasteInsert) {
-  FillNumbers();
+  FillNumbers(s);
   s.TagRow(2);
   s.SetSelection(TGridRect{0, 2, s.ColCount() - 1, 3});
   s.BufferSelection(cbRows);

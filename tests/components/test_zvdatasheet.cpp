@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include "common/SheetFill.h"
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
@@ -20,11 +21,6 @@ class Sheet : public ::testing::Test {
   void SetUp() override {
     s.SetDefColNamePrefix(QStringLiteral("Var"));
     s.NewSheet(4, 6);  // 4 variables, 6 cases
-  }
-  // v(c, r) = 10 c + r in every data cell
-  void FillNumbers() {
-    for (int r = 1; r < s.RowCount(); ++r)
-      for (int c = 1; c < s.ColCount(); ++c) s.PutNumber(c, r, 10 * c + r);
   }
   TScopedFormatSettings fs{FixedFormatSettings()};
   TestSheet s;
@@ -70,7 +66,7 @@ TEST_F(Sheet, UndoLifetime) {
 
 // Mended: a whole-columns clip buffer must not survive a reordering of the rows.
 TEST_F(Sheet, ReorderedRowsEmptyAColumnsBuffer) {
-  FillNumbers();
+  FillNumbers(s);
   auto bufferColumns = [&] {
     s.SetSelection(TGridRect{1, 0, 1, s.RowCount() - 1});
     s.BufferSelection(cbColumns);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/SheetFill.h"
 #include "components/ZVDataSheet.h"
 #include "graphs/VXGraphs.h"
 #include "graphs/Vxsett.h"
@@ -49,17 +50,10 @@ class GraphsTest : public ::testing::Test {
     QFile::remove(SettingsFileName());
   }
 
-  // A sheet of the given variable names and case rows (cell texts, "" for empty); every case is
-  // tagged, the variables listed in SystemSet join the system set.
+  // The window's sheet made as ::MakeSheet makes it, every case tagged.
   void MakeSheet(const QStringList& Names, const std::vector<QStringList>& Rows,
                  const std::vector<int>& SystemSet = {}) {
-    sheet->NewSheet(static_cast<int>(Names.size()), static_cast<int>(Rows.size()));
-    for (int c = 0; c < Names.size(); ++c) sheet->SetColName(c + 1, Names[c]);
-    for (size_t r = 0; r < Rows.size(); ++r) {
-      for (int c = 0; c < Rows[r].size(); ++c) sheet->SetCell(c + 1, static_cast<int>(r) + 1, Rows[r][c]);
-      sheet->TagRow(static_cast<int>(r) + 1);
-    }
-    for (int c : SystemSet) sheet->TagCol(c);
+    ::MakeSheet(*sheet, Names, Rows, SystemSet, true);
   }
 
   // Links the engine to the sheet as Connect does, without showing the window.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/ModalDialog.h"
+#include "common/SheetFill.h"
 #include "components/ZVDataSheet.h"
 #include "matrix/VXLMapd.h"
 #include "platform/Locale.h"
@@ -71,14 +72,6 @@ const QString kSecond = QStringLiteral("Please, check case selection and variabl
 
 class Mapping : public ::testing::Test {
  protected:
-  // Names of the variables, then the case rows (cell texts); SystemSet: the tagged columns.
-  void MakeSheet(const QStringList& Names, const std::vector<QStringList>& Rows, const std::vector<int>& SystemSet) {
-    sheet.NewSheet(static_cast<int>(Names.size()), static_cast<int>(Rows.size()));
-    for (int c = 0; c < Names.size(); ++c) sheet.SetColName(c + 1, Names[c]);
-    for (size_t r = 0; r < Rows.size(); ++r)
-      for (int c = 0; c < Rows[r].size(); ++c) sheet.SetCell(c + 1, static_cast<int>(r) + 1, Rows[r][c]);
-    for (int c : SystemSet) sheet.TagCol(c);
-  }
   void SelectRows(int Top, int Bottom) { sheet.SetSelection(TGridRect{0, Top, sheet.ColCount() - 1, Bottom}); }
   // Runs the command while Act works the dialog; true when the dialog was shown.
   bool Run(std::function<void(TVX_CMappingDialog*)> Act) {
@@ -145,7 +138,7 @@ TEST_F(Mapping, ChecksBeforeTheDialog) {
       {"a text cell", [](TZVDataSheet& s) { s.SetCell(2, 2, QStringLiteral("n.d.")); }, badValue, 0},
   };
   for (const Case& c : cases) {
-    MakeSheet({"SiO2", "MgO", "Label"}, {{"1", "2", "Fo"}, {"1", "1", "En"}, {"1", "0", "Qz"}}, {1, 2});
+    MakeSheet(sheet, {"SiO2", "MgO", "Label"}, {{"1", "2", "Fo"}, {"1", "1", "En"}, {"1", "0", "Qz"}}, {1, 2});
     SelectRows(1, 2);
     ui.ui.Clear();
     c.set(sheet);
@@ -162,7 +155,7 @@ TEST_F(Mapping, ChecksBeforeTheDialog) {
 // Forsterite, enstatite and quartz as mixtures of two new components, MgO and SiO2 themselves: the
 // determined case maps each oxide case onto itself.
 TEST_F(Mapping, UnderdeterminedMappingGivesTheMinimumNormSolution) {
-  MakeSheet({"SiO2", "MgO", "Label"},
+  MakeSheet(sheet, {"SiO2", "MgO", "Label"},
             {{"1", "2", "Fo"}, {"1", "1", "En"}, {"1", "0", "Qz"}, {"0.3", "-0.7", "x"}, {"n.d.", "1", "y"},
              {"2", "2", "z"}},
             {1, 2});
@@ -226,7 +219,7 @@ TEST_F(Mapping, UnderdeterminedMappingGivesTheMinimumNormSolution) {
 }
 
 TEST_F(Mapping, OverdeterminedMappingWithWeights) {
-  MakeSheet({"SiO2", "Al2O3+Fe2O3", "CaO", "Label"},
+  MakeSheet(sheet, {"SiO2", "Al2O3+Fe2O3", "CaO", "Label"},
             {{"40", "30", "20", "An"}, {"50", "5", "30", "Wo"}, {"45", "20", "22", "rock"}, {"60", "1", "2", "q"}},
             {1, 2, 3});
   sheet.HideRow(4);
@@ -291,7 +284,7 @@ TEST_F(Mapping, OverdeterminedMappingWithWeights) {
 }
 
 TEST_F(Mapping, DegenerateMatrixWarnsAndDropsTheWeights) {
-  MakeSheet({"SiO2", "Al2O3+Fe2O3", "CaO"}, {{"1", "2", "3"}, {"2", "4", "6"}, {"3", "1", "0"}}, {1, 2, 3});
+  MakeSheet(sheet, {"SiO2", "Al2O3+Fe2O3", "CaO"}, {{"1", "2", "3"}, {"2", "4", "6"}, {"3", "1", "0"}}, {1, 2, 3});
   sheet.TagRows(1, 3, true);
   SelectRows(1, 2);
   const bool shown = Run([](TVX_CMappingDialog* d) {
@@ -315,7 +308,7 @@ TEST_F(Mapping, DegenerateMatrixWarnsAndDropsTheWeights) {
 }
 
 TEST_F(Mapping, CancelHelpAndWeightExit) {
-  MakeSheet({"SiO2", "Al2O3+Fe2O3", "CaO"}, {{"1", "2", "3"}, {"2", "1", "6"}}, {1, 2, 3});
+  MakeSheet(sheet, {"SiO2", "Al2O3+Fe2O3", "CaO"}, {{"1", "2", "3"}, {"2", "1", "6"}}, {1, 2, 3});
   SelectRows(1, 2);
   const QStringList before = Snapshot();
   const bool shown = Run([this](TVX_CMappingDialog* d) {

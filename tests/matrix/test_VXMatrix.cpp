@@ -46,6 +46,7 @@ TEST(MatrixErrors, MessagesGoToAnErrorDialogWithTheirExactTexts) {
            "Please, check case selection and variable tag status and try again."},
       {8, "SelectionsOf", "SelectionsOf: Integer overflow." + kSep + kUnexpected},
       {9, "OutUnivariant", "OutUnivariant: Bad dimensions passed to SVD." + kSep + kUnexpected},
+      {10, "IndexFVector", "IndexFVector: Cannot index. Arrays are of different sizes."},
       {3, "Null/Reaction Space", "Null/Reaction SpaceInternal error (3)" + kSep + kUnexpected},
       {-2, "SVD", "SVDInternal error (-2)" + kSep + kUnexpected},
   };
@@ -356,10 +357,10 @@ void ReferenceSort(std::vector<double>& v, std::vector<int32_t>& idx, int l, int
 TEST(MatrixIndex, IndexFVectorExamples) {
   std::vector<double> values = {3.0, 1.0, 2.0};
   std::vector<int32_t> index(3);
-  IndexFVector(values, index, true, 1);
+  EXPECT_EQ(IndexFVector(values, index, true, 1), 0);
   EXPECT_EQ(index, (std::vector<int32_t>{2, 3, 1}));
   EXPECT_EQ(values, (std::vector<double>{3.0, 1.0, 2.0}));
-  IndexFVector(values, index, false, 0);
+  EXPECT_EQ(IndexFVector(values, index, false, 0), 0);
   EXPECT_EQ(index, (std::vector<int32_t>{1, 2, 0}));
   EXPECT_EQ(values, (std::vector<double>{1.0, 2.0, 3.0}));
 
@@ -372,15 +373,13 @@ TEST(MatrixIndex, IndexFVectorExamples) {
   std::vector<double> none;
   std::vector<int32_t> noIndex;
   TScopedUiServices scoped;
-  IndexFVector(none, noIndex, true, 1);
+  EXPECT_EQ(IndexFVector(none, noIndex, true, 1), 0);
   EXPECT_TRUE(scoped.ui.requests.empty());
 
+  // A length mismatch is returned, not shown (its message: MatrixErrors above).
   std::vector<int32_t> shortIndex = {7, 7};
-  IndexFVector(values, shortIndex, false, 0);
-  ASSERT_EQ(scoped.ui.requests.size(), 1u);
-  EXPECT_EQ(scoped.ui.requests[0].text, "IndexFVector: Cannot index. Arrays are of different sizes.");
-  EXPECT_EQ(scoped.ui.requests[0].type, mtError);
-  EXPECT_EQ(scoped.ui.requests[0].buttons, mbOKOnly);
+  EXPECT_EQ(IndexFVector(values, shortIndex, false, 0), meSizeMismatch);
+  EXPECT_TRUE(scoped.ui.requests.empty());
   EXPECT_EQ(shortIndex, (std::vector<int32_t>{7, 7}));
 }
 

@@ -72,12 +72,6 @@ TMatrix ModelOf(const std::vector<std::vector<double>>& Cases) {
   return m;
 }
 
-QStringList Repeat(const QString& Text, int N) {
-  QStringList l{QString()};  // item 0: the grid's header
-  for (int i = 0; i < N; ++i) l << Text;
-  return l;
-}
-
 // Coefficients of a relation line: its first K fields.
 std::vector<double> Coefficients(const QString& Line, int K) {
   const QStringList f = Line.split('\t');
@@ -98,16 +92,15 @@ class Reactions : public ::testing::Test {
     m = static_cast<int>(Cases[0].size());
     n = static_cast<int>(Cases.size());
     columnLabels = QStringList{QStringLiteral("(Case numbers)")} + Labels;
-    incl = Repeat(ReacIncluded, n);
-    marks = Repeat(ReacAnyAssemblage, n);
+    setup.assign(n + 1, TReacSetupRow{true, asAny});  // item 0: the grid's header
     wiz.Names.clear();
     for (int i = 1; i <= m; ++i) wiz.Names << QStringLiteral("V%1").arg(i);
     wiz.Bind(r);
-    r.ModifySet(model, m, n, columnLabels, incl, marks, true);
+    r.ModifySet(model, m, n, columnLabels, setup, true);
   }
-  void Mark(int Case, const QString& Mark) {
-    marks[Case] = Mark;
-    r.UpdateWorkingMatrixInfo(false, marks);
+  void Mark(int Case, TAssemblage Mark) {
+    setup[Case].Assemblage = Mark;
+    r.UpdateWorkingMatrixInfo(false, setup);
   }
   // Fo = Mg2SiO4, En = MgSiO3, Qz = SiO2 in (SiO2, MgO): Fo + Qz = 2 En.
   void LoadSilicates() {
@@ -124,7 +117,8 @@ class Reactions : public ::testing::Test {
   TReactionAnalyses r;
   TMatrix model;
   int m = 0, n = 0;
-  QStringList columnLabels, incl, marks;
+  QStringList columnLabels;
+  TReacSetup setup;
 };
 
 TEST_F(Reactions, MembershipBuildsTheWorkingMatrixAndItsProperties) {
@@ -142,8 +136,8 @@ TEST_F(Reactions, MembershipBuildsTheWorkingMatrixAndItsProperties) {
 
   // Excluding the last case: the WM keeps the others in order, the labels line keeps a tab after
   // every label but that of the last case column, the rank equals k (nullity 0) and nothing is enabled.
-  incl[3] = ReacExcluded;
-  ASSERT_TRUE(r.ModifySet(model, m, n, columnLabels, incl, marks, false));
+  setup[3].Included = false;
+  ASSERT_TRUE(r.ModifySet(model, m, n, columnLabels, setup, false));
   EXPECT_EQ(r.FWMColCount, 2);
   EXPECT_EQ(r.FWMLabelsLine, "Fo\tEn\t");
   EXPECT_EQ(r.FWorkMatrix[2][2], 1.0);
@@ -156,14 +150,14 @@ TEST_F(Reactions, MembershipBuildsTheWorkingMatrixAndItsProperties) {
 
   // The same set again changes nothing unless the wizard itself asks.
   r.FWMRank = 99;
-  EXPECT_FALSE(r.ModifySet(model, m, n, columnLabels, incl, marks, false));
+  EXPECT_FALSE(r.ModifySet(model, m, n, columnLabels, setup, false));
   EXPECT_EQ(r.FWMRank, 99);
-  EXPECT_TRUE(r.ModifySet(model, m, n, columnLabels, incl, marks, true));
+  EXPECT_TRUE(r.ModifySet(model, m, n, columnLabels, setup, true));
   EXPECT_EQ(r.FWMRank, 2);
 
   // A single column: its rank cannot be computed; every panel reads "*E*".
-  incl[2] = ReacExcluded;
-  r.ModifySet(model, m, n, columnLabels, incl, marks, false);
+  setup[2].Included = false;
+  r.ModifySet(model, m, n, columnLabels, setup, false);
   EXPECT_EQ(r.FWMRank, -1);
   EXPECT_EQ(r.FWMNullity, -1);
   EXPECT_EQ(TReactionAnalyses::PanelText(r.FWMRank), "*E*");
@@ -175,29 +169,34 @@ TEST_F(Reactions, MembershipBuildsTheWorkingMatrixAndItsProperties) {
 
 TEST_F(Reactions, AssemblageMarksCountOnlyInsideTheWorkingMatrix) {
   LoadProportionalPair();
-  Mark(1, ReacAssemblageA);
-  Mark(3, ReacAssemblageB);
-  Mark(4, ReacAssemblageB);
+  Mark(1, asA);
+  Mark(3, asB);
+  Mark(4, asB);
   EXPECT_EQ(r.FAssemblageLine, " A\t Any\t B\t B\t(assemblage)");
   EXPECT_EQ(r.FAssemblageACount, 1);
   EXPECT_EQ(r.FAssemblageBCount, 2);
   EXPECT_TRUE(r.IntersectionsEnabled());
 
   // Case 3 leaves the WM: its mark stays in the grid but no longer counts; case 4 becomes WM column 3.
-  incl[3] = ReacExcluded;
-  r.ModifySet(model, m, n, columnLabels, incl, marks, false);
+  setup[3].Included = false;
+  r.ModifySet(model, m, n, columnLabels, setup, false);
   EXPECT_EQ(r.FAssemblageLine, " A\t Any\t B\t(assemblage)");
   EXPECT_EQ(r.FAssemblageBCount, 1);
   EXPECT_TRUE(r.FAssemblageB.test(3));
   EXPECT_FALSE(r.FAssemblageB.test(4));
-  incl[3] = ReacIncluded;
-  r.ModifySet(model, m, n, columnLabels, incl, marks, false);
+  setup[3].Included = true;
+  r.ModifySet(model, m, n, columnLabels, setup, false);
   EXPECT_EQ(r.FAssemblageBCount, 2);
 
-  EXPECT_EQ(CycledAssemblageMark(" Any"), " A");
-  EXPECT_EQ(CycledAssemblageMark(" A"), " B");
-  EXPECT_EQ(CycledAssemblageMark(" B"), " Any");
-  EXPECT_EQ(CycledAssemblageMark(""), " Any");
+  // A double click cycles Any -> A -> B -> Any; the grid shows the marks with their blank.
+  EXPECT_EQ(CycledAssemblage(asAny), asA);
+  EXPECT_EQ(CycledAssemblage(asA), asB);
+  EXPECT_EQ(CycledAssemblage(asB), asAny);
+  EXPECT_EQ(AssemblageText(asAny), " Any");
+  EXPECT_EQ(AssemblageText(asA), " A");
+  EXPECT_EQ(AssemblageText(asB), " B");
+  EXPECT_EQ(InclusionText(true), " Yes");
+  EXPECT_EQ(InclusionText(false), " No");
 }
 
 TEST_F(Reactions, RelationTexts) {
@@ -341,8 +340,8 @@ TEST_F(Reactions, ReactionSpaceReusesTheWizardsDecompositionOfTheWholeInput) {
 
   // A WM smaller than the input decomposes itself.
   Load({{1, 2}, {1, 1}, {1, 0}, {2, 2}}, {"Fo", "En", "Qz", "X"});
-  incl[4] = ReacExcluded;
-  r.ModifySet(model, m, n, columnLabels, incl, marks, false);
+  setup[4].Included = false;
+  r.ModifySet(model, m, n, columnLabels, setup, false);
   wiz.TextPad.clear();
   r.ReactionSpace(o, svd);
   EXPECT_TRUE(wiz.TextPad.last().contains("\t 0.8165\t") || wiz.TextPad.last().contains("\t-0.8165\t"));
@@ -441,8 +440,8 @@ TEST_F(Reactions, CancelStopsWithoutOutput) {
     EXPECT_FALSE(r.FFilterRDups);
   }
   // Cancel arrives during the compatibility visit, after the enumeration.
-  Mark(1, ReacAssemblageA);
-  Mark(2, ReacAssemblageB);
+  Mark(1, asA);
+  Mark(2, asB);
   wiz.Polls = 0;
   wiz.CancelAfterPolls = 6;  // 1 before + 5 nodes of the enumeration
   EXPECT_EQ(r.Intersections(o), rrCancelled);
@@ -454,9 +453,9 @@ TEST_F(Reactions, CancelStopsWithoutOutput) {
 
 TEST_F(Reactions, IntersectionsKeepCompatibleRelationsOnly) {
   LoadSilicates();
-  Mark(2, ReacAssemblageA);  // En
-  Mark(1, ReacAssemblageB);  // Fo
-  Mark(3, ReacAssemblageB);  // Qz
+  Mark(2, asA);  // En
+  Mark(1, asB);  // Fo
+  Mark(3, asB);  // Qz
   TReactionOptions o;
   o.NormReac = true;
   ASSERT_EQ(r.Intersections(o), rrDone);
@@ -478,8 +477,8 @@ TEST_F(Reactions, IntersectionsKeepCompatibleRelationsOnly) {
 
   // Fo and En on one side cannot be.
   wiz.TextPad.clear();
-  Mark(2, ReacAssemblageA);
-  Mark(1, ReacAssemblageA);
+  Mark(2, asA);
+  Mark(1, asA);
   ASSERT_EQ(r.Intersections(o), rrDone);
   EXPECT_EQ(wiz.TextPad.last(), "-- Found no relations compatible with current assemblage assignments.");
   EXPECT_EQ(wiz.TextPad[wiz.TextPad.size() - 2], "");

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "common/SheetFill.h"
 #include "components/ZVDataSheet.h"
 #include "matrix/VXSVD.h"
 #include "platform/Locale.h"
@@ -18,24 +19,14 @@
 namespace {
 
 // Columns: Label, SiO2, MgO, Name; four cases.
-void FillSheet(TZVDataSheet& s, const QString& labelHeader) {
-  s.NewSheet(4, 4);
-  s.SetColName(1, labelHeader);
-  s.SetColName(2, QStringLiteral("SiO2"));
-  s.SetColName(3, QStringLiteral("MgO"));
-  s.SetColName(4, QStringLiteral("Label"));
-  const char* labels[] = {"a", "b", "c", "d"};
-  for (int r = 1; r <= 4; ++r) {
-    s.SetCell(1, r, QString::fromLatin1(labels[r - 1]));
-    s.SetCell(2, r, QString::number(r));
-    s.SetCell(3, r, QString::number(r * r));
-    s.SetCell(4, r, QStringLiteral("x") + QString::number(r));
-  }
+void MakeOxideSheet(TZVDataSheet& s, const QString& labelHeader) {
+  MakeSheet(s, {labelHeader, "SiO2", "MgO", "Label"},
+            {{"a", "1", "1", "x1"}, {"b", "2", "4", "x2"}, {"c", "3", "9", "x3"}, {"d", "4", "16", "x4"}});
 }
 
 TEST(VxSvdDialog, ControlsAndDefaults) {
   TZVDataSheet sheet;
-  FillSheet(sheet, QStringLiteral("Sample"));
+  MakeOxideSheet(sheet, QStringLiteral("Sample"));
   TVx_SVD dlg(&sheet);
   EXPECT_EQ(dlg.windowTitle(), "Singular Value Decomposition");
   ASSERT_EQ(dlg.SVDCBoxCaseNames->count(), 5);
@@ -69,7 +60,7 @@ TEST(VxSvdDialog, ControlsAndDefaults) {
 
   // Without a "Label" header (the earlier "label" wins over a later "Label") and without any.
   TZVDataSheet lower;
-  FillSheet(lower, QStringLiteral("label"));
+  MakeOxideSheet(lower, QStringLiteral("label"));
   EXPECT_EQ(TVx_SVD(&lower).SVDCBoxCaseNames->currentIndex(), 1);
   TZVDataSheet none;
   none.NewSheet(2, 2);
@@ -80,7 +71,7 @@ TEST(VxSvdDialog, ControlsAndDefaults) {
 
 TEST(VxSvdDialog, OkAndCancelCloseTheDialog) {
   TZVDataSheet sheet;
-  FillSheet(sheet, QStringLiteral("Sample"));
+  MakeOxideSheet(sheet, QStringLiteral("Sample"));
   TVx_SVD dlg(&sheet);
   dlg.show();
   QTest::mouseClick(dlg.ButtonOK, Qt::LeftButton);
@@ -109,7 +100,7 @@ void Fill(TVx_SVD& dlg, TZVDataSheet& sheet) {
 TEST(VxSvdDialog, WriteSvdReportHandsTheLinesOver) {
   const TScopedFormatSettings fs(FixedFormatSettings());
   TZVDataSheet sheet;
-  FillSheet(sheet, QStringLiteral("Sample"));
+  MakeOxideSheet(sheet, QStringLiteral("Sample"));
   TVx_SVD dlg(&sheet);
   Fill(dlg, sheet);
   QStringList got;

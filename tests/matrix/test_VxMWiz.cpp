@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/SheetFill.h"
 #include "components/ZVDataSheet.h"
 #include "components/ZVFormPlacement.h"
 #include "components/ZVGLPaintBox.h"
@@ -50,27 +51,21 @@ struct TOthers {
 
 // Columns: 1 Label, 2 A, 3 B, 4 C (the system set), 5 Comment; rows 1..70. Rows 1 to 3 hold
 // diag(10, 5, 0.001) in A..C, the others A = r, B = 2r + 1, C = 3.
-void FillSheet(TZVDataSheet& S) {
-  S.NewSheet(5, 70);
-  const char* names[] = {"Label", "A", "B", "C", "Comment"};
-  for (int c = 1; c <= 5; ++c) S.SetColName(c, QString::fromLatin1(names[c - 1]));
-  for (int r = 1; r <= 70; ++r) {
-    S.SetCell(1, r, QStringLiteral("S%1").arg(r));
-    S.SetCell(5, r, QStringLiteral("c%1").arg(r));
-    S.SetCell(2, r, QString::number(r > 3 ? r : (r == 1 ? 10 : 0)));
-    S.SetCell(3, r, QString::number(r > 3 ? 2 * r + 1 : (r == 2 ? 5 : 0)));
-    S.SetCell(4, r, r > 3 ? QStringLiteral("3") : (r == 3 ? QStringLiteral("0.001") : QStringLiteral("0")));
-  }
-  S.TagCol(2);
-  S.TagCol(3);
-  S.TagCol(4);
+void MakeWizardSheet(TZVDataSheet& S) {
+  std::vector<QStringList> rows;
+  for (int r = 1; r <= 70; ++r)
+    rows.push_back({QStringLiteral("S%1").arg(r), QString::number(r > 3 ? r : (r == 1 ? 10 : 0)),
+                    QString::number(r > 3 ? 2 * r + 1 : (r == 2 ? 5 : 0)),
+                    r > 3 ? QStringLiteral("3") : (r == 3 ? QStringLiteral("0.001") : QStringLiteral("0")),
+                    QStringLiteral("c%1").arg(r)});
+  MakeSheet(S, {"Label", "A", "B", "C", "Comment"}, rows, {2, 3, 4});
 }
 
 class MWizTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearOptions();
-    FillSheet(Sheet);
+    MakeWizardSheet(Sheet);
     Wiz = Create();
   }
   // Each wizard stores its options when it goes; every test starts from none.
@@ -472,8 +467,9 @@ TEST_F(MWizTest, ModelTestWritesItsBlocksAndAsksBeforeRepeating) {
   EXPECT_TRUE(O.Lines.isEmpty());
 }
 
-TEST_F(MWizTest, ZeroToleranceStillEndsTheTest) {
-  // The ratios themselves: MWizCompute.ZeroToleranceStillEndsTheTest.
+// The window's part: the zero tolerance reaches the test, which ends and frees the wizard (the
+// ratios themselves: MWizCompute.ZeroToleranceStillEndsTheTest).
+TEST_F(MWizTest, TestWithAZeroToleranceFreesTheWizard) {
   ToModelPage();
   Wiz->FRTolMajor = 0;
   Wiz->BuildDefaultTolerances();
@@ -517,8 +513,8 @@ TEST_F(MWizTest, ModelStepWarnsResetsAndFillsTheReactionsGrid) {
 
   // Back, a case excluded, Next at the numeric rank: the reset question; Yes includes all again.
   Wiz->MWBBackClick(Wiz->MWBBack);
-  Wiz->SetReacCells(1, 2, QStringLiteral(" No"));
-  Wiz->SetReacCells(2, 1, QStringLiteral(" A"));
+  Wiz->SetReacIncluded(2, false);
+  Wiz->SetReacAssemblage(1, asA);
   UserRank(1);
   ui.ui.Queue(mrYes);
   ui.ui.Queue(mrYes);
@@ -771,7 +767,9 @@ TEST_F(MWizTest, ToleranceEditorAcceptsOnlyPositiveNumbers) {
 
 // ---- report header ------------------------------------------------------------------------------
 
-TEST_F(MWizTest, ReportHeaderNamesTheCasesLabelsAndComments) {
+// The window's part: the chosen label and comment columns and the listed cases reach the header
+// (its lines from a filled header: MWizCompute.ReportHeaderNamesTheCasesLabelsAndComments).
+TEST_F(MWizTest, ReportHeaderTakesTheChosenCasesLabelsAndComments) {
   const QString rule(75, QLatin1Char('-'));
   struct {
     int Label, Comment;
@@ -816,19 +814,8 @@ class MWizMinerals : public MWizTest {
  protected:
   void SetUp() override {
     ClearOptions();
-    Sheet.NewSheet(3, 4);
-    Sheet.SetColName(1, QStringLiteral("Label"));
-    Sheet.SetColName(2, QStringLiteral("MgO"));
-    Sheet.SetColName(3, QStringLiteral("SiO2"));
-    const char* names[4] = {"Fo", "Qz", "En", "Per"};
-    const int oxides[4][2] = {{2, 1}, {0, 1}, {1, 1}, {1, 0}};
-    for (int r = 1; r <= 4; ++r) {
-      Sheet.SetCell(1, r, QString::fromLatin1(names[r - 1]));
-      Sheet.SetCell(2, r, QString::number(oxides[r - 1][0]));
-      Sheet.SetCell(3, r, QString::number(oxides[r - 1][1]));
-    }
-    Sheet.TagCol(2);
-    Sheet.TagCol(3);
+    MakeSheet(Sheet, {"Label", "MgO", "SiO2"}, {{"Fo", "2", "1"}, {"Qz", "0", "1"}, {"En", "1", "1"}, {"Per", "1", "0"}},
+              {2, 3});
     Wiz = Create();
   }
   void ToReactions(int Cases) {
