@@ -57,8 +57,8 @@ void TVX_Main::ZVDataSheet1SheetSizeChanged(QObject*, int, int, TSizeChangeType 
       graphs->Disconnect(true);
       graphs->FitToWindow1Click(this);
       graphs->ResetLocation1Click(this);
-      graphs->FCoordScaling = false;
-      graphs->FPlotNegPoints = false;
+      graphs->Engine().FCoordScaling = false;
+      graphs->Engine().FPlotNegPoints = false;
       break;
     case sctColsAdded:
     case sctColsInserted:
@@ -82,7 +82,7 @@ void TVX_Main::ZVDataSheet1ColRowTagsChanged(QObject*, int OldTaggedColCount, in
     graphs->RepaintPlot();
   }
   // The inset lists the system-set variables that are not plotted.
-  if (ZVDataSheet1->TaggedColCount() != OldTaggedColCount && graphs->FVarInset) graphs->RepaintPlot();
+  if (ZVDataSheet1->TaggedColCount() != OldTaggedColCount && graphs->Engine().FVarInset) graphs->RepaintPlot();
 }
 
 void TVX_Main::ZVDataSheet1ColumnMoved(QObject*, int, int) {

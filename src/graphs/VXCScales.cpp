@@ -109,8 +109,8 @@ void TVX_CScales::FormCreate() {
   apexFont.setBold(true);
   for (QLabel* label : {CoScLabelA, CoScLabelB, CoScLabelC, CoScLabelD}) label->setFont(apexFont);
   if (VX_Graphs) {
-    FSavedScale = VX_Graphs->FApexScale;
-    FSavedCoordScaling = VX_Graphs->FCoordScaling;
+    FSavedScale = VX_Graphs->Engine().FApexScale;
+    FSavedCoordScaling = VX_Graphs->Engine().FCoordScaling;
   }
   FLoading = true;
   for (int i = 0; i < 4; ++i) {
@@ -131,8 +131,8 @@ std::array<TApexScale, 4> TVX_CScales::EditedScale() const {
 
 void TVX_CScales::CoScSpinEditChange(QObject*) {
   if (FLoading || !VX_Graphs || !CheckBoxPreview->isChecked()) return;
-  VX_Graphs->FCoordScaling = true;
-  VX_Graphs->FApexScale = EditedScale();
+  VX_Graphs->Engine().FCoordScaling = true;
+  VX_Graphs->Engine().FApexScale = EditedScale();
   VX_Graphs->UpdatePlotState();
 }
 
@@ -142,8 +142,8 @@ void TVX_CScales::CheckBoxPreviewClick(QObject* Sender) {
     CoScSpinEditChange(Sender);
     return;
   }
-  VX_Graphs->FApexScale = FSavedScale;
-  VX_Graphs->FCoordScaling = FSavedCoordScaling;
+  VX_Graphs->Engine().FApexScale = FSavedScale;
+  VX_Graphs->Engine().FCoordScaling = FSavedCoordScaling;
   VX_Graphs->UpdatePlotState();
 }
 
@@ -151,8 +151,8 @@ void TVX_CScales::CoScHelpClick(QObject*) { UiServices().HelpContext(kHelpContex
 
 void TVX_CScales::FormClose() {
   if (!VX_Graphs) return;
-  VX_Graphs->FApexScale = FSavedScale;
-  VX_Graphs->FCoordScaling = FSavedCoordScaling;
+  VX_Graphs->Engine().FApexScale = FSavedScale;
+  VX_Graphs->Engine().FCoordScaling = FSavedCoordScaling;
 }
 
 void TVX_CScales::done(int Result) {

@@ -60,7 +60,7 @@ QString FileNamePart(const QString& Path) {
 
 TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   setObjectName(QStringLiteral("VX_Graphs"));
-  PlotSheet = &FSheetAdapter;
+  FEngine.PlotSheet = &FSheetAdapter;
   setWindowTitle(QStringLiteral("DezavuGraphs [Disconnected]"));
   resize(587, 434);
 
@@ -88,8 +88,10 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
     box->setToolTip(QStringLiteral("Apex ") + letter);
     box->setStatusTip(QStringLiteral("Variable to plot in apex ") + letter + QLatin1Char('.'));
     GToolBarCombos->addWidget(box);
-    // Only the user's choice acts; code that sets a chooser loads the column itself.
+    // Only the user's choice acts; code that sets a chooser loads the column itself. Whatever moves
+    // a chooser tells the engine at once: the paint pass reads no widget.
     connect(box, &QComboBox::activated, this, [this, box](int) { GCBoxChange(box); });
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { StoreChoices(); });
     *boxes[i] = box;
   }
 
@@ -172,29 +174,29 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   SelZShape->hide();
 
   GPaintBox->move(4, 4);
-  FPageCentre[0] = FPageCentre[1] = 0.5;
+  FEngine.FPageCentre[0] = FEngine.FPageCentre[1] = 0.5;
   FZoom = 1.0;
   FScrollFraction[0] = FScrollFraction[1] = 0;
 
-  FZRot = DegToRad(21);
-  FXRot = DegToRad(-54);
+  FEngine.FZRot = DegToRad(21);
+  FEngine.FXRot = DegToRad(-54);
   FZRotStep = DegToRad(2);
   FXRotStep = DegToRad(2);
-  FStereoRot = DegToRad(5);
+  FEngine.FStereoRot = DegToRad(5);
 
   FVScrollWidth = GScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     FScreenPPI = std::max(1, RoundInt(screen->logicalDotsPerInchX()));
   FScaleStep = 0.05;
   FStereoSFactorStep = 0.05;
-  FTriSideFactor = 1.5;
+  FEngine.FTriSideFactor = 1.5;
 
-  FApexFont.Name = QStringLiteral("Arial");
-  FApexFont.SetSize(14);
-  FApexFont.Color = clGray;
-  FLabelFont.Name = QStringLiteral("Times New Roman");
-  FLabelFont.SetSize(10);
-  FLabelFont.Color = clGray;
+  FEngine.FApexFont.Name = QStringLiteral("Arial");
+  FEngine.FApexFont.SetSize(14);
+  FEngine.FApexFont.Color = clGray;
+  FEngine.FLabelFont.Name = QStringLiteral("Times New Roman");
+  FEngine.FLabelFont.SetSize(10);
+  FEngine.FLabelFont.Color = clGray;
 
   // The placement names the settings file and section; it restores the window's place last.
   ZVFormPlacementGraphs = CreateProgramPlacement(this, ppGraphs);
@@ -202,9 +204,9 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
 
   ReadPrinterMetrics();
 
-  BuildTickTables();
+  FEngine.BuildTickTables();
 
-  FPlotPage = static_cast<uint8_t>(std::max(0, GTabSet->currentIndex()));
+  FEngine.FPlotPage = static_cast<uint8_t>(std::max(0, GTabSet->currentIndex()));
   CreateCommands();
 
   // Until the scroll box first reports its size, the page is laid out for the current style.
@@ -276,7 +278,6 @@ void TVX_Graphs::GCBoxChange(QObject* Sender) {
 void TVX_Graphs::NotEnoughMemory() { UiServices().MessageDlg(kNotEnoughMemory, mtError, mbOKOnly, 0); }
 
 void TVX_Graphs::RepaintPlot() {
-  StoreChoices();
   if (GPaintBox) GPaintBox->repaint();
 }
 
@@ -308,42 +309,24 @@ void TVX_Graphs::Disconnect(bool ClearChoices) {
 
 bool TVX_Graphs::AllocRows(int RowCount, bool Reload) {
   const size_t n = static_cast<size_t>(std::max(RowCount, 0));
-  FRowCount = static_cast<int>(n);
+  FEngine.FRowCount = static_cast<int>(n);
   try {
-    ResizeRows(static_cast<int>(n));
+    FEngine.ResizeRows(static_cast<int>(n));
   } catch (const std::bad_alloc&) {
     NotEnoughMemory();
     Disconnect(false);
     return false;
   }
   // The rows changed: an earlier projection and depth order may name rows that no longer exist.
-  FReproject = true;
+  FEngine.FReproject = true;
   UpdateTaggedFlags();
   if (Reload) ReloadAll();
   return true;
 }
 
-void TVX_Graphs::UpdateTaggedFlags() { ReadTaggedFlags(); }
+void TVX_Graphs::UpdateTaggedFlags() { FEngine.ReadTaggedFlags(); }
 
-void TVX_Graphs::FreePlotArrays() {
-  for (auto& a : FApexValues) a.reset();
-  FCaseTagged = {};
-  FTriPoints = {};
-  FTetCoords = {};
-  FTetPoints = {};
-  FDepths = {};
-  FDepthOrder = {};
-  FProjectionFailed = {};
-  FSymbolShapes.reset();
-  FSymbolColors.reset();
-  FSymbolSizes.reset();
-  FHitList = {};
-  FHitCount = 0;
-  FTieSets.Clear();
-  FLineSets.Clear();
-  // Nothing may index the released arrays.
-  FRowCount = 0;
-}
+void TVX_Graphs::FreePlotArrays() { FEngine.FreeRows(); }
 
 void TVX_Graphs::ClearVariableChoices() {
   for (int i = 0; i < 10; ++i) {
@@ -353,6 +336,7 @@ void TVX_Graphs::ClearVariableChoices() {
     box->setCurrentIndex(0);
     for (int k = box->count() - 1; k >= 1; --k) box->removeItem(k);
   }
+  StoreChoices();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -429,13 +413,13 @@ void TVX_Graphs::RenameVariable(int Col, bool Repaint) {
 
 void TVX_Graphs::ColumnsChanged(int FirstCol, int LastCol) {
   StoreChoices();
-  const unsigned hit = ChoicesInColumns(FirstCol, LastCol);
+  const unsigned hit = FEngine.ChoicesInColumns(FirstCol, LastCol);
   const bool apexChanged = (hit & 0xFu) != 0;
   const bool styleChanged = (hit >> 4) != 0;
   for (int i = 0; i < 4; ++i)
-    if (hit & (1u << i)) LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), FApexCols[i]);
+    if (hit & (1u << i)) LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), FEngine.FApexCols[i]);
   for (int k = 0; k < kStyleKinds; ++k)
-    if (hit & (1u << (4 + k))) LoadStyleColumn(static_cast<uint8_t>(k), FStyleCols[k]);
+    if (hit & (1u << (4 + k))) LoadStyleColumn(static_cast<uint8_t>(k), FEngine.FStyleCols[k]);
   if (apexChanged || styleChanged) SetPointSelected(false);
   if (apexChanged) {
     UpdatePlotState();
@@ -463,11 +447,11 @@ void TVX_Graphs::LoadApexColumn(QChar Apex, int Col) {
   const int i = Apex.unicode() - 'A';
   if (i < 0 || i > 3) return;
   try {
-    ReadApexColumn(i, Col);
+    FEngine.ReadApexColumn(i, Col);
   } catch (const std::bad_alloc&) {
     NotEnoughMemory();
     SetChooserIndex(ApexChooser(i), 0);
-    FApexValues[i].reset();
+    FEngine.FApexValues[i].reset();
   }
 }
 
@@ -495,7 +479,7 @@ void TVX_Graphs::SetStyleButtons(int Kind, bool FromVariable) {
 void TVX_Graphs::LoadStyleColumn(uint8_t Kind, int Col) {
   StoreChoices();
   try {
-    ReadStyleColumn(Kind, Col);
+    FEngine.ReadStyleColumn(Kind, Col);
   } catch (const std::bad_alloc&) {
     NotEnoughMemory();
     SetChooserIndex(StyleChooser(Kind), 0);
@@ -513,35 +497,31 @@ QString TVX_Graphs::WarningsLogFileName() {
 }
 
 
-void TVX_Graphs::SaveWarningsLog() {
-  FLastWarningsLog = FWarningsLog;
+void TVX_Graphs::SaveWarningsLog(const QStringList& Log) {
+  FLastWarningsLog = Log;
   const QString name = WarningsLogFileName();
   QDir().mkpath(QFileInfo(name).absolutePath());
   QString error;
-  if (!WriteTextLines(name, FWarningsLog, &error))
+  if (!WriteTextLines(name, Log, &error))
     UiServices().MessageDlg(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(name), error),
                             mtError, mbOKOnly, 0);
 }
 
 void TVX_Graphs::UpdatePlotState() {
-  ComputePlotState();
+  FEngine.ComputePlotState();
 
-  if (FPlotState == 1 || FPlotState == 2) {
-    if (FLogWarnings) StartWarningsLog(Host ? Host->FileName() : QString());
+  if (FEngine.FPlotState == 1 || FEngine.FPlotState == 2) {
+    if (FEngine.FLogWarnings) FEngine.StartWarningsLog(Host ? Host->FileName() : QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The log is saved and the cursor restored also when a computation fails.
     struct TFinally {
       TVX_Graphs* g;
       ~TFinally() {
-        if (g->FLogCollecting) {
-          g->FLogCollecting = false;
-          g->SaveWarningsLog();
-          g->FWarningsLog.clear();
-        }
+        if (const std::optional<QStringList> log = g->FEngine.TakeWarningsLog()) g->SaveWarningsLog(*log);
         QApplication::restoreOverrideCursor();
       }
     } finally{this};
-    ComputeCoords();
+    FEngine.ComputeCoords();
   }
   RepaintPlot();
 }
@@ -562,10 +542,9 @@ void TVX_Graphs::GPaintGraph(TPaintSender Sender) {
 
 
 void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {
-  StoreChoices();
-  TPlotEngine::PaintPage(Canvas, Target);
+  FEngine.PaintPage(Canvas, Target);
   if (Target != ptScreen) return;
-  if (FPointSelected && FSelPointDrawn)
+  if (FEngine.FPointSelected && FEngine.FSelPointDrawn)
     PlaceSelectionMarks();
   else
     SetPointSelected(false);
@@ -574,15 +553,15 @@ void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {
 void TVX_Graphs::StoreChoices() {
   for (int i = 0; i < 4; ++i) {
     const QComboBox* box = ApexChooser(i);
-    FApexNames[i] = box ? box->currentText() : QString();
-    FApexCols[i] = box ? box->currentIndex() : 0;
+    FEngine.FApexNames[i] = box ? box->currentText() : QString();
+    FEngine.FApexCols[i] = box ? box->currentIndex() : 0;
   }
   for (int k = 0; k < kStyleKinds; ++k) {
     const QComboBox* box = StyleChooser(k);
-    FStyleCols[k] = box ? std::max(box->currentIndex(), 0) : 0;
+    FEngine.FStyleCols[k] = box ? std::max(box->currentIndex(), 0) : 0;
   }
   const QComboBox* label = StyleChooser(skLabel);
-  FLabelCol = label ? label->currentIndex() : -1;
+  FEngine.FLabelCol = label ? label->currentIndex() : -1;
 }
 
 bool TGridPlotSheet::Available() const { return Sheet != nullptr; }

@@ -16,6 +16,7 @@
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/ControlEvents.h"
+#include "graphs/PageGeometry.h"
 #include "graphs/VXPlotEngine.h"
 
 class QAction;
@@ -78,14 +79,18 @@ class TGridPlotSheet : public IPlotSheet {
   TZVDataSheet* const& Sheet;
 };
 
-// The window over the plot engine: it owns the widgets, feeds the engine from the data sheet and
-// the choosers, and forwards.
-class TVX_Graphs : public QMainWindow, public TPlotEngine {
+// The window over the plot engine: it owns the widgets and the engine, feeds the engine from the
+// data sheet and the choosers when they change, and forwards.
+class TVX_Graphs : public QMainWindow {
   Q_OBJECT
 
  public:
   explicit TVX_Graphs(QWidget* AOwner = nullptr);
   ~TVX_Graphs() override;
+
+  // The plot engine: plot data, settings, geometry and the paint pass.
+  TPlotEngine& Engine() { return FEngine; }
+  const TPlotEngine& Engine() const { return FEngine; }
 
   // ---- links to the data window ----
   TZVDataSheet* ZVDataSheet1 = nullptr;  // the data window's sheet
@@ -264,6 +269,8 @@ class TVX_Graphs : public QMainWindow, public TPlotEngine {
   void GPaintBoxContextPopup(QObject* Sender, TPoint MousePos, bool& Handled);
   void SelectCase(int Row);
   void HideSelectionMarks();
+  bool HitTest(const TPoint& P) { return FEngine.HitTest(P); }
+  bool IsCasePlotted(int Row) const { return FEngine.IsCasePlotted(Row); }
 
   // ---- linking and plot data ----
   void Connect();
@@ -299,8 +306,12 @@ class TVX_Graphs : public QMainWindow, public TPlotEngine {
   // and export). Any other object draws nothing.
   using TPaintSender = std::variant<QObject*, TBitmap*, TCanvas*>;
   void GPaintGraph(TPaintSender Sender);
-  // The engine's page onto Canvas with the choosers' state; the selection marks follow on the screen.
+  // The engine's page onto Canvas; the selection marks follow on the screen. Reads no widget: the
+  // engine holds the choosers' state from their last change.
   void PaintPage(TCanvas& Canvas, TPageTarget Target);
+  // The choosers' apex names and columns and the style and label columns into the engine; called
+  // whenever a chooser changes.
+  void StoreChoices();
 
   // Point selection: switched off by every reload; the marks follow with the window's commands.
   void SetPointSelected(bool Value);
@@ -343,13 +354,12 @@ class TVX_Graphs : public QMainWindow, public TPlotEngine {
   void SetChooserIndex(QComboBox* Box, int Index);
   void SetStyleButtons(int Kind, bool FromVariable);
   void NotEnoughMemory();
-  void SaveWarningsLog();
+  void SaveWarningsLog(const QStringList& Log);
 
   void CreateCommands();
   QString DataFileName() const;
   void FormHide(QObject* Sender);
   void FormShow(QObject* Sender);
-  int ActualPageWidth() const;
   void StoreScrollFractions();
   void SetScreenCursor(Qt::CursorShape Shape, bool Default);
   bool PlotDrawable() const;
@@ -357,10 +367,11 @@ class TVX_Graphs : public QMainWindow, public TPlotEngine {
 
   bool FScreenCursorSet = false;
   QStringList FLastWarningsLog;
+  TPlotEngine FEngine;
   // The engine reads the data sheet through this.
   TGridPlotSheet FSheetAdapter{ZVDataSheet1};
-  // The choosers' apex names and columns and the label column into the engine's state.
-  void StoreChoices();
+  // What the page of the current target is measured from.
+  TPageSizeInputs PageSizeInputs() const;
 };
 
 extern TVX_Graphs* VX_Graphs;

@@ -122,7 +122,7 @@ void TVX_Graphs::PrinterSetup1Click(QObject*) {
 
 void TVX_Graphs::CopyBitmapToClipboard(QMimeData* Data) {
   UpdatePageMetrics(ptBitmap);
-  TBitmap bitmap(FPageWidth, FPageHeight, ScreenBits());
+  TBitmap bitmap(FEngine.FPageWidth, FEngine.FPageHeight, ScreenBits());
   if (bitmap.Empty()) {
     ShowOutOfMemory();
     return;
@@ -133,7 +133,7 @@ void TVX_Graphs::CopyBitmapToClipboard(QMimeData* Data) {
 
 void TVX_Graphs::CopyMetafileToClipboard(QMimeData* Data) {
   UpdatePageMetrics(ptMetafile);
-  TMetafile metafile(FPageWidth, FPageHeight, FPagePPI);
+  TMetafile metafile(FEngine.FPageWidth, FEngine.FPageHeight, FPagePPI);
   GPaintGraph(&metafile.Canvas());
   Data->setData(kEmfMimeType, metafile.EmfBytes());
 }
@@ -171,7 +171,7 @@ void TVX_Graphs::Export1Click(QObject*) {
 void TVX_Graphs::ExportMetafile(const QString& FileName) {
   UpdatePageMetrics(ptMetafile);
   {
-    TMetafile metafile(FPageWidth, FPageHeight, FPagePPI);
+    TMetafile metafile(FEngine.FPageWidth, FEngine.FPageHeight, FPagePPI);
     metafile.SetDescription(MetafileCreatorText(), QStringLiteral("Plot from data in: ") + DataFileName());
     GPaintGraph(&metafile.Canvas());
     QString error;
@@ -183,7 +183,7 @@ void TVX_Graphs::ExportMetafile(const QString& FileName) {
 void TVX_Graphs::ExportBitmap(const QString& FileName) {
   UpdatePageMetrics(ptBitmap);
   {
-    TBitmap bitmap(FPageWidth, FPageHeight, ScreenBits());
+    TBitmap bitmap(FEngine.FPageWidth, FEngine.FPageHeight, ScreenBits());
     if (bitmap.Empty()) {
       ShowOutOfMemory();
       LayoutPage();

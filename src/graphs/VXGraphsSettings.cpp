@@ -128,7 +128,7 @@ void TVX_Graphs::ReadGraphSection() {
   const TIniFile ini(ZVFormPlacementGraphs ? ZVFormPlacementGraphs->SaveName() : SettingsFileName());
   const QString s = ZVFormPlacementGraphs ? ZVFormPlacementGraphs->GetSaveKey() : kSection;
   TColor pageColor = clWindow;
-  ReadGraphSettings(ini, s, Settings(), pageColor, FZoomStyle);
+  ReadGraphSettings(ini, s, FEngine.Settings(), pageColor, FZoomStyle);
   GPaintBox->SetColor(pageColor);
 
   // The tool bars: a bar stored on a lower row than the other starts a row of its own; on one row
@@ -195,7 +195,7 @@ void WriteGraphSettings(TIniFile& Ini, const QString& Section, const TPlotSettin
 void TVX_Graphs::WriteGraphSection() {
   TIniFile ini(ZVFormPlacementGraphs ? ZVFormPlacementGraphs->SaveName() : SettingsFileName());
   const QString s = ZVFormPlacementGraphs ? ZVFormPlacementGraphs->GetSaveKey() : kSection;
-  WriteGraphSettings(ini, s, Settings(), GPaintBox->Color(), FZoomStyle);
+  WriteGraphSettings(ini, s, FEngine.Settings(), GPaintBox->Color(), FZoomStyle);
   // Bars never laid out in this run keep the places the file gave them (or the design's).
   const bool laidOut = BarsLaidOut(GToolBarCommands);
   const QPoint cmd = laidOut ? BarPosition(this, GToolBarCommands)
@@ -232,7 +232,7 @@ void WritePlotSettingsKeys(TIniFile& Ini, const TPlotSettings& Settings) {
   WriteFont(Ini, fonts, QStringLiteral("Apex"), Settings.FApexFont);
 }
 
-void TVX_Graphs::WritePlotSettings(TIniFile& Ini) { WritePlotSettingsKeys(Ini, Settings()); }
+void TVX_Graphs::WritePlotSettings(TIniFile& Ini) { WritePlotSettingsKeys(Ini, FEngine.Settings()); }
 
 void ReadPlotSettingsKeys(const TIniFile& Ini, TPlotSettings& Settings) {
   const QString d3 = QStringLiteral("3D"), sym = QStringLiteral("Symbol"), sc = QStringLiteral("Scales"),
@@ -253,7 +253,7 @@ void ReadPlotSettingsKeys(const TIniFile& Ini, TPlotSettings& Settings) {
   ReadFont(Ini, fonts, QStringLiteral("Apex"), Settings.FApexFont, QStringLiteral("Arial"), 12);
 }
 
-void TVX_Graphs::ReadPlotSettings(const TIniFile& Ini) { ReadPlotSettingsKeys(Ini, Settings()); }
+void TVX_Graphs::ReadPlotSettings(const TIniFile& Ini) { ReadPlotSettingsKeys(Ini, FEngine.Settings()); }
 
 void TVX_Graphs::SaveCurrentPlotSettings1Click(QObject*) {
   // The data file's name without its folder, less the four characters from its first dot on.
@@ -289,7 +289,7 @@ void TVX_Graphs::LoadPlotSettings1Click(QObject*) {
     const TIniFile ini(r.FileName);
     ReadPlotSettings(ini);
   }
-  FReproject = true;
+  FEngine.FReproject = true;
   RepaintPlot();
   if (VX_Settings) VX_Settings->LoadFromGraphs();
 }

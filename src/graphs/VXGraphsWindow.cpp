@@ -38,12 +38,6 @@ const QString kSelZoomHint = QStringLiteral("Drag mouse to define zoom area (rig
 // Pages larger than this paint directly rather than through an off-screen image.
 constexpr int64_t kMaxBufferedPixels = 1280 * 1024;
 
-// A * B / C rounded to the nearest integer, halves to even.
-int MulDivRound(int A, int B, int C) {
-  if (C == 0) return 0;
-  return RoundInt(static_cast<double>(static_cast<int64_t>(A) * B) / C);
-}
-
 // A hint "short|long": the short part is the tool tip, the long part the status text.
 void SetHint(QAction* Action, const QString& Hint) {
   const qsizetype bar = Hint.indexOf(QLatin1Char('|'));
@@ -85,48 +79,34 @@ uint8_t TVX_Graphs::ReadPrinterMetrics() {
     FPrinterPageHeight = RoundInt(2100.0 * 300 / 254);
   }
   FPageAspect = static_cast<double>(FPrinterPageWidth) / FPrinterPageHeight;
-  SetDefaultBMPWidth(FDefaultBMPWidth, FPageAspect);
+  FEngine.SetDefaultBMPWidth(FEngine.FDefaultBMPWidth, FPageAspect);
   return result;
 }
 
-int TVX_Graphs::ActualPageWidth() const { return MulDivRound(FPrinterPageWidth, FScreenPPI, FPrinterDPI); }
+TPageSizeInputs TVX_Graphs::PageSizeInputs() const {
+  TPageSizeInputs in;
+  in.Printer = TPrinterPage{FPrinterPageWidth, FPrinterPageHeight, FPrinterDPI};
+  in.PageAspect = FPageAspect;
+  in.ScreenPPI = FScreenPPI;
+  in.ZoomStyle = FZoomStyle;
+  in.Zoom = FZoom;
+  in.ScrollBoxWidth = GScrollBox->width();
+  in.VScrollWidth = FVScrollWidth;
+  in.PaintBoxWidth = GPaintBox->width();
+  in.PaintBoxHeight = GPaintBox->height();
+  in.UseDisplayBMPSize = FEngine.FUseDisplayBMPSize;
+  in.DefaultBMPWidth = FEngine.FDefaultBMPWidth;
+  in.DefaultBMPHeight = FEngine.FDefaultBMPHeight;
+  return in;
+}
 
 void TVX_Graphs::SetTargetSize(TPageTarget Target) {
-  switch (Target) {
-    case ptPrinter:
-      FPagePPI = FPrinterDPI;
-      FPageWidth = FPrinterPageWidth;
-      FPageHeight = FPrinterPageHeight;
-      break;
-    case ptScreen:
-      FPagePPI = FScreenPPI;
-      if (FZoomStyle == 0)
-        FPageWidth = GScrollBox->width() - FVScrollWidth - 14;
-      else if (FZoomStyle == 1)
-        FPageWidth = ActualPageWidth();
-      else
-        FPageWidth = RoundInt(ActualPageWidth() * FZoom);
-      FPageWidth = std::max(FPageWidth, 1);
-      FPageHeight = std::max(1, RoundInt(FPageWidth / FPageAspect));
-      break;
-    case ptMetafile:
-      FPagePPI = FScreenPPI;
-      FPageWidth = ActualPageWidth();
-      FPageHeight = std::max(1, RoundInt(FPageWidth / FPageAspect));
-      break;
-    case ptBitmap:
-      FPagePPI = FScreenPPI;
-      if (FUseDisplayBMPSize && FZoomStyle != 2) {
-        FPageWidth = GPaintBox->width();
-        FPageHeight = GPaintBox->height();
-      } else {
-        FPageWidth = FDefaultBMPWidth;
-        FPageHeight = FDefaultBMPHeight;
-      }
-      break;
-  }
-  FPagePxPerTenthMM = FPagePPI / 254.0;
-  FPageScale = (static_cast<double>(FPageWidth) / FPagePPI) / (static_cast<double>(FPrinterPageWidth) / FPrinterDPI);
+  const TPageSize page = TargetPageSize(Target, PageSizeInputs());
+  FPagePPI = page.PPI;
+  FEngine.FPageWidth = page.Width;
+  FEngine.FPageHeight = page.Height;
+  FEngine.FPagePxPerTenthMM = page.PxPerTenthMM;
+  FEngine.FPageScale = page.PageScale;
 }
 
 // The scroll range is the whole extent of what the scroll box scrolls.
@@ -140,8 +120,8 @@ void TVX_Graphs::StoreScrollFractions() {
 void TVX_Graphs::UpdatePageMetrics(TPageTarget Target) {
   if (Target != ptScreen && FZoomStyle == 2) StoreScrollFractions();
   SetTargetSize(Target);
-  FBaseSize = 0.4 * FPageWidth;
-  FSeparationBase = FBaseSize;
+  FEngine.FBaseSize = 0.4 * FEngine.FPageWidth;
+  FEngine.FSeparationBase = FEngine.FBaseSize;
 }
 
 void TVX_Graphs::LayoutPage() {
@@ -151,7 +131,7 @@ void TVX_Graphs::LayoutPage() {
   hbar->setValue(0);
   vbar->setValue(0);
   // The bottom edge stands at the page height, not 4 below it.
-  GPaintBox->setGeometry(4, 4, FPageWidth, std::max(FPageHeight - 4, 1));
+  GPaintBox->setGeometry(4, 4, FEngine.FPageWidth, std::max(FEngine.FPageHeight - 4, 1));
   const QRect box = GPaintBox->geometry();
   const QRect frame(box.left() - 1, box.top() - 1, box.width() + 2, box.height() + 2);
   GShapePageborder->SetBounds(frame.left(), frame.top(), frame.width(), frame.height());
@@ -220,13 +200,11 @@ void TVX_Graphs::ZoomToRect(const TRect& R) {
   StoreScrollFractions();
   FZoomHistory.emplace_back(FZoomStyle, FZoom, FScrollFraction[0], FScrollFraction[1]);
   FZoomStyle = 2;
-  const double rx = std::min(10.0, static_cast<double>(GScrollBox->width() - FVScrollWidth) / (R.Right - R.Left + 1));
-  const double ry = std::min(10.0, static_cast<double>(GScrollBox->height() - FVScrollWidth) / (R.Bottom - R.Top + 1));
-  FZoom *= rx <= ry ? rx : ry;
-  if (!(FZoom > 0)) FZoom = 0.01;
-  if (FZoom > 30) FZoom = 30;
-  FScrollFraction[0] = FPageWidth > 0 ? static_cast<double>(R.Left) / FPageWidth : 0;
-  FScrollFraction[1] = FPageHeight > 0 ? static_cast<double>(R.Top) / FPageHeight : 0;
+  const TZoomView view = ZoomedToRect(R, FZoom, GScrollBox->width(), GScrollBox->height(), FVScrollWidth,
+                                      FEngine.FPageWidth, FEngine.FPageHeight);
+  FZoom = view.Zoom;
+  FScrollFraction[0] = view.ScrollFraction[0];
+  FScrollFraction[1] = view.ScrollFraction[1];
   LayoutPage();
 }
 
@@ -242,7 +220,7 @@ void TVX_Graphs::ZoomBack1Click(QObject*) {
 }
 
 void TVX_Graphs::ResetLocation1Click(QObject*) {
-  FPageCentre[0] = FPageCentre[1] = 0.5;
+  FEngine.FPageCentre[0] = FEngine.FPageCentre[1] = 0.5;
   RepaintPlot();
 }
 
@@ -526,9 +504,9 @@ void TVX_Graphs::CreateCommands() {
   };
 }
 
-bool TVX_Graphs::PlotDrawable() const { return FPlotState != 0 || FViewDiagram; }
+bool TVX_Graphs::PlotDrawable() const { return FEngine.FPlotState != 0 || FEngine.FViewDiagram; }
 
-bool TVX_Graphs::ResetLocationEnabled() const { return FPageCentre[0] != 0.5 || FPageCentre[1] != 0.5; }
+bool TVX_Graphs::ResetLocationEnabled() const { return FEngine.FPageCentre[0] != 0.5 || FEngine.FPageCentre[1] != 0.5; }
 
 void TVX_Graphs::UpdateMenuStates(QMenu* Menu) {
   const bool settingsVisible = VX_Settings && VX_Settings->isVisible();
@@ -543,39 +521,39 @@ void TVX_Graphs::UpdateMenuStates(QMenu* Menu) {
     SelectionZoom1->setChecked(FSelectionZoomMode);
     ZoomBack1->setEnabled(!FZoomHistory.empty());
     ResetLocation1->setEnabled(ResetLocationEnabled());
-    VDiagram1->setChecked(FViewDiagram);
-    VPoints1->setEnabled(FPlotState != 0);
-    VPoints1->setChecked(FViewPoints);
-    VLabels1->setEnabled(FPlotState != 0 && FViewPoints);
-    VLabels1->setChecked(FViewLabels);
-    Vtielines1->setEnabled(FPlotState != 0 && FHasTieVar);
-    Vtielines1->setChecked(FViewTieLines);
-    VLinesRegions1->setEnabled(FPlotState != 0 && FHasLineVar);
-    VLinesRegions1->setChecked(FViewRegions);
+    VDiagram1->setChecked(FEngine.FViewDiagram);
+    VPoints1->setEnabled(FEngine.FPlotState != 0);
+    VPoints1->setChecked(FEngine.FViewPoints);
+    VLabels1->setEnabled(FEngine.FPlotState != 0 && FEngine.FViewPoints);
+    VLabels1->setChecked(FEngine.FViewLabels);
+    Vtielines1->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasTieVar);
+    Vtielines1->setChecked(FEngine.FViewTieLines);
+    VLinesRegions1->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasLineVar);
+    VLinesRegions1->setChecked(FEngine.FViewRegions);
   } else if (Menu == GMDiagram) {
-    for (QAction* a : {RotateLeft1, RotateRight1, RotateUp1, RotateDown1}) a->setEnabled(FPlotPage != 2);
-    IncreaseSeparation1->setEnabled(FPlotPage == 1);
-    DecreaseSeparation1->setEnabled(FPlotPage == 1);
+    for (QAction* a : {RotateLeft1, RotateRight1, RotateUp1, RotateDown1}) a->setEnabled(FEngine.FPlotPage != 2);
+    IncreaseSeparation1->setEnabled(FEngine.FPlotPage == 1);
+    DecreaseSeparation1->setEnabled(FEngine.FPlotPage == 1);
   } else if (Menu == GMWindow) {
     Settings1->setChecked(settingsVisible);
-    SingleTetrahedron1->setChecked(FPlotPage == 0);
-    StereoPair1->setChecked(FPlotPage == 1);
-    TriangularPlot1->setChecked(FPlotPage == 2);
+    SingleTetrahedron1->setChecked(FEngine.FPlotPage == 0);
+    StereoPair1->setChecked(FEngine.FPlotPage == 1);
+    TriangularPlot1->setChecked(FEngine.FPlotPage == 2);
   }
 }
 
 void TVX_Graphs::GPopupMenuPopup(QObject*) {
-  PUGotoSelected->setEnabled(FPointSelected);
+  PUGotoSelected->setEnabled(FEngine.FPointSelected);
   PUCopy->setEnabled(PlotDrawable());
   PUSettings->setChecked(VX_Settings && VX_Settings->isVisible());
   PUResetLocation1->setEnabled(ResetLocationEnabled());
-  PUViewDiagram->setChecked(FViewDiagram);
-  PUViewPoints->setEnabled(FPlotState != 0);
-  PUViewPoints->setChecked(FViewPoints);
-  PUViewLabels->setEnabled(FPlotState != 0 && FViewPoints);
-  PUViewLabels->setChecked(FViewLabels);
-  PUViewTieLines->setEnabled(FPlotState != 0 && FHasTieVar);
-  PUViewTieLines->setChecked(FViewTieLines);
+  PUViewDiagram->setChecked(FEngine.FViewDiagram);
+  PUViewPoints->setEnabled(FEngine.FPlotState != 0);
+  PUViewPoints->setChecked(FEngine.FViewPoints);
+  PUViewLabels->setEnabled(FEngine.FPlotState != 0 && FEngine.FViewPoints);
+  PUViewLabels->setChecked(FEngine.FViewLabels);
+  PUViewTieLines->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasTieVar);
+  PUViewTieLines->setChecked(FEngine.FViewTieLines);
 }
 
 void TVX_Graphs::UpdateToolbar() {
@@ -586,44 +564,44 @@ void TVX_Graphs::UpdateToolbar() {
   GTBSelZoom->setChecked(FSelectionZoomMode);
   GTBZoomBack->setEnabled(!FZoomHistory.empty());
   GTBResetLocation->setEnabled(ResetLocationEnabled());
-  GTBButtonDiagram->setChecked(FViewDiagram);
-  GTBButtonPoints->setEnabled(FPlotState != 0);
-  GTBButtonPoints->setChecked(FViewPoints);
-  GTBButtonLabels->setEnabled(FPlotState != 0 && FViewPoints);
-  GTBButtonLabels->setChecked(FViewLabels);
-  GTBButtonTies->setEnabled(FPlotState != 0 && FHasTieVar);
-  GTBButtonTies->setChecked(FViewTieLines);
-  GTButtonRegions->setEnabled(FPlotState != 0 && FHasLineVar);
-  GTButtonRegions->setChecked(FViewRegions);
+  GTBButtonDiagram->setChecked(FEngine.FViewDiagram);
+  GTBButtonPoints->setEnabled(FEngine.FPlotState != 0);
+  GTBButtonPoints->setChecked(FEngine.FViewPoints);
+  GTBButtonLabels->setEnabled(FEngine.FPlotState != 0 && FEngine.FViewPoints);
+  GTBButtonLabels->setChecked(FEngine.FViewLabels);
+  GTBButtonTies->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasTieVar);
+  GTBButtonTies->setChecked(FEngine.FViewTieLines);
+  GTButtonRegions->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasLineVar);
+  GTButtonRegions->setChecked(FEngine.FViewRegions);
   for (QAction* a : {GTButtonRotateLeft, GTButtonRotateRight, GTButtonRotateUp, GTButtonRotateDown})
-    a->setEnabled(FPlotPage != 2);
+    a->setEnabled(FEngine.FPlotPage != 2);
   GTBButtonSettings->setChecked(VX_Settings && VX_Settings->isVisible());
-  GStatusPanels[0]->setText(FPlotNegPoints ? QStringLiteral("np: ON") : QStringLiteral("np: OFF"));
-  GStatusPanels[1]->setText(FCoordScaling ? QStringLiteral("sc: ON") : QStringLiteral("sc: OFF"));
+  GStatusPanels[0]->setText(FEngine.FPlotNegPoints ? QStringLiteral("np: ON") : QStringLiteral("np: OFF"));
+  GStatusPanels[1]->setText(FEngine.FCoordScaling ? QStringLiteral("sc: ON") : QStringLiteral("sc: OFF"));
 }
 
 void TVX_Graphs::VDiagram1Click(QObject*) {
-  FViewDiagram = !FViewDiagram;
+  FEngine.FViewDiagram = !FEngine.FViewDiagram;
   RepaintPlot();
 }
 
 void TVX_Graphs::VPoints1Click(QObject*) {
-  FViewPoints = !FViewPoints;
+  FEngine.FViewPoints = !FEngine.FViewPoints;
   RepaintPlot();
 }
 
 void TVX_Graphs::VLabels1Click(QObject*) {
-  FViewLabels = !FViewLabels;
+  FEngine.FViewLabels = !FEngine.FViewLabels;
   RepaintPlot();
 }
 
 void TVX_Graphs::VTielines1Click(QObject*) {
-  FViewTieLines = !FViewTieLines;
+  FEngine.FViewTieLines = !FEngine.FViewTieLines;
   RepaintPlot();
 }
 
 void TVX_Graphs::VLinesRegions1Click(QObject*) {
-  FViewRegions = !FViewRegions;
+  FEngine.FViewRegions = !FEngine.FViewRegions;
   RepaintPlot();
 }
 
@@ -648,12 +626,12 @@ void TVX_Graphs::PlotInfo1Click(QObject*) {
 }
 
 void TVX_Graphs::SetLabelFont(const TFont& Font) {
-  FLabelFont = Font;
+  FEngine.FLabelFont = Font;
   if (GPaintBox) GPaintBox->setFont(ToQFont(Font));
 }
 
 void TVX_Graphs::SetApexFont(const TFont& Font) {
-  FApexFont = Font;
+  FEngine.FApexFont = Font;
   if (GScrollBox) GScrollBox->setFont(ToQFont(Font));
 }
 
@@ -680,13 +658,13 @@ void TVX_Graphs::hideEvent(QHideEvent* Event) {
 
 void TVX_Graphs::ViewMenuSizeItemsClick(QObject* Sender) {
   if (Sender == SizeUp1) {
-    FScale += FScaleStep;
+    FEngine.FScale += FScaleStep;
   } else if (Sender == SizeDown1) {
-    if (FScale - FScaleStep > 0.05) FScale -= FScaleStep;
+    if (FEngine.FScale - FScaleStep > 0.05) FEngine.FScale -= FScaleStep;
   } else if (Sender == IncreaseSeparation1) {
-    FStereoSFactor += FStereoSFactorStep;
+    FEngine.FStereoSFactor += FStereoSFactorStep;
   } else if (Sender == DecreaseSeparation1) {
-    if (FStereoSFactor - FStereoSFactorStep > 0.05) FStereoSFactor -= FStereoSFactorStep;
+    if (FEngine.FStereoSFactor - FStereoSFactorStep > 0.05) FEngine.FStereoSFactor -= FStereoSFactorStep;
   } else {
     return;
   }
@@ -698,16 +676,16 @@ void TVX_Graphs::GTBButtonReduceClick(QObject*) { ViewMenuSizeItemsClick(SizeDow
 
 void TVX_Graphs::RotatePlotClick(QObject* Sender) {
   if (Sender == RotateRight1)
-    FZRot += FZRotStep;
+    FEngine.FZRot += FZRotStep;
   else if (Sender == RotateLeft1)
-    FZRot -= FZRotStep;
+    FEngine.FZRot -= FZRotStep;
   else if (Sender == RotateUp1)
-    FXRot -= FXRotStep;
+    FEngine.FXRot -= FXRotStep;
   else if (Sender == RotateDown1)
-    FXRot += FXRotStep;
+    FEngine.FXRot += FXRotStep;
   else
     return;
-  FReproject = true;
+  FEngine.FReproject = true;
   RepaintPlot();
 }
 
@@ -721,11 +699,11 @@ void TVX_Graphs::GTabSetChange(QObject*, int NewTab, bool& AllowChange) {
 }
 
 void TVX_Graphs::SetPlotPage(uint8_t Page) {
-  FPlotPage = Page;
+  FEngine.FPlotPage = Page;
   RepaintPlot();
   GCBoxD->setEnabled(Page != 2);
   if (Host && Host->RowMarkers() && ZVDataSheet1) ZVDataSheet1->InvalidateCol(0);
-  if (FPointSelected) SetPointSelected(true);
+  if (FEngine.FPointSelected) SetPointSelected(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -769,19 +747,19 @@ void TVX_Graphs::GPaintBoxMouseMove(QObject*, TShiftState Shift, int X, int Y) {
       if (bottom >= GPaintBox->height()) bottom = GPaintBox->height() - 1;
       SelZShape->SetBounds(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
       SelZShape->show();
-    } else if (FPlotPage < 2) {
+    } else if (FEngine.FPlotPage < 2) {
       SetScreenCursor(Qt::SizeAllCursor, false);
       bool moved = false;
       if (std::abs(dx) >= 2) {
-        FZRot += dx < 0 ? -FZRotStep : FZRotStep;
+        FEngine.FZRot += dx < 0 ? -FZRotStep : FZRotStep;
         moved = true;
       }
       if (std::abs(dy) >= 2) {
-        FXRot += dy < 0 ? -FXRotStep : FXRotStep;
+        FEngine.FXRot += dy < 0 ? -FXRotStep : FXRotStep;
         moved = true;
       }
       if (moved) {
-        FReproject = true;
+        FEngine.FReproject = true;
         RepaintPlot();
       }
       FMousePos = TPoint{X, Y};
@@ -790,8 +768,8 @@ void TVX_Graphs::GPaintBoxMouseMove(QObject*, TShiftState Shift, int X, int Y) {
     FMouseDragged = true;
     SetScreenCursor(Qt::ClosedHandCursor, false);
     FPanning = true;
-    if (std::abs(dx) >= 2 && FPageWidth > 0) FPageCentre[0] += static_cast<double>(dx) / FPageWidth;
-    if (std::abs(dy) >= 2 && FPageHeight > 0) FPageCentre[1] += static_cast<double>(dy) / FPageHeight;
+    if (std::abs(dx) >= 2 && FEngine.FPageWidth > 0) FEngine.FPageCentre[0] += static_cast<double>(dx) / FEngine.FPageWidth;
+    if (std::abs(dy) >= 2 && FEngine.FPageHeight > 0) FEngine.FPageCentre[1] += static_cast<double>(dy) / FEngine.FPageHeight;
     // The projection is left as it is: after a pan on the stereo page it belongs to the right view,
     // and the single page must not take it for its own.
     FMousePos = TPoint{X, Y};
@@ -825,8 +803,8 @@ void TVX_Graphs::GPaintBoxMouseUp(QObject*, TMouseButton Button, TShiftState, in
         ZoomToRect(TRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
       }
     }
-  } else if (Button == mbLeft && FViewPoints && FPlotState != 0) {
-    if (HitTest(FMousePos)) {
+  } else if (Button == mbLeft && FEngine.FViewPoints && FEngine.FPlotState != 0) {
+    if (FEngine.HitTest(FMousePos)) {
       SetPointSelected(true);
       PlaceSelectionMarks();
     } else {
@@ -843,41 +821,30 @@ void TVX_Graphs::GPaintBoxContextPopup(QObject*, TPoint, bool& Handled) {
 // Point selection
 
 void TVX_Graphs::SelectCase(int Row) {
-  const int i = HitOfRow(Row);
+  const int i = FEngine.HitOfRow(Row);
   if (i < 0) return;
-  FSelPoint = FHitList[i];
+  FEngine.FSelPoint = FEngine.FHitList[i];
   SetPointSelected(true);
   PlaceSelectionMarks();
 }
 
 void TVX_Graphs::SetPointSelected(bool Value) {
-  FPointSelected = Value;
+  FEngine.FPointSelected = Value;
   if (!Value) {
     HideSelectionMarks();
     return;
   }
-  const int row = FSelPoint.Row;
-  QString hint = QLatin1Char('[') + QString::number(row) + QStringLiteral("] ");
-  if (ZVDataSheet1) {
-    QComboBox* labelVar = StyleChooser(3);
-    if (FHasLabelVar && labelVar) hint += ZVDataSheet1->Cells(labelVar->currentIndex(), row);
-    const int apexes = FPlotPage == 2 ? 3 : 4;
-    for (int i = 0; i < apexes; ++i) {
-      QComboBox* box = ApexChooser(i);
-      hint += QStringLiteral("\r\n") + box->currentText() + QStringLiteral(": ") +
-              ZVDataSheet1->Cells(box->currentIndex(), row);
-    }
-  }
+  const QString hint = FEngine.SelectedPointHint(FEngine.FSelPoint.Row);
   LocShape1->setToolTip(hint);
   LocShape2->setToolTip(hint);
 }
 
 void TVX_Graphs::PlaceSelectionMarks() {
-  const int size = 2 * FSelSymbolHalf + 6;
-  LocShape1->SetBounds(FSelPoint.X - size / 2, FSelPoint.Y - size / 2, size, size);
+  const int size = 2 * FEngine.FSelSymbolHalf + 6;
+  LocShape1->SetBounds(FEngine.FSelPoint.X - size / 2, FEngine.FSelPoint.Y - size / 2, size, size);
   LocShape1->show();
-  if (FPlotPage == 1) {
-    LocShape2->SetBounds(FSelPoint2.X - size / 2, FSelPoint2.Y - size / 2, size, size);
+  if (FEngine.FPlotPage == 1) {
+    LocShape2->SetBounds(FEngine.FSelPoint2.X - size / 2, FEngine.FSelPoint2.Y - size / 2, size, size);
     LocShape2->show();
   } else {
     LocShape2->hide();
@@ -891,7 +858,7 @@ void TVX_Graphs::HideSelectionMarks() {
 
 void TVX_Graphs::PUGotoSelectedClick(QObject*) {
   if (!ZVDataSheet1) return;
-  const int row = FSelPoint.Row;
+  const int row = FEngine.FSelPoint.Row;
   ZVDataSheet1->SetSelection(TGridRect{0, row, ZVDataSheet1->ColCount() - 1, row});
   while (row < ZVDataSheet1->TopRow()) {
     const int top = ZVDataSheet1->TopRow();

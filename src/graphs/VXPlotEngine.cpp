@@ -2,6 +2,7 @@
 #include "graphs/VXPlotEngine.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -9,6 +10,7 @@
 #include <span>
 
 #include "graphs/GraphsRanges.h"
+#include "graphs/PageGeometry.h"
 #include "graphs/VXStringConst.h"
 #include "matrix/VXMatrix.h"
 #include "platform/MathUtil.h"
@@ -66,6 +68,26 @@ void TPlotEngine::ResizeRows(int RowCount) {
   FHitList.resize(3 * n);
 }
 
+void TPlotEngine::FreeRows() {
+  for (auto& a : FApexValues) a.reset();
+  FCaseTagged = {};
+  FTriPoints = {};
+  FTetCoords = {};
+  FTetPoints = {};
+  FDepths = {};
+  FDepthOrder = {};
+  FProjectionFailed = {};
+  FSymbolShapes.reset();
+  FSymbolColors.reset();
+  FSymbolSizes.reset();
+  FHitList = {};
+  FHitCount = 0;
+  FTieSets.Clear();
+  FLineSets.Clear();
+  // Nothing may index the released arrays.
+  FRowCount = 0;
+}
+
 void TPlotEngine::ComputePlotState() {
   int count = 0;
   for (const auto& a : FApexValues) count += a ? 1 : 0;
@@ -82,6 +104,26 @@ void TPlotEngine::StartWarningsLog(const QString& FileName) {
   FWarningsLog = QStringList{QStringLiteral("File: ") + FileName,
                              QStringLiteral("Plot type: ") + PlotTypeNames[std::min<int>(FPlotPage, 2)],
                              QStringLiteral("----------------")};
+}
+
+std::optional<QStringList> TPlotEngine::TakeWarningsLog() {
+  if (!FLogCollecting) return std::nullopt;
+  FLogCollecting = false;
+  return std::exchange(FWarningsLog, QStringList());
+}
+
+QString TPlotEngine::SelectedPointHint(int Row) const {
+  if (!PlotSheet || !PlotSheet->Available()) return SelectionHint(Row, std::nullopt, {}, {});
+  std::optional<QString> label;
+  if (FHasLabelVar && FLabelCol >= 0) label = PlotSheet->Cells(FLabelCol, Row);
+  QStringList names;
+  QStringList cells;
+  const int apexes = FPlotPage == 2 ? 3 : 4;
+  for (int i = 0; i < apexes; ++i) {
+    names << FApexNames[i];
+    cells << PlotSheet->Cells(FApexCols[i], Row);
+  }
+  return SelectionHint(Row, label, names, cells);
 }
 
 void TPlotEngine::ComputeCoords() {

@@ -242,10 +242,14 @@ class TPlotEngine : public TPlotSettings {
   // ---- coordinates ----
   // Sizes the per-case arrays for RowCount rows (row 0 the header); throws std::bad_alloc.
   void ResizeRows(int RowCount);
+  // Releases the per-case arrays and the sets; no row is left.
+  void FreeRows();
   // The plot state from the apex variables present: 0 too few, 1 triangular (A, B, C), 2 tetrahedral.
   void ComputePlotState();
   // The next coordinate computation collects its warnings under the log's three header lines.
   void StartWarningsLog(const QString& FileName);
+  // Ends the collection; the log collected, or nothing when none was being collected.
+  std::optional<QStringList> TakeWarningsLog();
   // The coordinates the plot state draws; a tetrahedral plot is projected again.
   void ComputeCoords();
   void ComputeTriCoords();
@@ -345,6 +349,8 @@ class TPlotEngine : public TPlotSettings {
   // The first symbol of Row drawn by the last paint while points are shown, else -1.
   int HitOfRow(int Row) const;
   bool IsCasePlotted(int Row) const { return HitOfRow(Row) >= 0; }
+  // The hint of the selected case Row from the sheet's cells: its label and the apexes of the page.
+  QString SelectedPointHint(int Row) const;
   bool FPointSelected = false;
   THitEntry FSelPoint;
   TPoint FSelPoint2;

@@ -121,19 +121,19 @@ void TVX_PlotInfo::FillInfo() {
   TVX_Graphs* g = VX_Graphs;
   if (!g) return;
   TPlotInfoValues v;
-  v.PlotPage = g->FPlotPage;
-  v.PlotNegPoints = g->FPlotNegPoints;
-  v.CoordScaling = g->FCoordScaling;
+  v.PlotPage = g->Engine().FPlotPage;
+  v.PlotNegPoints = g->Engine().FPlotNegPoints;
+  v.CoordScaling = g->Engine().FCoordScaling;
   v.Tagged = g->ZVDataSheet1 ? g->ZVDataSheet1->CountTaggedRows() : 0;
-  v.CasesPlotted = g->FCasesPlotted;
-  v.HitCount = g->FHitCount;
+  v.CasesPlotted = g->Engine().FCasesPlotted;
+  v.HitCount = g->Engine().FHitCount;
   v.Printer = CurrentPrinterName();
   v.PrinterPageWidth = g->FPrinterPageWidth;
   v.PrinterPageHeight = g->FPrinterPageHeight;
   v.PrinterPxPerTenthMM = g->FPrinterPxPerTenthMM;
   v.Zoom = g->FZoom;
-  v.PageWidth = g->FPageWidth;
-  v.PageHeight = g->FPageHeight;
+  v.PageWidth = g->Engine().FPageWidth;
+  v.PageHeight = g->Engine().FPageHeight;
   const QStringList texts = PlotInfoTexts(v);
   QLabel* const labels[] = {LabelPlotType,           LabelNegPlotting, LabelCoordScaling,  LabelNTagged,
                             LabelPlotted,            LabelNonPlotted,  LabelTotalPointsPlotted,
@@ -141,16 +141,16 @@ void TVX_PlotInfo::FillInfo() {
   for (size_t i = 0; i < std::size(labels); ++i) labels[i]->setText(texts.value(static_cast<qsizetype>(i)));
 
   RichEditWarnings->clear();
-  g->FLogWarnings = true;
+  g->Engine().FLogWarnings = true;
   struct TResetLog {
     TVX_Graphs* g;
-    ~TResetLog() { g->FLogWarnings = false; }
+    ~TResetLog() { g->Engine().FLogWarnings = false; }
   } reset{g};
   g->UpdatePlotState();
-  g->FLogWarnings = false;
+  g->Engine().FLogWarnings = false;
 
   const int warningsTab = PageControl->indexOf(TabSheetPWarnings);
-  if (g->FPlotState == 0) {
+  if (g->Engine().FPlotState == 0) {
     PageControl->setTabVisible(warningsTab, false);
     return;
   }

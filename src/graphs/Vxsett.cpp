@@ -386,6 +386,12 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   for (QComboBox* box : {SCBSymbolShapeVar, SCBSymbolColorVar, SCBSymbolSizeVar, SCBoxLabelVar, SCBTielinVar,
                          SCBLinRegVar, SCBTielinStyle})
     connect(box, &QComboBox::activated, this, [this, box](int) { SCBoxChange(box); });
+  // Whatever moves a variable chooser tells the plot engine at once: the paint pass reads no widget.
+  for (QComboBox* box : {SCBSymbolShapeVar, SCBSymbolColorVar, SCBSymbolSizeVar, SCBoxLabelVar, SCBTielinVar,
+                         SCBLinRegVar})
+    connect(box, &QComboBox::currentIndexChanged, this, [] {
+      if (VX_Graphs) VX_Graphs->StoreChoices();
+    });
   connect(SCBDefSymShape, &QComboBox::activated, this, [this](int) { SCBDefSymShapeChange(SCBDefSymShape); });
   auto click = [this](QAbstractButton* B, void (TVX_Settings::*Handler)(QObject*)) {
     connect(B, &QAbstractButton::clicked, this, [this, B, Handler] { (this->*Handler)(B); });
@@ -447,6 +453,7 @@ void TVX_Settings::FormCreate() {
                          SCBLinRegVar})
     box->setCurrentIndex(0);
   LoadFromGraphs();
+  if (VX_Graphs) VX_Graphs->StoreChoices();
   if (VX_Graphs) RestoreDockState();
   if (VX_Graphs) VX_Graphs->FSettingsCreated = true;
 }
@@ -565,24 +572,24 @@ void TVX_Settings::UpdateEnabledStates() {
   TVX_Graphs* g = VX_Graphs;
   if (!g) return;
   SBBtnClose->setVisible(!Docked());
-  const bool tri = g->FPlotPage == 2;
+  const bool tri = g->Engine().FPlotPage == 2;
   STrackBEyeDist->setEnabled(!tri);
   for (QWidget* w : {static_cast<QWidget*>(SLabelEyeDist), static_cast<QWidget*>(STrackBStereoRot),
                      static_cast<QWidget*>(SLabelStereoEffect)})
     w->setEnabled(STrackBEyeDist->isEnabled());
-  SBButtonRestoreDefProjParam->setEnabled(g->ProjectionDiffersFromDefault(STrackBEyeDist->isEnabled()));
+  SBButtonRestoreDefProjParam->setEnabled(g->Engine().ProjectionDiffersFromDefault(STrackBEyeDist->isEnabled()));
   SLabelLess->setEnabled(STrackBEyeDist->isEnabled());
   SLabelMore->setEnabled(STrackBEyeDist->isEnabled());
-  SSpinEditBmpWidth->setEnabled(!g->FUseDisplayBMPSize);
+  SSpinEditBmpWidth->setEnabled(!g->Engine().FUseDisplayBMPSize);
   for (QRadioButton* b : {SRButtonNoTicks, SRButtonTicks, SRButtonGrid}) b->setEnabled(tri);
-  SLabelDivisions->setEnabled(tri && g->FTypeOfMarks != 0);
+  SLabelDivisions->setEnabled(tri && g->Engine().FTypeOfMarks != 0);
   SSpinEditNumberDivisions->setEnabled(SLabelDivisions->isEnabled());
   SCheckBoxDrawTickScale->setEnabled(SLabelDivisions->isEnabled());
-  SCheckBoxScaleBaryCoord->setChecked(g->FCoordScaling);
-  SCheckBoxRegFilled->setEnabled(g->FRegClosed);
-  SCheckBoxRegLightFill->setEnabled(g->FRegClosed && g->FRegFilled);
-  LabelScreenSize->setText(QStringLiteral("(") + QString::number(g->FPageWidth) + QStringLiteral(" x ") +
-                           QString::number(g->FPageHeight) + QStringLiteral(")"));
+  SCheckBoxScaleBaryCoord->setChecked(g->Engine().FCoordScaling);
+  SCheckBoxRegFilled->setEnabled(g->Engine().FRegClosed);
+  SCheckBoxRegLightFill->setEnabled(g->Engine().FRegClosed && g->Engine().FRegFilled);
+  LabelScreenSize->setText(QStringLiteral("(") + QString::number(g->Engine().FPageWidth) + QStringLiteral(" x ") +
+                           QString::number(g->Engine().FPageHeight) + QStringLiteral(")"));
 }
 
 void TVX_Settings::showEvent(QShowEvent* Event) {
@@ -593,7 +600,7 @@ void TVX_Settings::showEvent(QShowEvent* Event) {
 // ---------------------------------------------------------------------------------------------
 // BaryPlot page
 
-TPlotSettings* TVX_Settings::Model() { return VX_Graphs ? &VX_Graphs->Settings() : nullptr; }
+TPlotSettings* TVX_Settings::Model() { return VX_Graphs ? &VX_Graphs->Engine().Settings() : nullptr; }
 
 template <class T, class V>
 bool TVX_Settings::SetPlotSetting(T TPlotSettings::*Field, V Value, bool Always) {
@@ -614,17 +621,17 @@ void TVX_Settings::STrackBOutlineWidthChange(QObject*) {
 void TVX_Settings::SRButtonTicksClick(QObject* Sender) {
   if (FLoading || !VX_Graphs) return;
   const uint8_t marks = Sender == SRButtonTicks ? 1 : Sender == SRButtonGrid ? 2 : 0;
-  const bool changed = VX_Graphs->FTypeOfMarks != marks;
+  const bool changed = VX_Graphs->Engine().FTypeOfMarks != marks;
   Model()->FTypeOfMarks = marks;
-  if (changed && VX_Graphs->FPlotPage == 2) VX_Graphs->RepaintPlot();
+  if (changed && VX_Graphs->Engine().FPlotPage == 2) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
 }
 
 void TVX_Settings::SSpinEditNumberDivisionsChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
   Model()->FNumBaryTicks = SSpinEditNumberDivisions->AsInteger() - 1;
-  VX_Graphs->BuildTickTables();
-  if (VX_Graphs->FPlotPage == 2) VX_Graphs->RepaintPlot();
+  VX_Graphs->Engine().BuildTickTables();
+  if (VX_Graphs->Engine().FPlotPage == 2) VX_Graphs->RepaintPlot();
 }
 
 void TVX_Settings::SCheckBoxDrawTickScaleClick(QObject*) {
@@ -640,7 +647,7 @@ void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
   Model()->FPlotNegPoints = SCheckBoxNegativeProject->isChecked();
   VX_Graphs->RepaintPlot();
   if (VX_Graphs->GStatusPanels[0])
-    VX_Graphs->GStatusPanels[0]->setText(VX_Graphs->FPlotNegPoints ? QStringLiteral("np: ON")
+    VX_Graphs->GStatusPanels[0]->setText(VX_Graphs->Engine().FPlotNegPoints ? QStringLiteral("np: ON")
                                                                    : QStringLiteral("np: OFF"));
 }
 
@@ -736,7 +743,7 @@ bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
 
 void TVX_Settings::SBBChangePointLabelFontClick(QObject*) {
   if (!VX_Graphs) return;
-  TFont font = VX_Graphs->FLabelFont;
+  TFont font = VX_Graphs->Engine().FLabelFont;
   if (!ChangeFont(SPPointLabelFontName, font)) return;
   VX_Graphs->SetLabelFont(font);
   VX_Graphs->RepaintPlot();
@@ -744,7 +751,7 @@ void TVX_Settings::SBBChangePointLabelFontClick(QObject*) {
 
 void TVX_Settings::SBBChangeApexLabelFontClick(QObject*) {
   if (!VX_Graphs) return;
-  TFont font = VX_Graphs->FApexFont;
+  TFont font = VX_Graphs->Engine().FApexFont;
   if (!ChangeFont(SPApexLabelFontName, font)) return;
   VX_Graphs->SetApexFont(font);
   VX_Graphs->RepaintPlot();
@@ -815,7 +822,7 @@ void TVX_Settings::SSpinEditBmpWidthChange(QObject*) {
 void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
   if (FLoading || !VX_Graphs) return;
   Model()->FUseDisplayBMPSize = SChkBoxUseScreenBMPSize->isChecked();
-  SSpinEditBmpWidth->setEnabled(!VX_Graphs->FUseDisplayBMPSize);
+  SSpinEditBmpWidth->setEnabled(!VX_Graphs->Engine().FUseDisplayBMPSize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -824,16 +831,16 @@ void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
 void TVX_Settings::STrackBEyeDistChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
   Model()->FEyeDistance = STrackBEyeDist->value();
-  VX_Graphs->FReproject = true;
-  if (VX_Graphs->FPlotPage != 2) VX_Graphs->RepaintPlot();
+  VX_Graphs->Engine().FReproject = true;
+  if (VX_Graphs->Engine().FPlotPage != 2) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
 }
 
 void TVX_Settings::STrackBStereoRotChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
   Model()->FStereoRot = DegToRad(STrackBStereoRot->value());
-  VX_Graphs->FReproject = true;
-  if (VX_Graphs->FPlotPage == 1) VX_Graphs->RepaintPlot();
+  VX_Graphs->Engine().FReproject = true;
+  if (VX_Graphs->Engine().FPlotPage == 1) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
 }
 
@@ -844,8 +851,8 @@ void TVX_Settings::SBButtonRestoreDefProjParamClick(QObject*) {
   STrackBEyeDist->setValue(TPlotSettings::kDefaultEyeDistance);
   STrackBStereoRot->setValue(TPlotSettings::kDefaultStereoDegrees);
   FLoading = false;
-  VX_Graphs->FReproject = true;
-  if (VX_Graphs->FPlotPage != 2) VX_Graphs->RepaintPlot();
+  VX_Graphs->Engine().FReproject = true;
+  if (VX_Graphs->Engine().FPlotPage != 2) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
 }
 
@@ -873,7 +880,7 @@ void TVX_Settings::SCBoxChange(QObject* Sender) {
   if (Sender == SCBTielinStyle) {
     if (SCBTielinStyle->currentIndex() < 0) return;
     Model()->FTieStyle = static_cast<uint8_t>(SCBTielinStyle->currentIndex());
-    if (g->FViewTieLines) g->RepaintPlot();
+    if (g->Engine().FViewTieLines) g->RepaintPlot();
     return;
   }
   const int kind = StyleKindOf(Sender);
@@ -882,12 +889,12 @@ void TVX_Settings::SCBoxChange(QObject* Sender) {
   if (g->Host && g->Host->ColMarkers() && g->ZVDataSheet1) g->ZVDataSheet1->InvalidateRow(0);
   bool visible = false;
   switch (kind) {
-    case 0: visible = g->FViewPoints && SRBSymbolShapeVar->isChecked(); break;
-    case 1: visible = g->FViewPoints && SRBSymbolColorVar->isChecked(); break;
-    case 2: visible = g->FViewPoints && SRBSymbolSizeVar->isChecked(); break;
-    case 3: visible = g->FViewLabels && SRBUseVarLabel->isChecked(); break;
-    case 4: visible = g->FViewTieLines; break;
-    case 5: visible = g->FViewRegions; break;
+    case 0: visible = g->Engine().FViewPoints && SRBSymbolShapeVar->isChecked(); break;
+    case 1: visible = g->Engine().FViewPoints && SRBSymbolColorVar->isChecked(); break;
+    case 2: visible = g->Engine().FViewPoints && SRBSymbolSizeVar->isChecked(); break;
+    case 3: visible = g->Engine().FViewLabels && SRBUseVarLabel->isChecked(); break;
+    case 4: visible = g->Engine().FViewTieLines; break;
+    case 5: visible = g->Engine().FViewRegions; break;
   }
   if (visible) g->RepaintPlot();
 }

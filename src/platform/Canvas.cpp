@@ -206,29 +206,43 @@ static void PaintEllipse(QPainter& Painter, const TPen& Pen, const TRect& R) {
   }
 }
 
+int TQtCanvas::StampRatio() const {
+  const QPainter& p = *m_painter;
+  const QPaintDevice* device = p.device();
+  if (!device || device->devType() != QInternal::Image || p.worldTransform().type() != QTransform::TxNone ||
+      p.testRenderHint(QPainter::Antialiasing) || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      p.opacity() != 1.0)
+    return 0;
+  // Under a fractional ratio a pixel's edges fall between device pixels: the painter places them.
+  const qreal ratio = device->devicePixelRatio();
+  if (ratio < 1 || ratio > 8 || ratio != std::floor(ratio)) return 0;
+  return static_cast<int>(ratio);
+}
+
 // Small ellipses on an image are drawn once into a transparent sprite and stamped from then on:
 // a plot draws thousands of equal symbols. Aliased rasterising moves with whole pixels, so the
-// stamp gives the same pixels as drawing directly. Only plain solid pens and brushes qualify
-// (hatches and dashes are anchored to the page, not to the shape).
+// stamp gives the same pixels as drawing directly; the sprite has the device's pixel ratio, so it
+// lands device pixel on device pixel. Only plain solid pens and brushes qualify (hatches and dashes
+// are anchored to the page, not to the shape).
 bool TQtCanvas::StampEllipse(const TRect& R) {
   constexpr int kMaxSide = 64;
   constexpr size_t kMaxSprites = 32;
-  QPainter& p = *m_painter;
-  if (R.Width() > kMaxSide || R.Height() > kMaxSide || !p.device() || p.device()->devType() != QInternal::Image ||
-      p.worldTransform().type() != QTransform::TxNone || p.testRenderHint(QPainter::Antialiasing) ||
-      p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0)
-    return false;
+  const int ratio = StampRatio();
+  if (R.Width() > kMaxSide || R.Height() > kMaxSide || ratio == 0) return false;
   const TPen& pen = Pen();
   const TBrush& brush = Brush();
   if (pen.Style != psSolid && pen.Style != psInsideFrame && pen.Style != psClear) return false;
   if (brush.Style != bsSolid && brush.Style != bsClear) return false;
-  const TEllipseKey key{R.Width(), R.Height(), pen, brush};
+  const TEllipseKey key{R.Width(), R.Height(), ratio, pen, brush};
   auto it = std::find_if(m_sprites.begin(), m_sprites.end(), [&](const TEllipseSprite& s) { return s.Key == key; });
   if (it == m_sprites.end()) {
     if (m_sprites.size() >= kMaxSprites) m_sprites.clear();
     const int margin = std::max(1, pen.Width) + 1;
-    TEllipseSprite s{key, QImage(R.Width() + 2 * margin, R.Height() + 2 * margin, QImage::Format_ARGB32_Premultiplied),
+    TEllipseSprite s{key,
+                     QImage((R.Width() + 2 * margin) * ratio, (R.Height() + 2 * margin) * ratio,
+                            QImage::Format_ARGB32_Premultiplied),
                      margin};
+    s.Image.setDevicePixelRatio(ratio);
     s.Image.fill(Qt::transparent);
     {
       QPainter sp(&s.Image);
@@ -240,7 +254,8 @@ bool TQtCanvas::StampEllipse(const TRect& R) {
     m_sprites.push_back(std::move(s));
     it = m_sprites.end() - 1;
   }
-  p.drawImage(R.Left - it->Margin, R.Top - it->Margin, it->Image);
+  m_painter->drawImage(R.Left - it->Margin, R.Top - it->Margin, it->Image);
+  ++m_stats.EllipsesStamped;
   return true;
 }
 
@@ -351,7 +366,7 @@ bool TQtCanvas::PairUnkerned(char16_t A, char16_t B) {
   return it->second;
 }
 
-const TQtCanvas::TGlyphInk& TQtCanvas::GlyphInk(char16_t Ch, int Frac, const QFontMetrics& Fm) {
+const TQtCanvas::TGlyphInk& TQtCanvas::GlyphInk(char16_t Ch, int Frac, const QFontMetrics& Fm, int Ratio) {
   const uint32_t key = static_cast<uint32_t>(Ch) << 6 | static_cast<uint32_t>(Frac);
   if (Ch < 128) {
     if (m_asciiGlyphs.empty()) m_asciiGlyphs.assign(128 * 64, nullptr);
@@ -363,14 +378,17 @@ const TQtCanvas::TGlyphInk& TQtCanvas::GlyphInk(char16_t Ch, int Frac, const QFo
   const QString text(QChar{Ch});
   // Room for overhanging glyphs on every side.
   const int margin = Fm.height() + 2;
-  QImage img(Fm.horizontalAdvance(text) + 2 * margin + 1, Fm.height() + 2 * margin,
+  QImage img((Fm.horizontalAdvance(text) + 2 * margin + 1) * Ratio, (Fm.height() + 2 * margin) * Ratio,
              QImage::Format_ARGB32_Premultiplied);
   const QPaintDevice* device = m_painter->device();
   if (device && device->devType() == QInternal::Image) {
     img.setDotsPerMeterX(static_cast<const QImage*>(device)->dotsPerMeterX());
     img.setDotsPerMeterY(static_cast<const QImage*>(device)->dotsPerMeterY());
   }
+  img.setDevicePixelRatio(Ratio);
   img.fill(Qt::transparent);
+  ++m_stats.GlyphMasks;
+  m_stats.GlyphMaskPixels += static_cast<long long>(img.width()) * img.height();
   {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -379,6 +397,7 @@ const TQtCanvas::TGlyphInk& TQtCanvas::GlyphInk(char16_t Ch, int Frac, const QFo
     p.setPen(Qt::black);
     p.drawText(QPointF(margin + Frac / 64.0, margin + Fm.ascent()), text);
   }
+  const int offset = margin * Ratio;
   g.Usable = true;
   for (int y = 0; y < img.height() && g.Usable; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -391,9 +410,9 @@ const TQtCanvas::TGlyphInk& TQtCanvas::GlyphInk(char16_t Ch, int Frac, const QFo
       }
       int end = x + 1;
       while (end < img.width() && qAlpha(line[end]) == 255) ++end;
-      g.Ink.push_back(TInkSpan{static_cast<int16_t>(y - margin), static_cast<int16_t>(x - margin),
+      g.Ink.push_back(TInkSpan{static_cast<int16_t>(y - offset), static_cast<int16_t>(x - offset),
                                static_cast<int16_t>(end - x)});
-      g.Box |= QRect(x - margin, y - margin, end - x, 1);
+      g.Box |= QRect(x - offset, y - offset, end - x, 1);
       x = end - 1;
     }
   }
@@ -403,29 +422,68 @@ const TQtCanvas::TGlyphInk& TQtCanvas::GlyphInk(char16_t Ch, int Frac, const QFo
   return made;
 }
 
+namespace {
+
+// Whether the painter draws Ch alone as it draws it within a text: no shaping, joining, combining
+// or reordering, in a script whose glyphs stand each on their own.
+bool PlacedAlone(char16_t Ch) {
+  if (Ch >= 0x20 && Ch < 0x7F) return true;
+  const QChar ch{Ch};
+  if (ch.isSurrogate() || ch.isMark() || !ch.isPrint()) return false;
+  switch (ch.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic: break;
+    default: return false;
+  }
+  switch (ch.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON: return ch.joiningType() == QChar::Joining_None;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 // The painter lays a text out glyph by glyph at the sums of their advances, and an aliased glyph
 // comes out the same at the same sub-pixel offset wherever it is drawn; so when no pair of the
 // text is kerned, the text is the union of its glyphs' masks.
-// Anything else (transformed or clipped to a region, another blend, a font with grey pixels or
-// decorations) is drawn by the painter.
+// Anything else (transformed or clipped to a region, another blend, a fractional pixel ratio, a
+// font with grey pixels or decorations, text that is shaped or reordered) is drawn by the painter,
+// and so are glyphs too large for their masks to pay: each mask costs the square of the size, and
+// Qt itself stops keeping glyph images from this size on.
 bool TQtCanvas::StampText(int X, int Y, const QString& Text, const QFontMetrics& Fm) {
+  constexpr int kMaxStampedPixelSize = 64;
   QPainter& p = *m_painter;
-  QPaintDevice* device = p.device();
-  if (!device || device->devType() != QInternal::Image || p.worldTransform().type() != QTransform::TxNone ||
-      p.testRenderHint(QPainter::Antialiasing) || p.testRenderHint(QPainter::TextAntialiasing) ||
-      p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0 ||
-      (Font().Style & (fsUnderline | fsStrikeOut)) || Text.size() > 64)
+  const int ratio = StampRatio();
+  if (ratio == 0 || p.testRenderHint(QPainter::TextAntialiasing) || p.layoutDirection() == Qt::RightToLeft ||
+      (Font().Style & (fsUnderline | fsStrikeOut)) || Text.size() > 64 ||
+      m_qfont->pixelSize() * ratio >= kMaxStampedPixelSize)
     return false;
-  auto* image = static_cast<QImage*>(device);
+  auto* image = static_cast<QImage*>(p.device());
   const QImage::Format format = image->format();
   if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
       format != QImage::Format_ARGB32_Premultiplied)
     return false;
+  for (const QChar ch : Text)
+    if (!PlacedAlone(ch.unicode())) return false;
   QRect bounds = image->rect();
   if (p.hasClipping()) {
     const QRegion clip = p.clipRegion();
     if (clip.rectCount() > 1) return false;
-    bounds &= clip.boundingRect();
+    const QRect r = clip.boundingRect();
+    bounds &= QRect(r.left() * ratio, r.top() * ratio, r.width() * ratio, r.height() * ratio);
+  }
+  if (ratio != m_glyphRatio) {
+    m_glyphs.clear();
+    m_asciiGlyphs.clear();
+    m_glyphRatio = ratio;
   }
   struct TPlaced {
     const TGlyphInk* Glyph;
@@ -436,11 +494,11 @@ bool TQtCanvas::StampText(int X, int Y, const QString& Text, const QFontMetrics&
   int pos = 0;  // 64ths of a pixel from X
   char16_t previous = 0;
   for (const QChar ch : Text) {
-    if (ch.isSurrogate() || (count > 0 && !PairUnkerned(previous, ch.unicode()))) return false;
+    if (count > 0 && !PairUnkerned(previous, ch.unicode())) return false;
     previous = ch.unicode();
-    const TGlyphInk& g = GlyphInk(ch.unicode(), pos & 63, Fm);
+    const TGlyphInk& g = GlyphInk(ch.unicode(), pos & 63, Fm, ratio);
     if (!g.Usable) return false;
-    placed[count++] = TPlaced{&g, X + (pos >> 6)};
+    placed[count++] = TPlaced{&g, (X + (pos >> 6)) * ratio};
     pos += GlyphAdvance64(ch.unicode());
   }
   const QRgb color = ToQColor(Font().Color).rgba() | 0xFF000000u;
@@ -448,12 +506,13 @@ bool TQtCanvas::StampText(int X, int Y, const QString& Text, const QFontMetrics&
   uchar* bits = const_cast<uchar*>(image->constBits());
   const qsizetype stride = image->bytesPerLine();
   const int left = bounds.left(), right = bounds.right() + 1, top = bounds.top(), bottom = bounds.bottom() + 1;
+  const int gy = Y * ratio;
   for (int i = 0; i < count; ++i) {
     const TGlyphInk& g = *placed[i].Glyph;
     const int gx = placed[i].X;
-    const bool inside = bounds.contains(g.Box.translated(gx, Y));
+    const bool inside = bounds.contains(g.Box.translated(gx, gy));
     for (const TInkSpan& span : g.Ink) {
-      const int y = Y + span.Y;
+      const int y = gy + span.Y;
       int x0 = gx + span.X;
       int x1 = x0 + span.Length;
       if (!inside) {
@@ -465,6 +524,7 @@ bool TQtCanvas::StampText(int X, int Y, const QString& Text, const QFontMetrics&
       std::fill(reinterpret_cast<QRgb*>(bits + y * stride) + x0, reinterpret_cast<QRgb*>(bits + y * stride) + x1, color);
     }
   }
+  ++m_stats.TextsStamped;
   return true;
 }
 

@@ -123,6 +123,16 @@ class TQtCanvas : public TCanvas {
 
   TSize TextExtent(const QString& Text) const override;
 
+  // What the fast paths for images have done: texts and ellipses stamped instead of drawn by the
+  // painter, and the glyph masks made for them with their pixels.
+  struct TFastPathStats {
+    int TextsStamped = 0;
+    int EllipsesStamped = 0;
+    int GlyphMasks = 0;
+    long long GlyphMaskPixels = 0;
+  };
+  const TFastPathStats& FastPathStats() const { return m_stats; }
+
  protected:
   void DoLine(TPoint From, TPoint To) override;
   void DoPolyline(std::span<const TPoint> Points) override;
@@ -146,13 +156,16 @@ class TQtCanvas : public TCanvas {
   mutable std::unique_ptr<QFontMetrics> m_metrics;
   mutable bool m_painterFontValid = false;
   QFont m_painterFont;  // the painter's font as set by the last text
+  // The whole device pixels per pixel of a plain image the painter draws on without a transform,
+  // without antialiasing and blending as is; 0 when the fast paths cannot be used.
+  int StampRatio() const;
   bool StampEllipse(const TRect& R);
   // Aliased text on a plain image is written glyph by glyph from ink masks made once per font,
   // character and sub-pixel offset: a plot writes thousands of short labels, and laying each out
   // costs far more than its pixels.
   bool StampText(int X, int Y, const QString& Text, const QFontMetrics& Fm);
   struct TInkSpan {
-    int16_t Y, X, Length;  // from the glyph's whole-pixel pen position at the text's top
+    int16_t Y, X, Length;  // device pixels from the glyph's whole-pixel pen position at the text's top
   };
   struct TGlyphInk {
     bool Usable = false;  // every pixel of the glyph is either ink or background
@@ -160,7 +173,7 @@ class TQtCanvas : public TCanvas {
     QRect Box;  // of the ink, relative like the spans
   };
   // Ch drawn at Frac 64ths of a pixel right of a whole pixel.
-  const TGlyphInk& GlyphInk(char16_t Ch, int Frac, const QFontMetrics& Fm);
+  const TGlyphInk& GlyphInk(char16_t Ch, int Frac, const QFontMetrics& Fm, int Ratio);
   // Advance of Ch in 64ths of a pixel.
   int GlyphAdvance64(char16_t Ch);
   mutable std::unordered_map<uint32_t, TGlyphInk> m_glyphs;  // of m_metricsFont, by Ch << 6 | Frac
@@ -173,9 +186,12 @@ class TQtCanvas : public TCanvas {
   mutable std::vector<const TGlyphInk*> m_asciiGlyphs;  // by Ch << 6 | Frac
   mutable std::vector<int> m_asciiAdvances;             // -1 not yet measured
   mutable std::vector<int8_t> m_asciiPairs;             // by A << 7 | B; -1 not yet measured
+  int m_glyphRatio = 1;                                  // the device pixel ratio of the glyph masks
+  TFastPathStats m_stats;
   struct TEllipseKey {
     int Width = 0;
     int Height = 0;
+    int Ratio = 1;
     TPen Pen;
     TBrush Brush;
     friend bool operator==(const TEllipseKey&, const TEllipseKey&) = default;

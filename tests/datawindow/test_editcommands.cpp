@@ -316,7 +316,7 @@ TEST_F(EditCommandsTest, PlotInAndSelectInPlotReachTheLinkedGraphsWindow) {
   g->SetSelection(TGridRect{1, 2, 1, 2});
   main->WSPopupMenu1Popup(main->WSPopupMenu1);
   EXPECT_TRUE(main->PMSelectinPlot1->isVisible());
-  EXPECT_EQ(main->PMSelectinPlot1->isEnabled(), graphs->IsCasePlotted(2));
+  EXPECT_EQ(main->PMSelectinPlot1->isEnabled(), graphs->Engine().IsCasePlotted(2));
   g->UntagRow(2);
   main->WSPopupMenu1Popup(main->WSPopupMenu1);
   EXPECT_FALSE(main->PMSelectinPlot1->isEnabled());

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <cmath>
 #include <numbers>
 
@@ -30,7 +31,7 @@ QStringList Texts(const TRecordingCanvas& C) {
 QImage GraphsTest::Render(int Width, int Height, TPageTarget Target) {
   QImage img(Width, Height, QImage::Format_RGB32);
   img.fill(Qt::white);
-  graphs->SetPageMetrics(Width, Height, 96.0 / 254.0, 1.0);
+  graphs->Engine().SetPageMetrics(Width, Height, 96.0 / 254.0, 1.0);
   TQtCanvas canvas(&img);
   graphs->PaintPage(canvas, Target);
   return img;
@@ -43,8 +44,8 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   sheet->UntagRow(5);  // problems of untagged cases are listed too
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->FPlotPage = 2;
-  graphs->FLogWarnings = true;
+  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FLogWarnings = true;
   graphs->UpdatePlotState();
   const QStringList expected{"File: /data/Rocks.vxp",         "Plot type: Barycentric triangular",
                              "----------------",              "Case 2: Missing value(s)",
@@ -57,7 +58,7 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   f.close();
 
   // A tetrahedral page in plot state 1 logs its header only.
-  graphs->FPlotPage = 0;
+  graphs->Engine().FPlotPage = 0;
   graphs->UpdatePlotState();
   EXPECT_EQ(graphs->WarningsLog(),
             (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------"}));
@@ -65,7 +66,7 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   // A log that cannot be written is reported and still kept in memory.
   ASSERT_TRUE(QFile::remove(f.fileName()));
   ASSERT_TRUE(QDir().mkpath(f.fileName()));
-  graphs->FPlotPage = 2;
+  graphs->Engine().FPlotPage = 2;
   graphs->UpdatePlotState();
   EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 1);
   EXPECT_EQ(graphs->WarningsLog().size(), 7);
@@ -76,34 +77,34 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
 TEST_F(GraphsTest, StyleColumnsReadTheGridAndSetTheButtons) {
   MakeSheet({"Symbol", "Color", "Size"}, {{"#20", "$0000FF", "-3"}, {"-5.5", "3", "1500"}, {"abc", "x", "2.5"}});
   Link();
-  graphs->FDefSymbShape = 7;
-  graphs->FDefSymbColor = 0x123456;
+  graphs->Engine().FDefSymbShape = 7;
+  graphs->Engine().FDefSymbColor = 0x123456;
   graphs->LoadStyleColumn(0, 1);
   graphs->LoadStyleColumn(1, 2);
   graphs->LoadStyleColumn(2, 3);
-  ASSERT_TRUE(graphs->FSymbolShapes && graphs->FSymbolColors && graphs->FSymbolSizes);
-  EXPECT_EQ(*graphs->FSymbolShapes, (std::vector<uint8_t>{0, 1, 6, 7}));
-  EXPECT_EQ(*graphs->FSymbolColors, (std::vector<TColor>{0, 0x0000FF, 0x008000, 0x123456}));
+  ASSERT_TRUE(graphs->Engine().FSymbolShapes && graphs->Engine().FSymbolColors && graphs->Engine().FSymbolSizes);
+  EXPECT_EQ(*graphs->Engine().FSymbolShapes, (std::vector<uint8_t>{0, 1, 6, 7}));
+  EXPECT_EQ(*graphs->Engine().FSymbolColors, (std::vector<TColor>{0, 0x0000FF, 0x008000, 0x123456}));
   // The grid's own numbers; 2.5 rounds to even.
-  EXPECT_EQ(*graphs->FSymbolSizes, (std::vector<int>{0, 0, 1000, 2}));
-  EXPECT_FALSE(graphs->FUseDefShape || graphs->FUseDefColor || graphs->FUseDefSize);
+  EXPECT_EQ(*graphs->Engine().FSymbolSizes, (std::vector<int>{0, 0, 1000, 2}));
+  EXPECT_FALSE(graphs->Engine().FUseDefShape || graphs->Engine().FUseDefColor || graphs->Engine().FUseDefSize);
   EXPECT_TRUE(settings->SRBSymbolShapeVar->isEnabled() && settings->SRBSymbolShapeVar->isChecked());
   EXPECT_TRUE(settings->SRBSymbolColorVar->isChecked() && settings->SRBSymbolSizeVar->isChecked());
 
   settings->SRBSymbolDefaultColor->click();
-  EXPECT_TRUE(graphs->FUseDefColor);
+  EXPECT_TRUE(graphs->Engine().FUseDefColor);
   settings->SRBSymbolColorVar->click();
-  EXPECT_FALSE(graphs->FUseDefColor);
+  EXPECT_FALSE(graphs->Engine().FUseDefColor);
 
   graphs->LoadStyleColumn(0, 0);
-  EXPECT_FALSE(graphs->FSymbolShapes);
-  EXPECT_TRUE(graphs->FUseDefShape);
+  EXPECT_FALSE(graphs->Engine().FSymbolShapes);
+  EXPECT_TRUE(graphs->Engine().FUseDefShape);
   EXPECT_TRUE(settings->SRBSymbolDefaultShape->isChecked());
   EXPECT_FALSE(settings->SRBSymbolShapeVar->isEnabled());
 
   graphs->LoadStyleColumn(3, 1);
-  EXPECT_TRUE(graphs->FHasLabelVar);
-  EXPECT_FALSE(graphs->FUseCaseNumbers);
+  EXPECT_TRUE(graphs->Engine().FHasLabelVar);
+  EXPECT_FALSE(graphs->Engine().FUseCaseNumbers);
   EXPECT_TRUE(settings->SRBUseVarLabel->isChecked());
 }
 
@@ -114,26 +115,26 @@ TEST_F(GraphsTest, ConnectAssignsAndDisconnectClears) {
   EXPECT_TRUE(host.linked);
   EXPECT_EQ(graphs->windowTitle(), "DezavuGraphs [Connected to Rocks.vxp]");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->currentIndex(), i + 1);
-  EXPECT_EQ(graphs->FPlotState, 2);
+  EXPECT_EQ(graphs->Engine().FPlotState, 2);
   EXPECT_EQ(settings->SCBSymbolColorVar->currentIndex(), 7);
   EXPECT_EQ(settings->SCBoxLabelVar->currentIndex(), 8);
   EXPECT_EQ(settings->SCBSymbolSizeVar->currentIndex(), 10);  // the last of two matches
   EXPECT_EQ(settings->SCBSymbolShapeVar->currentIndex(), 0);
-  EXPECT_EQ((*graphs->FSymbolSizes)[1], 20);
-  EXPECT_FALSE(graphs->FUseDefColor);
+  EXPECT_EQ((*graphs->Engine().FSymbolSizes)[1], 20);
+  EXPECT_FALSE(graphs->Engine().FUseDefColor);
 
   // Closing keeps the choices for the next Connect; a new sheet clears them.
   graphs->Disconnect(false);
   EXPECT_FALSE(host.linked);
-  EXPECT_EQ(graphs->FRowCount, 0);
-  EXPECT_FALSE(graphs->FApexValues[0]);
+  EXPECT_EQ(graphs->Engine().FRowCount, 0);
+  EXPECT_FALSE(graphs->Engine().FApexValues[0]);
   graphs->Connect();
   EXPECT_EQ(graphs->GCBoxD->currentIndex(), 4);
-  EXPECT_EQ(graphs->FPlotState, 2);
+  EXPECT_EQ(graphs->Engine().FPlotState, 2);
   // The user's choice of "(No Selection)" for apex D reaches the handler.
   graphs->GCBoxD->setCurrentIndex(0);
   emit graphs->GCBoxD->activated(0);
-  EXPECT_EQ(graphs->FPlotState, 1);
+  EXPECT_EQ(graphs->Engine().FPlotState, 1);
   graphs->Disconnect(true);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->count(), 1);
   EXPECT_EQ(settings->SCBLinRegVar->count(), 1);
@@ -146,8 +147,8 @@ TEST_F(GraphsTest, ChoosersFollowRenameInsertAndDelete) {
   ChooseApexes({1, 2, 3, 4});
   graphs->StyleChooser(0)->setCurrentIndex(5);
   settings->SCBoxChange(settings->SCBSymbolShapeVar);
-  ASSERT_EQ(graphs->FPlotState, 2);
-  ASSERT_EQ((*graphs->FSymbolShapes)[1], 5);
+  ASSERT_EQ(graphs->Engine().FPlotState, 2);
+  ASSERT_EQ((*graphs->Engine().FSymbolShapes)[1], 5);
 
   sheet->SetColName(2, "Q2");
   graphs->RenameVariable(2, true);
@@ -160,24 +161,47 @@ TEST_F(GraphsTest, ChoosersFollowRenameInsertAndDelete) {
   graphs->RebuildVariableLists(false);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->currentIndex(), i + 2);
   EXPECT_EQ(settings->SCBSymbolShapeVar->currentIndex(), 6);
-  EXPECT_EQ(graphs->FPlotState, 2);
+  EXPECT_EQ(graphs->Engine().FPlotState, 2);
 
   sheet->DeleteCols(5, 5);  // apex D
   graphs->RebuildVariableLists(false);
   EXPECT_EQ(graphs->GCBoxD->currentIndex(), 0);
-  EXPECT_EQ(graphs->FPlotState, 1);
+  EXPECT_EQ(graphs->Engine().FPlotState, 1);
 
   sheet->DeleteCols(3, 3);  // apex B
   graphs->RebuildVariableLists(false);
   EXPECT_EQ(graphs->GCBoxB->currentIndex(), 0);
-  EXPECT_EQ(graphs->FPlotState, 0);
+  EXPECT_EQ(graphs->Engine().FPlotState, 0);
   EXPECT_EQ(graphs->GCBoxC->currentText(), "R");
 
   sheet->DeleteCols(4, 4);  // the shape variable
   graphs->RebuildVariableLists(false);
   EXPECT_EQ(settings->SCBSymbolShapeVar->currentIndex(), 0);
-  EXPECT_TRUE(graphs->FUseDefShape);
-  EXPECT_FALSE(graphs->FSymbolShapes);
+  EXPECT_TRUE(graphs->Engine().FUseDefShape);
+  EXPECT_FALSE(graphs->Engine().FSymbolShapes);
+}
+
+// The engine learns the choices when a chooser moves; the paint pass reads no widget.
+TEST_F(GraphsTest, ChoicesReachTheEngineWhenAChooserMovesNotOnPaint) {
+  MakeSheet({"P", "Q", "R", "S", "Name"}, {{"1", "2", "3", "4", "a"}, {"2", "2", "2", "2", "b"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  EXPECT_EQ(graphs->Engine().FApexNames[1], "Q");
+  EXPECT_EQ(graphs->Engine().FApexCols[3], 4);
+
+  // Moved by code: the engine follows at once, before any paint.
+  graphs->StyleChooser(3)->setCurrentIndex(5);
+  EXPECT_EQ(graphs->Engine().FLabelCol, 5);
+  EXPECT_EQ(graphs->Engine().FStyleCols[3], 5);
+
+  // A chooser moved behind the window's back is not read by a paint.
+  {
+    const QSignalBlocker block(graphs->GCBoxA);
+    graphs->GCBoxA->setCurrentIndex(2);
+  }
+  (void)Render(300, 200, ptScreen);
+  EXPECT_EQ(graphs->Engine().FApexCols[0], 1);
+  EXPECT_EQ(graphs->Engine().FApexNames[0], "P");
 }
 
 TEST_F(GraphsTest, ColumnsChangedReloadsChosenColumns) {
@@ -186,11 +210,11 @@ TEST_F(GraphsTest, ColumnsChangedReloadsChosenColumns) {
   ChooseApexes({1, 2, 3});
   sheet->SetCell(1, 1, "12");
   graphs->ColumnsChanged(1, 1);
-  EXPECT_NEAR(graphs->FTriPoints[1].X, 0.6 + 0.5 * 0.15, 1e-15);
+  EXPECT_NEAR(graphs->Engine().FTriPoints[1].X, 0.6 + 0.5 * 0.15, 1e-15);
   sheet->SetCell(2, 1, "");
   graphs->ColumnsChanged(2, 3);
-  EXPECT_TRUE(graphs->FTriPoints[1].MissingB);
-  EXPECT_FALSE(graphs->FTriPoints[1].Plottable);
+  EXPECT_TRUE(graphs->Engine().FTriPoints[1].MissingB);
+  EXPECT_FALSE(graphs->Engine().FTriPoints[1].Plottable);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -207,24 +231,24 @@ TEST_F(GraphsTest, DepthOrderTiesFollowTheIndexSort) {
   Link();
   ChooseApexes({1, 2, 3, 4});
   graphs->LoadStyleColumn(1, 5);
-  graphs->ProjectAll(0);
+  graphs->Engine().ProjectAll(0);
   // Depths (0, dB, dA, dB, dA) with dA < 0 < dB: the quicksort leaves rows 3 before 1.
-  EXPECT_EQ(graphs->FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
+  EXPECT_EQ(graphs->Engine().FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
   // The right stereo view draws in the left view's order.
-  graphs->FDepthOrder = {4, 3, 2, 1, 0};
-  graphs->ProjectAll(2);
-  EXPECT_EQ(graphs->FDepthOrder, (TIntegerArray{4, 3, 2, 1, 0}));
-  graphs->ProjectAll(1);
-  EXPECT_EQ(graphs->FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
+  graphs->Engine().FDepthOrder = {4, 3, 2, 1, 0};
+  graphs->Engine().ProjectAll(2);
+  EXPECT_EQ(graphs->Engine().FDepthOrder, (TIntegerArray{4, 3, 2, 1, 0}));
+  graphs->Engine().ProjectAll(1);
+  EXPECT_EQ(graphs->Engine().FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
 
-  graphs->FShowApexLabels = false;
+  graphs->Engine().FShowApexLabels = false;
   const QImage img = Render(1000, 700);
   int x = 0, y = 0;
-  ASSERT_TRUE(graphs->TetScreenPos(1, x, y));
+  ASSERT_TRUE(graphs->Engine().TetScreenPos(1, x, y));
   EXPECT_EQ(PixelAt(img, x, y), Rgb(clRed));  // row 1 drawn last
-  ASSERT_TRUE(graphs->TetScreenPos(4, x, y));
+  ASSERT_TRUE(graphs->Engine().TetScreenPos(4, x, y));
   EXPECT_EQ(PixelAt(img, x, y), Rgb(clPurple));
-  EXPECT_EQ(graphs->FCasesPlotted, 4);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,31 +271,31 @@ TEST_F(GraphsTest, RenderedApexesAndPointsSitWhereTheArithmeticPutsThem) {
   EXPECT_NE(PixelAt(img, 494, 350), Rgb(clWhite));
   EXPECT_EQ(PixelAt(img, 494, 344), Rgb(clWhite));
   EXPECT_EQ(PixelAt(img, 506, 350), Rgb(clWhite));
-  EXPECT_EQ(graphs->FCasesPlotted, 1);  // row 3 has a negative sum
-  EXPECT_EQ(graphs->FHitCount, 1);
-  EXPECT_EQ(graphs->FHitList[0].Row, 1);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);  // row 3 has a negative sum
+  EXPECT_EQ(graphs->Engine().FHitCount, 1);
+  EXPECT_EQ(graphs->Engine().FHitList[0].Row, 1);
 
-  graphs->FPlotNegPoints = true;
+  graphs->Engine().FPlotNegPoints = true;
   Render(1000, 700);
-  EXPECT_EQ(graphs->FCasesPlotted, 2);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 2);
 
   // Stereo page: views 200 px left and right of the centre; the count is the right view's, the
   // hit list holds both.
-  graphs->FPlotNegPoints = false;
-  graphs->FPlotPage = 1;
+  graphs->Engine().FPlotNegPoints = false;
+  graphs->Engine().FPlotPage = 1;
   const QImage stereo = Render(1000, 700);
   EXPECT_EQ(PixelAt(stereo, 300, 350), Rgb(0xFFCC00));
   EXPECT_EQ(PixelAt(stereo, 700, 350), Rgb(0xFFCC00));
-  EXPECT_EQ(graphs->FCasesPlotted, 1);
-  EXPECT_EQ(graphs->FHitCount, 2);
-  EXPECT_TRUE(graphs->FReproject);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
+  EXPECT_EQ(graphs->Engine().FHitCount, 2);
+  EXPECT_TRUE(graphs->Engine().FReproject);
 }
 
 TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
   MakeSheet({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
   Link();
   ChooseApexes({1, 2, 3, 0});
-  graphs->SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
+  graphs->Engine().SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
   auto paint = [&](TPageTarget Target) {
     TRecordingCanvas canvas;
     graphs->PaintPage(canvas, Target);
@@ -282,20 +306,20 @@ TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
   EXPECT_EQ(Texts(c1), (QStringList{"A", "B", "C", "D", "- Not enough plot variables selected -"}));
   const TCanvasRecord& msg = c1.Records().back();
   EXPECT_EQ(msg.Points[0], (TPoint{10, 10}));
-  EXPECT_EQ(graphs->FHitCount, 0);
+  EXPECT_EQ(graphs->Engine().FHitCount, 0);
   EXPECT_EQ(Texts(paint(ptBitmap)).size(), 4);  // no message off the screen
 
   // Plot state 2 with nothing tagged; scaled apexes carry their factor.
   ChooseApexes({1, 2, 3, 4});
   sheet->UntagRow(1);
   graphs->UpdateTaggedFlags();
-  graphs->FCoordScaling = true;
-  graphs->FApexScale[1] = TApexScale{5, false};
-  graphs->FApexScale[2] = TApexScale{3, true};
+  graphs->Engine().FCoordScaling = true;
+  graphs->Engine().FApexScale[1] = TApexScale{5, false};
+  graphs->Engine().FApexScale[2] = TApexScale{3, true};
   EXPECT_EQ(Texts(paint(ptScreen)),
             (QStringList{"A", "B (x5)", "C (/3)", "D", "- No cases are currently included for plotting (tagged) -"}));
   // Triangular page: state 1 and 2 give the tagging message, state 0 the variables message.
-  graphs->FPlotPage = 2;
+  graphs->Engine().FPlotPage = 2;
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- No cases are currently included for plotting (tagged) -"));
   ChooseApexes({0, 2, 3, 4});
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- Not enough plot variables selected -"));
@@ -308,7 +332,7 @@ TEST_F(GraphsTest, PaintHandlerDrawsOnEveryTarget) {
   sheet->UntagRow(1);  // the screen would say that nothing is tagged
   Link();
   ChooseApexes({1, 2, 3, 4});
-  graphs->SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
+  graphs->Engine().SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
 
   TRecordingCanvas canvas;
   graphs->GPaintGraph(&canvas);
@@ -320,12 +344,12 @@ TEST_F(GraphsTest, PaintHandlerDrawsOnEveryTarget) {
   TBitmap bitmap(1000, 700, 32);
   graphs->GPaintGraph(&bitmap);
   EXPECT_EQ(PixelAt(bitmap.Image(), 500, 350), Rgb(0xFFCC00));  // the barycentre case at the centre
-  EXPECT_EQ(graphs->FCasesPlotted, 1);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
 
   // Any other sender draws nothing.
-  graphs->FCasesPlotted = -1;
+  graphs->Engine().FCasesPlotted = -1;
   graphs->GPaintGraph(static_cast<QObject*>(graphs.get()));
-  EXPECT_EQ(graphs->FCasesPlotted, -1);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, -1);
 }
 
 // A view drawn after rows were deleted, with the reproject flag cleared by something that only
@@ -341,24 +365,24 @@ TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
   Link();
   ChooseApexes({1, 2, 3, 4});
   Render(400, 300);
-  ASSERT_EQ(graphs->FHitCount, 9);
-  ASSERT_EQ(graphs->FDepthOrder[0], 1);
-  ASSERT_EQ(graphs->FDepthOrder[1], 4);
-  ASSERT_EQ(graphs->FDepthOrder[2], 2);
-  ASSERT_EQ(graphs->FDepthOrder[3], 5);
+  ASSERT_EQ(graphs->Engine().FHitCount, 9);
+  ASSERT_EQ(graphs->Engine().FDepthOrder[0], 1);
+  ASSERT_EQ(graphs->Engine().FDepthOrder[1], 4);
+  ASSERT_EQ(graphs->Engine().FDepthOrder[2], 2);
+  ASSERT_EQ(graphs->Engine().FDepthOrder[3], 5);
 
-  graphs->FPlotPage = 2;
+  graphs->Engine().FPlotPage = 2;
   sheet->DeleteRows(4, 9);
   ASSERT_TRUE(graphs->AllocRows(sheet->RowCount(), false));
-  EXPECT_TRUE(graphs->FReproject);
+  EXPECT_TRUE(graphs->Engine().FReproject);
   Render(400, 300);
-  graphs->FReproject = false;
-  graphs->FPlotPage = 0;
+  graphs->Engine().FReproject = false;
+  graphs->Engine().FPlotPage = 0;
   Render(400, 300);
   // The kept order names rows 1, 4, 2 and 5: only 1 and 2 still exist.
-  ASSERT_EQ(graphs->FHitCount, 2);
-  EXPECT_EQ(graphs->FHitList[0].Row, 1);
-  EXPECT_EQ(graphs->FHitList[1].Row, 2);
+  ASSERT_EQ(graphs->Engine().FHitCount, 2);
+  EXPECT_EQ(graphs->Engine().FHitList[0].Row, 1);
+  EXPECT_EQ(graphs->Engine().FHitList[1].Row, 2);
 }
 
 // A case whose coordinates were computed but that no view can draw is not plottable, has its
@@ -373,48 +397,48 @@ TEST_F(GraphsTest, CasesThatCannotBeDrawnAreNotPlottable) {
                                    {"0", "-10", "0", "9"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
-  graphs->FPlotNegPoints = true;
-  graphs->FLogWarnings = true;
+  graphs->Engine().FPlotNegPoints = true;
+  graphs->Engine().FLogWarnings = true;
   graphs->UpdatePlotState();
-  graphs->FLogWarnings = false;
+  graphs->Engine().FLogWarnings = false;
   EXPECT_EQ(graphs->WarningsLog(),
             (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------",
                          "Case 2: At or behind the eye", "Case 3: Coordinates out of range",
                          "Case 4: Negative barycentric sum", "Case 4: At or behind the eye"}));
   Render(1000, 700);
-  EXPECT_EQ(graphs->FCasesPlotted, 1);
-  EXPECT_EQ(graphs->FHitCount, 1);
-  EXPECT_TRUE(graphs->FTetPoints[1].Plottable);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
+  EXPECT_EQ(graphs->Engine().FHitCount, 1);
+  EXPECT_TRUE(graphs->Engine().FTetPoints[1].Plottable);
   for (int r : {2, 3, 4}) {
-    EXPECT_FALSE(graphs->FTetPoints[r].Plottable) << r;
-    EXPECT_FALSE(graphs->FTetPoints[r].Negative) << r;
+    EXPECT_FALSE(graphs->Engine().FTetPoints[r].Plottable) << r;
+    EXPECT_FALSE(graphs->Engine().FTetPoints[r].Negative) << r;
   }
 
   // Turned half round, cases 2 and 4 come in front of the eye (depth 5.73 - 4.00): drawn, with
   // their flags back.
-  graphs->FZRot += std::numbers::pi;
-  graphs->FReproject = true;
+  graphs->Engine().FZRot += std::numbers::pi;
+  graphs->Engine().FReproject = true;
   Render(1000, 700);
-  EXPECT_TRUE(graphs->FTetPoints[2].Plottable);
-  EXPECT_TRUE(graphs->FTetPoints[4].Negative);
-  EXPECT_FALSE(graphs->FTetPoints[4].Plottable);
-  EXPECT_FALSE(graphs->FTetPoints[3].Plottable);
-  EXPECT_EQ(graphs->FCasesPlotted, 3);
+  EXPECT_TRUE(graphs->Engine().FTetPoints[2].Plottable);
+  EXPECT_TRUE(graphs->Engine().FTetPoints[4].Negative);
+  EXPECT_FALSE(graphs->Engine().FTetPoints[4].Plottable);
+  EXPECT_FALSE(graphs->Engine().FTetPoints[3].Plottable);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 3);
 
   // The triangle: coordinates beyond a double are not plottable and logged; (0, 10, 0) is far
   // outside the triangle but has a position.
   ChooseApexes({1, 2, 3, 0});
-  graphs->FPlotPage = 2;
-  graphs->FLogWarnings = true;
+  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FLogWarnings = true;
   graphs->UpdatePlotState();
-  graphs->FLogWarnings = false;
+  graphs->Engine().FLogWarnings = false;
   EXPECT_EQ(graphs->WarningsLog().mid(3),
             (QStringList{"Case 3: Coordinates out of range", "Case 4: Negative barycentric sum"}));
-  EXPECT_TRUE(graphs->FTriPoints[2].Plottable);
-  EXPECT_FALSE(graphs->FTriPoints[3].Plottable);
-  EXPECT_TRUE(graphs->FTriPoints[4].Negative);
+  EXPECT_TRUE(graphs->Engine().FTriPoints[2].Plottable);
+  EXPECT_FALSE(graphs->Engine().FTriPoints[3].Plottable);
+  EXPECT_TRUE(graphs->Engine().FTriPoints[4].Negative);
   Render(1000, 700);
-  EXPECT_EQ(graphs->FCasesPlotted, 3);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 3);
 }
 
 // On the stereo page a case is drawn in both views or in neither.
@@ -425,25 +449,25 @@ TEST_F(GraphsTest, StereoPairDrawsBothImagesOrNone) {
   MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"99", "9", "1", "-97"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
-  graphs->FZRot = 0;
-  graphs->FXRot = 0;
-  graphs->FEyeDistance = 0.5;
-  graphs->FPlotPage = 1;
-  graphs->FLogWarnings = true;
+  graphs->Engine().FZRot = 0;
+  graphs->Engine().FXRot = 0;
+  graphs->Engine().FEyeDistance = 0.5;
+  graphs->Engine().FPlotPage = 1;
+  graphs->Engine().FLogWarnings = true;
   graphs->UpdatePlotState();
-  graphs->FLogWarnings = false;
+  graphs->Engine().FLogWarnings = false;
   EXPECT_EQ(graphs->WarningsLog().mid(3), (QStringList{"Case 2: At or behind the eye"}));
-  EXPECT_FALSE(graphs->FTetPoints[2].Plottable);
+  EXPECT_FALSE(graphs->Engine().FTetPoints[2].Plottable);
   Render(1000, 700);
-  EXPECT_EQ(graphs->FCasesPlotted, 1);
-  ASSERT_EQ(graphs->FHitCount, 2);
-  EXPECT_EQ(graphs->FHitList[0].Row, 1);
-  EXPECT_EQ(graphs->FHitList[1].Row, 1);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
+  ASSERT_EQ(graphs->Engine().FHitCount, 2);
+  EXPECT_EQ(graphs->Engine().FHitList[0].Row, 1);
+  EXPECT_EQ(graphs->Engine().FHitList[1].Row, 1);
   // The single view (no half angle) has it at depth 0.5: at the eye, still no image.
-  graphs->FPlotPage = 0;
-  graphs->FReproject = true;
+  graphs->Engine().FPlotPage = 0;
+  graphs->Engine().FReproject = true;
   Render(1000, 700);
-  EXPECT_EQ(graphs->FCasesPlotted, 1);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
 }
 
 TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {
@@ -454,19 +478,19 @@ TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {
                                    {"0", "1", "0", "0"}});                    // apex B, depth 0.44
   Link();
   ChooseApexes({1, 2, 3, 4});
-  graphs->FPlotNegPoints = true;
+  graphs->Engine().FPlotNegPoints = true;
   Render(1000, 700);
-  EXPECT_EQ(graphs->FCasesPlotted, 3);  // rows 1, 4 and 5
-  for (int i = 0; i < graphs->FHitCount; ++i) {
-    EXPECT_LE(std::abs(graphs->FHitList[i].X), 1 << 24);
-    EXPECT_LE(std::abs(graphs->FHitList[i].Y), 1 << 24);
+  EXPECT_EQ(graphs->Engine().FCasesPlotted, 3);  // rows 1, 4 and 5
+  for (int i = 0; i < graphs->Engine().FHitCount; ++i) {
+    EXPECT_LE(std::abs(graphs->Engine().FHitList[i].X), 1 << 24);
+    EXPECT_LE(std::abs(graphs->Engine().FHitList[i].Y), 1 << 24);
   }
   // An eye closer than apex B's depth: B and the case at B have no image, the rest draws.
-  graphs->FEyeDistance = 0.3;
-  graphs->FReproject = true;
+  graphs->Engine().FEyeDistance = 0.3;
+  graphs->Engine().FReproject = true;
   Render(1000, 700);
-  EXPECT_FALSE(std::isfinite(graphs->FApexPoints[5].X));
+  EXPECT_FALSE(std::isfinite(graphs->Engine().FApexPoints[5].X));
   int x = 0, y = 0;
-  EXPECT_FALSE(graphs->TetScreenPos(5, x, y));
-  EXPECT_TRUE(graphs->TetScreenPos(1, x, y));
+  EXPECT_FALSE(graphs->Engine().TetScreenPos(5, x, y));
+  EXPECT_TRUE(graphs->Engine().TetScreenPos(1, x, y));
 }

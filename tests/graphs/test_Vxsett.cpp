@@ -122,45 +122,45 @@ TEST_F(SettingsTest, ControlsWriteTheirFieldAndRepaint) {
     std::function<bool()> done;
   };
   const std::vector<Case> cases = {
-      {"outline colour", [&] { s->SClrPickBTetOutline->ChooseColor(clRed); }, [&] { return g->FDiagramColor == clRed; }},
-      {"outline width", [&] { s->STrackBOutlineWidth->setValue(20); }, [&] { return g->FDiagramPenWidth == 20; }},
+      {"outline colour", [&] { s->SClrPickBTetOutline->ChooseColor(clRed); }, [&] { return g->Engine().FDiagramColor == clRed; }},
+      {"outline width", [&] { s->STrackBOutlineWidth->setValue(20); }, [&] { return g->Engine().FDiagramPenWidth == 20; }},
       {"draw scale",
        [&] {
          ShowPage(2);  // ticks are set up on the triangular page only
-         g->FTypeOfMarks = 1;
+         g->Engine().FTypeOfMarks = 1;
          s->UpdateEnabledStates();
          Click(s->SCheckBoxDrawTickScale);
        },
-       [&] { return g->FTickScale; }},
-      {"variable inset", [&] { Click(s->SCheckBoxInsetProjectionVars); }, [&] { return g->FVarInset; }},
-      {"shape", [&] { Choose(s->SCBDefSymShape, 5); }, [&] { return g->FDefSymbShape == 5; }},
-      {"size", [&] { s->SSpinEditDefSymbolSize->SetValue(55); }, [&] { return g->FDefSymbSize == 55; }},
+       [&] { return g->Engine().FTickScale; }},
+      {"variable inset", [&] { Click(s->SCheckBoxInsetProjectionVars); }, [&] { return g->Engine().FVarInset; }},
+      {"shape", [&] { Choose(s->SCBDefSymShape, 5); }, [&] { return g->Engine().FDefSymbShape == 5; }},
+      {"size", [&] { s->SSpinEditDefSymbolSize->SetValue(55); }, [&] { return g->Engine().FDefSymbSize == 55; }},
       {"symbol colour", [&] { s->SClrPckBDefSymColor->ChooseColor(clBlue); },
-       [&] { return g->FDefSymbColor == clBlue; }},
-      {"apex labels", [&] { Click(s->SCheckBPlotApexLabels); }, [&] { return !g->FShowApexLabels; }},
-      {"tie colour from points", [&] { Click(s->SRBUseTieColorVar); }, [&] { return !g->FUseDefTieColor; }},
-      {"tie colour", [&] { s->SClrPickBTieLin->ChooseColor(clGreen); }, [&] { return g->FDefTieColor == clGreen; }},
-      {"ties filled", [&] { Click(s->SCheckBoxTiesFilled); }, [&] { return g->FTiesFilled; }},
-      {"tie width", [&] { s->STrackBTiePenWidth->setValue(12); }, [&] { return g->FTiePenWidth == 12; }},
+       [&] { return g->Engine().FDefSymbColor == clBlue; }},
+      {"apex labels", [&] { Click(s->SCheckBPlotApexLabels); }, [&] { return !g->Engine().FShowApexLabels; }},
+      {"tie colour from points", [&] { Click(s->SRBUseTieColorVar); }, [&] { return !g->Engine().FUseDefTieColor; }},
+      {"tie colour", [&] { s->SClrPickBTieLin->ChooseColor(clGreen); }, [&] { return g->Engine().FDefTieColor == clGreen; }},
+      {"ties filled", [&] { Click(s->SCheckBoxTiesFilled); }, [&] { return g->Engine().FTiesFilled; }},
+      {"tie width", [&] { s->STrackBTiePenWidth->setValue(12); }, [&] { return g->Engine().FTiePenWidth == 12; }},
       {"infinity length", [&] { s->STrackBInfTieLenFac->setValue(77); },
-       [&] { return g->FInfinityTieLenFac == 77; }},
-      {"tie style", [&] { Choose(s->SCBTielinStyle, 3); }, [&] { return g->FTieStyle == 3; }},
-      {"line colour from points", [&] { Click(s->SRBUseRegColorVar); }, [&] { return !g->FUseDefRegionColor; }},
+       [&] { return g->Engine().FInfinityTieLenFac == 77; }},
+      {"tie style", [&] { Choose(s->SCBTielinStyle, 3); }, [&] { return g->Engine().FTieStyle == 3; }},
+      {"line colour from points", [&] { Click(s->SRBUseRegColorVar); }, [&] { return !g->Engine().FUseDefRegionColor; }},
       {"line colour", [&] { s->SClrPickBDefRegionColor->ChooseColor(clTeal); },
-       [&] { return g->FRegPenColor == clTeal; }},
-      {"closed", [&] { Click(s->SCheckBoxRegionClosed); }, [&] { return g->FRegClosed; }},
-      {"filled", [&] { Click(s->SCheckBoxRegFilled); }, [&] { return !g->FRegFilled; }},
-      {"line width", [&] { s->STrackBRegPenWidth->setValue(3); }, [&] { return g->FRegPenWidth == 3; }},
+       [&] { return g->Engine().FRegPenColor == clTeal; }},
+      {"closed", [&] { Click(s->SCheckBoxRegionClosed); }, [&] { return g->Engine().FRegClosed; }},
+      {"filled", [&] { Click(s->SCheckBoxRegFilled); }, [&] { return !g->Engine().FRegFilled; }},
+      {"line width", [&] { s->STrackBRegPenWidth->setValue(3); }, [&] { return g->Engine().FRegPenWidth == 3; }},
       {"eye distance",
        [&] {
          ShowPage(0);
          s->STrackBEyeDist->setValue(9);
-       }, [&] { return g->FEyeDistance == 9; }},
+       }, [&] { return g->Engine().FEyeDistance == 9; }},
   };
   s->show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g->FReproject = false;
+    g->Engine().FReproject = false;
     paints = 0;
     c.act();
     EXPECT_TRUE(c.done());
@@ -170,29 +170,29 @@ TEST_F(SettingsTest, ControlsWriteTheirFieldAndRepaint) {
   // Negative projection shows in the status bar at once.
   paints = 0;
   Click(s->SCheckBoxNegativeProject);
-  EXPECT_TRUE(g->FPlotNegPoints);
+  EXPECT_TRUE(g->Engine().FPlotNegPoints);
   EXPECT_EQ(g->GStatusPanels[0]->text(), "np: ON");
   EXPECT_EQ(paints, 1);
 
   // Bitmap width: the height follows the printer page's aspect; nothing to repaint.
   g->FPageAspect = 1.4145;
   Click(s->SChkBoxUseScreenBMPSize);
-  EXPECT_FALSE(g->FUseDisplayBMPSize);
+  EXPECT_FALSE(g->Engine().FUseDisplayBMPSize);
   EXPECT_TRUE(s->SSpinEditBmpWidth->isEnabled());
   paints = 0;
   s->SSpinEditBmpWidth->SetValue(1000);
-  EXPECT_EQ(g->FDefaultBMPWidth, 1000);
-  EXPECT_EQ(g->FDefaultBMPHeight, 707);
+  EXPECT_EQ(g->Engine().FDefaultBMPWidth, 1000);
+  EXPECT_EQ(g->Engine().FDefaultBMPHeight, 707);
   EXPECT_EQ(paints, 0);
 }
 
 TEST_F(SettingsTest, LoadingTheControlsChangesNothing) {
-  graphs->FDiagramPenWidth = 33;
-  graphs->FNumBaryTicks = 13;
-  graphs->FStereoRot = Rad(12.4);
-  graphs->FEyeDistance = 4.6;
-  graphs->FTypeOfMarks = 2;
-  graphs->FReproject = false;
+  graphs->Engine().FDiagramPenWidth = 33;
+  graphs->Engine().FNumBaryTicks = 13;
+  graphs->Engine().FStereoRot = Rad(12.4);
+  graphs->Engine().FEyeDistance = 4.6;
+  graphs->Engine().FTypeOfMarks = 2;
+  graphs->Engine().FReproject = false;
   settings->LoadFromGraphs();
   EXPECT_EQ(settings->STrackBOutlineWidth->value(), 33);
   EXPECT_EQ(settings->SSpinEditNumberDivisions->Value(), 14);
@@ -200,10 +200,10 @@ TEST_F(SettingsTest, LoadingTheControlsChangesNothing) {
   EXPECT_EQ(settings->STrackBEyeDist->value(), 5);
   EXPECT_TRUE(settings->SRButtonGrid->isChecked());
   // The values themselves stay as they were: no handler acted while loading.
-  EXPECT_DOUBLE_EQ(graphs->FStereoRot, Rad(12.4));
-  EXPECT_DOUBLE_EQ(graphs->FEyeDistance, 4.6);
-  EXPECT_EQ(graphs->FNumBaryTicks, 13);
-  EXPECT_FALSE(graphs->FReproject);
+  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoRot, Rad(12.4));
+  EXPECT_DOUBLE_EQ(graphs->Engine().FEyeDistance, 4.6);
+  EXPECT_EQ(graphs->Engine().FNumBaryTicks, 13);
+  EXPECT_FALSE(graphs->Engine().FReproject);
   EXPECT_EQ(paints, 0);
 }
 
@@ -224,7 +224,7 @@ TEST_F(SettingsTest, TickControlsOnTheTriangularPageOnly) {
   EXPECT_FALSE(s->SSpinEditNumberDivisions->isEnabled());
   s->show();
   Click(s->SRButtonTicks);
-  EXPECT_EQ(graphs->FTypeOfMarks, 1);
+  EXPECT_EQ(graphs->Engine().FTypeOfMarks, 1);
   EXPECT_EQ(paints, 1);
   EXPECT_TRUE(s->SSpinEditNumberDivisions->isEnabled());
   EXPECT_TRUE(s->SCheckBoxDrawTickScale->isEnabled());
@@ -233,18 +233,18 @@ TEST_F(SettingsTest, TickControlsOnTheTriangularPageOnly) {
 
   // Divisions step by 2 and are not typed into; moving to 12 stores 11 ticks and rebuilds the tables.
   EXPECT_FALSE(s->SSpinEditNumberDivisions->EditorEnabled());
-  const size_t before = graphs->FTicksAB.size();
+  const size_t before = graphs->Engine().FTicksAB.size();
   s->SSpinEditNumberDivisions->stepBy(1);
   EXPECT_EQ(s->SSpinEditNumberDivisions->Value(), 12);
-  EXPECT_EQ(graphs->FNumBaryTicks, 11);
-  EXPECT_NE(graphs->FTicksAB.size(), before);
+  EXPECT_EQ(graphs->Engine().FNumBaryTicks, 11);
+  EXPECT_NE(graphs->Engine().FTicksAB.size(), before);
   EXPECT_EQ(paints, 2);
 
   // On a tetrahedral page the tick type changes without a repaint.
   ShowPage(0);
   s->SRButtonGrid->setEnabled(true);
   Click(s->SRButtonGrid);
-  EXPECT_EQ(graphs->FTypeOfMarks, 2);
+  EXPECT_EQ(graphs->Engine().FTypeOfMarks, 2);
   EXPECT_EQ(paints, 0);
 }
 
@@ -257,50 +257,50 @@ TEST_F(SettingsTest, ProjectionDefaults) {
   // On the triangular page only the stereo effect counts.
   ShowPage(2);
   EXPECT_FALSE(s->SBButtonRestoreDefProjParam->isEnabled());
-  graphs->FStereoRot = Rad(8);
+  graphs->Engine().FStereoRot = Rad(8);
   s->UpdateEnabledStates();
   EXPECT_TRUE(s->SBButtonRestoreDefProjParam->isEnabled());
 
   // The stereo effect repaints on the stereo page only.
   ShowPage(0);
   s->STrackBStereoRot->setValue(15);
-  EXPECT_DOUBLE_EQ(graphs->FStereoRot, Rad(15));
+  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoRot, Rad(15));
   EXPECT_EQ(paints, 0);
   ShowPage(1);
   s->STrackBStereoRot->setValue(16);
   EXPECT_EQ(paints, 1);
 
-  graphs->FReproject = false;
+  graphs->Engine().FReproject = false;
   paints = 0;
   Click(s->SBButtonRestoreDefProjParam);
-  EXPECT_EQ(graphs->FEyeDistance, 6);
-  EXPECT_EQ(graphs->FStereoRot, Rad(5));
+  EXPECT_EQ(graphs->Engine().FEyeDistance, 6);
+  EXPECT_EQ(graphs->Engine().FStereoRot, Rad(5));
   EXPECT_EQ(s->STrackBEyeDist->value(), 6);
   EXPECT_EQ(s->STrackBStereoRot->value(), 5);
-  EXPECT_TRUE(graphs->FReproject);
+  EXPECT_TRUE(graphs->Engine().FReproject);
   EXPECT_EQ(paints, 1);
   EXPECT_FALSE(s->SBButtonRestoreDefProjParam->isEnabled());
 }
 
 TEST_F(SettingsTest, EnableRulesOfRegionsAndBitmap) {
   TVX_Settings* s = settings.get();
-  graphs->FRegClosed = false;
-  graphs->FRegFilled = true;
-  graphs->FUseDisplayBMPSize = true;
-  graphs->FPageWidth = 640;
-  graphs->FPageHeight = 452;
-  graphs->FCoordScaling = true;
+  graphs->Engine().FRegClosed = false;
+  graphs->Engine().FRegFilled = true;
+  graphs->Engine().FUseDisplayBMPSize = true;
+  graphs->Engine().FPageWidth = 640;
+  graphs->Engine().FPageHeight = 452;
+  graphs->Engine().FCoordScaling = true;
   s->UpdateEnabledStates();
   EXPECT_FALSE(s->SCheckBoxRegFilled->isEnabled());
   EXPECT_FALSE(s->SCheckBoxRegLightFill->isEnabled());
   EXPECT_FALSE(s->SSpinEditBmpWidth->isEnabled());
   EXPECT_EQ(s->LabelScreenSize->text(), "(640 x 452)");
   EXPECT_TRUE(s->SCheckBoxScaleBaryCoord->isChecked());
-  graphs->FRegClosed = true;
+  graphs->Engine().FRegClosed = true;
   s->UpdateEnabledStates();
   EXPECT_TRUE(s->SCheckBoxRegFilled->isEnabled());
   EXPECT_TRUE(s->SCheckBoxRegLightFill->isEnabled());
-  graphs->FRegFilled = false;
+  graphs->Engine().FRegFilled = false;
   s->UpdateEnabledStates();
   EXPECT_FALSE(s->SCheckBoxRegLightFill->isEnabled());
   // The bitmap width takes at most four typed digits, while the arrows reach 10000.
@@ -315,18 +315,18 @@ TEST_F(SettingsTest, StyleDefaultsReloadTheChosenVariable) {
   ChooseApexes({1, 2, 3});
   Choose(settings->SCBSymbolShapeVar, 4);
   ASSERT_TRUE(settings->SRBSymbolShapeVar->isChecked());
-  ASSERT_TRUE(graphs->FSymbolShapes);
+  ASSERT_TRUE(graphs->Engine().FSymbolShapes);
   // A cell without a shape number takes the default shape when the column is read.
-  EXPECT_EQ((*graphs->FSymbolShapes)[2], 2);
+  EXPECT_EQ((*graphs->Engine().FSymbolShapes)[2], 2);
   Choose(settings->SCBDefSymShape, 7);
-  EXPECT_EQ(graphs->FDefSymbShape, 7);
-  EXPECT_EQ((*graphs->FSymbolShapes)[1], 3);
-  EXPECT_EQ((*graphs->FSymbolShapes)[2], 7);
+  EXPECT_EQ(graphs->Engine().FDefSymbShape, 7);
+  EXPECT_EQ((*graphs->Engine().FSymbolShapes)[1], 3);
+  EXPECT_EQ((*graphs->Engine().FSymbolShapes)[2], 7);
   // With the default shape in use the variable is left alone.
   Click(settings->SRBSymbolDefaultShape);
-  EXPECT_TRUE(graphs->FUseDefShape);
+  EXPECT_TRUE(graphs->Engine().FUseDefShape);
   Choose(settings->SCBDefSymShape, 9);
-  EXPECT_EQ((*graphs->FSymbolShapes)[2], 7);
+  EXPECT_EQ((*graphs->Engine().FSymbolShapes)[2], 7);
 }
 
 TEST_F(SettingsTest, FontsAndHelp) {
@@ -343,10 +343,10 @@ TEST_F(SettingsTest, FontsAndHelp) {
       },
       [&] { Click(s->SBBChangePointLabelFont); });
   EXPECT_TRUE(shown);
-  EXPECT_EQ(graphs->FLabelFont.Name, "Times New Roman");
-  EXPECT_EQ(graphs->FLabelFont.Size(), 10);
-  EXPECT_EQ(graphs->FLabelFont.Style, 0);
-  EXPECT_EQ(graphs->FLabelFont.Color, clMaroon);
+  EXPECT_EQ(graphs->Engine().FLabelFont.Name, "Times New Roman");
+  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 10);
+  EXPECT_EQ(graphs->Engine().FLabelFont.Style, 0);
+  EXPECT_EQ(graphs->Engine().FLabelFont.Color, clMaroon);
   EXPECT_EQ(s->SPPointLabelFontName->text(), "Times New Roman 10 points");
   EXPECT_EQ(s->SPPointLabelFontName->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
   EXPECT_EQ(paints, 1);
@@ -357,17 +357,17 @@ TEST_F(SettingsTest, FontsAndHelp) {
   f.setBold(true);
   ui.ui.QueueFont(f, clMaroon);
   Click(s->SBBChangePointLabelFont);
-  EXPECT_EQ(graphs->FLabelFont.Name, "Courier New");
-  EXPECT_EQ(graphs->FLabelFont.Size(), 12);
-  EXPECT_EQ(graphs->FLabelFont.Style, fsBold);
+  EXPECT_EQ(graphs->Engine().FLabelFont.Name, "Courier New");
+  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 12);
+  EXPECT_EQ(graphs->Engine().FLabelFont.Style, fsBold);
   EXPECT_EQ(graphs->GPaintBox->font().family(), "Courier New");
   EXPECT_EQ(s->SPPointLabelFontName->text(), "Courier New 12 points");
   EXPECT_EQ(paints, 2);
   // Cancel changes nothing.
-  const TFont apex = graphs->FApexFont;
+  const TFont apex = graphs->Engine().FApexFont;
   ui.ui.QueueFont(f, clMaroon, 0);
   Click(s->SBBChangeApexLabelFont);
-  EXPECT_EQ(graphs->FApexFont, apex);
+  EXPECT_EQ(graphs->Engine().FApexFont, apex);
   EXPECT_EQ(s->SPApexLabelFontName->text(), "Arial 14 points");
   EXPECT_EQ(paints, 2);
 
@@ -405,9 +405,9 @@ TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
   MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}, {"2", "1", "1"}});
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->FApexScale[1] = {4, true};
-  graphs->FCoordScaling = false;
-  const T2DSafePoint before = graphs->FTriPoints[1];
+  graphs->Engine().FApexScale[1] = {4, true};
+  graphs->Engine().FCoordScaling = false;
+  const T2DSafePoint before = graphs->Engine().FTriPoints[1];
   bool previewed = false;
   WhenScalesShown([&, this](TVX_CScales* d) {
     EXPECT_EQ(d->windowTitle(), "Coordinate Scales");
@@ -421,17 +421,17 @@ TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
     EXPECT_EQ(d->CoScSpinEditA->MaxLength(), 3);
     // A change previews: scaling on, the new factor applied.
     d->CoScSpinEditA->SetValue(10);
-    EXPECT_TRUE(graphs->FCoordScaling);
-    EXPECT_EQ(graphs->FApexScale[0].Factor, 10);
-    previewed = graphs->FTriPoints[1].X != before.X || graphs->FTriPoints[1].Y != before.Y;
+    EXPECT_TRUE(graphs->Engine().FCoordScaling);
+    EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 10);
+    previewed = graphs->Engine().FTriPoints[1].X != before.X || graphs->Engine().FTriPoints[1].Y != before.Y;
     // Unticking the preview returns to the saved scales; ticking shows the edit again.
     QTest::mouseClick(d->CheckBoxPreview, Qt::LeftButton, {}, QPoint(4, d->CheckBoxPreview->height() / 2));
-    EXPECT_FALSE(graphs->FCoordScaling);
-    EXPECT_EQ(graphs->FApexScale[0].Factor, 1);
+    EXPECT_FALSE(graphs->Engine().FCoordScaling);
+    EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 1);
     QTest::mouseClick(d->CheckBoxPreview, Qt::LeftButton, {}, QPoint(4, d->CheckBoxPreview->height() / 2));
-    EXPECT_TRUE(graphs->FCoordScaling);
+    EXPECT_TRUE(graphs->Engine().FCoordScaling);
     QTest::mouseClick(d->CoScCheckBDiv_C, Qt::LeftButton, {}, QPoint(4, d->CoScCheckBDiv_C->height() / 2));
-    EXPECT_TRUE(graphs->FApexScale[2].AsDivisor);
+    EXPECT_TRUE(graphs->Engine().FApexScale[2].AsDivisor);
     ui.ui.Clear();
     QTest::mouseClick(d->CoScHelp, Qt::LeftButton);
     EXPECT_EQ(ui.ui.Count(TUiRequest::Help), 1);
@@ -442,43 +442,43 @@ TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
   Click(settings->SSpeedButtonSetupScaling);
   EXPECT_TRUE(previewed);
   EXPECT_EQ(VX_CScales, nullptr);
-  EXPECT_FALSE(graphs->FCoordScaling);
-  EXPECT_EQ(graphs->FApexScale[0].Factor, 1);
-  EXPECT_EQ(graphs->FApexScale[1].Factor, 4);
-  EXPECT_FALSE(graphs->FApexScale[2].AsDivisor);
-  EXPECT_DOUBLE_EQ(graphs->FTriPoints[1].X, before.X);
-  EXPECT_DOUBLE_EQ(graphs->FTriPoints[1].Y, before.Y);
+  EXPECT_FALSE(graphs->Engine().FCoordScaling);
+  EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 1);
+  EXPECT_EQ(graphs->Engine().FApexScale[1].Factor, 4);
+  EXPECT_FALSE(graphs->Engine().FApexScale[2].AsDivisor);
+  EXPECT_DOUBLE_EQ(graphs->Engine().FTriPoints[1].X, before.X);
+  EXPECT_DOUBLE_EQ(graphs->Engine().FTriPoints[1].Y, before.Y);
 }
 
 TEST_F(SettingsTest, CoordinateScalesOkKeepsFactorsNotTheSwitch) {
   MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}});
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->FCoordScaling = false;
+  graphs->Engine().FCoordScaling = false;
   WhenScalesShown([](TVX_CScales* d) {
     d->CoScSpinEditD->SetValue(250);
     QTest::mouseClick(d->CoScCheckBDiv_D, Qt::LeftButton, {}, QPoint(4, d->CoScCheckBDiv_D->height() / 2));
     QTest::mouseClick(d->CoScOK, Qt::LeftButton);
   });
   Click(settings->SSpeedButtonSetupScaling);
-  EXPECT_FALSE(graphs->FCoordScaling);
-  EXPECT_EQ(graphs->FApexScale[3].Factor, 250);
-  EXPECT_TRUE(graphs->FApexScale[3].AsDivisor);
+  EXPECT_FALSE(graphs->Engine().FCoordScaling);
+  EXPECT_EQ(graphs->Engine().FApexScale[3].Factor, 250);
+  EXPECT_TRUE(graphs->Engine().FApexScale[3].AsDivisor);
   EXPECT_FALSE(settings->SCheckBoxScaleBaryCoord->isChecked());
   // "Scale coordinates" switches the scaling on and recomputes.
   Click(settings->SCheckBoxScaleBaryCoord);
-  EXPECT_TRUE(graphs->FCoordScaling);
+  EXPECT_TRUE(graphs->Engine().FCoordScaling);
 
   // Closing by the close box also restores the scales, the switch included.
   WhenScalesShown([this](TVX_CScales* d) {
     d->CoScSpinEditA->SetValue(3);
-    EXPECT_EQ(graphs->FApexScale[0].Factor, 3);
+    EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 3);
     d->close();
   });
   Click(settings->SSpeedButtonSetupScaling);
-  EXPECT_TRUE(graphs->FCoordScaling);
-  EXPECT_EQ(graphs->FApexScale[0].Factor, 1);
-  EXPECT_EQ(graphs->FApexScale[3].Factor, 250);
+  EXPECT_TRUE(graphs->Engine().FCoordScaling);
+  EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 1);
+  EXPECT_EQ(graphs->Engine().FApexScale[3].Factor, 250);
 }
 
 // ---------------------------------------------------------------------------------------------

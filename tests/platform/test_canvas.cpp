@@ -118,8 +118,17 @@ TEST(Canvas, InsideFramePenKeepsWideOutlinesInTheBox) {
   EXPECT_LT(InkBox(img).Left, box.Left);
 }
 
+// An image of W x H pixels at the device pixel ratio Ratio (W * Ratio device pixels wide).
+QImage WhiteAt(int W, int H, qreal Ratio) {
+  QImage img(qRound(W * Ratio), qRound(H * Ratio), QImage::Format_RGB32);
+  img.setDevicePixelRatio(Ratio);
+  img.fill(Qt::white);
+  return img;
+}
+
 // Small ellipses on an image are stamped from a cached drawing; a translated painter draws them
-// directly. Both must give the same pixels wherever the ellipse lies.
+// directly. Both must give the same pixels wherever the ellipse lies, at any pixel ratio, and the
+// stamp must be used where it can be.
 TEST(Canvas, StampedEllipsesMatchDirectDrawing) {
   struct TCase {
     int W, H, PenWidth;
@@ -129,24 +138,32 @@ TEST(Canvas, StampedEllipsesMatchDirectDrawing) {
   const TCase cases[] = {{12, 12, 1, psSolid, bsSolid},       {36, 36, 4, psInsideFrame, bsSolid},
                          {9, 14, 2, psSolid, bsClear},        {20, 20, 3, psInsideFrame, bsClear},
                          {16, 16, 1, psClear, bsSolid},       {5, 5, 1, psInsideFrame, bsSolid}};
-  for (const TCase& k : cases) {
-    auto draw = [&](bool Translated) {
-      QImage img = White(120, 120);
-      QPainter p(&img);
-      if (Translated) p.translate(7, 5);
-      TQtCanvas c(p);
-      c.Pen().Style = k.Pen;
-      c.Pen().Width = k.PenWidth;
-      c.Pen().Color = clNavy;
-      c.Brush().Style = k.Brush;
-      c.Brush().Color = clYellow;
-      const int dx = Translated ? 7 : 0;
-      const int dy = Translated ? 5 : 0;
-      for (int i = 0; i < 5; ++i) c.Ellipse(10 + 19 * i - dx, 10 + 13 * i - dy, 10 + 19 * i + k.W - dx, 10 + 13 * i + k.H - dy);
-      p.end();
-      return img;
-    };
-    EXPECT_EQ(draw(false), draw(true)) << k.W << "x" << k.H << " pen " << k.PenWidth;
+  for (const qreal ratio : {1.0, 2.0, 1.5}) {
+    for (const TCase& k : cases) {
+      int stamped = -1;
+      auto draw = [&](bool Translated) {
+        QImage img = WhiteAt(120, 120, ratio);
+        QPainter p(&img);
+        if (Translated) p.translate(7, 5);
+        TQtCanvas c(p);
+        c.Pen().Style = k.Pen;
+        c.Pen().Width = k.PenWidth;
+        c.Pen().Color = clNavy;
+        c.Brush().Style = k.Brush;
+        c.Brush().Color = clYellow;
+        const int dx = Translated ? 7 : 0;
+        const int dy = Translated ? 5 : 0;
+        for (int i = 0; i < 5; ++i)
+          c.Ellipse(10 + 19 * i - dx, 10 + 13 * i - dy, 10 + 19 * i + k.W - dx, 10 + 13 * i + k.H - dy);
+        p.end();
+        if (!Translated) stamped = c.FastPathStats().EllipsesStamped;
+        return img;
+      };
+      const QImage direct = draw(true);
+      EXPECT_EQ(draw(false), direct) << k.W << "x" << k.H << " pen " << k.PenWidth << " ratio " << ratio;
+      // Whole device pixels per pixel stamp; a fractional ratio leaves it to the painter.
+      EXPECT_EQ(stamped, ratio == 1.5 ? 0 : 5) << "ratio " << ratio;
+    }
   }
 }
 
@@ -230,7 +247,9 @@ TEST(Canvas, TextIsPlacedByItsTopLeft) {
 
 // Text on an image is written from per-character ink; a translated painter draws it through the
 // painter's own text layout. Both must give the same pixels, in several fonts, sizes and styles,
-// also at the image's edges and inside a clip rectangle.
+// also at the image's edges and inside a clip rectangle, at pixel ratios 1 and 2, and for texts
+// that are reordered or joined (right-to-left scripts). The per-character path must be taken for
+// every plain text and for none of the others.
 TEST(Canvas, StampedTextMatchesThePaintersText) {
   struct TCase {
     const char* Name;
@@ -239,34 +258,70 @@ TEST(Canvas, StampedTextMatchesThePaintersText) {
   };
   const TCase fonts[] = {{"Times New Roman", -13, 0}, {"Arial", -19, 0},     {"Arial", -11, fsBold},
                          {"Times New Roman", -27, fsItalic}, {"Courier New", -9, 0}};
-  const QStringList texts = {"1", "9999", "-42", "to 7", "Wij fly", "AVAT", "+Ca (x10)", "33.3333333333333"};
-  for (const TCase& f : fonts) {
-    for (const bool clipped : {false, true}) {
-      auto draw = [&](bool Translated) {
-        QImage img = White(160, 120);
-        QPainter p(&img);
-        if (clipped) p.setClipRect(20, 10, 100, 90);
-        if (Translated) p.translate(3, 2);
-        TQtCanvas c(p);
-        c.Font().Name = QString::fromLatin1(f.Name);
-        c.Font().Height = f.Height;
-        c.Font().Style = f.Style;
-        c.Font().Color = clMaroon;
-        c.Brush().Style = bsClear;
-        const int dx = Translated ? 3 : 0;
-        const int dy = Translated ? 2 : 0;
-        int y = -6;
-        for (const QString& t : texts) {
-          c.TextOut(-4 - dx + (y & 7), y - dy, t);
-          c.TextOut(130 - dx, y - dy, t);
-          y += 15;
-        }
-        p.end();
-        return img;
-      };
-      EXPECT_EQ(draw(false), draw(true)) << f.Name << " " << f.Height << " style " << f.Style << " clip " << clipped;
+  const QStringList plain = {"1", "9999", "-42", "to 7", "Wij fly", "AVAT", "+Ca (x10)", "33.3333333333333",
+                             QString::fromUtf8("\u00b5m \u00c5 \u03b1\u03b2")};
+  const QStringList shaped = {QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd 12"),  // Hebrew, right to left
+                              QString::fromUtf8("\u0633\u0644\u0627\u0645"),      // Arabic, joined
+                              QString::fromUtf8("to \u05d0\u05d1 7"),             // mixed directions
+                              QString::fromUtf8("e\u0301a")};                     // a combining accent
+  const QStringList texts = plain + shaped;
+  for (const qreal ratio : {1.0, 2.0}) {
+    for (const TCase& f : fonts) {
+      for (const bool clipped : {false, true}) {
+        int stamped = -1;
+        auto draw = [&](bool Translated) {
+          QImage img = WhiteAt(160, 200, ratio);
+          QPainter p(&img);
+          if (clipped) p.setClipRect(20, 10, 100, 170);
+          if (Translated) p.translate(3, 2);
+          TQtCanvas c(p);
+          c.Font().Name = QString::fromLatin1(f.Name);
+          c.Font().Height = f.Height;
+          c.Font().Style = f.Style;
+          c.Font().Color = clMaroon;
+          c.Brush().Style = bsClear;
+          const int dx = Translated ? 3 : 0;
+          const int dy = Translated ? 2 : 0;
+          int y = -6;
+          for (const QString& t : texts) {
+            c.TextOut(-4 - dx + (y & 7), y - dy, t);
+            c.TextOut(130 - dx, y - dy, t);
+            y += 15;
+          }
+          p.end();
+          if (!Translated) stamped = c.FastPathStats().TextsStamped;
+          return img;
+        };
+        const QImage direct = draw(true);
+        const QString what = QStringLiteral("%1 %2 style %3 clip %4 ratio %5")
+                                 .arg(QLatin1String(f.Name)).arg(f.Height).arg(f.Style).arg(clipped).arg(ratio);
+        EXPECT_EQ(draw(false), direct) << what.toStdString();
+        EXPECT_EQ(stamped, 2 * plain.size()) << what.toStdString();
+      }
     }
   }
+}
+
+// A glyph mask costs the square of the font size: a huge label is left to the painter, which
+// draws it without making any mask, and still writes it.
+TEST(Canvas, HugeTextIsNotStampedFromGlyphMasks) {
+  QImage img = White(1200, 500);
+  TQtCanvas c(&img);
+  c.Brush().Style = bsClear;
+  c.Font().Color = clBlack;
+  c.Font().Height = -13;
+  c.TextOut(0, 0, QStringLiteral("12"));
+  EXPECT_EQ(c.FastPathStats().TextsStamped, 1);
+  const int masks = c.FastPathStats().GlyphMasks;
+  EXPECT_GT(masks, 0);
+  c.Font().Height = -400;
+  c.TextOut(0, 20, QStringLiteral("1638"));
+  EXPECT_EQ(c.FastPathStats().TextsStamped, 1);
+  EXPECT_EQ(c.FastPathStats().GlyphMasks, masks);
+  c.Painter().end();
+  const TRect ink = InkBox(img);
+  EXPECT_GT(ink.Right - ink.Left, 400);
+  EXPECT_GT(ink.Bottom - ink.Top, 200);
 }
 
 TEST(Canvas, FontSizeAndHeightFollowPixelsPerInch) {
