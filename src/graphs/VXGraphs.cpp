@@ -519,8 +519,7 @@ void TVX_Graphs::SaveWarningsLog() {
   QDir().mkpath(QFileInfo(name).absolutePath());
   QString error;
   if (!WriteTextLines(name, FWarningsLog, &error))
-    UiServices().MessageDlg(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(name), error),
-                            mtError, mbOKOnly, 0);
+    ShowFileWriteError(name, error);
 }
 
 void TVX_Graphs::UpdatePlotState() {
