@@ -163,8 +163,6 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, 
 namespace {
 QString SystemError(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }
 
-// A file descriptor that every write goes through unbuffered, each step checked: a full disk
-// shows at the write that meets it, not at a flush nobody looks at.
 // Writes all of Data, in as many calls as it takes; errno tells why when it fails.
 bool WriteAll(int Fd, const char* Data, qsizetype Size) {
   while (Size > 0) {
@@ -180,6 +178,8 @@ bool WriteAll(int Fd, const char* Data, qsizetype Size) {
   return true;
 }
 
+// A file descriptor that every write goes through unbuffered, each step checked: a full disk
+// shows at the write that meets it, not at a flush nobody looks at.
 class TFileSink {
  public:
   explicit TFileSink(int Fd) : m_fd(Fd) {}
@@ -235,8 +235,8 @@ int CreateTemporary(const QByteArray& Target, QByteArray& Name) {
 
 // Writes over the file itself, where no temporary file can be made beside it. The old contents
 // are kept in memory and put back when the new ones do not fit.
-bool WriteInPlace(const QByteArray& Target, const std::function<bool(TFileSink&)>& Produce, int& Errno,
-                  QByteArray& OldBytes) {
+bool WriteInPlace(const QByteArray& Target, bool Existed, const std::function<bool(TFileSink&)>& Produce,
+                  int& Errno, QByteArray& OldBytes) {
   const int fd = ::open(Target.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     Errno = errno;
@@ -257,7 +257,9 @@ bool WriteInPlace(const QByteArray& Target, const std::function<bool(TFileSink&)
   if (::lseek(fd, 0, SEEK_SET) == 0 && Produce(sink) && ::ftruncate(fd, sink.Written()) == 0 && sink.Finish())
     return true;
   Errno = sink.Errno() ? sink.Errno() : errno;
-  if (sink.Fd() >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, OldBytes.constData(), OldBytes.size()))
+  if (!Existed)
+    ::unlink(Target.constData());
+  else if (sink.Fd() >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, OldBytes.constData(), OldBytes.size()))
     (void)!::ftruncate(fd, OldBytes.size());
   return false;
 }
@@ -273,7 +275,11 @@ bool SafeWriteFile(const QString& FileName, bool Backup, QString* Error,
   struct stat old {};
   const bool existed = ::stat(target.constData(), &old) == 0;
   // A file the user may not write is not replaced behind his back.
-  const int refusal = !existed ? 0 : !S_ISREG(old.st_mode) ? EISDIR : ::access(target.constData(), W_OK) != 0 ? errno : 0;
+  int refusal = 0;
+  if (existed && !S_ISREG(old.st_mode))
+    refusal = EISDIR;
+  else if (existed && ::access(target.constData(), W_OK) != 0)
+    refusal = errno;
   if (refusal != 0) {
     if (Error) *Error = SystemError(refusal);
     return false;
@@ -284,7 +290,7 @@ bool SafeWriteFile(const QString& FileName, bool Backup, QString* Error,
   if (fd < 0) {
     int code = 0;
     QByteArray oldBytes;
-    if (!WriteInPlace(target, Produce, code, oldBytes)) {
+    if (!WriteInPlace(target, existed, Produce, code, oldBytes)) {
       if (Error) *Error = SystemError(code);
       return false;
     }
@@ -292,7 +298,7 @@ bool SafeWriteFile(const QString& FileName, bool Backup, QString* Error,
     return true;
   }
   TFileSink sink(fd);
-  if (existed) (void)::fchmod(fd, old.st_mode & 07777);
+  if (existed) (void)!::fchmod(fd, old.st_mode & 07777);
   if (!Produce(sink) || !sink.Finish()) {
     if (Error) *Error = SystemError(sink.Errno());
     ::unlink(temp.constData());

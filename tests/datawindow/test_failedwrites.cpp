@@ -42,7 +42,7 @@ class FailedWrites : public ::testing::Test {
   }
   void ChangeCell() {
     TZVDataSheet* g = main->ZVDataSheet1;
-    g->SetCell(2, 1, g->Cells(2, 1) == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1"));
+    g->SetCell(2, 1, g->Cells(2, 1).startsWith(QLatin1Char('1')) ? QStringLiteral("2") : QStringLiteral("1"));
   }
   void ChangeText() {
     const QChar fill = pad->TxtRichEdit->Text().startsWith(QLatin1Char('a')) ? QLatin1Char('b') : QLatin1Char('a');
