@@ -19,6 +19,10 @@ const QString& MarkerText() {
 
 bool IsMarker(const QString& s) { return s.size() == 1 && s[0].unicode() == TagMarker; }
 
+// The readers take every line that starts with ";" out of the grid text (a header line or a
+// comment): the one rule each writer keeps its lines from.
+bool ReadsAsHeaderLine(const QString& LineStart) { return LineStart.startsWith(QLatin1Char(';')); }
+
 // Date-times outside the calendar's range have no text.
 bool ValidDateTime(double v) { return InDateTimeRange(v); }
 
@@ -1173,12 +1177,12 @@ void TSheetModel::SaveToStrings(QStringList& List) {
       // Only text cells can be empty or start with ";": a value's text never does.
       const QString name = GetColName(1);
       const bool single = ColCount() == 2;
-      bool unsafe = name.startsWith(QLatin1Char(';')) ||
+      bool unsafe = ReadsAsHeaderLine(name) ||
                     (single && (name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"'))));
       for (int r = 1; r < RowCount() && !unsafe; ++r) {
         if (FCells.Kind(1, r) != ckText) continue;
         const QString t = FCells.Text(1, r);
-        unsafe = (single && t.isEmpty()) || t.startsWith(QLatin1Char(';'));
+        unsafe = (single && t.isEmpty()) || ReadsAsHeaderLine(t);
       }
       const qsizetype first = List.size();
       TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
@@ -1190,8 +1194,16 @@ void TSheetModel::SaveToStrings(QStringList& List) {
       break;
     }
     case ffTSVTextTag: {
+      const qsizetype first = List.size();
       TGridRect rect{0, 0, ColCount() - 1, RowCount() - 1};
       RangeToStrings(List, rect, rtoIncludeHidden | rtoTagMarks);
+      // The tag field only says whether the case is tagged, and tab text has no quotes: a case
+      // header text that would make the line a header line is written as an empty tag field.
+      for (qsizetype i = first + 1; i < List.size(); ++i) {
+        if (!ReadsAsHeaderLine(List[i])) continue;
+        const qsizetype tab = List[i].indexOf(QLatin1Char('\t'));
+        List[i].remove(0, tab < 0 ? List[i].size() : tab);
+      }
       break;
     }
     case ffCSVTextOnly:
@@ -1214,7 +1226,7 @@ void TSheetModel::SaveToStrings(QStringList& List) {
         // single-column file would make the file read as tab text: quote them.
         const QString& f0 = fields[0];
         if (!line.startsWith(QLatin1Char('"')) &&
-            (f0.startsWith(QLatin1Char(';')) || (r == 0 && fields.size() == 1)))
+            (ReadsAsHeaderLine(f0) || (r == 0 && fields.size() == 1)))
           line = QuoteCommaField(f0) + line.mid(f0.size());
         List << line;
       }

@@ -239,7 +239,8 @@ bool TZVRichEdit::LoadFromFile(const QString& FileName, QString& Error) {
   return true;
 }
 
-bool TZVRichEdit::SaveToFile(const QString& FileName, QString& Error) {
-  if (m_plainText) return WriteTextLines(FileName, Lines(), &Error);
-  return WriteFileAtomic(FileName, WriteRtf(*document(), ScreenPixelsPerInch(), ToQColor(m_fontColor)), &Error);
+bool TZVRichEdit::SaveToFile(const QString& FileName, QString& Error, bool Backup) {
+  if (m_plainText) return WriteTextLines(FileName, Lines(), &Error, Backup);
+  return WriteFileAtomic(FileName, WriteRtf(*document(), ScreenPixelsPerInch(), ToQColor(m_fontColor)), &Error,
+                         Backup);
 }

@@ -65,7 +65,8 @@ class TZVRichEdit : public QTextEdit {
   bool PlainText() const { return m_plainText; }
   void SetPlainText(bool Value) { m_plainText = Value; }
   bool LoadFromFile(const QString& FileName, QString& Error);
-  bool SaveToFile(const QString& FileName, QString& Error);
+  // With Backup, the file's previous contents are kept as its "~" backup (WriteTextLines).
+  bool SaveToFile(const QString& FileName, QString& Error, bool Backup = false);
 
  private:
   // Runs Change on the format of every paragraph the selection touches, as one undo step.

@@ -75,9 +75,7 @@ class TDezavuWindows : public TProgramWindows {
       QStringList lines;
       QString error;
       if (!ReadTextLines(FileName, lines, &error)) {
-        UiServices().MessageDlg(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), error), mtError,
-            mbOKOnly, 0);
+        ShowFileReadError(FileName, error);
         return;
       }
       VX_Txt->TxtRichEdit->SetLines(lines);

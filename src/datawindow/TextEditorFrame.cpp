@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -27,6 +28,97 @@ void Connect(QMainWindow* Window, QAction* A, const TCommandHandler& H) {
   QObject::connect(A, &QAction::triggered, Window, [A, H] { H(A); });
 }
 }  // namespace
+
+void TTextEditorFrame::SetDocument(TZVRichEdit* Edit, const TTextDocumentKind& Kind) {
+  m_docEdit = Edit;
+  m_docKind = Kind;
+  FFileName = Kind.Untitled;
+}
+
+bool TTextEditorFrame::QuerySave(bool WithCancel) {
+  return QuerySaveDocument(
+      m_docKind.ChangedQuestion.arg(FFileName), WithCancel, [this] { return m_docEdit->Modified(); },
+      [this] { return SaveDocument(); });
+}
+
+void TTextEditorFrame::ClearDocument() { m_docEdit->Clear(); }
+
+bool TTextEditorFrame::ReadDocumentFile(const QString& FileName, QString& Error) {
+  // A failed read leaves the text control in the mode it had.
+  const bool oldPlain = m_docEdit->PlainText();
+  m_docEdit->SetPlainText(!IsRichTextName(FileName));
+  if (m_docEdit->LoadFromFile(FileName, Error)) return true;
+  m_docEdit->SetPlainText(oldPlain);
+  return false;
+}
+
+void TTextEditorFrame::NewDocument(bool OwnCommand) {
+  if (!QuerySave(OwnCommand)) return;
+  FFileName = m_docKind.Untitled;
+  SetDocumentCaption();
+  ClearDocument();
+  m_docEdit->SetModified(false);
+  DocumentReplaced();
+}
+
+void TTextEditorFrame::OpenDocument() {
+  if (!QuerySave(true)) return;
+  TFileDialogRequest r;
+  r.Title = QStringLiteral("Open");
+  r.Filter = m_docKind.OpenFilter;
+  r.OverwritePrompt = false;
+  if (!UiServices().OpenFileDialog(r)) return;
+  // Name and text change only with a file that was read: a later Save cannot overwrite the file
+  // that would not open.
+  QString error;
+  if (!ReadDocumentFile(r.FileName, error)) {
+    ShowFileReadError(r.FileName, error);
+    return;
+  }
+  FFileName = r.FileName;
+  DocumentOpened();
+  m_docEdit->SetModified(false);
+  SetDocumentCaption();
+  DocumentReplaced();
+}
+
+bool TTextEditorFrame::SaveDocument() {
+  BeforeSave();
+  if (FFileName == m_docKind.Untitled) return SaveDocumentAs();
+  const bool plain = !IsRichTextName(FFileName);
+  if (plain && !IsWin1252(m_docEdit->Text()) &&
+      UiServices().MessageDlg(QStringLiteral("%1 \"%2\" holds characters that an unformatted text file "
+                                             "cannot store; they would be saved as \"?\".\r\n\r\n"
+                                             "Save anyway? (Rich text format keeps them.)")
+                                  .arg(m_docKind.Noun, FFileName),
+                              mtWarning, mbYesNo, 0) != mrYes)
+    return false;
+  const bool oldPlain = m_docEdit->PlainText();
+  m_docEdit->SetPlainText(plain);
+  QString error;
+  const bool ok = m_docEdit->SaveToFile(FFileName, error, BackupWanted());
+  if (!m_docKind.ModeFollowsFile) m_docEdit->SetPlainText(oldPlain);
+  if (!ok) {
+    ShowFileWriteError(FFileName, error);
+    return false;
+  }
+  m_docEdit->SetModified(false);
+  AfterSave();
+  return true;
+}
+
+bool TTextEditorFrame::SaveDocumentAs() {
+  TFileDialogRequest r;
+  r.Title = QStringLiteral("Save As");
+  r.Filter = m_docKind.SaveFilter;
+  r.DefaultExt = m_docKind.DefaultExt;
+  r.FileName = FFileName;
+  r.OverwritePrompt = true;
+  if (!UiServices().SaveFileDialog(r)) return false;
+  FFileName = WithDefaultExt(r.FileName, m_docKind.DefaultExt);
+  SetDocumentCaption();
+  return SaveDocument();
+}
 
 void TTextEditorFrame::CreateFileEditMenus(QMainWindow* Window, const TFileEditHandlers& H) {
   QMenuBar* bar = Window->menuBar();

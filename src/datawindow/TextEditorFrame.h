@@ -44,9 +44,22 @@ struct TEditorPrintLinks {
   std::function<void(const QStringList& Lines, const QFont& Font, TColor FontColor)> PrintLines;
 };
 
-// The menus and pop-up items both windows have under the same names.
+// What a text window's document commands need to know of it.
+struct TTextDocumentKind {
+  QString Untitled;         // the name of a text without a file
+  QString ChangedQuestion;  // the save question; %1 is the file name
+  QString Noun;             // how the question about the code page names the document
+  QString OpenFilter, SaveFilter, DefaultExt;
+  bool ModeFollowsFile = true;  // the text control keeps the mode of the file's kind after a save
+};
+
+// The menus and pop-up items both windows have under the same names, and their document
+// commands: New, Open, Save, Save As and the save question, written once for both.
 class TTextEditorFrame {
  public:
+  virtual ~TTextEditorFrame() = default;
+
+  QString FFileName;  // full path, or exactly the kind's Untitled name
   QMenu *File1 = nullptr, *Edit1 = nullptr;
   QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Print1 = nullptr, *Close1 = nullptr;
   QAction *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr, *Delete1 = nullptr,
@@ -54,6 +67,29 @@ class TTextEditorFrame {
   QAction *PUndo = nullptr, *PCut = nullptr, *PCopy = nullptr, *PPaste = nullptr, *PDelete = nullptr;
 
  protected:
+  // The document's text control and kind; FFileName starts as the Untitled name.
+  void SetDocument(TZVRichEdit* Edit, const TTextDocumentKind& Kind);
+  // Asks about a modified text before it is replaced; true to go on.
+  bool QuerySave(bool WithCancel);
+  // New: the question (with Cancel only for the window's own New command), then an empty text.
+  void NewDocument(bool OwnCommand);
+  void OpenDocument();
+  // Both true only when the text has been written to its file. A plain-text file holds
+  // Windows-1252 only: other characters are asked about before they would turn into "?".
+  bool SaveDocument();
+  bool SaveDocumentAs();
+
+  // What each window adds around the commands.
+  virtual void SetDocumentCaption() = 0;
+  virtual void ClearDocument();
+  // Reads a file into the text control in the mode its name asks for; false leaves all as it was.
+  virtual bool ReadDocumentFile(const QString& FileName, QString& Error);
+  virtual void DocumentOpened() {}    // after a file was read, before the text counts as unmodified
+  virtual void DocumentReplaced() {}  // after New and Open
+  virtual void BeforeSave() {}
+  virtual void AfterSave() {}
+  virtual bool BackupWanted() const { return false; }
+
   // The File and Edit menus on the window's menu bar, with their shortcuts and help contexts.
   void CreateFileEditMenus(QMainWindow* Window, const TFileEditHandlers& H);
   // The text's pop-up menu (Undo, Cut, Copy, Paste, Delete), shown on the text's context request.
@@ -63,6 +99,10 @@ class TTextEditorFrame {
                                       QToolButton*, QToolButton*, QToolButton*>;
   static TStandardButtons AddStandardButtons(QMainWindow* Window, QToolBar* Bar, const TFileEditHandlers& H,
                                              const QString& PrintCaption);
+
+ private:
+  TZVRichEdit* m_docEdit = nullptr;
+  TTextDocumentKind m_docKind;
 };
 
 // A fixed tool bar at the window's top, without a pop-up menu of its own.

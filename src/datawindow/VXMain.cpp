@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QThread>
@@ -17,7 +18,6 @@
 #include "matrix/VxMWiz.h"
 #include "datawindow/VXTxt.h"
 #include "platform/Application.h"
-#include "platform/Backup.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/SysUtils.h"
 #include "platform/TextCodec.h"
@@ -207,7 +207,7 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   QStringList lines;
   QString error;
   if (!ReadTextLines(path, lines, &error)) {
-    UiServices().MessageDlg(error, mtError, mbOKOnly, 0);
+    ShowFileReadError(path, error);
     return false;
   }
   FLoadingHeaderSlots = &headerSlots;
@@ -306,7 +306,6 @@ void TVX_Main::Save1Click(QObject* Sender) {
 
 bool TVX_Main::WriteDataFile(const QString& FileName) {
   TZVDataSheet* g = ZVDataSheet1;
-  if (FBackupFiles) BackupFile(FileName);
 
   const QString ext = LowerExt(FileName);
   TFileFormat format = ffTSVTextTag;
@@ -339,8 +338,8 @@ bool TVX_Main::WriteDataFile(const QString& FileName) {
   }
 
   QString error;
-  if (!WriteTextLines(FileName, lines, &error)) {
-    UiServices().MessageDlg(error, mtError, mbOKOnly, 0);
+  if (!WriteTextLines(FileName, lines, &error, FBackupFiles)) {
+    ShowFileWriteError(FileName, error);
     return false;
   }
   g->Saved = true;

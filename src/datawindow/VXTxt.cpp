@@ -19,7 +19,6 @@
 
 #include "components/ProgramPlacements.h"
 #include "platform/AppPaths.h"
-#include "platform/Backup.h"
 #include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/MathUtil.h"
@@ -122,8 +121,18 @@ void TVX_Txt::CreateComponents() {
 
 void TVX_Txt::FormCreate() {
   SetFormFont(this);
-  FFileName = kUntitled;
-  SetCaption();
+  TTextDocumentKind kind;
+  kind.Untitled = kUntitled;
+  kind.ChangedQuestion = QStringLiteral("TextPad file \"%1\" has changed.\r\n\r\nSave modifications?");
+  kind.Noun = QStringLiteral("TextPad file");
+  kind.OpenFilter = QStringLiteral(
+      "All known types (*.txt, *.rtf, *.vxp, *.tsv, *.csv)|*.txt;*.rtf;*.vxp;*.tsv;*.csv|"
+      "Text, unformatted  (*.txt, *.vxp, *.tsv, *.csv)|*.txt;*.vxp;*.tsv;*.csv|"
+      "Rich text format (*.rtf)|*.rtf|All files (*.*)|*.*");
+  kind.SaveFilter = QStringLiteral("Text, unformatted (*.txt)|*.txt|Rich text format (*.rtf)|*.rtf");
+  kind.DefaultExt = QStringLiteral("txt");
+  SetDocument(TxtRichEdit, kind);
+  SetDocumentCaption();
   ZVFormPlacementTxtPad = CreateProgramPlacement(this, ppTxtPad);
   ZVFormPlacementTxtPad->SetSaveName(SettingsFileName());
   ZVFormPlacementTxtPad->Loaded();
@@ -189,91 +198,25 @@ void TVX_Txt::SetTabStops(int TabCount, int ColWidthChars) {
   TxtRichEdit->SetModified(modified);
 }
 
-void TVX_Txt::SetCaption() {
+void TVX_Txt::SetDocumentCaption() {
   setWindowTitle(QFileInfo(FFileName).fileName() + QStringLiteral(" - Dezavu TextPad"));
 }
 
-// Asks about a modified text before it is replaced; true to go on.
-bool TVX_Txt::QuerySave(QObject* Sender, bool WithCancel) {
-  return QuerySaveDocument(
-      QStringLiteral("TextPad file \"%1\" has changed.\r\n\r\nSave modifications?").arg(FFileName), WithCancel,
-      [this] { return TxtRichEdit->Modified(); }, [this, Sender] { return Save1Click(Sender); });
-}
-
-void TVX_Txt::ShowFileError(const QString& Format, const QString& FileName, const QString& Error) {
-  UiServices().MessageDlg(Format.arg(QDir::toNativeSeparators(FileName), Error), mtError, mbOKOnly, 0);
-}
-
-void TVX_Txt::New1Click(QObject* Sender) {
-  const bool own = Sender && (Sender == New1 || Sender == TxEButtonNew);
-  if (!QuerySave(Sender, own)) return;
-  FFileName = kUntitled;
-  SetCaption();
+void TVX_Txt::ClearDocument() {
   FMaxTabCount = 0;
   FMaxColWidth = 0;
   TxtRichEdit->Clear();
-  TxtRichEdit->SetModified(false);
 }
 
-void TVX_Txt::Open1Click(QObject* Sender) {
-  if (!QuerySave(Sender, true)) return;
-  TFileDialogRequest r;
-  r.Title = QStringLiteral("Open");
-  r.Filter = QStringLiteral(
-      "All known types (*.txt, *.rtf, *.vxp, *.tsv, *.csv)|*.txt;*.rtf;*.vxp;*.tsv;*.csv|"
-      "Text, unformatted  (*.txt, *.vxp, *.tsv, *.csv)|*.txt;*.vxp;*.tsv;*.csv|"
-      "Rich text format (*.rtf)|*.rtf|All files (*.*)|*.*");
-  r.OverwritePrompt = false;
-  if (!UiServices().OpenFileDialog(r)) return;
-  // Name and mode change only with a text that was read: a failed read leaves the window on the
-  // file it had, so that a later Save cannot overwrite the file that would not open.
-  const bool oldPlain = TxtRichEdit->PlainText();
-  TxtRichEdit->SetPlainText(!IsRichTextName(r.FileName));
-  QString error;
-  if (!TxtRichEdit->LoadFromFile(r.FileName, error)) {
-    TxtRichEdit->SetPlainText(oldPlain);
-    ShowFileError(QStringLiteral("Cannot open file \"%1\". %2"), r.FileName, error);
-    return;
-  }
-  FFileName = r.FileName;
-  TxtRichEdit->SetModified(false);
-  SetCaption();
-}
+bool TVX_Txt::BackupWanted() const { return Links.BackupFiles ? Links.BackupFiles() : true; }
 
-bool TVX_Txt::Save1Click(QObject* Sender) {
-  if (FFileName == kUntitled) return SaveAs1Click(Sender);
-  TxtRichEdit->SetPlainText(!IsRichTextName(FFileName));
-  // An unformatted file holds Windows-1252 only: say so before characters turn into "?".
-  if (TxtRichEdit->PlainText() && !IsWin1252(TxtRichEdit->Text()) &&
-      UiServices().MessageDlg(QStringLiteral("TextPad file \"%1\" holds characters that an unformatted text file "
-                                             "cannot store; they would be saved as \"?\".\r\n\r\n"
-                                             "Save anyway? (Rich text format keeps them.)")
-                                  .arg(FFileName),
-                              mtWarning, mbYesNo, 0) != mrYes)
-    return false;
-  const bool backup = Links.BackupFiles ? Links.BackupFiles() : true;
-  if (backup) BackupFile(FFileName);  // a failed backup is ignored
-  QString error;
-  if (!TxtRichEdit->SaveToFile(FFileName, error)) {
-    ShowFileError(QStringLiteral("Cannot create file \"%1\". %2"), FFileName, error);
-    return false;
-  }
-  TxtRichEdit->SetModified(false);
-  return true;
-}
+void TVX_Txt::New1Click(QObject* Sender) { NewDocument(Sender && (Sender == New1 || Sender == TxEButtonNew)); }
 
-bool TVX_Txt::SaveAs1Click(QObject* Sender) {
-  TFileDialogRequest r;
-  r.Title = QStringLiteral("Save As");
-  r.Filter = QStringLiteral("Text, unformatted (*.txt)|*.txt|Rich text format (*.rtf)|*.rtf");
-  r.DefaultExt = QStringLiteral("txt");
-  r.FileName = FFileName;
-  r.OverwritePrompt = true;
-  if (!UiServices().SaveFileDialog(r)) return false;
-  FFileName = WithDefaultExt(r.FileName, QStringLiteral("txt"));
-  SetCaption();
-  return Save1Click(Sender);
-}
+void TVX_Txt::Open1Click(QObject*) { OpenDocument(); }
+
+bool TVX_Txt::Save1Click(QObject*) { return SaveDocument(); }
+
+bool TVX_Txt::SaveAs1Click(QObject*) { return SaveDocumentAs(); }
 
 void TVX_Txt::Print1Click(QObject*) { PrintEditorText(TxtRichEdit, QStringLiteral("Dezavu TextPad document"), Links); }
 

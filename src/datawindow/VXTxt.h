@@ -43,7 +43,7 @@ class TVX_Txt : public QMainWindow, public TTextEditorFrame {
     std::function<bool()> BackupFiles;  // the data window's BackupFiles preference
   } Links;
 
-  QString FFileName;      // exactly "Untitled" while the text has no file
+  // FFileName (the frame's) is exactly "Untitled" while the text has no file.
   int FMaxColWidth = 0;   // largest ColWidthChars given to SetTabStops since the last New
   int FMaxTabCount = 0;   // largest TabCount given to SetTabStops since the last New
   int FCharWidth = 0;     // average digit width of the text font, in pixels
@@ -100,10 +100,10 @@ class TVX_Txt : public QMainWindow, public TTextEditorFrame {
 
  private:
   void CreateComponents();
-  void SetCaption();
-  bool QuerySave(QObject* Sender, bool WithCancel);
+  void SetDocumentCaption() override;
+  void ClearDocument() override;
+  bool BackupWanted() const override;
   void ApplyFont(const QFont& Font, TColor Color);
-  void ShowFileError(const QString& Format, const QString& FileName, const QString& Error);
 };
 
 extern TVX_Txt* VX_Txt;

@@ -503,8 +503,7 @@ void TVX_Graphs::SaveWarningsLog(const QStringList& Log) {
   QDir().mkpath(QFileInfo(name).absolutePath());
   QString error;
   if (!WriteTextLines(name, Log, &error))
-    UiServices().MessageDlg(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(name), error),
-                            mtError, mbOKOnly, 0);
+    ShowFileWriteError(name, error);
 }
 
 void TVX_Graphs::UpdatePlotState() {

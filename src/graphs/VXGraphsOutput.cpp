@@ -56,12 +56,6 @@ int ScreenBits() {
 // A page bitmap that could not be made: the platform's report of a failed allocation.
 void ShowOutOfMemory() { UiServices().MessageDlg(QStringLiteral("Out of memory."), mtError, mbOKOnly, 0); }
 
-void ShowFileError(const QString& FileName, const QString& Error) {
-  UiServices().MessageDlg(
-      QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), Error), mtError,
-      mbOKOnly, 0);
-}
-
 QString UpperExt(const QString& FileName) {
   const QString suffix = QFileInfo(FileName).suffix();
   return suffix.isEmpty() && !FileName.endsWith(QLatin1Char('.')) ? QString() : QLatin1Char('.') + suffix.toUpper();
@@ -175,7 +169,7 @@ void TVX_Graphs::ExportMetafile(const QString& FileName) {
     metafile.SetDescription(MetafileCreatorText(), QStringLiteral("Plot from data in: ") + DataFileName());
     GPaintGraph(&metafile.Canvas());
     QString error;
-    if (!metafile.SaveToFile(FileName, &error)) ShowFileError(FileName, error);
+    if (!metafile.SaveToFile(FileName, &error)) ShowFileWriteError(FileName, error);
   }
   LayoutPage();
 }
@@ -193,7 +187,7 @@ void TVX_Graphs::ExportBitmap(const QString& FileName) {
     QString error;
     const bool ok = UpperExt(FileName) == QLatin1String(".BMP") ? bitmap.SaveToFile(FileName, &error)
                                                                  : WriteTiffToFile(FileName, bitmap, &error);
-    if (!ok) ShowFileError(FileName, error);
+    if (!ok) ShowFileWriteError(FileName, error);
   }
   LayoutPage();
 }

@@ -273,9 +273,8 @@ void TVX_Graphs::SaveCurrentPlotSettings1Click(QObject*) {
   }
   TIniFile ini(r.FileName);
   WritePlotSettings(ini);
-  if (!ini.UpdateFile())
-    UiServices().MessageDlg(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(r.FileName)),
-                            mtError, mbOKOnly, 0);
+  QString error;
+  if (!ini.UpdateFile(&error)) ShowFileWriteError(r.FileName, error);
 }
 
 void TVX_Graphs::LoadPlotSettings1Click(QObject*) {

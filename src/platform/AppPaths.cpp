@@ -26,11 +26,16 @@ QString ResolveWritableFile(const QString& Folder, const QString& Name, const QS
   const QString local = QDir(Folder).absoluteFilePath(Name);
   const QFileInfo info(local);
   if (FolderWritable && (!info.exists() || info.isWritable())) return local;
-  QDir().mkpath(UserFolder);
+  // The per-user file is taken only where it exists or can be made: otherwise the file here is
+  // still the one read (and written in place when it can be).
   const QString user = QDir(UserFolder).absoluteFilePath(Name);
-  if (!QFileInfo::exists(user) && info.isFile()) {
-    QFile::copy(local, user);
+  if (QFileInfo(user).isFile()) return user;
+  if (!QDir().mkpath(UserFolder)) return local;
+  if (info.isFile()) {
+    if (!QFile::copy(local, user)) return local;
     QFile::setPermissions(user, QFile::permissions(user) | QFileDevice::WriteOwner);
+  } else if (!IsFolderWritable(UserFolder)) {
+    return local;
   }
   return user;
 }

@@ -14,7 +14,8 @@ void InitSettingsFileName();
 // The per-user folder that stands in for an unwritable program or working folder.
 QString UserDataFolder();
 // Name in Folder when Folder is writable (or the file there is), otherwise Name in UserFolder; an
-// existing copy in Folder seeds a new one in UserFolder so earlier settings are kept.
+// existing copy in Folder seeds a new one in UserFolder so earlier settings are kept. Where the
+// per-user file can be neither found nor made, Name in Folder all the same.
 QString ResolveWritableFile(const QString& Folder, const QString& Name, const QString& UserFolder,
                             bool FolderWritable);
 // True when a file can be created in Folder (probed, not guessed from permissions).

@@ -4,7 +4,8 @@
 
 // The backup name: "~" before the extension, the extension in lower case.
 QString BackupFileName(const QString& FileName);
-// Keeps the current contents of FileName under its backup name, replacing an older backup. The
-// original stays in place until the new contents have been written over it, so a failed save
-// never leaves the document without its file. Failures are ignored (false is returned).
+// Keeps the current contents of FileName under its backup name, replacing an older backup in one
+// step; FileName itself stays as it is. The safe writer calls it once the new contents are
+// complete, so a failed save never costs the older backup. Failures are ignored (false is
+// returned).
 bool BackupFile(const QString& FileName);

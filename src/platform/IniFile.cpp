@@ -1,13 +1,18 @@
 #include "platform/IniFile.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <cmath>
 
 #include "platform/SysUtils.h"
 #include "platform/TextCodec.h"
+#include "platform/UiServices.h"
 
 namespace {
 constexpr qint64 kMaxIniBytes = qint64(64) << 20;
+// Files whose failed write has been shown and not written since: at the end of a run every
+// window writes its part of the settings file, and one box says it for all.
+QSet<QString> g_reported;
 }
 
 TIniFile::TIniFile(const QString& FileName) : m_fileName(FileName) {
@@ -172,15 +177,25 @@ void TIniFile::DeleteKey(const QString& Section, const QString& Ident) {
     }
 }
 
-bool TIniFile::UpdateFile() {
+bool TIniFile::UpdateFile(QString* Error) {
   if (!m_dirty) return true;
+  m_dirty = false;
   QStringList out;
   for (const auto& l : m_preamble) out << l.text;
   for (const auto& s : m_sections) {
     out << s.header;
     for (const auto& l : s.lines) out << l.text;
   }
-  if (!WriteTextLines(m_fileName, out)) return false;
-  m_dirty = false;
-  return true;
+  QString error;
+  if (WriteTextLines(m_fileName, out, &error)) {
+    g_reported.remove(m_fileName);
+    return true;
+  }
+  if (Error)
+    *Error = error;
+  else if (!g_reported.contains(m_fileName)) {
+    g_reported.insert(m_fileName);
+    ShowFileWriteError(m_fileName, error);
+  }
+  return false;
 }

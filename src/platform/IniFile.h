@@ -12,7 +12,7 @@
 class TIniFile {
  public:
   explicit TIniFile(const QString& FileName);
-  ~TIniFile();  // writes pending changes
+  ~TIniFile();  // writes pending changes (UpdateFile)
   TIniFile(const TIniFile&) = delete;
   TIniFile& operator=(const TIniFile&) = delete;
 
@@ -42,8 +42,11 @@ class TIniFile {
   void EraseSection(const QString& Section);
   void DeleteKey(const QString& Section, const QString& Ident);
 
-  // Writes the file now if anything changed; false when it could not be written.
-  bool UpdateFile();
+  // Writes the file now if anything changed; false when it could not be written, the file then
+  // left as it was. The reason goes to Error; without Error it is shown in an error box naming
+  // the file (once until the file is written again: every window writes the settings file at the end).
+  // Either way the changes count as dealt with: they are not written again on destruction.
+  bool UpdateFile(QString* Error = nullptr);
 
  private:
   struct Line {

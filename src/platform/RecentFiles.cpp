@@ -58,7 +58,8 @@ void TRecentFiles::Changed() {
   TIniFile ini(m_iniFileName);
   ini.EraseSection(kSection);
   for (int i = 0; i < m_files.size(); ++i) ini.WriteString(kSection, Key(i + 1), m_files[i]);
-  ini.UpdateFile();
+  QString ignored;
+  ini.UpdateFile(&ignored);
   if (OnChange) OnChange();
 }
 

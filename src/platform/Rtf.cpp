@@ -40,6 +40,10 @@ struct RunProps {
   bool operator==(const RunProps&) const = default;
 };
 
+// Object and frame marks of a rich text document: never written, so never read either, or a
+// text would change between a write and the write after reading it back.
+bool IsDroppedChar(char16_t c) { return c == 0xFFFC || c == 0xFDD0 || c == 0xFDD1 || c == 0x2029; }
+
 void AppendEscaped(QByteArray& out, QStringView text, bool fontName) {
   for (const QChar qc : text) {
     const char16_t c = qc.unicode();
@@ -51,9 +55,9 @@ void AppendEscaped(QByteArray& out, QStringView text, bool fontName) {
       case u'}': out += "\\}"; continue;
       case u'\t': out += "\\tab "; continue;
       case 0x2028: out += "\\line "; continue;
-      case 0xFFFC: case 0xFDD0: case 0xFDD1: case 0x2029: continue;  // objects and frame marks
       default: break;
     }
+    if (IsDroppedChar(c)) continue;
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
       continue;
@@ -361,6 +365,7 @@ class TRtfReader {
     }
     switch (Top().dest) {
       case dText:
+        if (IsDroppedChar(c)) break;
         if (!(Top().ch == m_pendingProps) && !m_pending.isEmpty()) FlushText();
         m_pendingProps = Top().ch;
         m_pending += QChar(c);

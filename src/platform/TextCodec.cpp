@@ -1,9 +1,19 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Backup.h"
 
 namespace {
 const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -150,43 +160,185 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, 
   return true;
 }
 
-bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* Error) {
-  QSaveFile f(FileName);
-  if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size() || !f.commit()) {
-    if (Error) *Error = f.errorString();
-    f.cancelWriting();
-    return false;
+namespace {
+QString SystemError(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }
+
+// Writes all of Data, in as many calls as it takes; errno tells why when it fails.
+bool WriteAll(int Fd, const char* Data, qsizetype Size) {
+  while (Size > 0) {
+    const ssize_t n = ::write(Fd, Data, size_t(std::min<qsizetype>(Size, qsizetype(1) << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    Data += n;
+    Size -= n;
   }
   return true;
 }
 
-bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString* Error) {
-  QSaveFile f(FileName);
-  bool ok = f.open(QIODevice::WriteOnly);
-  // The lines are encoded piece by piece into one buffer and written as it fills.
-  std::vector<char> buf(kChunkBytes);
-  qsizetype used = 0;
-  auto flush = [&] {
-    ok = ok && f.write(buf.data(), used) == used;
-    used = 0;
-  };
-  for (const QString& line : Lines) {
-    if (!ok) break;
-    const qsizetype need = line.size() + 2;
-    if (used + need > qsizetype(buf.size())) {
-      flush();
-      if (need > qsizetype(buf.size())) buf.resize(size_t(need));
-    }
-    Encode(line.constData(), line.size(), buf.data() + used);
-    used += line.size();
-    buf[size_t(used++)] = '\r';
-    buf[size_t(used++)] = '\n';
+// A file descriptor that every write goes through unbuffered, each step checked: a full disk
+// shows at the write that meets it, not at a flush nobody looks at.
+class TFileSink {
+ public:
+  explicit TFileSink(int Fd) : m_fd(Fd) {}
+  TFileSink(const TFileSink&) = delete;
+  TFileSink& operator=(const TFileSink&) = delete;
+  bool Put(const char* Data, qsizetype Size) {
+    if (!WriteAll(m_fd, Data, Size)) return Fail(errno);
+    m_written += Size;
+    return true;
   }
-  flush();
-  if (!ok || !f.commit()) {
-    if (Error) *Error = f.errorString();
-    f.cancelWriting();
+  // The data on the disk, then the descriptor closed; both checked.
+  bool Finish() {
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
+      Fail(errno);
+      Close();
+      return false;
+    }
+    return Close();
+  }
+  bool Close() {
+    if (m_fd < 0) return m_errno == 0;
+    const int r = ::close(m_fd);
+    m_fd = -1;
+    return r == 0 || (errno == EINTR) || Fail(errno);
+  }
+  bool Fail(int Code) {
+    if (m_errno == 0) m_errno = Code;
+    return false;
+  }
+  int Fd() const { return m_fd; }
+  int Errno() const { return m_errno; }
+  qint64 Written() const { return m_written; }
+  ~TFileSink() { Close(); }
+
+ private:
+  int m_fd;
+  int m_errno = 0;
+  qint64 m_written = 0;
+};
+
+// A new file beside Target under a short name of its own (a long target name leaves no room
+// for a longer one); -1 with errno set when the folder takes no new file.
+int CreateTemporary(const QByteArray& Target, QByteArray& Name) {
+  const qsizetype slash = Target.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray() : Target.left(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Name = folder + ".dezavu-" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+    const int fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes over the file itself, where no temporary file can be made beside it. The old contents
+// are kept in memory and put back when the new ones do not fit.
+bool WriteInPlace(const QByteArray& Target, bool Existed, const std::function<bool(TFileSink&)>& Produce,
+                  int& Errno, QByteArray& OldBytes) {
+  const int fd = ::open(Target.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Errno = errno;
+    return false;
+  }
+  TFileSink sink(fd);
+  QFile old;
+  if (!old.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+    Errno = EIO;
+    return false;
+  }
+  OldBytes = old.readAll();
+  if (old.error() != QFileDevice::NoError) {
+    Errno = EIO;
+    return false;
+  }
+  old.close();
+  if (::lseek(fd, 0, SEEK_SET) == 0 && Produce(sink) && ::ftruncate(fd, sink.Written()) == 0 && sink.Finish())
+    return true;
+  Errno = sink.Errno() ? sink.Errno() : errno;
+  if (!Existed)
+    ::unlink(Target.constData());
+  else if (sink.Fd() >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, OldBytes.constData(), OldBytes.size()))
+    (void)!::ftruncate(fd, OldBytes.size());
+  return false;
+}
+
+// The one way the program writes a file: see WriteTextLines.
+bool SafeWriteFile(const QString& FileName, bool Backup, QString* Error,
+                   const std::function<bool(TFileSink&)>& Produce) {
+  // A link is written through to the file it names.
+  QString path = FileName;
+  const QFileInfo info(FileName);
+  if (info.isSymLink()) path = info.symLinkTarget();
+  const QByteArray target = QFile::encodeName(path);
+  struct stat old {};
+  const bool existed = ::stat(target.constData(), &old) == 0;
+  // A file the user may not write is not replaced behind his back.
+  int refusal = 0;
+  if (existed && !S_ISREG(old.st_mode))
+    refusal = EISDIR;
+  else if (existed && ::access(target.constData(), W_OK) != 0)
+    refusal = errno;
+  if (refusal != 0) {
+    if (Error) *Error = SystemError(refusal);
+    return false;
+  }
+
+  QByteArray temp;
+  const int fd = CreateTemporary(target, temp);
+  if (fd < 0) {
+    int code = 0;
+    QByteArray oldBytes;
+    if (!WriteInPlace(target, existed, Produce, code, oldBytes)) {
+      if (Error) *Error = SystemError(code);
+      return false;
+    }
+    if (Backup && existed) WriteFileAtomic(BackupFileName(path), oldBytes);  // as the name's rules allow
+    return true;
+  }
+  TFileSink sink(fd);
+  if (existed) (void)!::fchmod(fd, old.st_mode & 07777);
+  if (!Produce(sink) || !sink.Finish()) {
+    if (Error) *Error = SystemError(sink.Errno());
+    ::unlink(temp.constData());
+    return false;
+  }
+  // The old contents become the backup only now that the new ones are complete; a backup that
+  // cannot be made is no reason to refuse the save.
+  if (Backup && existed) BackupFile(path);
+  if (::rename(temp.constData(), target.constData()) != 0) {
+    const int code = errno;
+    ::unlink(temp.constData());
+    if (Error) *Error = SystemError(code);
     return false;
   }
   return true;
+}
+}  // namespace
+
+bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* Error, bool Backup) {
+  return SafeWriteFile(FileName, Backup, Error,
+                       [&Bytes](TFileSink& Sink) { return Sink.Put(Bytes.constData(), Bytes.size()); });
+}
+
+bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString* Error, bool Backup) {
+  return SafeWriteFile(FileName, Backup, Error, [&Lines](TFileSink& Sink) {
+    // The lines are encoded piece by piece into one buffer, written as it fills and at the end.
+    std::vector<char> buf(kChunkBytes);
+    qsizetype used = 0;
+    for (const QString& line : Lines) {
+      const qsizetype need = line.size() + 2;
+      if (used + need > qsizetype(buf.size())) {
+        if (!Sink.Put(buf.data(), used)) return false;
+        used = 0;
+        if (need > qsizetype(buf.size())) buf.resize(size_t(need));
+      }
+      Encode(line.constData(), line.size(), buf.data() + used);
+      used += line.size();
+      buf[size_t(used++)] = '\r';
+      buf[size_t(used++)] = '\n';
+    }
+    return Sink.Put(buf.data(), used);
+  });
 }

@@ -25,8 +25,14 @@ QString JoinLines(const QStringList& Lines);
 // than MaxBytes.
 bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error = nullptr,
                    qint64 MaxBytes = qint64(1) << 31);
-// Writes lines with CR LF through a temporary file in the same folder renamed over the target, so a
-// failed write never leaves a half file behind.
-bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString* Error = nullptr);
+// Writes lines with CR LF. Every file the program writes goes this one way: the new contents go to
+// a temporary file in the same folder, every write, the sync and the close are checked, and only
+// then is it renamed over the target; with Backup the previous contents are kept under
+// BackupFileName at that moment. A failed write leaves the file and its backup as they were,
+// and Error holds the system's reason. Where the folder takes no new file (a read-only folder
+// with a writable file), the file is written in place, its old contents put back if that fails.
+bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString* Error = nullptr,
+                    bool Backup = false);
 // The same for raw bytes.
-bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* Error = nullptr);
+bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* Error = nullptr,
+                     bool Backup = false);

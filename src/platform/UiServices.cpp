@@ -1,6 +1,7 @@
 #include "platform/UiServices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
@@ -386,6 +387,17 @@ bool QuerySaveDocument(const QString& Question, bool WithCancel, const std::func
     return r == mrNo || !WithCancel;
   }
   return true;
+}
+
+void ShowFileReadError(const QString& FileName, const QString& Reason) {
+  UiServices().MessageDlg(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), Reason),
+                          mtError, mbOKOnly, 0);
+}
+
+void ShowFileWriteError(const QString& FileName, const QString& Reason) {
+  UiServices().MessageDlg(
+      QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), Reason), mtError,
+      mbOKOnly, 0);
 }
 
 IUiServices& UiServices() { return g_services ? *g_services : g_qtServices; }

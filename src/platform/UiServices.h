@@ -108,6 +108,10 @@ class IUiServices {
 bool QuerySaveDocument(const QString& Question, bool WithCancel, const std::function<bool()>& Modified,
                        const std::function<bool()>& Save);
 
+// The error boxes of a file that could not be read or written: its name and the system's reason.
+void ShowFileReadError(const QString& FileName, const QString& Reason);
+void ShowFileWriteError(const QString& FileName, const QString& Reason);
+
 // The services in use; Qt dialogs unless a test installed its own.
 IUiServices& UiServices();
 // Installs Services (not owned); nullptr restores the Qt implementation.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -216,6 +217,18 @@ void TVX_Script_IDE::CreateComponents() {
 
 void TVX_Script_IDE::FormCreate(QObject*) {
   SetFormFont(this);  // the text keeps its own font, set on it explicitly
+  TTextDocumentKind kind;
+  kind.Untitled = kUntitled;
+  kind.ChangedQuestion = QStringLiteral("Script \"%1\" has changed. \r\nSave modifications?");
+  kind.Noun = QStringLiteral("Script");
+  kind.OpenFilter = QStringLiteral(
+      "All known types (*.vxr, *.txt, *.rtf)|*.vxr;*.txt;*.rtf|Dezavu script (*.vxr)|*.vxr|"
+      "Text, unformatted  (*.txt)|*.txt|Rich text format (*.rtf)|*.rtf|All files (*.*)|*.*");
+  kind.SaveFilter =
+      QStringLiteral("Dezavu script (*.vxr)|*.vxr|Text, unformatted (*.txt)|*.txt|Rich text format (*.rtf)|*.rtf");
+  kind.DefaultExt = QStringLiteral("vxr");
+  kind.ModeFollowsFile = false;  // the script is edited as plain text, coloured by syntax
+  SetDocument(IDERichEdit, kind);
   ZVFormPlacementIDE = CreateProgramPlacement(this, ppIDE);
   ZVFormPlacementIDE->Loaded();
   LoadSettings();
@@ -600,7 +613,7 @@ void TVX_Script_IDE::RunScriptFile(const QString& FileName) {
       UiServices().MessageDlg(QStringLiteral("File \"%1\" could not be found.").arg(FileName), mtError, mbOKOnly, 0);
       return;
     case sfrUnreadable:
-      ShowFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, error));
+      ShowFileReadError(FileName, error);
       return;
     case sfrRan:
       break;
@@ -612,12 +625,15 @@ void TVX_Script_IDE::RunScriptFile(const QString& FileName) {
           QStringLiteral("There were problems running script \"%1\".\r\n\r\nOpen in the script editor?").arg(FileName),
           mtError, mbYesNo, 0) != mrYes)
     return;
-  if (!LoadScript(FileName, false)) return;
+  if (!ReadScript(FileName, false, error)) {
+    ShowFileReadError(FileName, error);
+    return;
+  }
   FFileName = FileName;
   RefreshSyntaxHighlighting();
   IDERichEdit->SetModified(false);
   FNeedsRebuild = true;
-  SetFileCaption();
+  SetDocumentCaption();
   ListRunMsgs();
   show();
   raise();
@@ -627,92 +643,50 @@ void TVX_Script_IDE::RunScriptFile(const QString& FileName) {
 
 // ---- Files ----
 
-void TVX_Script_IDE::SetFileCaption() { setWindowTitle(kCaption + QStringLiteral(" - ") + QFileInfo(FFileName).fileName()); }
-
-void TVX_Script_IDE::ShowFileError(const QString& Error) { UiServices().MessageDlg(Error, mtError, mbOKOnly, 0); }
-
-// Asks about a modified script before it is replaced; true to go on.
-bool TVX_Script_IDE::QuerySave(QObject* Sender, bool WithCancel) {
-  return QuerySaveDocument(
-      QStringLiteral("Script \"%1\" has changed. \r\nSave modifications?").arg(FFileName), WithCancel,
-      [this] { return IDERichEdit->Modified(); }, [this, Sender] { return Save1Click(Sender); });
+void TVX_Script_IDE::SetDocumentCaption() {
+  setWindowTitle(FFileName == kUntitled ? kUntitled + QStringLiteral(" - ") + kCaption
+                                        : kCaption + QStringLiteral(" - ") + QFileInfo(FFileName).fileName());
 }
 
-bool TVX_Script_IDE::LoadScript(const QString& FileName, bool Rich) {
+bool TVX_Script_IDE::ReadScript(const QString& FileName, bool Rich, QString& Error) {
   ++FChangeDetached;
   IDERichEdit->SetPlainText(!Rich);
-  QString error;
-  const bool ok = IDERichEdit->LoadFromFile(FileName, error);
+  const bool ok = IDERichEdit->LoadFromFile(FileName, Error);
   IDERichEdit->SetPlainText(true);
   --FChangeDetached;
-  if (!ok) ShowFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, error));
   return ok;
 }
 
-void TVX_Script_IDE::New1Click(QObject* Sender) {
-  const bool own = Sender && (Sender == New1 || Sender == ButtonNew);
-  if (!QuerySave(Sender, own)) return;
-  FFileName = kUntitled;
-  setWindowTitle(kUntitled + QStringLiteral(" - ") + kCaption);
+bool TVX_Script_IDE::ReadDocumentFile(const QString& FileName, QString& Error) {
+  return ReadScript(FileName, IsRichTextName(FileName), Error);
+}
+
+void TVX_Script_IDE::ClearDocument() {
   ++FChangeDetached;
   IDERichEdit->Clear();
   IDERichEdit->setCurrentCharFormat(QTextCharFormat());
-  IDERichEdit->SetModified(false);
   --FChangeDetached;
+}
+
+void TVX_Script_IDE::DocumentOpened() { RefreshSyntaxHighlighting(); }
+
+void TVX_Script_IDE::DocumentReplaced() {
   ClearMsgs();
   FNeedsRebuild = true;
   UpdateToolbarAndStatus();
 }
 
-void TVX_Script_IDE::Open1Click(QObject* Sender) {
-  if (!QuerySave(Sender, true)) return;
-  TFileDialogRequest r;
-  r.Title = QStringLiteral("Open");
-  r.Filter = QStringLiteral(
-      "All known types (*.vxr, *.txt, *.rtf)|*.vxr;*.txt;*.rtf|Dezavu script (*.vxr)|*.vxr|"
-      "Text, unformatted  (*.txt)|*.txt|Rich text format (*.rtf)|*.rtf|All files (*.*)|*.*");
-  r.OverwritePrompt = false;
-  if (!UiServices().OpenFileDialog(r)) return;
-  // A file that cannot be read leaves the editor on the script it had.
-  if (!LoadScript(r.FileName, IsRichTextName(r.FileName))) return;
-  FFileName = r.FileName;
-  RefreshSyntaxHighlighting();
-  IDERichEdit->SetModified(false);
-  SetFileCaption();
-  ClearMsgs();
-  FNeedsRebuild = true;
-  UpdateToolbarAndStatus();
-}
+void TVX_Script_IDE::BeforeSave() { RefreshSyntaxHighlighting(); }
 
-bool TVX_Script_IDE::Save1Click(QObject* Sender) {
-  RefreshSyntaxHighlighting();
-  if (FFileName == kUntitled) return SaveAs1Click(Sender);
-  IDERichEdit->SetPlainText(!IsRichTextName(FFileName));
-  QString error;
-  const bool ok = IDERichEdit->SaveToFile(FFileName, error);
-  IDERichEdit->SetPlainText(true);
-  if (!ok) {
-    ShowFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, error));
-    return false;
-  }
-  IDERichEdit->SetModified(false);
-  UpdateToolbarAndStatus();
-  return true;
-}
+void TVX_Script_IDE::AfterSave() { UpdateToolbarAndStatus(); }
 
-bool TVX_Script_IDE::SaveAs1Click(QObject* Sender) {
-  TFileDialogRequest r;
-  r.Title = QStringLiteral("Save As");
-  r.Filter = QStringLiteral(
-      "Dezavu script (*.vxr)|*.vxr|Text, unformatted (*.txt)|*.txt|Rich text format (*.rtf)|*.rtf");
-  r.DefaultExt = QStringLiteral("vxr");
-  r.FileName = FFileName;
-  r.OverwritePrompt = true;
-  if (!UiServices().SaveFileDialog(r)) return false;
-  FFileName = WithDefaultExt(r.FileName, QStringLiteral("vxr"));
-  SetFileCaption();
-  return Save1Click(Sender);
-}
+void TVX_Script_IDE::New1Click(QObject* Sender) { NewDocument(Sender && (Sender == New1 || Sender == ButtonNew)); }
+
+void TVX_Script_IDE::Open1Click(QObject*) { OpenDocument(); }
+
+bool TVX_Script_IDE::Save1Click(QObject*) { return SaveDocument(); }
+
+bool TVX_Script_IDE::SaveAs1Click(QObject*) { return SaveDocumentAs(); }
 
 void TVX_Script_IDE::Print1Click(QObject*) {
   TEditorPrintLinks links = Links;

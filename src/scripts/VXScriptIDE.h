@@ -42,7 +42,7 @@ class TVX_Script_IDE : public QMainWindow, public TTextEditorFrame {
   // Calls into other windows. Unset, the data window's and graphs window's own are used.
   TEditorPrintLinks Links;
 
-  QString FFileName;                               // full path, or exactly "Untitled"
+  // FFileName (the frame's) is the full path, or exactly "Untitled".
   QList<TScriptMessage> FListedMsgs;                // the messages behind LbMsgs' items, in order
   const TScriptMessage* FHighlightedMsg = nullptr;  // points into FListedMsgs
   bool FNeedsRebuild = true;
@@ -123,9 +123,13 @@ class TVX_Script_IDE : public QMainWindow, public TTextEditorFrame {
 
  private:
   void CreateComponents();
-  void SetFileCaption();
-  // Asks about a modified script; true when the text may be replaced.
-  bool QuerySave(QObject* Sender, bool WithCancel);
+  void SetDocumentCaption() override;
+  bool ReadDocumentFile(const QString& FileName, QString& Error) override;
+  void ClearDocument() override;
+  void DocumentOpened() override;
+  void DocumentReplaced() override;
+  void BeforeSave() override;
+  void AfterSave() override;
   void ClearMsgs();
   void ListMsgs();
   void CompileSource();
@@ -134,8 +138,8 @@ class TVX_Script_IDE : public QMainWindow, public TTextEditorFrame {
   // Editor line (from 0) and position of a character offset (from 1) into a compiled text, whose
   // lines end in CR LF where the editor's end in one character.
   int EditorPos(const QString& Compiled, int CompiledPos, int* Line = nullptr) const;
-  bool LoadScript(const QString& FileName, bool Rich);
-  void ShowFileError(const QString& Error);
+  // Reads a script file, as rich text or plain, into the editor, which stays in plain mode.
+  bool ReadScript(const QString& FileName, bool Rich, QString& Error);
 
   // The state the command rules look at, and their result set on menus, buttons and pop-up.
   TScriptEditorState EditorState() const;

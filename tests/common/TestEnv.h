@@ -1,7 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <sys/resource.h>
 
 class QWidget;
 
@@ -17,4 +20,38 @@ bool WriteBytes(const QString& path, const QByteArray& bytes);
 // Runs Act once the program's own event loop runs with the window Window() gives shown. Start-up
 // pumps events while it builds its windows, so a plain timer may fire before they exist.
 void WhenRunning(std::function<QWidget*()> Window, std::function<void()> Act);
+
+// While it lives, no file of this process grows beyond Bytes: a write past that fails (EFBIG) as
+// on a full disk, without root. SIGXFSZ is ignored meanwhile; both come back afterwards.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(qint64 Bytes);
+  ~TFileSizeLimit();
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = nullptr;
+};
+
+// Every file of a folder (names starting with a dot too) with its bytes.
+QMap<QString, QByteArray> FolderBytes(const QString& Folder);
+
+// A writer of a user's file, as one row of a table of such writers.
+struct TWriterCase {
+  const char* Name;
+  QString File;                    // what it writes
+  std::function<void()> Change;    // makes the document differ from its file; same size each time
+  std::function<void()> Save;      // the command that writes
+  std::function<bool()> Unsaved;   // the document counts as modified; unset for outputs
+  std::function<QStringList()> Errors;  // the error boxes shown since the last ClearErrors
+  std::function<void()> ClearErrors;
+};
+// Saves twice (the file then holds its size S, and a backup where one is kept), changes the document, then saves with the disk
+// "full" at S / 2 (a write fails midway) and at S - 1 (the last piece fails): each failure is
+// said in one box naming the file, leaves every file of its folder (the old file, its backup)
+// byte for byte as it was and no temporary file, and the document unsaved. A last save without
+// a limit succeeds.
+void ExpectFailedWritesChangeNothing(const TWriterCase& Case);
 }  // namespace testenv

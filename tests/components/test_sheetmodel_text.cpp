@@ -235,6 +235,29 @@ TEST_F(SheetText, PlainLayoutsKeepEveryCase) {
   EXPECT_EQ(t.GetColName(1), QStringLiteral("Fe,Mg"));
 }
 
+// Mended: a case whose case-header text starts with ";" (read from a tagged CSV file) was written
+// in the tagged tab layout as a line starting with ";", which reads as a comment: the case was
+// lost. Every layout keeps both cases and the tag.
+TEST_F(SheetText, CaseHeaderTextStartingWithASemicolonKeepsItsCase) {
+  ASSERT_EQ(s.LoadFromStrings({M + ",A,B", "\";x\",1,2", M + ",3,4"}, true) &
+                (prNoData | prTooFewLines | prNoColumns | prBadRange),
+            0);
+  ASSERT_EQ(s.RowCount(), 3);
+  ASSERT_EQ(s.Cells(0, 1), QStringLiteral(";x"));
+  for (TFileFormat f : {ffTSVTextTag, ffCSVTextTag, ffTSVTextOnly, ffCSVTextOnly}) {
+    SCOPED_TRACE(f);
+    TPlainSheet t;
+    t.LoadFromStrings(AsReadByDataWindow(Save(f)), true);
+    ASSERT_EQ(t.RowCount(), 3);
+    EXPECT_EQ(t.GetValueText(1, 1), QStringLiteral("1"));
+    EXPECT_EQ(t.GetValueText(2, 2), QStringLiteral("4"));
+    const bool tagged = f == ffTSVTextTag || f == ffCSVTextTag;
+    EXPECT_EQ(t.IsRowTagged(1), false);
+    EXPECT_EQ(t.IsRowTagged(2), tagged);
+  }
+  EXPECT_EQ(Save(ffTSVTextTag).value(1), QStringLiteral("\t1\t2"));
+}
+
 // Loaded fields become the kinds and values a typed text does, whether a number is read the
 // quick way or not.
 TEST_F(SheetText, LoadedFieldsTakeTheirKinds) {

@@ -102,7 +102,11 @@ class MainPrint : public ::testing::Test {
     TPrinter::Instance().SetPdfOutput(pdf);
     ui().Clear();
   }
-  void TearDown() override { TPrinter::Instance().SetPdfOutput(QString()); }
+  void TearDown() override {
+    TPrinter::Instance().SetPdfOutput(QString());
+    w.reset();
+    TVX_Txt::SetSettingsFileName(QString());  // the folder goes with the test
+  }
   TScriptedUiServices& ui() { return scoped.ui; }
   TZVDataSheet* g() const { return w->ZVDataSheet1; }
   void QueuePrint(bool Selection) { ui().answers.push_back(TScriptedUiServices::Answer{1, {}, 0, {}, 1, Selection}); }

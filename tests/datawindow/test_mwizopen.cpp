@@ -50,4 +50,6 @@ TEST(MWizOpen, OneWizardWritingIntoTheTextPad) {
   EXPECT_FALSE(s->Read_Only());
   delete wiz.data();
   VX_Txt = nullptr;
+  txt.reset();
+  TVX_Txt::SetSettingsFileName(QString());  // the folder goes with the test
 }

@@ -70,6 +70,7 @@ class SvdCommand : public ::testing::Test {
   void TearDown() override {
     VX_Txt = nullptr;
     txt.reset();
+    TVX_Txt::SetSettingsFileName(QString());  // the folder goes with the test
   }
   // Runs the command; Act (if any) works the dialog.
   bool Run(std::function<void(TVx_SVD*)> Act) {

@@ -199,4 +199,5 @@ TEST_F(ToolBarsLayout, TextPadGraphsAndWizardShowEveryButtonWithAPicture) {
   EXPECT_EQ(testenv::ToolBarFaults(VX_MWiz), QStringList());
   VX_MWiz->close();
   delete VX_MWiz;
+  TVX_Txt::SetSettingsFileName(QString());  // the folder goes with the test; the TextPad writes elsewhere
 }

@@ -36,7 +36,10 @@ class TextPad : public ::testing::Test {
     w = std::make_unique<TVX_Txt>();
     ed = w->TxtRichEdit;
   }
-  void TearDown() override { w.reset(); }
+  void TearDown() override {
+    w.reset();
+    TVX_Txt::SetSettingsFileName(QString());  // the folder goes with the test
+  }
 
   QString Path(const QString& name) const { return dir.filePath(name); }
   TScriptedUiServices& Ui() { return services.ui; }

@@ -386,3 +386,30 @@ TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
   EXPECT_FALSE(settings->Docked());
   EXPECT_EQ(settings->pos(), QPoint(140, 120));
 }
+
+// Mended: an export or a plot-settings file that failed to be written (the disk full) was left
+// empty or cut short, with no message. Each failure names the file and leaves the old one.
+TEST_F(GraphsOutputTest, FailedExportsAndPlotSettingsKeepTheOldFile) {
+  auto changePlot = [this] { graphs->FDiagramColor = graphs->FDiagramColor == clGray ? clRed : clGray; };
+  auto changeSettings = [this] { graphs->FDefSymbSize = graphs->FDefSymbSize == 30 ? 40 : 30; };
+  auto command = [this](QString File, void (TVX_Graphs::*Click)(QObject*)) {
+    return [this, File, Click] {
+      ui.ui.QueueText(File);
+      (graphs.get()->*Click)(nullptr);
+    };
+  };
+  auto row = [&](const char* Name, const char* File, std::function<void()> Change,
+                 void (TVX_Graphs::*Click)(QObject*)) {
+    return testenv::TWriterCase{Name, Path(QLatin1String(File)), std::move(Change),
+                                command(Path(QLatin1String(File)), Click), {},
+                                [this] { return Errors(); }, [this] { ui.ui.Clear(); }};
+  };
+  const testenv::TWriterCase cases[] = {
+      row("enhanced metafile", "plot.emf", changePlot, &TVX_Graphs::Export1Click),
+      row("placeable metafile", "plot.wmf", changePlot, &TVX_Graphs::Export1Click),
+      row("bitmap", "plot.bmp", changePlot, &TVX_Graphs::Export1Click),
+      row("TIFF", "plot.tif", changePlot, &TVX_Graphs::Export1Click),
+      row("plot settings", "plot.vxg", changeSettings, &TVX_Graphs::SaveCurrentPlotSettings1Click),
+  };
+  for (const auto& c : cases) testenv::ExpectFailedWritesChangeNothing(c);
+}

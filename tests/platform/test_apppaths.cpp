@@ -48,4 +48,20 @@ TEST(AppPaths, UnwritableFolderFallsBackToTheUserFolderKeepingEarlierSettings) {
   EXPECT_FALSE(IsFolderWritable(QDir(program.path()).filePath("no/such/folder")));
 }
 
+// Mended: with a working folder that takes no new file and a per-user folder that cannot be made,
+// the per-user name was taken all the same, so the settings file of the working folder was
+// never read. The per-user folder here lies under a plain file, which nobody can make.
+TEST(AppPaths, SettingsStayWhereTheyAreWhenNoUserFolderCanBeMade) {
+  QTemporaryDir program, home;
+  const QString blocker = QDir(home.path()).filePath("file");
+  ASSERT_TRUE(WriteBytes(blocker, "x"));
+  const QString userFolder = QDir(blocker).filePath("Dezavu");
+  const QString local = QDir(program.path()).filePath("dezavu.ini");
+  ASSERT_TRUE(WriteBytes(local, "[Prefs]\r\nA=1\r\n"));
+  EXPECT_EQ(ResolveWritableFile(program.path(), "dezavu.ini", userFolder, false), local);
+  // Nothing to read here either: still no name that cannot be made.
+  EXPECT_EQ(ResolveWritableFile(program.path(), "other.INI", userFolder, false),
+            QDir(program.path()).filePath("other.INI"));
+}
+
 }  // namespace

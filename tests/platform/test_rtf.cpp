@@ -236,3 +236,18 @@ TEST(Rtf, TabCapAndRepeatedParagraphFormats) {
   }
   EXPECT_EQ(TabTwips(doc.lastBlock()), QList<int>{720});
 }
+
+// Mended: \u-4 read as U+FFFC, which the writer drops while keeping its formatted run, so a
+// second write differed from the first. The reader drops the marks the writer drops.
+TEST(Rtf, MarksTheWriterDropsAreDroppedOnReading) {
+  for (const char* mark : {"\\u-4?", "\\u-560?", "\\u-559?", "\\u8233?"}) {
+    SCOPED_TRACE(mark);
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1 a{\\b ") + mark + "}c}", doc, kDpi));
+    EXPECT_EQ(PlainOf(doc), QStringLiteral("ac"));
+    const QByteArray once = WriteRtf(doc, kDpi, Qt::black);
+    QTextDocument back;
+    ASSERT_TRUE(ReadRtf(once, back, kDpi));
+    EXPECT_EQ(WriteRtf(back, kDpi, Qt::black), once);
+  }
+}

@@ -478,3 +478,58 @@ TEST_F(ScriptEditor, OptimizeAndTimeOutComeFromTheIniSection) {
 }
 
 }  // namespace
+
+// Mended: the script editor saved characters outside Windows-1252 as "?" and reported success.
+// It asks first, as the TextPad does; a rich-text name keeps them without a question.
+TEST_F(ScriptEditor, PlainSaveThatWouldLoseCharactersAsksFirst) {
+  Type(QStringLiteral("PrintLn('\u03B1 alpha');"));
+  Ui().QueueText(Path("a.vxr"));
+  Ui().Queue(mrNo);
+  EXPECT_FALSE(ide->SaveAs1Click(ide->SaveAs1));
+  const auto warnings = Questions(mtWarning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].first, QStringLiteral("Script \"%1\" holds characters that an unformatted text file cannot "
+                                              "store; they would be saved as \"?\".\r\n\r\n"
+                                              "Save anyway? (Rich text format keeps them.)")
+                                   .arg(Path("a.vxr")));
+  EXPECT_FALSE(QFile::exists(Path("a.vxr")));
+  EXPECT_TRUE(ed->Modified());
+  Ui().Clear();
+  Ui().Queue(mrYes);
+  EXPECT_TRUE(ide->Save1Click(ide->Save1));
+  EXPECT_EQ(testenv::ReadBytes(Path("a.vxr")), QByteArray("PrintLn('? alpha');\r\n"));
+  Ui().Clear();
+  Ui().QueueText(Path("a.rtf"));
+  EXPECT_TRUE(ide->SaveAs1Click(ide->SaveAs1));
+  EXPECT_TRUE(Questions(mtWarning).empty());
+  EXPECT_TRUE(ed->PlainText());  // the editor stays in plain mode
+}
+
+// A script whose write fails keeps its file and stays modified.
+TEST_F(ScriptEditor, FailedSaveKeepsTheFileAndTheChanges) {
+  const QString file = Path("s.vxr");
+  const testenv::TWriterCase c{
+      "script", file,
+      [this] {
+        const QChar fill = ed->Text().startsWith(QLatin1Char('{')) ? QLatin1Char('(') : QLatin1Char('{');
+        QString text;
+        for (int i = 0; i < 200; ++i) text += QString(40, fill) + QLatin1Char('\n');
+        Type(text);
+      },
+      [this, file] {
+        if (ide->FFileName == file) {
+          ide->Save1Click(ide->Save1);
+        } else {
+          Ui().QueueText(file);
+          ide->SaveAs1Click(ide->SaveAs1);
+        }
+      },
+      [this] { return ed->Modified(); },
+      [this] {
+        QStringList out;
+        for (const auto& q : Questions(mtError)) out << q.first;
+        return out;
+      },
+      [this] { Ui().Clear(); }};
+  testenv::ExpectFailedWritesChangeNothing(c);
+}
