@@ -208,8 +208,8 @@ TEST_F(GraphsTest, HostileSettingsAreClampedOrTakeTheirDefaults) {
   EXPECT_EQ(graphs->FDefSymbSize, 1);
   EXPECT_EQ(graphs->FInfinityTieLenFac, 100);
   EXPECT_EQ(graphs->FDefaultBMPWidth, 10000);
-  EXPECT_EQ(graphs->FLabelFont.Size(), 1);
-  EXPECT_EQ(graphs->FApexFont.Size(), 1638);
+  EXPECT_EQ(graphs->FLabelFont.Size(), 10);  // absurd sizes: the defaults
+  EXPECT_EQ(graphs->FApexFont.Size(), 14);
   EXPECT_EQ(graphs->FLabelFont.Name, QStringLiteral("Times New Roman"));
   EXPECT_EQ(graphs->FDiagramColor, clGray);
   EXPECT_EQ(graphs->FTiePenWidth, 1);
@@ -359,8 +359,8 @@ TEST_F(GraphsTest, PlotSettingsRefuseOtherExtensionsAndClampHostileFiles) {
   EXPECT_EQ(graphs->FInfinityTieLenFac, 1);
   EXPECT_EQ(graphs->FDiagramPenWidth, 50);
   EXPECT_EQ(graphs->FTiePenWidth, 1);
-  EXPECT_EQ(graphs->FLabelFont.Size(), 1);
-  EXPECT_EQ(graphs->FApexFont.Size(), 1638);
+  EXPECT_EQ(graphs->FLabelFont.Size(), 8);  // absurd sizes: the file's defaults
+  EXPECT_EQ(graphs->FApexFont.Size(), 12);
   // The plot still paints.
   MakeSheet({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
   Link();
