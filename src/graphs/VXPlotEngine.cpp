@@ -16,6 +16,14 @@
 namespace {
 
 const QString kNoCasesTagged = QStringLiteral("- No cases are currently included for plotting (tagged) -");
+const QString kNotEnoughVariables = QStringLiteral("- Not enough plot variables selected -");
+// Warnings of cases whose coordinates were computed but cannot be drawn.
+const char* const kOutOfRange = ": Coordinates out of range";
+const char* const kBehindTheEye = ": At or behind the eye";
+
+// Screen positions beyond this many pixels are pulled in to it, so the drawing arithmetic of far
+// points (a near-zero negative sum, a point close to the eye) never overflows an integer.
+constexpr long double kScreenLimit = 1 << 24;
 
 // Text in lines no wider than Width where its blanks allow; a word wider than Width stands alone.
 QStringList WrapWords(const TCanvas& Canvas, const QString& Text, int Width) {
@@ -33,14 +41,6 @@ QStringList WrapWords(const TCanvas& Canvas, const QString& Text, int Width) {
   lines << line;
   return lines;
 }
-const QString kNotEnoughVariables = QStringLiteral("- Not enough plot variables selected -");
-// Warnings of cases whose coordinates were computed but cannot be drawn.
-const char* const kOutOfRange = ": Coordinates out of range";
-const char* const kBehindTheEye = ": At or behind the eye";
-
-// Screen positions beyond this many pixels are pulled in to it, so the drawing arithmetic of far
-// points (a near-zero negative sum, a point close to the eye) never overflows an integer.
-constexpr long double kScreenLimit = 1 << 24;
 
 }  // namespace
 
