@@ -111,11 +111,49 @@ void TZVFormPlacement::ShowAutoSizingMessage() {
 
 QString TZVFormPlacement::GetSaveKey() const { return FSaveKey.isEmpty() ? FForm->objectName() : FSaveKey; }
 
-TRect TZVFormPlacement::GetWorkArea() const {
-  if (g_testWorkArea) return *g_testWorkArea;
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return TRect{0, 0, 640, 480};
-  return FromQRect(screen->availableGeometry());
+TRect TZVFormPlacement::GetWorkArea() const { return WorkAreas().front(); }
+
+std::vector<TRect> TZVFormPlacement::WorkAreas() {
+  if (g_testWorkArea) return {*g_testWorkArea};
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary) return {TRect{0, 0, 640, 480}};
+  std::vector<TRect> areas{FromQRect(primary->availableGeometry())};
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen != primary) areas.push_back(FromQRect(screen->availableGeometry()));
+  return areas;
+}
+
+TRect PlaceInWorkArea(const TRect& Stored, const std::vector<TRect>& WorkAreas) {
+  if (WorkAreas.empty()) return Stored;
+  const TRect* work = &WorkAreas.front();
+  long long most = 0;
+  for (const TRect& w : WorkAreas) {
+    const long long cx = std::min(Stored.Right, w.Right) - std::max(Stored.Left, w.Left);
+    const long long cy = std::min(Stored.Bottom, w.Bottom) - std::max(Stored.Top, w.Top);
+    if (cx > 0 && cy > 0 && cx * cy > most) {
+      most = cx * cy;
+      work = &w;
+    }
+  }
+  TRect r = Stored;
+  // A window stored on a larger screen would hide its edges (status bar, tabs) beyond this one.
+  if (r.Width() > work->Width()) {
+    r.Left = work->Left;
+    r.Right = work->Right;
+  }
+  if (r.Height() > work->Height()) {
+    r.Top = work->Top;
+    r.Bottom = work->Bottom;
+  }
+  if (r.Left > work->Right - 10 || r.Right < work->Left + 10) {
+    r.Right = work->Left + r.Width();
+    r.Left = work->Left;
+  }
+  if (r.Top > work->Bottom - 10 || r.Top < work->Top + 10) {
+    r.Bottom = work->Top + r.Height();
+    r.Top = work->Top;
+  }
+  return r;
 }
 
 void TZVFormPlacement::Loaded() { RestorePlacement(); }
@@ -128,7 +166,8 @@ void TZVFormPlacement::RestorePlacement() {
 }
 
 void TZVFormPlacement::ApplyPlacement() {
-  const TRect work = GetWorkArea();
+  const std::vector<TRect> areas = WorkAreas();
+  const TRect work = areas.front();
   const int ww = work.Width(), wh = work.Height();
 
   // The form's bounds: its designed client area with the frame around it.
@@ -175,16 +214,7 @@ void TZVFormPlacement::ApplyPlacement() {
     }
   }
 
-  if (r.Left > work.Right - 10 || r.Right < work.Left + 10) {
-    r.Right = work.Left + r.Width();
-    r.Left = work.Left;
-  }
-  if (r.Top > work.Bottom - 10 || r.Top < work.Top + 10) {
-    r.Bottom = work.Top + r.Height();
-    r.Top = work.Top;
-  }
-
-  SetBounds(r);
+  SetBounds(PlaceInWorkArea(r, areas));
   if (FSaveSize && maximized) FForm->setWindowState(FForm->windowState() | Qt::WindowMaximized);
   FPlacedMargins = frame;
   FPlacedGeometry = FForm->geometry();

@@ -15,6 +15,7 @@
 #include <QString>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Geometry.h"
 
@@ -30,6 +31,12 @@ class EFormPlacementError : public std::runtime_error {
 };
 
 enum TDefaultAutoPlacement { dpNone, dpCentered, dpTopLeft, dpTopRight, dpBottomLeft, dpBottomRight };
+
+// Where a stored window rectangle comes back, on the work area it lies mostly on (the first one,
+// the primary screen's, when it lies on none): larger than that work area, it is shrunk to fit it
+// from its edge; lying (almost) wholly beside or below it, or with its top above the work area's
+// top + 10, it is moved back to the left or top edge, keeping its size.
+TRect PlaceInWorkArea(const TRect& Stored, const std::vector<TRect>& WorkAreas);
 
 class TZVFormPlacement : public QObject {
   Q_OBJECT
@@ -67,6 +74,8 @@ class TZVFormPlacement : public QObject {
   QString GetSaveKey() const;
   // The primary screen less the task bar (exclusive right and bottom).
   TRect GetWorkArea() const;
+  // The work areas of all screens, the primary screen's first.
+  static std::vector<TRect> WorkAreas();
 
   // Call once the form is built (its designed size set), before it is first shown.
   void Loaded();

@@ -460,6 +460,7 @@ void TVX_Main::FormCloseQuery(QObject*, bool& CanClose) {
 }
 
 void TVX_Main::CloseAfterRun() {
+  FClosingAfterRun = true;
   auto* wait = new QTimer(this);
   wait->setInterval(20);
   connect(wait, &QTimer::timeout, this, [this, wait] {
@@ -467,6 +468,8 @@ void TVX_Main::CloseAfterRun() {
       return;
     wait->deleteLater();
     close();
+    // A Cancel kept the program running.
+    FClosingAfterRun = false;
   });
   wait->start();
 }

@@ -106,6 +106,9 @@ class TVX_Main : public QMainWindow {
   void FormCloseQuery(QObject* Sender, bool& CanClose);
   // Closes the window again once the script run that refused the close has returned.
   void CloseAfterRun();
+  // True from a close that stopped a script run until that close has asked its questions: the
+  // program is ending, so the run's hand-over asks nothing.
+  bool ClosingAfterRun() const { return FClosingAfterRun; }
   void Exit1Click(QObject* Sender);
   // Matrix > SVD (VXMainSVD.cpp).
   void SVD1Click(QObject* Sender);
@@ -320,6 +323,7 @@ class TVX_Main : public QMainWindow {
   bool SheetMouseFilter(QEvent* Event);
   QPoint FDragStart{-1, -1};
   bool FPopupDeferred = false;
+  bool FClosingAfterRun = false;
   int FWheelRest = 0;
 
   // Hooks the sheet's drawing and change events and builds the image lists.

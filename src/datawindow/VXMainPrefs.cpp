@@ -96,7 +96,10 @@ void TVX_Main::LoadPreferences() {
   QFont font = g->font();
   const QString name = ini.ReadString(kMain, QStringLiteral("SheetFontName"), font.family()).trimmed();
   const int size = FontSizeInPoints(font);
-  const int newSize = ReadClamped(ini, kMain, "SheetFontSize", size, kMinFontSize, kMaxFontSize);
+  // A size no one could read or choose (0, negative, huge) is no choice: the font keeps its size, as
+  // the TextPad's does.
+  int newSize = ini.ReadInteger(kMain, QStringLiteral("SheetFontSize"), size);
+  if (newSize < kMinFontSize || newSize > kMaxFontSize) newSize = size;
   if (!name.isEmpty() && name != font.family()) font.setFamily(name);
   if (newSize != size) font.setPointSize(newSize);
   if (font != g->font()) g->setFont(font);

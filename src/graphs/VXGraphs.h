@@ -347,6 +347,7 @@ class TVX_Graphs : public QMainWindow {
   void closeEvent(QCloseEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void hideEvent(QHideEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
@@ -354,6 +355,9 @@ class TVX_Graphs : public QMainWindow {
   void SetChooserIndex(QComboBox* Box, int Index);
   void SetStyleButtons(int Kind, bool FromVariable);
   void NotEnoughMemory();
+  // The tool bars' pictures as large as their rows leave room for (16 down to 12 pixels), so that
+  // no command goes to a bar's overflow in a narrow window.
+  void FitToolBarPictures();
   void SaveWarningsLog(const QStringList& Log);
 
   void CreateCommands();

@@ -61,7 +61,9 @@ void ReadFont(const TIniFile& Ini, const QString& Section, const QString& Prefix
               const QString& DefaultName, int DefaultSize) {
   const QString name = Ini.ReadString(Section, Prefix + QStringLiteral("FontName"), DefaultName).trimmed();
   Font.Name = name.isEmpty() ? DefaultName : name;
-  Font.SetSize(ReadClamped(Ini, Section, Prefix + QStringLiteral("FontSize"), DefaultSize, kMinFontSize, kMaxFontSize));
+  // A size outside the bounds is no choice of the user's (a clamped -20 would be unreadable).
+  const int size = Ini.ReadInteger(Section, Prefix + QStringLiteral("FontSize"), DefaultSize);
+  Font.SetSize(size >= kMinFontSize && size <= kMaxFontSize ? size : DefaultSize);
 }
 
 void WriteFont(TIniFile& Ini, const QString& Section, const QString& Prefix, const TFont& Font) {

@@ -228,6 +228,26 @@ void TVX_Graphs::GScrollBoxResize(QObject*) {
   if (FZoomStyle == 0) LayoutPage();
 }
 
+void TVX_Graphs::resizeEvent(QResizeEvent* Event) {
+  QMainWindow::resizeEvent(Event);
+  FitToolBarPictures();
+}
+
+void TVX_Graphs::FitToolBarPictures() {
+  if (!GToolBarCommands || !GToolBarCombos) return;
+  const bool oneRow = toolBarArea(GToolBarCombos) == toolBarArea(GToolBarCommands) &&
+                      !toolBarBreak(GToolBarCombos) && !toolBarBreak(GToolBarCommands);
+  auto fits = [&] {
+    const int commands = GToolBarCommands->isHidden() ? 0 : GToolBarCommands->sizeHint().width();
+    const int combos = GToolBarCombos->isHidden() ? 0 : GToolBarCombos->sizeHint().width();
+    return (oneRow ? commands + combos : std::max(commands, combos)) <= width();
+  };
+  for (int size = 16;; size -= 2) {
+    for (QToolBar* bar : {GToolBarCommands, GToolBarCombos}) bar->setIconSize(QSize(size, size));
+    if (size == 12 || fits()) break;
+  }
+}
+
 bool TVX_Graphs::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == GScrollBox && Event->type() == QEvent::Resize) {
     GScrollBoxResize(GScrollBox);

@@ -27,6 +27,23 @@ const char* const kBehindTheEye = ": At or behind the eye";
 // points (a near-zero negative sum, a point close to the eye) never overflows an integer.
 constexpr long double kScreenLimit = 1 << 24;
 
+// Text in lines no wider than Width where its blanks allow; a word wider than Width stands alone.
+QStringList WrapWords(const TCanvas& Canvas, const QString& Text, int Width) {
+  QStringList lines;
+  QString line;
+  for (const QString& word : Text.split(QLatin1Char(' '))) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && Canvas.TextWidth(longer) > Width) {
+      lines << line;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  lines << line;
+  return lines;
+}
+
 }  // namespace
 
 void TPlotSettings::RestoreDefaultProjection() {
@@ -521,7 +538,12 @@ void TPlotEngine::PaintPage(TCanvas& Canvas, TPageTarget Target) {
   if (!message.isEmpty()) {
     Canvas.Brush().Style = bsClear;
     SelectFont(Canvas, FLabelFont, FLabelFont.Size());
-    Canvas.TextOut(10, 10, message);
+    // A page narrower than the message (the settings docked beside it) gets it on more lines.
+    int y = 10;
+    for (const QString& line : WrapWords(Canvas, message, FPageWidth - 20)) {
+      Canvas.TextOut(10, y, line);
+      y += Canvas.TextHeight(line);
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include <numbers>
 
 #include "components/ZVDataSheet.h"
+#include "components/ZVFormPlacement.h"
 #include "components/ZVGLPaintBox.h"
 #include "graphs/GraphsRanges.h"
 #include "graphs/VXCScales.h"
@@ -503,7 +504,9 @@ void TVX_Settings::ApplyDockState(bool SettDock, bool SettVis, int SettTop, int 
   const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
   const int top = SettTop >= s.height() ? s.height() / 2 - height() / 2 : SettTop;
   const int left = SettLeft >= s.width() ? s.width() / 2 - width() / 2 : SettLeft;
-  move(left, top);
+  // A place off every screen (a stored left of -2000) would keep the window out of reach for good.
+  const TRect placed = PlaceInWorkArea(Bounds(left, top, width(), height()), TZVFormPlacement::WorkAreas());
+  move(placed.Left, placed.Top);
   if (graphsShown && SettVis) show();
 }
 

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -1354,6 +1355,30 @@ void TVX_MWiz::ModelStep() {
     PMModifySetClick(this);
   }
   ShowPage(4);
+  FitReacGrid();
+}
+
+void TVX_MWiz::FitReacGrid() {
+  QTableWidget* g = MWStringGridReacSetup;
+  const QFontMetrics fm(g->font());
+  int labels = 44;
+  for (int j = 1; j < g->rowCount(); ++j)
+    if (const QTableWidgetItem* item = g->item(j, 0)) labels = std::max(labels, fm.horizontalAdvance(item->text()) + 8);
+  const int others = g->columnWidth(1) + g->columnWidth(2);
+  int frame = 2 * g->frameWidth() + 1;
+  int rowsHeight = 0;
+  for (int j = 0; j < g->rowCount(); ++j) rowsHeight += g->rowHeight(j);
+  if (rowsHeight > g->height() - 2 * g->frameWidth()) frame += g->verticalScrollBar()->sizeHint().width();
+  // The room the page leaves beside the narrowest the WM properties and the commands can be.
+  auto* l = qobject_cast<QGridLayout*>(MWTabSheetReactions->layout());
+  int right = 0;
+  for (int row : {2, 3})
+    if (QLayoutItem* item = l->itemAtPosition(row, 1)) right = std::max(right, item->minimumSize().width());
+  const QMargins m = l->contentsMargins();
+  const int room = MWPageControl->contentsRect().width() - m.left() - m.right() - l->horizontalSpacing() - right;
+  labels = std::max(44, std::min(labels, room - others - frame));
+  g->setColumnWidth(0, labels);
+  g->setFixedWidth(labels + others + frame);
 }
 
 QString TVX_MWiz::ReacCells(int ACol, int ARow) const {

@@ -292,6 +292,7 @@ class TVX_MWiz : public QWidget {
   void SetDesiredRank(int Value);     // the wizard's own update of the spin
   void LayoutListColumns();
   void ShowWeights();
+  void FitReacGrid();  // the Reactions grid as wide as its labels need, within the page
 
   TZVDataSheet* FSheet;
   bool FUpdatingWeights = false;

@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -26,18 +28,22 @@
 
 namespace {
 
-// Splits "Text files (*.txt)|*.txt|All|*.*" into Qt's "Text files (*.txt);;All (*.*)"; a description that
-// already shows its patterns keeps them once.
-QString QtFilter(const QString& filter) {
+// Qt's filters for "Text files (*.txt)|*.txt|All|*.*": each description with its patterns in
+// Qt's own form, "(*.txt)", after it. The dialog shows the descriptions alone, so that one that
+// already names its patterns ("All known types (*.vxp *.vxt)", "(*.txt, *.rtf)") names them once.
+QStringList QtFilters(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString masks = parts[i + 1];
-    masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-    const QString shown = QStringLiteral("(") + masks + QLatin1Char(')');
-    out << (parts[i].contains(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown);
+    QStringList masks;
+    for (const QString& mask : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const QString m = mask.trimmed();
+      // "*.*" is every file, as on the platform the filters were written for.
+      if (!m.isEmpty()) masks << (m == QLatin1String("*.*") ? QStringLiteral("*") : m);
+    }
+    out << parts[i] + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
-  return out.join(QStringLiteral(";;"));
+  return out;
 }
 
 // The extension of the first plain "*.ext" pattern of the 1-based filter Index; empty when it has none.
@@ -52,6 +58,21 @@ QString FilterExtension(const QString& filter, int Index) {
     if (!ext.isEmpty() && !ext.contains(QLatin1Char('*')) && !ext.contains(QLatin1Char('?'))) return ext;
   }
   return {};
+}
+
+// The font as the font dialog can show it: a face that is not installed (Times New Roman) by the
+// installed face that stands in for it when it is drawn (Liberation Serif), so that the list does
+// not highlight some other face.
+QFont ShownFace(const QFont& Font) {
+  if (QFontDatabase::hasFamily(Font.family())) return Font;
+  QFont shown = Font;
+  shown.setFamily(QFontInfo(Font).family());
+  return shown;
+}
+
+// The folder a file dialog opens in, with the proposed name selected.
+QString StartPath(const TFileDialogRequest& r) {
+  return r.FileName.isEmpty() ? r.InitialDir : QDir(r.InitialDir).filePath(r.FileName);
 }
 
 QPointer<QWidget> g_parent;
@@ -251,30 +272,27 @@ class TQtUiServices : public IUiServices {
   }
   void Beep() override { QApplication::beep(); }
   bool OpenFileDialog(TFileDialogRequest& r) override {
-    QString sel;
-    const QString f = QtFilter(r.Filter);
-    const QStringList filters = f.split(QStringLiteral(";;"));
-    if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) sel = filters[r.FilterIndex - 1];
-    const QString start = r.FileName.isEmpty() ? r.InitialDir : QDir(r.InitialDir).filePath(r.FileName);
-    const QString name = QFileDialog::getOpenFileName(DialogParent(), r.Title, start, f, &sel);
+    QFileDialog dlg(DialogParent(), r.Title, StartPath(r));
+    PrepareFileDialog(dlg, r);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    const QString name = dlg.selectedFiles().first();
     if (name.isEmpty()) return false;
     r.FileName = name;
-    r.FilterIndex = filters.indexOf(sel) + 1;
+    r.FilterIndex = ChosenFilterIndex(dlg, r);
     return true;
   }
   bool SaveFileDialog(TFileDialogRequest& r) override {
-    const QString f = QtFilter(r.Filter);
-    const QStringList filters = f.split(QStringLiteral(";;"));
-    const QString start = r.FileName.isEmpty() ? r.InitialDir : QDir(r.InitialDir).filePath(r.FileName);
-    QFileDialog dlg(DialogParent(), r.Title, start, f);
+    QFileDialog dlg(DialogParent(), r.Title, StartPath(r));
+    PrepareFileDialog(dlg, r);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     if (!r.OverwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) dlg.selectNameFilter(filters[r.FilterIndex - 1]);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
     QString name = dlg.selectedFiles().first();
     if (name.isEmpty()) return false;
-    r.FilterIndex = filters.indexOf(dlg.selectedNameFilter()) + 1;
+    r.FilterIndex = ChosenFilterIndex(dlg, r);
     // A name without extension takes the one of the file type chosen.
     if (QFileInfo(name).suffix().isEmpty()) {
       QString ext = FilterExtension(r.Filter, r.FilterIndex);
@@ -303,8 +321,9 @@ class TQtUiServices : public IUiServices {
   // The font dialog with the colour choice, and with Apply when OnApply is given. A font the
   // dialog cannot show (a face not installed) comes back as it was unless the user changed it.
   bool RunFontDialog(QFont& Font, TColor& Color, const TFontApply* OnApply) {
-    QFontDialog dlg(Font, DialogParent());
+    QFontDialog dlg(DialogParent());
     dlg.setOption(QFontDialog::DontUseNativeDialog);
+    dlg.setCurrentFont(ShownFace(Font));
     const QFont shown = dlg.currentFont();
     TColor color = Color;
     if (auto* box = dlg.findChild<QDialogButtonBox*>()) {
@@ -374,6 +393,25 @@ TQtUiServices g_qtServices;
 IUiServices* g_services = nullptr;
 
 }  // namespace
+
+void PrepareFileDialog(QFileDialog& Dialog, const TFileDialogRequest& Request) {
+  Dialog.setWindowTitle(Request.Title);
+  // Set before the filters, so that their list is built with the descriptions alone.
+  Dialog.setOption(QFileDialog::HideNameFilterDetails);
+  const QStringList filters = QtFilters(Request.Filter);
+  Dialog.setNameFilters(filters);
+  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
+    Dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
+}
+
+int ChosenFilterIndex(const QFileDialog& Dialog, const TFileDialogRequest& Request) {
+  // The dialog names the filter chosen as it shows it: by its description alone, its blanks simplified.
+  const QString chosen = Dialog.selectedNameFilter();
+  const QStringList filters = QtFilters(Request.Filter), parts = Request.Filter.split(QLatin1Char('|'));
+  for (int i = 0; i < filters.size(); ++i)
+    if (chosen == filters[i] || chosen == parts[2 * i].simplified()) return i + 1;
+  return 0;
+}
 
 bool QuerySaveDocument(const QString& Question, bool WithCancel, const std::function<bool()>& Modified,
                        const std::function<bool()>& Save) {

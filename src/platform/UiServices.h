@@ -12,6 +12,7 @@
 
 #include "platform/Colors.h"
 
+class QFileDialog;
 class QWidget;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -51,6 +52,12 @@ struct TFileDialogRequest {
   QString DefaultExt;   // without the dot
   bool OverwritePrompt = true;
 };
+
+// Sets Dialog up for Request: its title, its file types and the one chosen. Each type shows its
+// description exactly as the program wrote it (patterns the description names are not repeated).
+void PrepareFileDialog(QFileDialog& Dialog, const TFileDialogRequest& Request);
+// The 1-based index, in Request's filter, of the file type chosen in Dialog (0: none).
+int ChosenFilterIndex(const QFileDialog& Dialog, const TFileDialogRequest& Request);
 
 // What one request asked; tests read these back.
 struct TUiRequest {

@@ -596,7 +596,8 @@ void TVX_Script_IDE::HandOverOutput() {
   c.movePosition(QTextCursor::End);
   c.insertText(addition, QTextCharFormat());
   pad->SetModified(true);
-  if (VX_Txt->isHidden() &&
+  // A program that is ending has more to ask; the output is in the TextPad either way.
+  if (VX_Txt->isHidden() && !(VX_Main && VX_Main->ClosingAfterRun()) &&
       UiServices().MessageDlg(QStringLiteral("Results from command script have been written to the TextPad, which "
                                              "currently is not visible.\r\n\r\nShow the TextPad window?"),
                               mtConfirmation, mbYesNo, 0) == mrYes)

@@ -204,6 +204,55 @@ TEST_F(Placement, StoredBoundsAreBroughtBackIntoTheWorkArea) {
   EXPECT_EQ(FromQRect(form->geometry()), Bounds(350, 320, 300, 200));
 }
 
+// One rule for every stored window rectangle, on the work areas of the screens (primary first).
+TEST_F(Placement, AStoredRectangleComesBackWhollyUsable) {
+  const TRect small{0, 0, 1024, 740};  // 1024 x 768 less a task bar
+  const TRect right{1024, 0, 2304, 1024};
+  const TRect left{-1280, 0, 0, 1024};
+  struct C {
+    TRect stored;
+    std::vector<TRect> areas;
+    TRect expected;
+    const char* what;
+  };
+  const C cases[] = {
+      {{0, 0, 1280, 1000}, {small}, {0, 0, 1024, 740}, "stored on a larger screen: fits"},
+      {{100, 50, 1380, 1050}, {small}, {0, 0, 1024, 740}, "larger and shifted: from the edges"},
+      {{100, 100, 1300, 500}, {small}, {0, 100, 1024, 500}, "only too wide"},
+      {{100, 100, 500, 1100}, {small}, {100, 0, 500, 740}, "only too tall"},
+      {{-2000, 100, -1760, 580}, {small}, {0, 100, 240, 580}, "far left of the screen"},
+      {{3000, 5000, 3400, 5300}, {small}, {0, 0, 400, 300}, "far right and below"},
+      {{100, 100, 500, 400}, {small}, {100, 100, 500, 400}, "inside: kept"},
+      {{900, 100, 1300, 400}, {small}, {900, 100, 1300, 400}, "partly visible: kept"},
+      // More screens: a window on another screen stays there, and fits that screen.
+      {{1100, 100, 1600, 600}, {small, right}, {1100, 100, 1600, 600}, "on the second screen"},
+      {{900, 100, 1500, 500}, {small, right}, {900, 100, 1500, 500}, "mostly on the second screen"},
+      {{1024, 0, 2500, 1100}, {small, right}, {1024, 0, 2304, 1024}, "larger than the second screen"},
+      {{-1000, 100, -500, 500}, {small, left}, {-1000, 100, -500, 500}, "on a screen left of the primary"},
+      {{3000, 100, 3400, 400}, {small, right, left}, {0, 100, 400, 400}, "off every screen: the primary"},
+  };
+  for (const C& c : cases) EXPECT_EQ(PlaceInWorkArea(c.stored, c.areas), c.expected) << c.what;
+}
+
+// The graphs window stored at 1280 x 1000 opens on a 1024 x 768 screen with its tabs and status bar
+// on screen; the wizard, whose size is not stored, is fitted the same way.
+TEST_F(Placement, AWindowLargerThanTheWorkAreaIsShrunkToIt) {
+  TZVFormPlacement::SetTestWorkArea(TRect{0, 0, 1024, 740});
+  Store("VX_Graphs", {"Left=0", "Top=0", "Right=1280", "Bottom=1000"});
+  {
+    auto form = Form("VX_Graphs");
+    Place(form.get(), dpTopLeft)->Loaded();
+    EXPECT_EQ(FromQRect(form->geometry()), Rect(0, 0, 1024, 740));
+  }
+  const TIniFile f(ini);
+  EXPECT_EQ(f.ReadInteger("VX_Graphs", "Right", 0), 1024);  // stored as it was shown
+  auto wizard = Form("VX_MWiz", QSize(1100, 600));
+  TZVFormPlacement* p = Place(wizard.get(), dpCentered);
+  p->SetSaveSize(false);
+  p->Loaded();
+  EXPECT_EQ(FromQRect(wizard->geometry()), Rect(0, 70, 1024, 670));
+}
+
 TEST_F(Placement, SavesNormalBoundsAndMaximizedAndReopensMaximized) {
   const TRect work{0, 0, 800, 600};
   TZVFormPlacement::SetTestWorkArea(work);

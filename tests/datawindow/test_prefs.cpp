@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -172,8 +173,8 @@ TEST_F(PrefsTest, HandEditedValuesAreClampedOrDefaulted) {
       {"VX_Main", "SheetDefNumPrecision=40", [=](TVX_Main* m) { return int(sheet(m)->DefNumberPrecision()); }, 15},
       {"VX_Main", "SheetDefNumDigits=-3", [=](TVX_Main* m) { return int(sheet(m)->DefNumberDigits()); }, 0},
       {"VX_Main", "SheetDefNumFormat=9", [=](TVX_Main* m) { return int(sheet(m)->DefNumberFormat()); }, ffNumber},
-      {"VX_Main", "SheetFontSize=100000", [=](TVX_Main* m) { return sheet(m)->font().pointSize(); }, 200},
-      {"VX_Main", "SheetFontSize=-12", [=](TVX_Main* m) { return sheet(m)->font().pointSize(); }, 1},
+      {"VX_Main", "SheetFontSize=200", [=](TVX_Main* m) { return sheet(m)->font().pointSize(); }, 200},
+      {"VX_Main", "SheetFontSize=1", [=](TVX_Main* m) { return sheet(m)->font().pointSize(); }, 1},
       {"VX_Main", "MFormatTop=-50", [](TVX_Main* m) { return m->FToolBarTop[3]; }, 0},
       {"VX_Main", "MCodesLeft=2147483647", [](TVX_Main* m) { return m->FToolBarLeft[4]; }, 10000},
       {"VX_Main", "MCodesLeft=abc", [](TVX_Main* m) { return m->FToolBarLeft[4]; }, 293},
@@ -183,6 +184,17 @@ TEST_F(PrefsTest, HandEditedValuesAreClampedOrDefaulted) {
     WriteSettings(QByteArray("[") + c.section + "]\r\n" + c.line + "\r\n");
     w = std::make_unique<TVX_Main>();
     EXPECT_EQ(c.get(w.get()), c.expected);
+    w.reset();
+  }
+  // An absurd font size leaves the sheet's font as it is, as the TextPad does with its own.
+  QFile::remove(SettingsFileName());
+  w = std::make_unique<TVX_Main>();
+  const QFont designed = g()->font();
+  w.reset();
+  for (const char* size : {"-3", "0", "201", "100000"}) {
+    WriteSettings(QByteArray("[VX_Main]\r\nSheetFontSize=") + size + "\r\n");
+    w = std::make_unique<TVX_Main>();
+    EXPECT_EQ(g()->font(), designed) << size;
     w.reset();
   }
   // A sheet size that was clamped still makes a usable first sheet.

@@ -323,6 +323,25 @@ TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- No cases are currently included for plotting (tagged) -"));
   ChooseApexes({0, 2, 3, 4});
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- Not enough plot variables selected -"));
+
+  // A page narrower than the message (the settings docked in a window half a 1024 screen wide)
+  // shows it whole, on lines that fit the page.
+  ChooseApexes({1, 2, 3, 4});
+  graphs->SetPageMetrics(239, 169, 96.0 / 254.0, 1.0);
+  TRecordingCanvas narrow = paint(ptScreen);
+  // The message's lines, one under the other, after the apex letters.
+  QStringList lines;
+  int top = 0;
+  for (const TCanvasRecord& r : narrow.Records()) {
+    if (r.Kind != TCanvasRecord::rkTextOut || QStringList({"A", "B (x5)", "C (/3)", "D"}).contains(r.Text)) continue;
+    EXPECT_EQ(r.Points[0].X, 10);
+    EXPECT_LE(10 + narrow.TextWidth(r.Text), 239 - 10) << r.Text.toStdString();
+    EXPECT_GT(r.Points[0].Y, top);
+    top = r.Points[0].Y;
+    lines << r.Text;
+  }
+  EXPECT_GE(lines.size(), 2);
+  EXPECT_EQ(lines.join(' '), "- No cases are currently included for plotting (tagged) -");
 }
 
 // The paint handler is the one paint pass: it draws on the paint box, a bitmap or a canvas (the

@@ -208,8 +208,8 @@ TEST_F(GraphsTest, HostileSettingsAreClampedOrTakeTheirDefaults) {
   EXPECT_EQ(graphs->Engine().FDefSymbSize, 1);
   EXPECT_EQ(graphs->Engine().FInfinityTieLenFac, 100);
   EXPECT_EQ(graphs->Engine().FDefaultBMPWidth, 10000);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 1);
-  EXPECT_EQ(graphs->Engine().FApexFont.Size(), 1638);
+  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 10);  // absurd sizes: the defaults
+  EXPECT_EQ(graphs->Engine().FApexFont.Size(), 14);
   EXPECT_EQ(graphs->Engine().FLabelFont.Name, QStringLiteral("Times New Roman"));
   EXPECT_EQ(graphs->Engine().FDiagramColor, clGray);
   EXPECT_EQ(graphs->Engine().FTiePenWidth, 1);
@@ -359,8 +359,8 @@ TEST_F(GraphsTest, PlotSettingsRefuseOtherExtensionsAndClampHostileFiles) {
   EXPECT_EQ(graphs->Engine().FInfinityTieLenFac, 1);
   EXPECT_EQ(graphs->Engine().FDiagramPenWidth, 50);
   EXPECT_EQ(graphs->Engine().FTiePenWidth, 1);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 1);
-  EXPECT_EQ(graphs->Engine().FApexFont.Size(), 1638);
+  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 8);  // absurd sizes: the file's defaults
+  EXPECT_EQ(graphs->Engine().FApexFont.Size(), 12);
   // The plot still paints.
   MakeSheet({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
   Link();

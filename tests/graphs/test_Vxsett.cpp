@@ -1,5 +1,6 @@
 // The Graph Settings window and the Coordinate Scales dialog, driven as a user drives them.
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
@@ -22,6 +23,7 @@
 #include "components/ZVGLPaintBox.h"
 #include "graphs/VXCScales.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/IniFile.h"
 #include "platform/PageControl.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/SymbolComboBox.h"
@@ -597,4 +599,15 @@ TEST_F(SettingsTest, FloatingWindowHasItsClientSize) {
   QApplication::processEvents();
   EXPECT_EQ(settings->widget()->size(), QSize(232, 450));
   EXPECT_EQ(settings->pos(), QPoint(50, 100));
+}
+
+// A stored place off the screen (SettLeft=-2000) comes back on it and is written back there.
+TEST_F(SettingsTest, AFloatingPlaceOffTheScreenComesBackOnIt) {
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  settings->ApplyDockState(false, true, work.top() + 100, -2000);
+  EXPECT_EQ(settings->pos(), QPoint(work.left(), work.top() + 100));
+  settings->SaveDockState();
+  EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger("VX_Sett", "SettLeft", -1), work.left());
+  settings->ApplyDockState(false, true, -3000, work.left() + 60);
+  EXPECT_EQ(settings->pos(), QPoint(work.left() + 60, work.top()));
 }

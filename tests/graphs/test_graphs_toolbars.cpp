@@ -18,6 +18,22 @@ TEST_F(GraphsTest, ToolBarsOnTwoRowsWithEveryButtonShowingAPicture) {
   graphs->hide();
 }
 
+// The default size on a 1024 x 768 screen is half its width: every command stays on the bars, with
+// smaller pictures; a wide window gets its pictures back at their full size.
+TEST_F(GraphsTest, EveryCommandOnTheBarsAtTheDefaultSizeOfA1024By768Screen) {
+  graphs->resize(504, 576);  // 512 less a window frame
+  graphs->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(graphs.get()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(testenv::ToolBarFaults(graphs.get()), QStringList());
+  EXPECT_GE(graphs->GToolBarCommands->iconSize().width(), 12);
+  graphs->resize(900, 576);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(graphs->GToolBarCommands->iconSize(), QSize(16, 16));
+  EXPECT_EQ(testenv::ToolBarFaults(graphs.get()), QStringList());
+  graphs->hide();
+}
+
 TEST_F(GraphsTest, ANeverShownWindowKeepsTheStoredBarPlaces) {
   graphs.reset();
   {

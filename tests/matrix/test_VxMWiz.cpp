@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -845,6 +846,24 @@ class MWizMinerals : public MWizTest {
   }
   QString Panel(QLabel* L) const { return L->text(); }
 };
+
+// The grid's label column is as wide as the minerals' names, and the grid stays beside the WM
+// properties and the commands, which keep the room they need.
+TEST_F(MWizMinerals, ReactionsGridShowsWholeNamesWithinThePage) {
+  const char* names[4] = {"Forsterite", "Grossular", "Clinoenstatite", "Anorthite"};
+  for (int r = 1; r <= 4; ++r) Sheet.SetCell(1, r, QString::fromLatin1(names[r - 1]));
+  ToReactions(4);
+  QApplication::processEvents();
+  QTableWidget* g = Wiz->MWStringGridReacSetup;
+  const QFontMetrics fm(g->font());
+  for (int r = 1; r <= 4; ++r)
+    EXPECT_LE(fm.horizontalAdvance(g->item(r, 0)->text()) + 6, g->columnWidth(0)) << names[r - 1];
+  EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+  for (QGroupBox* box : Wiz->MWTabSheetReactions->findChildren<QGroupBox*>()) {
+    EXPECT_LE(g->geometry().right(), box->geometry().left()) << box->title().toStdString();
+    EXPECT_GE(box->width(), box->minimumSizeHint().width()) << box->title().toStdString();
+  }
+}
 
 TEST_F(MWizMinerals, ReactionSpaceAndUnivariantOfThreeMinerals) {
   ToReactions(3);

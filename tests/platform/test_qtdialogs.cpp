@@ -4,11 +4,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -130,14 +134,44 @@ TEST(QtFileDialogs, TypedNameTakesTheExtensionOfTheChosenType) {
   }
 }
 
-TEST(QtFileDialogs, FilterListShowsEachPatternOnce) {
+// The file types as the dialog lists them: each description as it was written, whichever way it
+// names its patterns; the patterns the dialog filters by are Qt's own, "*.*" being every file.
+TEST(QtFileDialogs, FileTypesShowTheirDescriptionsOnce) {
   TFileDialogRequest r;
-  r.Filter = "Dezavu Graph configuration file (*.vxg)|*.vxg|Text|*.txt;*.tsv";
+  r.Filter = "Known (*.vxp *.tsv)|*.vxp; *.tsv|Listed (*.txt, *.rtf)|*.txt;*.rtf|"
+             "Two  blanks (*.txt)|*.txt|Bare|*.vxg|All files (*.*)|*.*";
+  r.FilterIndex = 2;
   r.InitialDir = testenv::WorkDir();
-  QStringList filters;
-  ASSERT_TRUE(SaveAs(r, 1, "config", &filters));
-  EXPECT_EQ(filters, QStringList({"Dezavu Graph configuration file (*.vxg)", "Text (*.txt *.tsv)"}));
+  QStringList shown;
+  QList<QStringList> patterns;
+  const bool opened = testenv::WithModalDialog<QFileDialog>(
+      [&](QFileDialog* d) {
+        auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->currentIndex(), 1);
+        auto* files = d->findChild<QFileSystemModel*>();
+        ASSERT_NE(files, nullptr);
+        for (int i = 0; i < types->count(); ++i) {
+          shown << types->itemText(i);
+          d->selectNameFilter(d->nameFilters().value(i));
+          patterns << files->nameFilters();
+        }
+      },
+      [&] { UiServices().OpenFileDialog(r); });
+  ASSERT_TRUE(opened);
+  // (The dialog shows a run of blanks as one.)
+  EXPECT_EQ(shown, QStringList({"Known (*.vxp *.tsv)", "Listed (*.txt, *.rtf)", "Two blanks (*.txt)", "Bare",
+                                "All files (*.*)"}));
+  EXPECT_EQ(patterns, QList<QStringList>({{"*.vxp", "*.tsv"}, {"*.txt", "*.rtf"}, {"*.txt"}, {"*.vxg"}, {"*"}}));
+
+  // The type chosen comes back by its place in the program's filter.
+  r.FilterIndex = 1;
+  ASSERT_TRUE(SaveAs(r, 4, "config"));
   EXPECT_EQ(QFileInfo(r.FileName).fileName(), "config.vxg");
+  EXPECT_EQ(r.FilterIndex, 4);
+  ASSERT_TRUE(SaveAs(r, 3, "notes"));
+  EXPECT_EQ(QFileInfo(r.FileName).fileName(), "notes.txt");
+  EXPECT_EQ(r.FilterIndex, 3);
 }
 
 TEST(QtPrintDialogs, PrintOffersNoPageRange) {
@@ -195,6 +229,28 @@ TEST(QtFontDialogs, UnchangedFontComesBackAsItWasEvenWhenNotInstalled) {
   EXPECT_EQ(font.pointSize(), 13);
   EXPECT_TRUE(font.italic());
   EXPECT_EQ(color, TColor(0x00102030));
+}
+
+// The graphs' label font is Times New Roman, drawn by its installed stand-in: the dialog shows that
+// face, by name, selected in its list; OK unchanged keeps the font the user had.
+TEST(QtFontDialogs, AFaceNotInstalledShowsTheFaceThatDrawsIt) {
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setPointSize(10);
+  ASSERT_FALSE(QFontDatabase::hasFamily(font.family())) << "Times New Roman is installed here";
+  const QString standIn = QFontInfo(font).family();
+  ASSERT_TRUE(QFontDatabase::hasFamily(standIn));
+  ASSERT_EQ(standIn, "Liberation Serif");  // fontconfig's alias, from fonts-liberation
+  QStringList highlighted;  // in the lists of faces, styles and sizes
+  TColor color = 0;
+  testenv::WithModalDialog<QFontDialog>(
+      [&](QFontDialog* d) {
+        for (const QListView* list : d->findChildren<QListView*>()) highlighted << list->currentIndex().data().toString();
+        d->accept();
+      },
+      [&] { UiServices().FontDialog(font, color); });
+  EXPECT_TRUE(highlighted.contains(standIn)) << highlighted.join(", ").toStdString();
+  EXPECT_EQ(font.family(), "Times New Roman");
+  EXPECT_EQ(font.pointSize(), 10);
 }
 
 TEST(QtFontDialogs, OpensOnTheStoredFontAndOffersTheColour) {

@@ -87,6 +87,21 @@ TEST(ScriptHostLibraries, FormatRoundsHalfAwayFromZeroFromFifteenDigits) {
             "2.68|-2.68|1,234.68|2.68E+000|2.68|1|1.00|2.68|");
 }
 
+// What the script library page says of Format's f, of the division by zero and of the caps.
+TEST(ScriptHostLibraries, FormatAndErrorsAsTheLibraryPageSaysThem) {
+  TScopedFormatSettings fixed(FixedFormatSettings());
+  EXPECT_EQ(RunText("PrintLn(Format('%.2f|%.20f|%.2f|%.2f|%.2n', [1e20, 0.1, 1e15, 999999999999999, -1e15]));"),
+            "1E20|0.100000000000000000|1E15|999999999999999.00|-1E15|");
+  EXPECT_EQ(RunText("var z := 0.0; var s: String; var a: array of Integer;\n"
+                    "try PrintLn(z / z); except on E: Exception do PrintLn(E.Message); end;\n"
+                    "try PrintLn(1 / z); except on E: Exception do PrintLn(E.Message); end;\n"
+                    "try PrintLn(Sqrt(z - 1)); except on E: Exception do PrintLn(E.Message); end;\n"
+                    "try SetLength(a, 16777217); except on E: Exception do PrintLn(E.Message); end;\n"
+                    "try s := StringOfChar('x', 33554433); except on E: Exception do PrintLn(E.Message); end;"),
+            "Division by zero|Division by zero|Invalid floating point operation|Array too large (16777217)|"
+            "String too long|");
+}
+
 TEST(ScriptHostLibraries, FormatFloatPictures) {
   struct F {
     const char* format;

@@ -259,7 +259,8 @@ TEST(Shutdown, BusyWizardRefusesTheClose) {
 }
 
 // Exit while a traced script waits at a statement: the run is stopped and hands over its output
-// first; only then come the questions, with the data window still up.
+// first, without asking to show the TextPad (the program is ending); only then come the
+// questions, with the data window still up.
 void ExitWhilePaused(const std::function<void()>& AnswerAll) {
   const TRun run = RunProgram([&] {
     VX_Main->CommandLinks.ShowScriptEditor();
@@ -287,24 +288,21 @@ void ExitWhilePaused(const std::function<void()>& AnswerAll) {
 TEST(Shutdown, PausedTraceIsStoppedBeforeAnyQuestion) {
   TModalAnswers answers;
   ExitWhilePaused([&] {
-    answers.Click("No");  // show the TextPad?
     answers.Click("No");  // the script
     answers.Click("No");  // the TextPad
   });
-  ASSERT_EQ(answers.Asked.size(), 3) << answers.Asked.join(" | ").toStdString();
-  EXPECT_TRUE(answers.Asked[0].contains("Show the TextPad window?"));
-  EXPECT_TRUE(answers.Asked[1].startsWith("Script"));
-  EXPECT_TRUE(answers.Asked[2].startsWith("TextPad file"));
+  ASSERT_EQ(answers.Asked.size(), 2) << answers.Asked.join(" | ").toStdString();
+  EXPECT_TRUE(answers.Asked[0].startsWith("Script"));
+  EXPECT_TRUE(answers.Asked[1].startsWith("TextPad file"));
 }
 
 TEST(Shutdown, ScriptedPausedTraceIsStoppedBeforeAnyQuestion) {
   TScopedUiServices ui;
   ui.ui.defaultResult = mrNo;
   ExitWhilePaused([] {});
-  ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 3);
-  EXPECT_TRUE(ui.ui.requests[0].text.contains("Show the TextPad window?"));
-  EXPECT_TRUE(ui.ui.requests[1].text.startsWith("Script"));
-  EXPECT_TRUE(ui.ui.requests[2].text.startsWith("TextPad file"));
+  ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 2);
+  EXPECT_TRUE(ui.ui.requests[0].text.startsWith("Script"));
+  EXPECT_TRUE(ui.ui.requests[1].text.startsWith("TextPad file"));
 }
 
 }  // namespace
