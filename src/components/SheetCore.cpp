@@ -1,7 +1,9 @@
 #include "components/SheetCore.h"
 
 #include <QChar>
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "platform/DateTimeUtil.h"
 #include "platform/MathUtil.h"
@@ -298,6 +300,11 @@ QString QuoteCommaField(const QString& Field) {
   }
   out += QLatin1Char('"');
   return out;
+}
+
+unsigned TextThreadCount(qint64 Cells) {
+  if (Cells < ParallelTextCells) return 1;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, MaxTextThreads);
 }
 
 QStringList ReadCommaText(QStringView Line) {

@@ -136,6 +136,13 @@ constexpr TPasteResult prMissingFields = 128;
 constexpr int MaxSheetCols = 65536;
 constexpr qint64 MaxSheetCells = 25000000;
 
+// Loading and writing text of at least ParallelTextCells cells splits the lines among threads,
+// at most MaxTextThreads of them (fewer on a machine with fewer cores).
+constexpr qint64 ParallelTextCells = 200000;
+constexpr unsigned MaxTextThreads = 4;
+// The threads used for text work on Cells cells: 1 below ParallelTextCells.
+unsigned TextThreadCount(qint64 Cells);
+
 // Comma text. Reading: blanks and control characters (codes 1 to 32, not NUL) around a field are
 // skipped; a field that begins with a double quote runs to the next single double quote (a doubled
 // one stands for one), else to the next comma; one comma separates fields, and a trailing comma

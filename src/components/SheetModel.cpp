@@ -1018,8 +1018,7 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
       }
     }
   };
-  const int cells = lines * (Rect.Right - Rect.Left + 1);
-  const int threads = cells >= 200000 ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+  const int threads = static_cast<int>(TextThreadCount(qint64(lines) * (Rect.Right - Rect.Left + 1)));
   std::vector<TPart> parts(static_cast<size_t>(threads));
   if (threads == 1) {
     fill(parts[0], 0, lines);
@@ -1141,8 +1140,7 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
       numbersOnly = kind != ckDateTime && kind != ckTime;
     }
   const size_t cells = (rows.size() - first) * cols.size();
-  const unsigned threads =
-      numbersOnly && cells >= 200000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : 1u;
+  const unsigned threads = numbersOnly ? TextThreadCount(qint64(cells)) : 1u;
   auto makeLines = [&](size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k]);
   };

@@ -317,6 +317,42 @@ TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
   EXPECT_EQ(again, saved);
 }
 
+// The tab-line load splits its lines among threads from ParallelTextCells cells on. Case counts
+// that leave a remainder for 2, 3 and 4 threads, just under and just over that size: every case
+// line lands in its own row, the last ones too.
+TEST(SheetTextLoad, EveryLineLandsWhateverTheThreadSplit) {
+  constexpr int kCols = 4;
+  static_assert(ParallelTextCells % kCols == 0);
+  for (const int cases : {int(ParallelTextCells / kCols) - 7, int(ParallelTextCells / kCols) + 5}) {
+    SCOPED_TRACE(cases);
+    ASSERT_EQ(cases % 12, 1);
+    QStringList lines;
+    lines.reserve(cases + 1);
+    lines << QStringLiteral("a\tb\tc\td");
+    for (int r = 1; r <= cases; ++r) {
+      QString line;
+      for (int c = 1; c <= kCols; ++c) {
+        if (c > 1) line += QLatin1Char('\t');
+        line += QString::number(r * 10 + c);
+      }
+      lines << line;
+    }
+    TPlainSheet t;
+    EXPECT_EQ(t.LoadFromStrings(lines, true), 0);
+    ASSERT_EQ(t.RowCount(), cases + 1);
+    int wrong = 0;
+    for (int r = 1; r <= cases; ++r)
+      for (int c = 1; c <= kCols; ++c) {
+        double v = 0;
+        if (!t.GetNumber(c, r, v) || v != r * 10 + c) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+    double last = 0;
+    EXPECT_TRUE(t.GetNumber(kCols, cases, last));
+    EXPECT_EQ(last, cases * 10 + kCols);
+  }
+}
+
 TEST_F(SheetText, RangeToStringsOptions) {
   FillMixed();
   QStringList out;
