@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/CellStore.h"
@@ -131,10 +133,25 @@ constexpr TPasteResult prBadRange = 32;
 constexpr TPasteResult prExcessFields = 64;
 constexpr TPasteResult prMissingFields = 128;
 
-// The largest sheet LoadFromStrings builds; text asking for more (a malformed or foreign file) is
-// refused with prNoColumns, the sheet unchanged.
+// The largest sheet LoadFromStrings builds: at most MaxSheetCols variables and MaxSheetRows
+// cases, and no more than the memory available holds.
 constexpr int MaxSheetCols = 65536;
-constexpr qint64 MaxSheetCells = 25000000;
+constexpr qint64 MaxSheetRows = 0x7FFFFFFE;
+
+// Thrown by LoadFromStrings when memory runs out: before the sheet is touched when the text asks
+// for a sheet larger than a sheet can be or than the memory available holds, or with the sheet
+// left empty when memory ran out while it was filled. Reason says which, for the user.
+class ESheetTooLarge : public std::bad_alloc {
+ public:
+  ESheetTooLarge(QString AReason, bool ASheetEmptied) : FReason(std::move(AReason)), FSheetEmptied(ASheetEmptied) {}
+  const char* what() const noexcept override { return "the sheet does not fit"; }
+  const QString& Reason() const { return FReason; }
+  bool SheetEmptied() const { return FSheetEmptied; }
+
+ private:
+  QString FReason;
+  bool FSheetEmptied;
+};
 
 // Loading and writing text of at least ParallelTextCells cells splits the lines among threads,
 // at most MaxTextThreads of them (fewer on a machine with fewer cores).

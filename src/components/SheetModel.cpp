@@ -2,12 +2,14 @@
 
 #include <QChar>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <new>
 #include <thread>
 
 #include "platform/DateTimeUtil.h"
+#include "platform/MemoryInfo.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -1024,12 +1026,21 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
     fill(parts[0], 0, lines);
   } else {
     std::vector<std::thread> pool;
+    std::atomic<bool> noMemory{false};  // told on this thread: an exception must not leave its own
     const int per = (lines + threads - 1) / threads;
     for (int t = 0; t < threads; ++t) {
       const int from = t * per, to = std::min(lines, from + per);
-      if (from < to) pool.emplace_back(fill, std::ref(parts[size_t(t)]), from, to);
+      if (from < to)
+        pool.emplace_back([&fill, &noMemory, &part = parts[size_t(t)], from, to] {
+          try {
+            fill(part, from, to);
+          } catch (const std::bad_alloc&) {
+            noMemory = true;
+          }
+        });
     }
     for (std::thread& t : pool) t.join();
+    if (noMemory) throw std::bad_alloc();
   }
   for (TPart& part : parts) {
     res |= part.Res;
@@ -1051,8 +1062,27 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
   const qint64 n = LayoutColumnCount(L, fmt);
   if (n < 1) return prNoColumns;
   const qint64 cases = std::max<qint64>(HasHeader ? List.size() - 1 : List.size(), 1);
-  // Foreign or broken text can ask for any size: refuse what no data file of the program holds.
-  if (n > MaxSheetCols || (n + 1) * (cases + 1) > MaxSheetCells) return prNoColumns;
+  // Foreign or broken text can ask for any size: refuse, with the reason, what a sheet cannot be
+  // or what the memory left cannot hold, before the sheet is touched.
+  if (n > MaxSheetCols)
+    throw ESheetTooLarge(QStringLiteral("Its first line has %1 fields; a sheet holds at most %2 variables.")
+                             .arg(n)
+                             .arg(MaxSheetCols),
+                         false);
+  if (cases > MaxSheetRows)
+    throw ESheetTooLarge(
+        QStringLiteral("It has %1 lines; a sheet holds at most %2 cases.").arg(cases).arg(MaxSheetRows), false);
+  // Every data cell is one TSheetCell; a row also has its header, its place and its height.
+  constexpr qint64 kRowBytes = 64;
+  const qint64 need = n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes;
+  const qint64 room = AvailableMemoryBytes();
+  if (need > room)
+    throw ESheetTooLarge(QStringLiteral("A sheet of %1 cases and %2 variables needs about %3 of memory, and %4 "
+                                        "are free.")
+                             .arg(cases)
+                             .arg(n)
+                             .arg(MegabytesText(need), MegabytesText(room)),
+                         false);
   NewSheet(static_cast<int>(n), static_cast<int>(cases));
   // Let the emptied sheet show, without handling user input in the middle of the load.
   G.ShowNow();
@@ -1061,21 +1091,28 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
   TPasteResult res = 0;
   const int firstRow = HasHeader ? 0 : 1;
   const int firstCol = tagged ? 0 : 1;
-  if (!csv) {
-    res = LoadTabLines(List, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
-                       static_cast<int>(n) + (tagged ? 1 : 0));
-  } else {
-    const int avail = ColCount() - firstCol;
-    for (qsizetype k = 0; k < List.size() && firstRow + k < RowCount(); ++k) {
-      const int r = static_cast<int>(firstRow + k);
-      int c = firstCol;
-      qsizetype count = 0;
-      ScanCommaText(List[k], [&](QStringView f, bool) {
-        if (count++ < avail) StoreField(c++, r, f, false);
-      });
-      if (count > avail) res |= prExcessFields;
-      if (count < avail) res |= prMissingFields;
+  try {
+    if (!csv) {
+      res = LoadTabLines(List, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
+                         static_cast<int>(n) + (tagged ? 1 : 0));
+    } else {
+      const int avail = ColCount() - firstCol;
+      for (qsizetype k = 0; k < List.size() && firstRow + k < RowCount(); ++k) {
+        const int r = static_cast<int>(firstRow + k);
+        int c = firstCol;
+        qsizetype count = 0;
+        ScanCommaText(List[k], [&](QStringView f, bool) {
+          if (count++ < avail) StoreField(c++, r, f, false);
+        });
+        if (count > avail) res |= prExcessFields;
+        if (count < avail) res |= prMissingFields;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    // The texts did not fit: give the memory back rather than keep half a sheet.
+    FBulk = false;
+    NewSheet(1, 1);
+    throw ESheetTooLarge(QStringLiteral("Memory ran out while its %1 cases were read.").arg(cases), true);
   }
   FBulk = false;
   G.InvalidateGrid();

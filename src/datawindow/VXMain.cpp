@@ -204,19 +204,21 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   const QString path = AbsolutePath(FileName);
   TGridHider hider(ZVDataSheet1);
 
+  const QString failed = QStringLiteral("Error loading ") + path + QStringLiteral("\n\r");
   QStringList lines;
   QString error;
   if (!ReadTextLines(path, lines, &error)) {
-    UiServices().MessageDlg(error, mtError, mbOKOnly, 0);
+    UiServices().MessageDlg(failed + error, mtError, mbOKOnly, 0);
     return false;
   }
   FLoadingHeaderSlots = &headerSlots;
-  const bool loaded = LoadDataLines(lines, headerSlots, HasNamesLine);
+  bool loaded = false;
+  const bool fitted = LoadDataLinesTold(lines, headerSlots, HasNamesLine, loaded, error);
   FLoadingHeaderSlots = nullptr;
-  if (!loaded) {
-    UiServices().MessageDlgPos(QStringLiteral("Error loading ") + path +
-                                   QStringLiteral("\n\rFile is empty or has an unrecognized format."),
-                               mtError, mbOKOnly, 0, x() + 4, y() + 10);
+  if (!fitted || !loaded) {
+    lines.clear();
+    if (fitted) error = QStringLiteral("File is empty or has an unrecognized format.");
+    UiServices().MessageDlgPos(failed + error, mtError, mbOKOnly, 0, x() + 4, y() + 10);
     return false;
   }
   // Show the window without the sheet once, but run no pending input: a command reaching the
@@ -252,6 +254,24 @@ void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormats
     if (h.Widths) g->SetColWidths(c, f.Width);
     if (h.HAlignments) g->SetColHAlignment(c, f.HAlignment);
   }
+}
+
+bool TVX_Main::LoadDataLinesTold(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine, bool& Loaded,
+                                 QString& Why) {
+  try {
+    Loaded = LoadDataLines(Lines, HeaderSlots, HasNamesLine);
+    return true;
+  } catch (const ESheetTooLarge& e) {
+    if (e.SheetEmptied()) {
+      SetDocumentName(kUntitled);
+      FDescription.clear();
+    }
+    Why = e.Reason();
+  } catch (const std::bad_alloc&) {
+    Why = QStringLiteral("Not enough memory to load it.");
+  }
+  Loaded = false;
+  return false;
 }
 
 bool TVX_Main::LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine) {
@@ -388,10 +408,15 @@ void TVX_Main::PasteNew1Click(QObject*) {
     if (!CanDiscardSheet()) return;
     QStringList lines = SplitLines(QGuiApplication::clipboard()->text());
     QStringList headerSlots = EmptyHeaderSlots();
-    if (!LoadDataLines(lines, headerSlots, hasNamesLine)) {
+    bool loaded = false;
+    QString why;
+    if (!LoadDataLinesTold(lines, headerSlots, hasNamesLine, loaded, why) || !loaded) {
+      lines.clear();
       UiServices().MessageDlgPos(
-          QStringLiteral("Could not create a new datasheet from data in the Clipboard.\n\r"
-                         "Clipboard doesn't contain enough data or the data is in an unrecognized format."),
+          QStringLiteral("Could not create a new datasheet from data in the Clipboard.\n\r") +
+              (why.isEmpty() ? QStringLiteral("Clipboard doesn't contain enough data or the data is in an "
+                                              "unrecognized format.")
+                             : why),
           mtError, mbOKOnly, 0, x() + 4, y() + 10);
       return;
     }

@@ -6,6 +6,13 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace testenv {
 QString g_workDir;
@@ -23,6 +30,27 @@ QString Fixture(const QString& name) {
 QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool LimitAddressSpace(qint64 RoomBytes) {
+#ifdef Q_OS_LINUX
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return false;
+  const qint64 used = statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) != 0) return false;
+  lim.rlim_cur = rlim_t(used + RoomBytes);
+  return setrlimit(RLIMIT_AS, &lim) == 0;
+#else
+  (void)RoomBytes;
+  return false;
+#endif
+}
+
+void EndChild(bool Ok, const QString& Why) {
+  if (!Ok) std::fprintf(stderr, "%s\n", Why.toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(Ok ? 0 : 1);
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {

@@ -17,4 +17,9 @@ bool WriteBytes(const QString& path, const QByteArray& bytes);
 // Runs Act once the program's own event loop runs with the window Window() gives shown. Start-up
 // pumps events while it builds its windows, so a plain timer may fire before they exist.
 void WhenRunning(std::function<QWidget*()> Window, std::function<void()> Act);
+// Caps this process's address space at what it uses now plus RoomBytes (RLIMIT_AS): for a child
+// process that must meet memory running out. False where the limit cannot be set.
+bool LimitAddressSpace(qint64 RoomBytes);
+// A child process's end for a death test: exit code 0 when Ok, else Why on stderr and code 1.
+[[noreturn]] void EndChild(bool Ok, const QString& Why);
 }  // namespace testenv
