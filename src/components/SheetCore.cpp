@@ -408,7 +408,7 @@ void TBufferStringGrid::Resize(int Cols, int Rows) {
     m_rows = Rows;
     return;
   }
-  std::vector<TCellStore::TCell> cells(size_t(Cols) * size_t(Rows));
+  std::vector<TCell> cells(size_t(Cols) * size_t(Rows));
   for (int r = 0; r < std::min(Rows, m_rows); ++r)
     for (int c = 0; c < std::min(Cols, m_cols); ++c) cells[size_t(r) * size_t(Cols) + size_t(c)] = std::move(At(c, r));
   m_cells.swap(cells);

@@ -189,7 +189,8 @@ bool IsWordDelimiter(QChar C);
 
 // A block of cells kept apart from the sheet, as plain data: the copies of the undo and the clip
 // buffer. It owns the cell objects put into it only as far as the sheet clears them
-// (ClearBufferGrid).
+// (ClearBufferGrid). A number, date-time or time cell is kept as its kind and value in the cell
+// itself, so that copying a large block allocates nothing per cell.
 class TBufferStringGrid {
  public:
   // Frees every cell object, empties the texts and shrinks to one cell.
@@ -209,18 +210,32 @@ class TBufferStringGrid {
   void SetObjects(int ACol, int ARow, TPersistent* Value) {
     if (Contains(ACol, ARow)) At(ACol, ARow).Object = Value;
   }
+  // A value cell's kind (ckText for any other cell) and value.
+  TCellKind ValueKind(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Kind : ckText; }
+  double Value(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Value : 0; }
+  void SetValue(int ACol, int ARow, TCellKind Kind, double Value) {
+    if (!Contains(ACol, ARow)) return;
+    At(ACol, ARow).Kind = Kind;
+    At(ACol, ARow).Value = Value;
+  }
 
  private:
+  struct TCell {
+    QString Text;
+    TPersistent* Object = nullptr;
+    double Value = 0;
+    TCellKind Kind = ckText;
+  };
   bool Contains(int ACol, int ARow) const { return ACol >= 0 && ARow >= 0 && ACol < m_cols && ARow < m_rows; }
-  TCellStore::TCell& At(int ACol, int ARow) { return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)]; }
-  const TCellStore::TCell& At(int ACol, int ARow) const {
+  TCell& At(int ACol, int ARow) { return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)]; }
+  const TCell& At(int ACol, int ARow) const {
     return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)];
   }
   // Cells keep their places; objects of cells cut off are not freed.
   void Resize(int Cols, int Rows);
 
   // One block, row after row: a copy of a whole column costs no allocation per row.
-  std::vector<TCellStore::TCell> m_cells = std::vector<TCellStore::TCell>(1);
+  std::vector<TCell> m_cells = std::vector<TCell>(1);
   int m_cols = 1;
   int m_rows = 1;
 };

@@ -698,22 +698,22 @@ void TSheetModel::ClearBufferGrid(TBufferStringGrid* Grid) {
 
 // Value cells go as their kind and value (their texts are made from the column's formats when
 // shown), text cells, names and case headers as their texts, a name cell with its attributes.
+// Row by row, as both the sheet and the buffer keep their cells.
 void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
   const int w = Rect.Right - Rect.Left + 1, h = Rect.Bottom - Rect.Top + 1;
   if (w < 1 || h < 1) return;
   Buffer->SetColCount(w);
   Buffer->SetRowCount(h);
-  for (int i = 0; i < w; ++i) {
-    const int c = Rect.Left + i;
-    // A name cell always travels with its column's width, also one whose column never needed
-    // formats (only text in it) and so has no attributes yet.
-    if (IsDataCol(c) && Rect.Top == 0) ColCell(c);
-    for (int j = 0; j < h; ++j) {
-      const int r = Rect.Top + j;
+  for (int j = 0; j < h; ++j) {
+    const int r = Rect.Top + j;
+    for (int i = 0; i < w; ++i) {
+      const int c = Rect.Left + i;
       if (!FCells.Contains(c, r)) continue;
       if (r == 0 || c == 0) {
         Buffer->SetCells(i, j, FCells.Text(c, r));
-        const TColCell* cc = r == 0 ? FCells.FindColCell(c) : nullptr;
+        // A name cell always travels with its column's width, also one whose column never needed
+        // formats (only text in it) and so has no attributes yet.
+        const TColCell* cc = r == 0 && IsDataCol(c) ? ColCell(c) : nullptr;
         if (!cc) continue;
         auto* copy = new TColCell(*cc);
         copy->SavedWidth = G.ColWidths(c);
@@ -721,48 +721,44 @@ void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& 
         continue;
       }
       const TCellKind kind = FCells.Kind(c, r);
-      if (kind == ckText) {
+      if (kind == ckText)
         Buffer->SetCells(i, j, FCells.Text(c, r));
-        continue;
-      }
-      auto* dc = new TDataCell;
-      dc->Kind = kind;
-      (kind == ckNumber ? dc->Number : dc->DateTime) = FCells.Value(c, r);
-      Buffer->SetObjects(i, j, dc);
+      else
+        Buffer->SetValue(i, j, kind, FCells.Value(c, r));
     }
   }
 }
 
 void TSheetModel::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
   const int w = Buffer->ColCount(), h = Buffer->RowCount();
-  for (int i = 0; i < w; ++i) {
-    const int c = Rect.Left + i;
-    if (c < 0 || c >= ColCount()) continue;
-    bool nameRestored = false;
-    for (int j = 0; j < h; ++j) {
-      const int r = Rect.Top + j;
-      if (r < 0 || r >= RowCount()) continue;
-      TPersistent* src = Buffer->Objects(i, j);
-      const auto* dc = dynamic_cast<const TDataCell*>(src);
-      if (dc && IsDataPos(c, r) && dc->Kind != ckText &&
-          FCells.StoreValue(c, r, dc->Kind, dc->Kind == ckNumber ? dc->Number : dc->DateTime)) {
+  const TBulkChange bulk(*this, qint64(w) * h);
+  std::vector<int> restored;  // columns whose formats came back with their names
+  for (int j = 0; j < h; ++j) {
+    const int r = Rect.Top + j;
+    if (r < 0 || r >= RowCount()) continue;
+    for (int i = 0; i < w; ++i) {
+      const int c = Rect.Left + i;
+      if (c < 0 || c >= ColCount()) continue;
+      const TCellKind kind = Buffer->ValueKind(i, j);
+      if (kind != ckText && IsDataPos(c, r) && FCells.StoreValue(c, r, kind, Buffer->Value(i, j))) {
         Invalidate(c, r);
         continue;
       }
-      if (const auto* cc = dynamic_cast<const TColCell*>(src); cc && r == 0 && IsDataCol(c)) {
+      if (const auto* cc = dynamic_cast<const TColCell*>(Buffer->Objects(i, j)); cc && r == 0 && IsDataCol(c)) {
         TColCell* target = ColCell(c);
         target->Assign(cc);
         G.SetColWidths(c, target->SavedWidth);
         if (target->SavedWidth == 0) target->SavedWidth = G.DefaultColWidth();
-        nameRestored = true;
+        restored.push_back(c);
       } else if (r == 0) {
         FCells.SetObject(c, 0, nullptr);
       }
       SetCellText(c, r, Buffer->Cells(i, j));
     }
-    // The column's formats came back with its name: every value in it shows under them.
-    if (nameRestored) G.InvalidateCol(c);
   }
+  // Every value in such a column shows under the formats that came back.
+  if (!bulk.On())
+    for (int c : restored) G.InvalidateCol(c);
 }
 
 void TSheetModel::ClearClipBuffer() {
@@ -1281,7 +1277,11 @@ TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect,
   Rect.Right = Rect.Left + a - 1;
   Rect.Bottom = static_cast<int>(Rect.Top + c - 1);
   if (WithUndo) SaveUndo(ukPaste, Rect);
-  const TPasteResult res = WriteTabLines(List, 0, Rect, a);
+  TPasteResult res = 0;
+  {
+    const TBulkChange bulk(*this, qint64(a) * c);
+    res = WriteTabLines(List, 0, Rect, a);
+  }
   if (Rect.Left == 0) CountTaggedRows();
   return res;
 }
@@ -1404,6 +1404,7 @@ void TSheetModel::ClearRect(const TGridRect& Rect, bool VisibleOnly) {
   if (r.Left == 0) r.Left = 1;
   if (r.Bottom < r.Top || r.Right < r.Left) return;
   SaveUndo(ukClear, r);
+  const TBulkChange bulk(*this, qint64(r.Bottom - r.Top + 1) * (r.Right - r.Left + 1));
   for (int row = r.Top; row <= r.Bottom; ++row) {
     if (VisibleOnly && IsRowHidden(row)) continue;
     for (int c = r.Left; c <= r.Right; ++c)

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "datawindow/VXPasteNewFile.h"
 #include "matrix/VxMWiz.h"
@@ -23,6 +24,7 @@
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 #include "platform/VersionInfo.h"
+#include "platform/WaitCursor.h"
 
 QString VersionText;
 QString BuildInfoText;
@@ -207,7 +209,9 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   const QString failed = QStringLiteral("Error loading ") + path + QStringLiteral("\n\r");
   QStringList lines;
   QString error;
+  std::optional<TWaitCursor> wait(std::in_place);
   if (!ReadTextLines(path, lines, &error)) {
+    wait.reset();
     UiServices().MessageDlg(failed + error, mtError, mbOKOnly, 0);
     return false;
   }
@@ -215,6 +219,7 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   bool loaded = false;
   const bool fitted = LoadDataLinesTold(lines, headerSlots, HasNamesLine, loaded, error);
   FLoadingHeaderSlots = nullptr;
+  wait.reset();
   if (!fitted || !loaded) {
     lines.clear();
     if (fitted) error = QStringLiteral("File is empty or has an unrecognized format.");
@@ -275,8 +280,12 @@ bool TVX_Main::LoadDataLinesTold(QStringList& Lines, QStringList& HeaderSlots, b
 }
 
 bool TVX_Main::LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine) {
-  TakeHeaderLines(Lines, HeaderSlots);
-  const TPasteResult r = ZVDataSheet1->LoadFromStrings(Lines, HasNamesLine);
+  TPasteResult r = 0;
+  {
+    TWaitCursor wait;
+    TakeHeaderLines(Lines, HeaderSlots);
+    r = ZVDataSheet1->LoadFromStrings(Lines, HasNamesLine);
+  }
   if (r & (prNoData | prTooFewLines | prNoColumns | prBadRange)) return false;
   if (FParseWarnings) {
     if (r & prExcessFields) {
@@ -325,6 +334,7 @@ void TVX_Main::Save1Click(QObject* Sender) {
 }
 
 bool TVX_Main::WriteDataFile(const QString& FileName) {
+  TWaitCursor wait;
   TZVDataSheet* g = ZVDataSheet1;
   if (FBackupFiles) BackupFile(FileName);
 
