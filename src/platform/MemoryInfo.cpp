@@ -36,12 +36,8 @@ qint64 AvailableMemoryBytes() {
   qint64 room = kUnlimited;
 #ifdef Q_OS_LINUX
   rlimit lim{};
-  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-    qint64 used = 0;
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (statm.open(QIODevice::ReadOnly)) used = statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-    room = std::min(room, std::max<qint64>(0, qint64(lim.rlim_cur) - used));
-  }
+  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+    room = std::min(room, std::max<qint64>(0, qint64(lim.rlim_cur) - AddressSpaceInUse()));
   QFile info(QStringLiteral("/proc/meminfo"));
   if (info.open(QIODevice::ReadOnly)) {
     const QByteArray text = info.readAll();
@@ -51,6 +47,14 @@ qint64 AvailableMemoryBytes() {
   }
 #endif
   return room;
+}
+
+qint64 AddressSpaceInUse() {
+#ifdef Q_OS_LINUX
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (statm.open(QIODevice::ReadOnly)) return statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+#endif
+  return 0;
 }
 
 QString MegabytesText(qint64 Bytes) {

@@ -8,6 +8,8 @@
 // limit and the memory and swap the system has available. A platform that does not tell gives a
 // value that limits nothing.
 qint64 AvailableMemoryBytes();
+// The address space this process has mapped now, in bytes; 0 where the platform does not tell.
+qint64 AddressSpaceInUse();
 
 // Bytes as whole megabytes for messages ("12 MB"), at least 1 MB for anything above zero.
 QString MegabytesText(qint64 Bytes);

@@ -11,8 +11,9 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
-#include <unistd.h>
 #endif
+
+#include "platform/MemoryInfo.h"
 
 namespace testenv {
 QString g_workDir;
@@ -34,9 +35,8 @@ QByteArray ReadBytes(const QString& path) {
 
 bool LimitAddressSpace(qint64 RoomBytes) {
 #ifdef Q_OS_LINUX
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return false;
-  const qint64 used = statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+  const qint64 used = AddressSpaceInUse();
+  if (used <= 0) return false;
   rlimit lim{};
   if (getrlimit(RLIMIT_AS, &lim) != 0) return false;
   lim.rlim_cur = rlim_t(used + RoomBytes);
