@@ -26,15 +26,18 @@ end;
 PrintLn(s);
 )";
 
+// In a function, where python3 keeps its variables in fast locals, as a script keeps its own.
 const char* kPython = R"(
-a = [0.0] * 1000
-s = 0
-f = 0.0
-for i in range(10000000):
-    s = s + i % 7
-    f = f + i * 0.5
-    a[i % 1000] = a[i % 1000] + f
-print(s)
+def loop():
+    a = [0.0] * 1000
+    s = 0
+    f = 0.0
+    for i in range(10000000):
+        s = s + i % 7
+        f = f + i * 0.5
+        a[i % 1000] = a[i % 1000] + f
+    return s
+print(loop())
 )";
 
 // Runs the script once per iteration and checks what it printed.
@@ -51,9 +54,9 @@ void RunScript(benchmark::State& state, const char* script, const char* printed)
   }
 }
 
-// Runs python3 on the code once per iteration, start-up included, and checks what it printed.
+// Runs /usr/bin/python3 on the code once per iteration, start-up included, and checks what it printed.
 void RunPython(benchmark::State& state, const char* code, const char* printed) {
-  const std::string cmd = std::string("python3 -c '") + code + "'";
+  const std::string cmd = std::string("/usr/bin/python3 -c '") + code + "'";
   for (auto _ : state) {
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
@@ -92,6 +95,34 @@ def build():
     return s
 print(len(build()))
 )";
+
+// Growing an array to 1 M elements by one element at a time. The goal: within 2x of python3's
+// list.append.
+const char* kGrowScript = R"(
+var a: array of Integer;
+var i: Integer;
+for i := 0 to 999999 do
+begin
+  SetLength(a, i + 1);
+  a[i] := i;
+end;
+PrintLn(Length(a));
+)";
+
+const char* kGrowPython = R"(
+def build():
+    a = []
+    for i in range(1000000):
+        a.append(i)
+    return a
+print(len(build()))
+)";
+
+void BM_ScriptGrowArray1M(benchmark::State& state) { RunScript(state, kGrowScript, "1000000"); }
+BENCHMARK(BM_ScriptGrowArray1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Python3GrowList1M(benchmark::State& state) { RunPython(state, kGrowPython, "1000000"); }
+BENCHMARK(BM_Python3GrowList1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ScriptAppend1M(benchmark::State& state) { RunScript(state, kAppendScript, "1000000"); }
 BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <cmath>
 #include <random>
 
 #include "components/SheetCells.h"
@@ -92,17 +93,6 @@ TZVDataSheet& FilledSheet() {
   return *s;
 }
 
-void BM_ReformatColumn(benchmark::State& state) {
-  TZVDataSheet& s = FilledSheet();
-  bool general = false;
-  for (auto _ : state) {
-    general = !general;
-    s.SetColNumberFormat(5, general ? TNumFormat{ffGeneral, 15, 3} : TNumFormat{ffFixed, 15, 4});
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(kRows));
-}
-BENCHMARK(BM_ReformatColumn)->Unit(benchmark::kMillisecond);
-
 void BM_TaggedMatrix(benchmark::State& state) {
   TZVDataSheet& s = FilledSheet();
   s.TagCols(1, kCols, true);
@@ -142,7 +132,8 @@ void BM_LoadFromStrings(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["text_MB"] = double(bytes) / 1e6;
 }
-BENCHMARK(BM_LoadFromStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Threaded: timed on the wall clock.
+BENCHMARK(BM_LoadFromStrings)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_SaveToStrings(benchmark::State& state) {
   TZVDataSheet& s = FilledSheet();
@@ -154,7 +145,7 @@ void BM_SaveToStrings(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kCols) * kRows);
 }
-BENCHMARK(BM_SaveToStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveToStrings)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Sorting all 100,000 cases on one variable, undo snapshot included; each run sorts on another
 // column, so the rows are really reordered every time. Column kCols holds one text, which makes
@@ -170,12 +161,26 @@ TZVDataSheet& SortSheet() {
   return *s;
 }
 
+// The sort key's values in row order are ascending.
+bool SortedOn(TZVDataSheet& s, int Col) {
+  double prev = -HUGE_VAL;
+  for (int r = 1; r <= kRows; ++r) {
+    double v = 0;
+    if (!s.GetNumber(Col, r, v) || v < prev) return false;
+    prev = v;
+  }
+  return true;
+}
+
 void BM_SortRowsNumbers(benchmark::State& state) {
   TZVDataSheet& s = SortSheet();
   int col = 0;
   for (auto _ : state) {
     col = col % (kCols - 1) + 1;
     s.SortRows(col, 1, kRows);
+    state.PauseTiming();
+    if (!SortedOn(s, col)) state.SkipWithError("rows not in the key's order");
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kRows));
 }
@@ -188,11 +193,77 @@ void BM_SortRowsTexts(benchmark::State& state) {
     down = !down;
     s.SetSortDirection(down ? sdDescending : sdAscending);
     s.SortRows(kCols, 1, kRows);
+    state.PauseTiming();
+    // the one text sorts after every number going up, first going down
+    if (s.Cells(kCols, down ? 1 : kRows) != QStringLiteral("text")) state.SkipWithError("text not in its place");
+    state.ResumeTiming();
   }
   s.SetSortDirection(sdAscending);
   state.SetItemsProcessed(state.iterations() * int64_t(kRows));
 }
 BENCHMARK(BM_SortRowsTexts)->Unit(benchmark::kMillisecond);
+
+// Pasting 4 whole columns of 1,000,000 cases back where they came from (names line first, as a
+// whole-column copy puts them on the clipboard), with its undo record, and undoing that paste.
+// The goal: under 1 s each.
+constexpr int kPasteCols = 4;
+constexpr int kPasteRows = 1000000;
+
+TZVDataSheet& PasteSheet() {
+  static TZVDataSheet* s = [] {
+    auto* sheet = new TZVDataSheet();
+    sheet->NewSheet(kPasteCols, kPasteRows);
+    const QStringList& t = NumberTexts();
+    int k = 0;
+    for (int r = 1; r <= kPasteRows; ++r)
+      for (int c = 1; c <= kPasteCols; ++c) sheet->SetCell(c, r, t[k++ & 65535]);
+    return sheet;
+  }();
+  return *s;
+}
+
+const QStringList& PasteLines() {
+  static const QStringList lines = [] {
+    QStringList l;
+    TGridRect cols{1, 0, kPasteCols, kPasteRows};
+    PasteSheet().RangeToStrings(l, cols, rtoTagMarks | rtoIncludeHidden);
+    return l;
+  }();
+  return lines;
+}
+
+TPasteResult PasteColumnsBack(TZVDataSheet& s) {
+  TGridRect cols{1, 0, kPasteCols, kPasteRows};
+  return s.PasteStrings(PasteLines(), cols, true);
+}
+
+void BM_PasteWholeColumns1M(benchmark::State& state) {
+  TZVDataSheet& s = PasteSheet();
+  PasteLines();
+  for (auto _ : state)
+    if (PasteColumnsBack(s) != 0) state.SkipWithError("paste refused");
+  state.SetItemsProcessed(state.iterations() * int64_t(kPasteCols) * kPasteRows);
+}
+BENCHMARK(BM_PasteWholeColumns1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_UndoPasteWholeColumns1M(benchmark::State& state) {
+  TZVDataSheet& s = PasteSheet();
+  const QString first = s.Cells(1, 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.SetCell(1, 1, QStringLiteral("changed"));
+    if (PasteColumnsBack(s) != 0) state.SkipWithError("paste refused");
+    s.SetCell(1, 1, QStringLiteral("pasted over"));
+    state.ResumeTiming();
+    s.Undo();
+    state.PauseTiming();
+    if (s.Cells(1, 1) != QStringLiteral("changed")) state.SkipWithError("undo did not bring the cells back");
+    s.SetCell(1, 1, first);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kPasteCols) * kPasteRows);
+}
+BENCHMARK(BM_UndoPasteWholeColumns1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // ---- the compact cell store on its own ----
 

@@ -1,7 +1,9 @@
 #include "components/SheetCore.h"
 
 #include <QChar>
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "platform/DateTimeUtil.h"
 #include "platform/MathUtil.h"
@@ -300,6 +302,11 @@ QString QuoteCommaField(const QString& Field) {
   return out;
 }
 
+unsigned TextThreadCount(qint64 Cells) {
+  if (Cells < ParallelTextCells) return 1;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, MaxTextThreads);
+}
+
 QStringList ReadCommaText(QStringView Line) {
   QStringList out;
   ScanCommaText(Line, [&](QStringView f, bool) { out << f.toString(); });
@@ -401,7 +408,7 @@ void TBufferStringGrid::Resize(int Cols, int Rows) {
     m_rows = Rows;
     return;
   }
-  std::vector<TCellStore::TCell> cells(size_t(Cols) * size_t(Rows));
+  std::vector<TCell> cells(size_t(Cols) * size_t(Rows));
   for (int r = 0; r < std::min(Rows, m_rows); ++r)
     for (int c = 0; c < std::min(Cols, m_cols); ++c) cells[size_t(r) * size_t(Cols) + size_t(c)] = std::move(At(c, r));
   m_cells.swap(cells);

@@ -9,6 +9,8 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/CellStore.h"
@@ -132,10 +134,32 @@ constexpr TPasteResult prBadRange = 32;
 constexpr TPasteResult prExcessFields = 64;
 constexpr TPasteResult prMissingFields = 128;
 
-// The largest sheet LoadFromStrings builds; text asking for more (a malformed or foreign file) is
-// refused with prNoColumns, the sheet unchanged.
+// The largest sheet LoadFromStrings builds: at most MaxSheetCols variables and MaxSheetRows
+// cases, and no more than the memory available holds.
 constexpr int MaxSheetCols = 65536;
-constexpr qint64 MaxSheetCells = 25000000;
+constexpr qint64 MaxSheetRows = 0x7FFFFFFE;
+
+// Thrown by LoadFromStrings when memory runs out: before the sheet is touched when the text asks
+// for a sheet larger than a sheet can be or than the memory available holds, or with the sheet
+// left empty when memory ran out while it was filled. Reason says which, for the user.
+class ESheetTooLarge : public std::bad_alloc {
+ public:
+  ESheetTooLarge(QString AReason, bool ASheetEmptied) : FReason(std::move(AReason)), FSheetEmptied(ASheetEmptied) {}
+  const char* what() const noexcept override { return "the sheet does not fit"; }
+  const QString& Reason() const { return FReason; }
+  bool SheetEmptied() const { return FSheetEmptied; }
+
+ private:
+  QString FReason;
+  bool FSheetEmptied;
+};
+
+// Loading and writing text of at least ParallelTextCells cells splits the lines among threads,
+// at most MaxTextThreads of them (fewer on a machine with fewer cores).
+constexpr qint64 ParallelTextCells = 200000;
+constexpr unsigned MaxTextThreads = 4;
+// The threads used for text work on Cells cells: 1 below ParallelTextCells.
+unsigned TextThreadCount(qint64 Cells);
 
 // Comma text. Reading: blanks and control characters (codes 1 to 32, not NUL) around a field are
 // skipped; a field that begins with a double quote runs to the next single double quote (a doubled
@@ -166,7 +190,8 @@ bool IsWordDelimiter(QChar C);
 
 // A block of cells kept apart from the sheet, as plain data: the copies of the undo and the clip
 // buffer. It owns the cell objects put into it only as far as the sheet clears them
-// (ClearBufferGrid).
+// (ClearBufferGrid). A number, date-time or time cell is kept as its kind and value in the cell
+// itself, so that copying a large block allocates nothing per cell.
 class TBufferStringGrid {
  public:
   // Frees every cell object, empties the texts and shrinks to one cell.
@@ -186,18 +211,32 @@ class TBufferStringGrid {
   void SetObjects(int ACol, int ARow, TPersistent* Value) {
     if (Contains(ACol, ARow)) At(ACol, ARow).Object = Value;
   }
+  // A value cell's kind (ckText for any other cell) and value.
+  TCellKind ValueKind(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Kind : ckText; }
+  double Value(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Value : 0; }
+  void SetValue(int ACol, int ARow, TCellKind Kind, double Value) {
+    if (!Contains(ACol, ARow)) return;
+    At(ACol, ARow).Kind = Kind;
+    At(ACol, ARow).Value = Value;
+  }
 
  private:
+  struct TCell {
+    QString Text;
+    TPersistent* Object = nullptr;
+    double Value = 0;
+    TCellKind Kind = ckText;
+  };
   bool Contains(int ACol, int ARow) const { return ACol >= 0 && ARow >= 0 && ACol < m_cols && ARow < m_rows; }
-  TCellStore::TCell& At(int ACol, int ARow) { return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)]; }
-  const TCellStore::TCell& At(int ACol, int ARow) const {
+  TCell& At(int ACol, int ARow) { return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)]; }
+  const TCell& At(int ACol, int ARow) const {
     return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)];
   }
   // Cells keep their places; objects of cells cut off are not freed.
   void Resize(int Cols, int Rows);
 
   // One block, row after row: a copy of a whole column costs no allocation per row.
-  std::vector<TCellStore::TCell> m_cells = std::vector<TCellStore::TCell>(1);
+  std::vector<TCell> m_cells = std::vector<TCell>(1);
   int m_cols = 1;
   int m_rows = 1;
 };

@@ -2,12 +2,14 @@
 
 #include <QChar>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <new>
 #include <thread>
 
 #include "platform/DateTimeUtil.h"
+#include "platform/MemoryInfo.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -700,22 +702,22 @@ void TSheetModel::ClearBufferGrid(TBufferStringGrid* Grid) {
 
 // Value cells go as their kind and value (their texts are made from the column's formats when
 // shown), text cells, names and case headers as their texts, a name cell with its attributes.
+// Row by row, as both the sheet and the buffer keep their cells.
 void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
   const int w = Rect.Right - Rect.Left + 1, h = Rect.Bottom - Rect.Top + 1;
   if (w < 1 || h < 1) return;
   Buffer->SetColCount(w);
   Buffer->SetRowCount(h);
-  for (int i = 0; i < w; ++i) {
-    const int c = Rect.Left + i;
-    // A name cell always travels with its column's width, also one whose column never needed
-    // formats (only text in it) and so has no attributes yet.
-    if (IsDataCol(c) && Rect.Top == 0) ColCell(c);
-    for (int j = 0; j < h; ++j) {
-      const int r = Rect.Top + j;
+  for (int j = 0; j < h; ++j) {
+    const int r = Rect.Top + j;
+    for (int i = 0; i < w; ++i) {
+      const int c = Rect.Left + i;
       if (!FCells.Contains(c, r)) continue;
       if (r == 0 || c == 0) {
         Buffer->SetCells(i, j, FCells.Text(c, r));
-        const TColCell* cc = r == 0 ? FCells.FindColCell(c) : nullptr;
+        // A name cell always travels with its column's width, also one whose column never needed
+        // formats (only text in it) and so has no attributes yet.
+        const TColCell* cc = r == 0 && IsDataCol(c) ? ColCell(c) : nullptr;
         if (!cc) continue;
         auto* copy = new TColCell(*cc);
         copy->SavedWidth = G.ColWidths(c);
@@ -723,48 +725,44 @@ void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& 
         continue;
       }
       const TCellKind kind = FCells.Kind(c, r);
-      if (kind == ckText) {
+      if (kind == ckText)
         Buffer->SetCells(i, j, FCells.Text(c, r));
-        continue;
-      }
-      auto* dc = new TDataCell;
-      dc->Kind = kind;
-      (kind == ckNumber ? dc->Number : dc->DateTime) = FCells.Value(c, r);
-      Buffer->SetObjects(i, j, dc);
+      else
+        Buffer->SetValue(i, j, kind, FCells.Value(c, r));
     }
   }
 }
 
 void TSheetModel::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
   const int w = Buffer->ColCount(), h = Buffer->RowCount();
-  for (int i = 0; i < w; ++i) {
-    const int c = Rect.Left + i;
-    if (c < 0 || c >= ColCount()) continue;
-    bool nameRestored = false;
-    for (int j = 0; j < h; ++j) {
-      const int r = Rect.Top + j;
-      if (r < 0 || r >= RowCount()) continue;
-      TPersistent* src = Buffer->Objects(i, j);
-      const auto* dc = dynamic_cast<const TDataCell*>(src);
-      if (dc && IsDataPos(c, r) && dc->Kind != ckText &&
-          FCells.StoreValue(c, r, dc->Kind, dc->Kind == ckNumber ? dc->Number : dc->DateTime)) {
+  const TBulkChange bulk(*this, qint64(w) * h);
+  std::vector<int> restored;  // columns whose formats came back with their names
+  for (int j = 0; j < h; ++j) {
+    const int r = Rect.Top + j;
+    if (r < 0 || r >= RowCount()) continue;
+    for (int i = 0; i < w; ++i) {
+      const int c = Rect.Left + i;
+      if (c < 0 || c >= ColCount()) continue;
+      const TCellKind kind = Buffer->ValueKind(i, j);
+      if (kind != ckText && IsDataPos(c, r) && FCells.StoreValue(c, r, kind, Buffer->Value(i, j))) {
         Invalidate(c, r);
         continue;
       }
-      if (const auto* cc = dynamic_cast<const TColCell*>(src); cc && r == 0 && IsDataCol(c)) {
+      if (const auto* cc = dynamic_cast<const TColCell*>(Buffer->Objects(i, j)); cc && r == 0 && IsDataCol(c)) {
         TColCell* target = ColCell(c);
         target->Assign(cc);
         G.SetColWidths(c, target->SavedWidth);
         if (target->SavedWidth == 0) target->SavedWidth = G.DefaultColWidth();
-        nameRestored = true;
+        restored.push_back(c);
       } else if (r == 0) {
         FCells.SetObject(c, 0, nullptr);
       }
       SetCellText(c, r, Buffer->Cells(i, j));
     }
-    // The column's formats came back with its name: every value in it shows under them.
-    if (nameRestored) G.InvalidateCol(c);
   }
+  // Every value in such a column shows under the formats that came back.
+  if (!bulk.On())
+    for (int c : restored) G.InvalidateCol(c);
 }
 
 void TSheetModel::ClearClipBuffer() {
@@ -1022,19 +1020,27 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
       }
     }
   };
-  const int cells = lines * (Rect.Right - Rect.Left + 1);
-  const int threads = cells >= 200000 ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+  const int threads = static_cast<int>(TextThreadCount(qint64(lines) * (Rect.Right - Rect.Left + 1)));
   std::vector<TPart> parts(static_cast<size_t>(threads));
   if (threads == 1) {
     fill(parts[0], 0, lines);
   } else {
     std::vector<std::thread> pool;
+    std::atomic<bool> noMemory{false};  // told on this thread: an exception must not leave its own
     const int per = (lines + threads - 1) / threads;
     for (int t = 0; t < threads; ++t) {
       const int from = t * per, to = std::min(lines, from + per);
-      if (from < to) pool.emplace_back(fill, std::ref(parts[size_t(t)]), from, to);
+      if (from < to)
+        pool.emplace_back([&fill, &noMemory, &part = parts[size_t(t)], from, to] {
+          try {
+            fill(part, from, to);
+          } catch (const std::bad_alloc&) {
+            noMemory = true;
+          }
+        });
     }
     for (std::thread& t : pool) t.join();
+    if (noMemory) throw std::bad_alloc();
   }
   for (TPart& part : parts) {
     res |= part.Res;
@@ -1056,8 +1062,27 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
   const qint64 n = LayoutColumnCount(L, fmt);
   if (n < 1) return prNoColumns;
   const qint64 cases = std::max<qint64>(HasHeader ? List.size() - 1 : List.size(), 1);
-  // Foreign or broken text can ask for any size: refuse what no data file of the program holds.
-  if (n > MaxSheetCols || (n + 1) * (cases + 1) > MaxSheetCells) return prNoColumns;
+  // Foreign or broken text can ask for any size: refuse, with the reason, what a sheet cannot be
+  // or what the memory left cannot hold, before the sheet is touched.
+  if (n > MaxSheetCols)
+    throw ESheetTooLarge(QStringLiteral("Its first line has %1 fields; a sheet holds at most %2 variables.")
+                             .arg(n)
+                             .arg(MaxSheetCols),
+                         false);
+  if (cases > MaxSheetRows)
+    throw ESheetTooLarge(
+        QStringLiteral("It has %1 lines; a sheet holds at most %2 cases.").arg(cases).arg(MaxSheetRows), false);
+  // Every data cell is one TSheetCell; a row also has its header, its place and its height.
+  constexpr qint64 kRowBytes = 64;
+  const qint64 need = n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes;
+  const qint64 room = AvailableMemoryBytes();
+  if (need > room)
+    throw ESheetTooLarge(QStringLiteral("A sheet of %1 cases and %2 variables needs about %3 of memory, and %4 "
+                                        "are free.")
+                             .arg(cases)
+                             .arg(n)
+                             .arg(MegabytesText(need), MegabytesText(room)),
+                         false);
   NewSheet(static_cast<int>(n), static_cast<int>(cases));
   // Let the emptied sheet show, without handling user input in the middle of the load.
   G.ShowNow();
@@ -1066,21 +1091,28 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
   TPasteResult res = 0;
   const int firstRow = HasHeader ? 0 : 1;
   const int firstCol = tagged ? 0 : 1;
-  if (!csv) {
-    res = LoadTabLines(List, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
-                       static_cast<int>(n) + (tagged ? 1 : 0));
-  } else {
-    const int avail = ColCount() - firstCol;
-    for (qsizetype k = 0; k < List.size() && firstRow + k < RowCount(); ++k) {
-      const int r = static_cast<int>(firstRow + k);
-      int c = firstCol;
-      qsizetype count = 0;
-      ScanCommaText(List[k], [&](QStringView f, bool) {
-        if (count++ < avail) StoreField(c++, r, f, false);
-      });
-      if (count > avail) res |= prExcessFields;
-      if (count < avail) res |= prMissingFields;
+  try {
+    if (!csv) {
+      res = LoadTabLines(List, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
+                         static_cast<int>(n) + (tagged ? 1 : 0));
+    } else {
+      const int avail = ColCount() - firstCol;
+      for (qsizetype k = 0; k < List.size() && firstRow + k < RowCount(); ++k) {
+        const int r = static_cast<int>(firstRow + k);
+        int c = firstCol;
+        qsizetype count = 0;
+        ScanCommaText(List[k], [&](QStringView f, bool) {
+          if (count++ < avail) StoreField(c++, r, f, false);
+        });
+        if (count > avail) res |= prExcessFields;
+        if (count < avail) res |= prMissingFields;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    // The texts did not fit: give the memory back rather than keep half a sheet.
+    FBulk = false;
+    NewSheet(1, 1);
+    throw ESheetTooLarge(QStringLiteral("Memory ran out while its %1 cases were read.").arg(cases), true);
   }
   FBulk = false;
   G.InvalidateGrid();
@@ -1145,8 +1177,7 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
       numbersOnly = kind != ckDateTime && kind != ckTime;
     }
   const size_t cells = (rows.size() - first) * cols.size();
-  const unsigned threads =
-      numbersOnly && cells >= 200000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : 1u;
+  const unsigned threads = numbersOnly ? TextThreadCount(qint64(cells)) : 1u;
   auto makeLines = [&](size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k]);
   };
@@ -1258,7 +1289,11 @@ TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect,
   Rect.Right = Rect.Left + a - 1;
   Rect.Bottom = static_cast<int>(Rect.Top + c - 1);
   if (WithUndo) SaveUndo(ukPaste, Rect);
-  const TPasteResult res = WriteTabLines(List, 0, Rect, a);
+  TPasteResult res = 0;
+  {
+    const TBulkChange bulk(*this, qint64(a) * c);
+    res = WriteTabLines(List, 0, Rect, a);
+  }
   if (Rect.Left == 0) CountTaggedRows();
   return res;
 }
@@ -1381,6 +1416,7 @@ void TSheetModel::ClearRect(const TGridRect& Rect, bool VisibleOnly) {
   if (r.Left == 0) r.Left = 1;
   if (r.Bottom < r.Top || r.Right < r.Left) return;
   SaveUndo(ukClear, r);
+  const TBulkChange bulk(*this, qint64(r.Bottom - r.Top + 1) * (r.Right - r.Left + 1));
   for (int row = r.Top; row <= r.Bottom; ++row) {
     if (VisibleOnly && IsRowHidden(row)) continue;
     for (int c = r.Left; c <= r.Right; ++c)

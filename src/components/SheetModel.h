@@ -284,6 +284,26 @@ class TSheetModel {
   void Invalidate(int ACol, int ARow) {
     if (!FBulk) G.InvalidateCell(ACol, ARow);
   }
+  // While it lives, a change of more than 10,000 cells repaints nothing; the whole grid repaints
+  // once at its end instead of cell by cell.
+  class TBulkChange {
+   public:
+    TBulkChange(TSheetModel& Model, qint64 Cells) : FModel(Model), FOn(!Model.FBulk && Cells > 10000) {
+      if (FOn) FModel.FBulk = true;
+    }
+    ~TBulkChange() {
+      if (!FOn) return;
+      FModel.FBulk = false;
+      FModel.G.InvalidateGrid();
+    }
+    TBulkChange(const TBulkChange&) = delete;
+    TBulkChange& operator=(const TBulkChange&) = delete;
+    bool On() const { return FOn; }
+
+   private:
+    TSheetModel& FModel;
+    const bool FOn;
+  };
   // New columns take the model's default formats.
   void SyncDefaults();
   // Every cell of the lines left past the end by a deletion emptied (the sheet may keep them).

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "datawindow/VXPasteNewFile.h"
 #include "matrix/VxMWiz.h"
@@ -23,6 +24,7 @@
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 #include "platform/VersionInfo.h"
+#include "platform/WaitCursor.h"
 
 QString VersionText;
 QString BuildInfoText;
@@ -204,19 +206,24 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   const QString path = AbsolutePath(FileName);
   TGridHider hider(ZVDataSheet1);
 
+  const QString failed = QStringLiteral("Error loading ") + path + QStringLiteral("\n\r");
   QStringList lines;
   QString error;
+  std::optional<TWaitCursor> wait(std::in_place);
   if (!ReadTextLines(path, lines, &error)) {
+    wait.reset();
     ShowFileReadError(path, error);
     return false;
   }
   FLoadingHeaderSlots = &headerSlots;
-  const bool loaded = LoadDataLines(lines, headerSlots, HasNamesLine);
+  bool loaded = false;
+  const bool fitted = LoadDataLinesTold(lines, headerSlots, HasNamesLine, loaded, error);
   FLoadingHeaderSlots = nullptr;
-  if (!loaded) {
-    UiServices().MessageDlgPos(QStringLiteral("Error loading ") + path +
-                                   QStringLiteral("\n\rFile is empty or has an unrecognized format."),
-                               mtError, mbOKOnly, 0, x() + 4, y() + 10);
+  wait.reset();
+  if (!fitted || !loaded) {
+    lines.clear();
+    if (fitted) error = QStringLiteral("File is empty or has an unrecognized format.");
+    UiServices().MessageDlgPos(failed + error, mtError, mbOKOnly, 0, x() + 4, y() + 10);
     return false;
   }
   // Show the window without the sheet once, but run no pending input: a command reaching the
@@ -254,9 +261,31 @@ void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormats
   }
 }
 
+bool TVX_Main::LoadDataLinesTold(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine, bool& Loaded,
+                                 QString& Why) {
+  try {
+    Loaded = LoadDataLines(Lines, HeaderSlots, HasNamesLine);
+    return true;
+  } catch (const ESheetTooLarge& e) {
+    if (e.SheetEmptied()) {
+      SetDocumentName(kUntitled);
+      FDescription.clear();
+    }
+    Why = e.Reason();
+  } catch (const std::bad_alloc&) {
+    Why = QStringLiteral("Not enough memory to load it.");
+  }
+  Loaded = false;
+  return false;
+}
+
 bool TVX_Main::LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine) {
-  TakeHeaderLines(Lines, HeaderSlots);
-  const TPasteResult r = ZVDataSheet1->LoadFromStrings(Lines, HasNamesLine);
+  TPasteResult r = 0;
+  {
+    TWaitCursor wait;
+    TakeHeaderLines(Lines, HeaderSlots);
+    r = ZVDataSheet1->LoadFromStrings(Lines, HasNamesLine);
+  }
   if (r & (prNoData | prTooFewLines | prNoColumns | prBadRange)) return false;
   if (FParseWarnings) {
     if (r & prExcessFields) {
@@ -305,6 +334,7 @@ void TVX_Main::Save1Click(QObject* Sender) {
 }
 
 bool TVX_Main::WriteDataFile(const QString& FileName) {
+  TWaitCursor wait;
   TZVDataSheet* g = ZVDataSheet1;
 
   const QString ext = LowerExt(FileName);
@@ -387,10 +417,15 @@ void TVX_Main::PasteNew1Click(QObject*) {
     if (!CanDiscardSheet()) return;
     QStringList lines = SplitLines(QGuiApplication::clipboard()->text());
     QStringList headerSlots = EmptyHeaderSlots();
-    if (!LoadDataLines(lines, headerSlots, hasNamesLine)) {
+    bool loaded = false;
+    QString why;
+    if (!LoadDataLinesTold(lines, headerSlots, hasNamesLine, loaded, why) || !loaded) {
+      lines.clear();
       UiServices().MessageDlgPos(
-          QStringLiteral("Could not create a new datasheet from data in the Clipboard.\n\r"
-                         "Clipboard doesn't contain enough data or the data is in an unrecognized format."),
+          QStringLiteral("Could not create a new datasheet from data in the Clipboard.\n\r") +
+              (why.isEmpty() ? QStringLiteral("Clipboard doesn't contain enough data or the data is in an "
+                                              "unrecognized format.")
+                             : why),
           mtError, mbOKOnly, 0, x() + 4, y() + 10);
       return;
     }

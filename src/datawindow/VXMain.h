@@ -336,6 +336,10 @@ class TVX_Main : public QMainWindow {
   bool CanDiscardSheet();
   // Writes the sheet to FileName in the layout its extension asks for; true when written.
   bool WriteDataFile(const QString& FileName);
+  // LoadDataLines with memory running out told, not thrown: false with Why set to the reason then.
+  // A sheet emptied on the way leaves an untitled document.
+  bool LoadDataLinesTold(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine, bool& Loaded,
+                         QString& Why);
   // CellFormatsOnly: the number, date-time and time formats, not widths and alignments.
   void ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormatsOnly = false);
   // The header slots of the file being opened, while the sheet loads its text: their cell formats

@@ -30,11 +30,13 @@ void TVX_Main::GraphsColumnsChanged(int FirstCol, int LastCol) {
 
 void TVX_Main::Copy1Click(QObject*) {
   if (!IsActiveDataWindow()) return;
+  TWaitCursor wait;
   ZVDataSheet1->CopyToClipboard();
 }
 
 void TVX_Main::Cut1Click(QObject*) {
   if (!IsActiveDataWindow()) return;
+  TWaitCursor wait;
   TZVDataSheet* g = ZVDataSheet1;
   const TGridRect sel = g->Selection();
   const TSelStatus status = g->SelStatus();
@@ -52,7 +54,11 @@ void TVX_Main::PasteBlock1Click(QObject*) {
     g->PasteFromClipboard(rect);
     return;
   }
-  const TPasteResult r = g->PasteFromClipboard(rect);
+  TPasteResult r = 0;
+  {
+    TWaitCursor wait;
+    r = g->PasteFromClipboard(rect);
+  }
   if (r & (prNoData | prBadRange)) return;
   auto box = [this](const QString& Text, TMsgDlgType Type) {
     UiServices().Beep();
@@ -79,6 +85,7 @@ void TVX_Main::PasteBlock1Click(QObject*) {
         mtWarning);
   g->SetSelection(rect);
   if (FGraphsLinked && VX_Graphs) {
+    TWaitCursor wait;
     if (status == ssColumns)
       for (int c = rect.Left; c <= rect.Right; ++c) VX_Graphs->RenameVariable(c, false);
     VX_Graphs->ColumnsChanged(rect.Left, rect.Right);
@@ -87,6 +94,7 @@ void TVX_Main::PasteBlock1Click(QObject*) {
 
 void TVX_Main::Clear1Click(QObject*) {
   if (!IsActiveDataWindow()) return;
+  TWaitCursor wait;
   ZVDataSheet1->ClearSelection();
   if (!ZVDataSheet1->EditorMode()) {
     const TGridRect sel = ZVDataSheet1->Selection();
@@ -95,6 +103,7 @@ void TVX_Main::Clear1Click(QObject*) {
 }
 
 void TVX_Main::Undo1Click(QObject*) {
+  TWaitCursor wait;
   ZVDataSheet1->Undo();
   if (!ZVDataSheet1->EditorMode()) {
     const TGridRect sel = ZVDataSheet1->Selection();
@@ -103,6 +112,7 @@ void TVX_Main::Undo1Click(QObject*) {
 }
 
 void TVX_Main::PasteInsert1Click(QObject*) {
+  TWaitCursor wait;
   const TGridRect sel = ZVDataSheet1->Selection();
   if (ZVDataSheet1->ClipKind() == cbRows)
     ZVDataSheet1->PasteInsertRows(sel.Top);

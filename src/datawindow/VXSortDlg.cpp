@@ -15,6 +15,7 @@
 #include "platform/DialogParts.h"
 #include "platform/FormFont.h"
 #include "platform/UiServices.h"
+#include "platform/WaitCursor.h"
 
 TVX_SortDlg::TVX_SortDlg(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
   setObjectName(QStringLiteral("VX_SortDlg"));
@@ -112,6 +113,7 @@ void TVX_SortDlg::ApplySort() {
     first = sel.Top;
     last = sel.Bottom;
   }
+  TWaitCursor wait;
   g->SortRows(SOVComboBoxIndexVar->currentIndex() + 1, first, last);
   // The rows moved: the plot reloads every variable and the case tags.
   if (FMain->FGraphsLinked && VX_Graphs) {

@@ -40,6 +40,7 @@
 #include "platform/SysUtils.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "platform/WaitCursor.h"
 
 TVX_Graphs* VX_Graphs = nullptr;
 
@@ -266,6 +267,7 @@ void TVX_Graphs::SetChooserIndex(QComboBox* Box, int Index) {
 void TVX_Graphs::GCBoxChange(QObject* Sender) {
   const int i = ApexIndexOfChooser(Sender);
   if (i < 0) return;
+  TWaitCursor wait;
   StoreChoices();
   LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), ApexChooser(i)->currentIndex());
   UpdatePlotState();
@@ -286,6 +288,7 @@ void TVX_Graphs::RepaintPlot() {
 
 void TVX_Graphs::Connect() {
   if (!ZVDataSheet1) return;
+  TWaitCursor wait;
   if (!AllocRows(ZVDataSheet1->RowCount(), false)) return;
   if (GCBoxA->count() < 2) {
     RebuildVariableLists(true);
@@ -412,6 +415,7 @@ void TVX_Graphs::RenameVariable(int Col, bool Repaint) {
 }
 
 void TVX_Graphs::ColumnsChanged(int FirstCol, int LastCol) {
+  TWaitCursor wait;
   StoreChoices();
   const unsigned hit = FEngine.ChoicesInColumns(FirstCol, LastCol);
   const bool apexChanged = (hit & 0xFu) != 0;
@@ -430,6 +434,7 @@ void TVX_Graphs::ColumnsChanged(int FirstCol, int LastCol) {
 }
 
 void TVX_Graphs::ReloadAll() {
+  TWaitCursor wait;
   SetPointSelected(false);
   for (int i = 0; i < 4; ++i) LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), ApexChooser(i)->currentIndex());
   for (int k = 0; k < 6; ++k) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/Backup.h"
+#include "platform/MemoryInfo.h"
 
 namespace {
 const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -124,40 +126,65 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, 
   if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return fail(f.errorString());
   if (f.size() > MaxBytes) return fail(tooLarge);
 
-  // The bytes are split into lines as they come, each line decoded straight into its own string.
-  QStringList lines;
-  std::vector<char> buf(kChunkBytes);
-  qsizetype have = 0;  // bytes in buf, from the start of a line not yet taken
-  qint64 total = 0;
-  for (;;) {
-    if (have == qsizetype(buf.size())) buf.resize(buf.size() * 2);  // a line longer than the buffer
-    const qint64 n = f.read(buf.data() + have, qint64(buf.size()) - have);
-    if (n < 0) return fail(f.errorString());
-    total += n;
-    // A device without a size (a pipe) is held to the same limit.
-    if (total > MaxBytes) return fail(tooLarge);
-    const bool end = n == 0;
-    have += qsizetype(n);
-    const char* p = buf.data();
-    const char* const stop = p + have;
+  // The text takes two bytes a character and every line a string of its own: refuse, before the
+  // memory is gone, a file whose lines will not fit.
+  const qint64 room = AvailableMemoryBytes();
+  auto noRoom = [&](qint64 Need) {
+    return fail(QStringLiteral("Not enough memory to read the file: its text needs about ") + MegabytesText(Need) +
+                QStringLiteral(", and ") + MegabytesText(room) + QStringLiteral(" are free."));
+  };
+  if (2 * f.size() > room) return noRoom(2 * f.size());
+  constexpr qint64 kLineCost = 64;  // a line's string and its place in the list, besides its characters
+
+  try {
+    // The bytes are split into lines as they come, each line decoded straight into its own string.
+    QStringList lines;
+    std::vector<char> buf(kChunkBytes);
+    qsizetype have = 0;  // bytes in buf, from the start of a line not yet taken
+    qint64 total = 0;
+    qint64 held = 0;  // what the lines take so far
     for (;;) {
-      const char* e = FindLineBreak(p, stop);
-      if (e == stop) break;
-      // A CR at the end of what has come so far may be the first half of a CR LF.
-      if (*e == '\r' && e + 1 == stop && !end) break;
-      lines.append(Decode(p, e - p));
-      p = e + 1;
-      if (*e == '\r' && p < stop && *p == '\n') ++p;
+      if (have == qsizetype(buf.size())) {  // a line longer than the buffer
+        // Both buffers for a moment, then the line as text, which may run to the end of the file.
+        const qint64 line = std::max<qint64>(f.size() - total + have, 2 * qint64(buf.size()));
+        const qint64 need = held + 3 * qint64(buf.size()) + 2 * line;
+        if (need > room) return noRoom(need);
+        buf.resize(buf.size() * 2);
+      }
+      const qint64 n = f.read(buf.data() + have, qint64(buf.size()) - have);
+      if (n < 0) return fail(f.errorString());
+      total += n;
+      // A device without a size (a pipe) is held to the same limit.
+      if (total > MaxBytes) return fail(tooLarge);
+      const bool end = n == 0;
+      have += qsizetype(n);
+      const char* p = buf.data();
+      const char* const stop = p + have;
+      for (;;) {
+        const char* e = FindLineBreak(p, stop);
+        if (e == stop) break;
+        // A CR at the end of what has come so far may be the first half of a CR LF.
+        if (*e == '\r' && e + 1 == stop && !end) break;
+        lines.append(Decode(p, e - p));
+        held += 2 * (e - p) + kLineCost;
+        p = e + 1;
+        if (*e == '\r' && p < stop && *p == '\n') ++p;
+      }
+      if (end) {
+        if (p < stop) lines.append(Decode(p, stop - p));
+        break;
+      }
+      // What the whole file will take at the rate seen so far.
+      if (held > room / 2 && total > 0 && held / double(total) * double(f.size()) > double(room))
+        return noRoom(qint64(held / double(total) * double(f.size())));
+      have = stop - p;
+      std::memmove(buf.data(), p, size_t(have));
     }
-    if (end) {
-      if (p < stop) lines.append(Decode(p, stop - p));
-      break;
-    }
-    have = stop - p;
-    std::memmove(buf.data(), p, size_t(have));
+    Lines = std::move(lines);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return noRoom(2 * f.size());
   }
-  Lines = std::move(lines);
-  return true;
 }
 
 namespace {

@@ -48,6 +48,25 @@ QString TextPadAddition(const QString& Result, bool LastLineEmpty) {
   QString text = Result;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  // Cut after the last whole line that keeps within both limits.
+  qsizetype cut = 0, lines = 0;
+  for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0 && at < MaxHandOverChars && lines < MaxHandOverLines;
+       at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+    cut = at + 1;
+    ++lines;
+  }
+  if (cut < text.size() && (text.size() > MaxHandOverChars || lines == MaxHandOverLines)) {
+    const QStringView rest = QStringView(text).mid(cut);
+    const qsizetype restLines = rest.count(QLatin1Char('\n')) + (rest.endsWith(QLatin1Char('\n')) ? 0 : 1);
+    const QString note = QStringLiteral("[%1 more lines of output (%2 characters) left out: the TextPad takes at most "
+                                        "%3 lines or %4 characters of a run's output.]\n")
+                             .arg(restLines)
+                             .arg(rest.size())
+                             .arg(MaxHandOverLines)
+                             .arg(MaxHandOverChars);
+    text.truncate(cut);
+    text += note;
+  }
   if (!LastLineEmpty) text.prepend(QLatin1Char('\n'));
   return text;
 }

@@ -41,8 +41,15 @@ struct TScriptTextPlace {
 };
 TScriptTextPlace CompiledTextPlace(const QString& Compiled, int CompiledPos);
 
+// The most of a run's output one hand-over gives the TextPad: its rich edit lays out every line
+// it receives at once, so that more would hold the program up for seconds.
+constexpr qsizetype MaxHandOverLines = 10000;
+constexpr qsizetype MaxHandOverChars = 256 * 1024;
+
 // What a run's output adds to the TextPad: the output with LF line ends, after a line break when
-// the TextPad's last line is not empty; empty when the run printed nothing.
+// the TextPad's last line is not empty; empty when the run printed nothing. Output beyond
+// MaxHandOverLines lines or MaxHandOverChars characters is left out at a line end, and a last
+// line says how much.
 QString TextPadAddition(const QString& Result, bool LastLineEmpty);
 
 // The last run has messages and was not stopped by the user or by Script.Halt: it failed or ran

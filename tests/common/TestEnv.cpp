@@ -9,6 +9,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
+#include "platform/MemoryInfo.h"
 
 namespace testenv {
 QString g_workDir;
@@ -26,6 +34,26 @@ QString Fixture(const QString& name) {
 QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool LimitAddressSpace(qint64 RoomBytes) {
+#ifdef Q_OS_LINUX
+  const qint64 used = AddressSpaceInUse();
+  if (used <= 0) return false;
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) != 0) return false;
+  lim.rlim_cur = rlim_t(used + RoomBytes);
+  return setrlimit(RLIMIT_AS, &lim) == 0;
+#else
+  (void)RoomBytes;
+  return false;
+#endif
+}
+
+void EndChild(bool Ok, const QString& Why) {
+  if (!Ok) std::fprintf(stderr, "%s\n", Why.toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(Ok ? 0 : 1);
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {

@@ -54,4 +54,9 @@ struct TWriterCase {
 // byte for byte as it was and no temporary file, and the document unsaved. A last save without
 // a limit succeeds.
 void ExpectFailedWritesChangeNothing(const TWriterCase& Case);
+// Caps this process's address space at what it uses now plus RoomBytes (RLIMIT_AS): for a child
+// process that must meet memory running out. False where the limit cannot be set.
+bool LimitAddressSpace(qint64 RoomBytes);
+// A child process's end for a death test: exit code 0 when Ok, else Why on stderr and code 1.
+[[noreturn]] void EndChild(bool Ok, const QString& Why);
 }  // namespace testenv

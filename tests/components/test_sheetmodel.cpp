@@ -437,6 +437,44 @@ TEST_F(SheetModel, DeleteRowsAndUndo) {
   EXPECT_EQ(s.RowCount(), 7);
 }
 
+// The undo of a paste over whole columns brings back every kind of cell as it was, the names and
+// the formats of the columns too, in a small block and in one large enough to repaint at once.
+TEST(SheetModelUndo, PasteOverWholeColumnsUndoesEveryKind) {
+  for (const int cases : {4, 6000}) {
+    SCOPED_TRACE(cases);
+    TPlainSheet s;
+    s.SetDefColNamePrefix(QStringLiteral("Var"));
+    s.NewSheet(3, cases);
+    for (int r = 1; r <= cases; ++r) {
+      s.PutNumber(1, r, r + 0.25);
+      if (r % 3 == 0) s.SetCell(2, r, QStringLiteral("t%1").arg(r));
+      if (r % 3 == 1) s.PutDateTime(2, r, 40000.5 + r);
+      s.PutTime(3, r, 0.001 * (r % 1000));
+    }
+    s.SetColName(2, QStringLiteral("Mixed"));
+    s.SetColNumberFormat(1, TNumFormat{ffGeneral, 7, 2});
+    QStringList lines{QStringLiteral("A\tB\tC")};
+    for (int r = 1; r <= cases; ++r) lines << QStringLiteral("x\t\t-1");
+    TGridRect rect{1, 0, 3, cases};
+    ASSERT_EQ(s.PasteStrings(lines, rect, true), 0);
+    ASSERT_EQ(s.GetColName(2), QStringLiteral("B"));
+    ASSERT_EQ(s.GetCellKind(1, cases), ckText);
+    s.Undo();
+    EXPECT_EQ(s.GetColName(2), QStringLiteral("Mixed"));
+    EXPECT_EQ(s.GetColNumberFormat(1).Format, ffGeneral);
+    int wrong = 0;
+    for (int r = 1; r <= cases; ++r) {
+      double v = 0;
+      if (!s.GetNumber(1, r, v) || v != r + 0.25) ++wrong;
+      if (r % 3 == 0 && s.Cells(2, r) != QStringLiteral("t%1").arg(r)) ++wrong;
+      if (r % 3 == 1 && (!s.GetDateTime(2, r, v) || v != 40000.5 + r)) ++wrong;
+      if (r % 3 == 2 && (s.GetCellKind(2, r) != ckText || !s.Cells(2, r).isEmpty())) ++wrong;
+      if (!s.GetTime(3, r, v) || v != 0.001 * (r % 1000)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(SheetModel, UndoOfDeletionsAtTheEndAppends) {
   FillNumbers(s);
   s.DeleteRows(5, 6);

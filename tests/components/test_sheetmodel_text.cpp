@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "common/TestEnv.h"
 #include "components/PlainSheet.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
@@ -158,17 +159,20 @@ TEST_F(SheetText, LayoutDetectionAndRefusals) {
   EXPECT_EQ(s.Cells(2, 1), QStringLiteral("2.000"));
 }
 
-// Mended: text of any size is handed to the loader; a size no data file of the program has is
-// refused with a result the data window reports, the sheet unchanged.
+// Mended: text of any size is handed to the loader; more variables than a sheet holds are
+// refused with the reason, which the data window reports, the sheet unchanged.
 TEST_F(SheetText, OversizedTextIsRefused) {
   FillMixed();
-  const QStringList wide{QString(MaxSheetCols + 10, QLatin1Char('\t'))};
-  EXPECT_EQ(s.LoadFromStrings(wide, true), prNoColumns);
-  const QStringList wideCsv{QString(MaxSheetCols + 10, QLatin1Char(','))};
-  EXPECT_EQ(s.LoadFromStrings(wideCsv, true), prNoColumns);
-  QStringList tall{QString(999, QLatin1Char('\t'))};
-  for (int i = 0; i < 30000; ++i) tall << QString();
-  EXPECT_EQ(s.LoadFromStrings(tall, true), prNoColumns);
+  for (const QChar sep : {QLatin1Char('\t'), QLatin1Char(',')}) {
+    const QStringList wide{QString(MaxSheetCols + 10, sep)};
+    try {
+      s.LoadFromStrings(wide, true);
+      ADD_FAILURE() << "not refused";
+    } catch (const ESheetTooLarge& e) {
+      EXPECT_EQ(e.Reason(), QStringLiteral("Its first line has 65547 fields; a sheet holds at most 65536 variables."));
+      EXPECT_FALSE(e.SheetEmptied());
+    }
+  }
   EXPECT_EQ(s.ColCount(), 4);
   EXPECT_EQ(s.GetColName(1), QStringLiteral("Sample name"));
   // lines with more fields than the names line are cut to it
@@ -338,6 +342,69 @@ TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
   QStringList again;
   t.SaveToStrings(again);
   EXPECT_EQ(again, saved);
+}
+
+// The tab-line load splits its lines among threads from ParallelTextCells cells on. Case counts
+// that leave a remainder for 2, 3 and 4 threads, just under and just over that size: every case
+// line lands in its own row, the last ones too.
+TEST(SheetTextLoad, EveryLineLandsWhateverTheThreadSplit) {
+  constexpr int kCols = 4;
+  static_assert(ParallelTextCells % kCols == 0);
+  for (const int cases : {int(ParallelTextCells / kCols) - 7, int(ParallelTextCells / kCols) + 5}) {
+    SCOPED_TRACE(cases);
+    ASSERT_EQ(cases % 12, 1);
+    QStringList lines;
+    lines.reserve(cases + 1);
+    lines << QStringLiteral("a\tb\tc\td");
+    for (int r = 1; r <= cases; ++r) {
+      QString line;
+      for (int c = 1; c <= kCols; ++c) {
+        if (c > 1) line += QLatin1Char('\t');
+        line += QString::number(r * 10 + c);
+      }
+      lines << line;
+    }
+    TPlainSheet t;
+    EXPECT_EQ(t.LoadFromStrings(lines, true), 0);
+    ASSERT_EQ(t.RowCount(), cases + 1);
+    int wrong = 0;
+    for (int r = 1; r <= cases; ++r)
+      for (int c = 1; c <= kCols; ++c) {
+        double v = 0;
+        if (!t.GetNumber(c, r, v) || v != r * 10 + c) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+    double last = 0;
+    EXPECT_TRUE(t.GetNumber(kCols, cases, last));
+    EXPECT_EQ(last, cases * 10 + kCols);
+  }
+}
+
+// Under an address-space limit, in a child process: text asking for a sheet larger than the
+// memory left holds is refused with the reason, and the sheet stays as it was.
+TEST(SheetTextLoad, SheetMemoryCannotHoldIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TPlainSheet t;
+  t.NewSheet(2, 3);
+  t.SetCell(1, 1, QStringLiteral("kept"));
+  // 1000 variables of 30000 cases: 30 M cells, some 460 MB
+  QStringList tall{QString(999, QLatin1Char('\t'))};
+  for (int i = 0; i < 30000; ++i) tall << QStringLiteral("1");
+  EXPECT_EXIT(
+      {
+        if (!testenv::LimitAddressSpace(200 * 1024 * 1024)) testenv::EndChild(false, "no limit");
+        QString why = "not refused";
+        bool sheetEmptied = true;
+        try {
+          t.LoadFromStrings(tall, true);
+        } catch (const ESheetTooLarge& e) {
+          why = e.Reason();
+          sheetEmptied = e.SheetEmptied();
+        }
+        const bool told = why.startsWith("A sheet of 30000 cases and 1000 variables needs about 460 MB of memory");
+        testenv::EndChild(told && !sheetEmptied && t.ColCount() == 3 && t.Cells(1, 1) == "kept", why);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SheetText, RangeToStringsOptions) {

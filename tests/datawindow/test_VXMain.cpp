@@ -345,6 +345,39 @@ TEST_F(MainTest, OldFormatIsConvertedOnlyWhenTheUserAgrees) {
   EXPECT_TRUE(ui().requests.empty());
 }
 
+// Under an address-space limit, in a child process: a file whose text, or whose sheet, the memory
+// left cannot hold is refused with the reason and the file's name; the document stays.
+TEST_F(MainTest, FileMemoryCannotHoldIsRefusedByName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QString good = WriteFile("good.vxp", "\xBB\tA\tB\r\n;;kept\r\n\tkeep\t1\r\n");
+  ASSERT_TRUE(w->OpenDataFile(good, true));
+  struct C {
+    const char* name;
+    QByteArray bytes;
+    const char* why;
+  };
+  const C cases[] = {
+      {"one-line.tsv", QByteArray(96 * 1024 * 1024, '7'), "Not enough memory to read the file: its text needs about "},
+      {"wide.tsv", QByteArray(999, '\t') + QByteArray("\r\n1").repeated(30000),
+       "A sheet of 30000 cases and 1000 variables needs about 460 MB of memory, and "}};
+  for (const C& c : cases) {
+    const QString p = WriteFile(c.name, c.bytes);
+    EXPECT_EXIT(
+        {
+          ui().Clear();
+          if (!testenv::LimitAddressSpace(160 * 1024 * 1024)) testenv::EndChild(false, "no limit");
+          const bool opened = w->OpenDataFile(p, true);
+          const QString text = ui().requests.size() == 1 ? ui().requests[0].text : QString("no single message");
+          testenv::EndChild(!opened && text.startsWith("Error loading " + p + "\n\r" + c.why) &&
+                                w->FFileName == good && g()->Cells(1, 1) == "keep" && !g()->isHidden(),
+                            text);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.name;
+    QFile::remove(p);
+  }
+}
+
 TEST_F(MainTest, LoadErrorKeepsTheDocument) {
   const QString good = WriteFile("good.vxp", "\xBB\tA\tB\r\n;;kept\r\n\tkeep\t1\r\n");
   ASSERT_TRUE(w->OpenDataFile(good, true));

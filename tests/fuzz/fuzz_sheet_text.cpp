@@ -18,7 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.NewSheet(2, 2);
   s.SetCell(1, 1, QStringLiteral("before"));
   const QStringList before = Snapshot(s);
-  const TPasteResult r = s.LoadFromStrings(lines, header);
+  TPasteResult r = 0;
+  try {
+    r = s.LoadFromStrings(lines, header);
+  } catch (const ESheetTooLarge& e) {
+    Check(!e.SheetEmptied() && Snapshot(s) == before, "a sheet too large is refused before it is touched");
+    return 0;
+  }
   if (r & (prNoData | prTooFewLines | prNoColumns | prBadRange)) {
     Check(Snapshot(s) == before, "a refused text leaves the sheet as it was");
     return 0;

@@ -89,6 +89,38 @@ TEST(Lines, LargeFileReadsTheSameWhereverItsBreaksFall) {
   EXPECT_EQ(lines, QStringList({"a", QString(300000, 'z'), "", "b"}));
 }
 
+// Under an address-space limit, in a child process: a file whose lines would not fit is refused
+// with the reason before memory runs out (one long line, first as a whole, then as the buffer
+// that holds it grows; then a great many short lines), and the lines asked for stay as they were.
+TEST(Lines, FileMemoryCannotHoldIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr qint64 kRoom = 100 * 1024 * 1024;
+  struct C {
+    const char* name;
+    QByteArray bytes;
+  };
+  const C cases[] = {{"long.txt", QByteArray(64 * 1024 * 1024, 'x')},
+                     {"longer-than-its-buffer.txt", QByteArray(40 * 1024 * 1024, 'x')},
+                     {"short-lines.txt", QByteArray("1\n").repeated(2000000)}};
+  for (const C& c : cases) {
+    const QString path = QDir(testenv::WorkDir()).filePath(c.name);
+    ASSERT_TRUE(WriteBytes(path, c.bytes));
+    EXPECT_EXIT(
+        {
+          QStringList lines{"kept"};
+          QString err;
+          if (!testenv::LimitAddressSpace(kRoom)) testenv::EndChild(false, "no limit");
+          const bool read = ReadTextLines(path, lines, &err);
+          testenv::EndChild(!read && lines == QStringList{"kept"} &&
+                                err.startsWith("Not enough memory to read the file: its text needs about "),
+                            err);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.name;
+    QFile::remove(path);
+  }
+}
+
 // Written in pieces too: a line longer than a piece and many lines crossing their ends come out
 // whole, each with CR LF, characters outside the code page as "?".
 TEST(Lines, LargeFileWritesEveryByte) {

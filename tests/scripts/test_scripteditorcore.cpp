@@ -98,6 +98,33 @@ TEST(ScriptEditorCore, TextPadAdditionHasLfLineEnds) {
   EXPECT_EQ(TextPadAddition("x\r\n", false), "\nx\n");
 }
 
+// A long output is handed over up to a line end within the limits, and a last line says what was
+// left out; an output at the limits goes over whole.
+TEST(ScriptEditorCore, TextPadAdditionTellsWhatItLeavesOut) {
+  const QString limits = QStringLiteral(" left out: the TextPad takes at most 10000 lines or 262144 characters of a run's output.]\n");
+  static_assert(MaxHandOverLines == 10000 && MaxHandOverChars == 262144);
+  const QString line99 = QString(99, QLatin1Char('y')) + QStringLiteral("\r\n");
+  struct C {
+    const char* name;
+    QString output;
+    QString kept;
+    QString note;
+  };
+  const C cases[] = {
+      {"at the line limit", QStringLiteral("x\r\n").repeated(10000), QStringLiteral("x\n").repeated(10000), ""},
+      {"five lines over", QStringLiteral("x\r\n").repeated(10005), QStringLiteral("x\n").repeated(10000),
+       "[5 more lines of output (10 characters)"},
+      {"a last line without its break", QStringLiteral("x\n").repeated(10000) + "tail",
+       QStringLiteral("x\n").repeated(10000), "[1 more lines of output (4 characters)"},
+      {"over the character limit", line99.repeated(3000), (QString(99, QLatin1Char('y')) + "\n").repeated(2621),
+       "[379 more lines of output (37900 characters)"},
+  };
+  for (const C& c : cases) {
+    const QString expected = c.kept + (c.note.isEmpty() ? QString() : c.note + limits);
+    EXPECT_EQ(TextPadAddition(c.output, true), expected) << c.name;
+  }
+}
+
 class ScriptFileRun : public ::testing::Test {
  protected:
   void SetUp() override {

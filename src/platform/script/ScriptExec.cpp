@@ -1,5 +1,6 @@
 // The interpreter's run-time support: heap cells, objects, calls, exceptions.
 #include <QVarLengthArray>
+#include <algorithm>
 #include <optional>
 
 #include "platform/script/ScriptCompiler.h"
@@ -440,6 +441,20 @@ Flow TryFinally::exec(Ctx& c) {
   return g != fNormal ? g : f;
 }
 
+namespace {
+// The capacity for an array of N elements that had capacity Cap, Owned of it already counted in
+// the run's heap: at least doubled when growing, so that growing by one element at a time costs
+// amortised constant time (the length stays N); just N when the run's heap has no room for more.
+// Raises the run's out-of-memory error when even N does not fit.
+size_t GrownCapacity(Ctx& c, size_t Cap, size_t N, size_t Owned, int pos) {
+  const size_t want = N > Cap ? std::max(N, std::min(2 * Cap, size_t(MaxArrayLength))) : N;
+  auto cost = [Owned](size_t Elems) { return int64_t(Elems - std::min(Owned, Elems)) * int64_t(sizeof(Value)); };
+  if (HeapBytes() - c.heapBase + cost(want) <= c.heapLimit) return want;
+  CheckHeap(c, cost(N), pos);
+  return N;
+}
+}  // namespace
+
 Flow SetLengthStmt::exec(Ctx& c) {
   const int64_t n = len->evalInt(c);
   if (n < 0) RaiseError(c, QString("Invalid length (%1)").arg(n), pos);
@@ -463,21 +478,21 @@ Flow SetLengthStmt::exec(Ctx& c) {
     const size_t have = old->a.size();
     if (size_t(n) < have) {
       old->a.resize(size_t(n));
-      if (size_t(n) < have / 2) old->a.shrink_to_fit();
+      if (size_t(n) < old->a.capacity() / 4) old->a.shrink_to_fit();
     } else {
-      CheckHeap(c, int64_t(size_t(n) - have) * int64_t(sizeof(Value)), pos);
-      old->a.reserve(size_t(n));
+      const size_t cap = old->a.capacity();
+      if (size_t(n) > cap) old->a.reserve(GrownCapacity(c, cap, size_t(n), cap, pos));
       ChargeArr(old);
       for (size_t i = have; i < size_t(n); ++i) old->a.push_back(DefaultValue(&c, elemType, pos));
     }
     ChargeArr(old);
     return fNormal;
   }
-  // Shared or empty: the variable gets an array of its own.
-  CheckHeap(c, n * int64_t(sizeof(Value)), pos);
+  // Shared or empty: the variable gets an array of its own, with room to grow as the shared one had.
+  const size_t cap = GrownCapacity(c, old ? old->a.capacity() : 0, size_t(n), 0, pos);
   auto* a = new ArrObj;
   Value fresh = Value::Heap(VK::Arr, a);
-  a->a.reserve(size_t(n));
+  a->a.reserve(cap);
   ChargeArr(a);
   const size_t have = old ? old->a.size() : 0;
   for (size_t i = 0; i < size_t(n); ++i) a->a.push_back(i < have ? CopyForStore(old->a[i]) : DefaultValue(&c, elemType, pos));

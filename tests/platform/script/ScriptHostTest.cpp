@@ -260,4 +260,40 @@ TEST(ScriptCaps, DataBeyondTheBudgetEndsTheRun) {
   }
 }
 
+// An array grown one element at a time keeps its exact length, its values and its reference
+// semantics, and near the data budget it still grows to a length that fits exactly (room kept
+// for later growth must not be asked of a budget that has none).
+TEST(ScriptCaps, GrowingArraysKeepExactLengthsWithinTheBudget) {
+  struct Case {
+    const char* name;
+    const char* src;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"grow by one", "var a: array of Integer; var i, s: Integer;\n"
+                      "for i := 0 to 99999 do begin SetLength(a, Length(a) + 1); a[i] := i; end;\n"
+                      "for i := 0 to High(a) do s := s + a[i];\n"
+                      "PrintLn(Length(a)); PrintLn(High(a)); PrintLn(s);\n"
+                      "SetLength(a, 3); SetLength(a, 5); PrintLn(Length(a)); PrintLn(a[2]); PrintLn(a[4]);",
+       "100000\r\n99999\r\n4999950000\r\n5\r\n2\r\n0\r\n"},
+      {"shared, then grown", "var a, b: array of Integer; var i: Integer;\n"
+                             "for i := 0 to 999 do begin SetLength(a, i + 1); a[i] := i; b := a; end;\n"
+                             "SetLength(a, 1001); a[0] := -1;\n"
+                             "PrintLn(Length(a)); PrintLn(Length(b)); PrintLn(b[0]); PrintLn(a[999]);",
+       "1001\r\n1000\r\n0\r\n999\r\n"},
+      {"exact fit near the budget", "var a: array of Integer;\nSetLength(a, 1500000);\n"
+                                    "SetLength(a, 1500001); a[1500000] := 7; PrintLn(Length(a)); PrintLn(a[1500000]);",
+       "1500001\r\n7\r\n"},
+  };
+  for (const Case& c : cases) {
+    TScriptEngine engine;
+    engine.SetMaxDataSize(40 * 1024 * 1024);
+    auto prog = engine.Compile(c.src);
+    ASSERT_FALSE(prog->HasErrors()) << c.name << ": " << Join(prog->Msgs()).toStdString();
+    prog->Execute(0);
+    EXPECT_EQ(Join(prog->Msgs()), "") << c.name;
+    EXPECT_EQ(prog->ResultText(), c.out) << c.name;
+  }
+}
+
 }  // namespace

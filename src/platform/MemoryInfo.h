@@ -1,0 +1,15 @@
+#pragma once
+// How much more memory the process may still take, so that work whose size is known beforehand
+// (reading a file, building a sheet) can be refused with a reason instead of failing halfway.
+#include <QString>
+#include <QtGlobal>
+
+// The bytes this process can still allocate: the least of the room left under its address-space
+// limit and the memory and swap the system has available. A platform that does not tell gives a
+// value that limits nothing.
+qint64 AvailableMemoryBytes();
+// The address space this process has mapped now, in bytes; 0 where the platform does not tell.
+qint64 AddressSpaceInUse();
+
+// Bytes as whole megabytes for messages ("12 MB"), at least 1 MB for anything above zero.
+QString MegabytesText(qint64 Bytes);
