@@ -68,6 +68,10 @@ QString SanitizeCellText(const QString& Text) {
   return out;
 }
 
+unsigned SheetThreadCount(qint64 Cells) {
+  return Cells >= SheetParallelCells ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1u;
+}
+
 // ---- cell objects ----
 
 void TDataCell::Assign(const TPersistent* Source) {

@@ -902,6 +902,13 @@ void TSheetModel::LineMoved(bool Rows) {
 }
 
 void TSheetModel::DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
+  if (SheetSizeChangedHook)
+    SheetSizeChangedHook(OldColCount, OldRowCount, ChangeType);
+  else
+    ApplySheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+}
+
+void TSheetModel::ApplySheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
   if (ChangeType != sctNewSheet) Saved = false;
   FSearchRange.Area = TGridRect{FixedCols(), FixedRows(), ColCount() - 1, RowCount() - 1};
   FSearchRange.StartCell = TGridCoord{FixedCols(), FixedRows()};
@@ -913,6 +920,13 @@ void TSheetModel::DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChan
 }
 
 void TSheetModel::DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
+  if (ColRowTagsChangedHook)
+    ColRowTagsChangedHook(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+  else
+    ApplyColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+}
+
+void TSheetModel::ApplyColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
   if (OldTaggedColCount >= 0 || OldTaggedRowCount >= 0) Saved = false;
   G.ColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
 }
@@ -1140,23 +1154,10 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
       const TCellKind kind = FCells.Kind(cols[i], rows[k]);
       numbersOnly = kind != ckDateTime && kind != ckTime;
     }
-  const size_t cells = (rows.size() - first) * cols.size();
-  const unsigned threads =
-      numbersOnly && cells >= 200000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : 1u;
-  auto makeLines = [&](size_t from, size_t to) {
+  const qint64 cells = qint64(rows.size() - first) * qint64(cols.size());
+  SplitAmongThreads(first, rows.size(), numbersOnly ? SheetThreadCount(cells) : 1u, [&](size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k]);
-  };
-  if (threads <= 1) {
-    makeLines(first, rows.size());
-  } else {
-    std::vector<std::thread> pool;
-    const size_t per = (rows.size() - first + threads - 1) / threads;
-    for (unsigned t = 0; t < threads; ++t) {
-      const size_t from = first + t * per, to = std::min(rows.size(), from + per);
-      if (from < to) pool.emplace_back(makeLines, from, to);
-    }
-    for (std::thread& t : pool) t.join();
-  }
+  });
   List.reserve(List.size() + static_cast<qsizetype>(lines.size()));
   for (QString& line : lines) List << std::move(line);
 }

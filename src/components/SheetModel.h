@@ -273,8 +273,16 @@ class TSheetModel {
   void ClearSelection();
   int CountFields(const QString& Line, QChar Separator) const;
 
+  // The operations raise their size and tag events here. A widget whose subclasses may hook the
+  // events points these at its overridable handlers, which end in the Apply... below; without
+  // them the events are applied at once.
+  std::function<void(int OldColCount, int OldRowCount, TSizeChangeType ChangeType)> SheetSizeChangedHook;
+  std::function<void(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged)> ColRowTagsChangedHook;
   void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType);
   void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
+  // The sheet's own handling of an event: its upkeep, then the grid's notification.
+  void ApplySheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType);
+  void ApplyColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
 
  private:
   TColCell* ColCell(int ACol) { return FCells.ColCell(ACol); }

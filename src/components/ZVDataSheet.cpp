@@ -33,6 +33,12 @@ TZVDataSheet::TZVDataSheet(QWidget* AOwner) : TStringGrid(AOwner) {
   SetColor(clWindow);
   SetTagBkgColor(FTagBkgColor);
   UpdateFontCache();
+  FCore.ColRowTagsChangedHook = [this](int OldCols, int OldRows, bool SizeChanged) {
+    DoColRowTagsChanged(OldCols, OldRows, SizeChanged);
+  };
+  FCore.SheetSizeChangedHook = [this](int OldCols, int OldRows, TSizeChangeType ChangeType) {
+    DoSheetSizeChanged(OldCols, OldRows, ChangeType);
+  };
 }
 
 TZVDataSheet::~TZVDataSheet() {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
+#include <thread>
 
 #include "components/PlainSheet.h"
 #include "platform/DateTimeUtil.h"
@@ -271,6 +273,32 @@ TEST_F(SheetText, LoadedFieldsTakeTheirKinds) {
   EXPECT_EQ(Save(ffTSVTextOnly), L({"V", "1", "2.5"}));
 }
 
+// The largest values are written with 15 digits, which for the largest double rounds past it:
+// each reopens as a number, the largest one as the nearest finite value, in every layout.
+TEST_F(SheetText, ExtremeValuesReopenAsValues) {
+  const double big = std::numeric_limits<double>::max();
+  const double values[] = {big, -big, std::numeric_limits<double>::denorm_min(), 1.7976931348623e308};
+  s.NewSheet(1, int(std::size(values)));
+  for (int r = 1; r <= int(std::size(values)); ++r) s.PutNumber(1, r, values[r - 1]);
+  EXPECT_EQ(s.GetValueText(1, 1), QStringLiteral("1.79769313486232E308"));
+  for (const TFileFormat f : {ffTSVTextOnly, ffTSVTextTag, ffCSVTextOnly, ffCSVTextTag}) {
+    TPlainSheet t;
+    ASSERT_EQ(t.LoadFromStrings(Save(f), true), 0) << int(f);
+    for (int r = 1; r <= int(std::size(values)); ++r) {
+      double v = 0;
+      EXPECT_TRUE(t.GetNumber(1, r, v)) << int(f) << " row " << r;
+      EXPECT_EQ(v, values[r - 1]) << int(f) << " row " << r;
+    }
+  }
+  // past the largest double's own text a number still overflows and stays text
+  s.SetCell(1, 1, QStringLiteral("1.79769313486233E308"));
+  EXPECT_EQ(s.GetCellKind(1, 1), ckText);
+  s.SetCell(1, 1, QStringLiteral("-1.79769313486232e+308"));
+  double v = 0;
+  EXPECT_TRUE(s.GetNumber(1, 1, v));
+  EXPECT_EQ(v, -big);
+}
+
 // A sheet large enough to have its lines made side by side: every line in its place.
 TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
   constexpr int kCases = 100000;
@@ -315,6 +343,27 @@ TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
   QStringList again;
   t.SaveToStrings(again);
   EXPECT_EQ(again, saved);
+}
+
+// Case counts that no thread count from 2 to 4 divides, one just under the size that is split
+// among threads and one over it: every line is made, in its place.
+TEST_F(SheetText, RangeLinesOnBothSidesOfTheThreadSplit) {
+  EXPECT_EQ(SheetThreadCount(SheetParallelCells - 1), 1u);
+  EXPECT_EQ(SheetThreadCount(SheetParallelCells), std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads));
+  for (const int cases : {int(SheetParallelCells) - 1, int(SheetParallelCells) + 3}) {
+    s.NewSheet(1, cases);
+    for (int r = 1; r <= cases; ++r) s.PutNumber(1, r, r);
+    for (const int top : {0, 1}) {
+      QStringList out;
+      TGridRect rect{1, top, 1, cases};
+      s.RangeToStrings(out, rect, 0);
+      ASSERT_EQ(out.size(), cases + 1 - top) << cases;
+      if (top == 0) EXPECT_EQ(out[0], QStringLiteral("Var 1"));
+      int wrong = 0;
+      for (int r = 1; r <= cases; ++r) wrong += out[r - top] != QString::number(r);
+      EXPECT_EQ(wrong, 0) << cases << " from row " << top;
+    }
+  }
 }
 
 TEST_F(SheetText, RangeToStringsOptions) {
@@ -375,6 +424,15 @@ TEST_F(SheetText, PasteResults) {
   EXPECT_TRUE(s.IsColTagged(1));
   EXPECT_FALSE(s.IsColTagged(2));
   EXPECT_EQ(s.TaggedColCount(), 1);
+  // from a single cell a block may end in the last column and row, but not one further
+  for (const TGridRect& past : {TGridRect{4, 4, 4, 4}, TGridRect{3, 5, 3, 5}}) {
+    r = past;
+    EXPECT_EQ(s.PasteStrings(L({"1\t2", "3\t4"}), r, true), prNoRoomInSheet);
+  }
+  r = TGridRect{3, 4, 3, 4};
+  EXPECT_EQ(s.PasteStrings(L({"1\t2", "3\t4"}), r, true), 0);
+  EXPECT_EQ(r, (TGridRect{3, 4, 4, 5}));
+  EXPECT_EQ(s.Cells(4, 5), QStringLiteral("4.000"));
 }
 
 TEST_F(SheetText, EveryEntryKeepsWhatTheCodePageHolds) {
