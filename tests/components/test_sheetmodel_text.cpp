@@ -350,19 +350,19 @@ TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
 TEST_F(SheetText, RangeLinesOnBothSidesOfTheThreadSplit) {
   EXPECT_EQ(SheetThreadCount(SheetParallelCells - 1), 1u);
   EXPECT_EQ(SheetThreadCount(SheetParallelCells), std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads));
-  for (const int cases : {int(SheetParallelCells) - 1, int(SheetParallelCells) + 3}) {
-    s.NewSheet(1, cases);
-    for (int r = 1; r <= cases; ++r) s.PutNumber(1, r, r);
-    for (const int top : {0, 1}) {
-      QStringList out;
-      TGridRect rect{1, top, 1, cases};
-      s.RangeToStrings(out, rect, 0);
-      ASSERT_EQ(out.size(), cases + 1 - top) << cases;
-      if (top == 0) EXPECT_EQ(out[0], QStringLiteral("Var 1"));
-      int wrong = 0;
-      for (int r = 1; r <= cases; ++r) wrong += out[r - top] != QString::number(r);
-      EXPECT_EQ(wrong, 0) << cases << " from row " << top;
-    }
+  const int cases = int(SheetParallelCells) + 3;
+  s.NewSheet(1, cases);
+  for (int r = 1; r <= cases; ++r) s.PutNumber(1, r, r);
+  for (const TGridRect& range : {TGridRect{1, 0, 1, cases}, TGridRect{1, 1, 1, cases},
+                                 TGridRect{1, 0, 1, int(SheetParallelCells) - 1}}) {
+    QStringList out;
+    TGridRect rect = range;
+    s.RangeToStrings(out, rect, 0);
+    ASSERT_EQ(out.size(), range.Bottom - range.Top + 1) << range.Top << ".." << range.Bottom;
+    if (range.Top == 0) EXPECT_EQ(out[0], QStringLiteral("Var 1"));
+    int wrong = 0;
+    for (int r = std::max(range.Top, 1); r <= range.Bottom; ++r) wrong += out[r - range.Top] != QString::number(r);
+    EXPECT_EQ(wrong, 0) << range.Top << ".." << range.Bottom;
   }
 }
 
