@@ -873,9 +873,12 @@ void TSheetModel::Undo() {
     }
     default: {
       const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
-      if (FUndoItem->Kind == ukSort && FUndoItem->OrderLineCount == RowCount())
-        RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
-      CopyCellsFromBuffer(buf, rect);
+      if (FUndoItem->Kind == ukSort && !FUndoItem->RowOrder.empty()) {
+        if (FUndoItem->OrderLineCount == RowCount()) RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
+        RestoreCaseHeaders(rect.Top, rect.Bottom, FUndoItem->CaseHeaders);
+      } else {
+        CopyCellsFromBuffer(buf, rect);
+      }
       SetSelection(rect);
       if (FUndoItem->Kind == ukSort) RowsReordered();
       CountTaggedCols();
@@ -1399,10 +1402,14 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   if (ToRow < FromRow) std::swap(FromRow, ToRow);
   ToRow = std::min(ToRow, RowCount() - 1);
   if (ToRow - FromRow < 2 || FromRow < 1 || FromRow >= RowCount()) return;
-  // The undo moves the rows back by the order recorded below and restores the tag column from
-  // its copy; the rows move by reference, so no copy of their cells is needed, which keeps a sort
-  // of many cases quick.
-  SaveUndo(ukSort, TGridRect{0, FromRow, 0, ToRow});
+  // The undo moves the rows back by the order recorded below; the rows move by reference, so no
+  // copy of their cells is needed. Of the tag column only the case headers that are not empty are
+  // kept: a copy of every row's would cost a sort of many cases more than the sort itself.
+  auto undo = std::make_unique<TUndoItem>(TGridRect{0, FromRow, ColCount() - 1, ToRow}, ukSort);
+  undo->Buffer = std::make_unique<TBufferStringGrid>();
+  for (int r = FromRow; r <= ToRow; ++r)
+    if (QString h = FCells.Text(0, r); !h.isEmpty()) undo->CaseHeaders.emplace_back(r, std::move(h));
+  FUndoItem = std::move(undo);
   const int n = ToRow - FromRow + 1;
   std::vector<int> order(n);
   // One pass over the column: the key kind (of the whole column) and the keys of the range.
@@ -1433,11 +1440,8 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   }
   // Whole rows move by reference, their heights with them: a hidden case stays hidden.
   G.PermuteRowBlock(FromRow, order);
-  if (FUndoItem && FUndoItem->Kind == ukSort) {
-    FUndoItem->Rect.Right = ColCount() - 1;
-    FUndoItem->RowOrder = std::move(order);
-    FUndoItem->OrderLineCount = RowCount();
-  }
+  FUndoItem->RowOrder = std::move(order);
+  FUndoItem->OrderLineCount = RowCount();
   RowsReordered();
   Saved = false;
 }
@@ -1447,6 +1451,15 @@ void TSheetModel::RestoreRowOrder(int FromRow, const std::vector<int>& Order) {
   if (n == 0 || FromRow < 1 || FromRow + n > RowCount()) return;
   const std::vector<int> back = InverseOrder(FromRow, Order);
   if (!back.empty()) G.PermuteRowBlock(FromRow, back);
+}
+
+void TSheetModel::RestoreCaseHeaders(int FromRow, int ToRow, const std::vector<std::pair<int, QString>>& Headers) {
+  auto saved = Headers.begin();
+  for (int row = std::max(FromRow, 1); row <= ToRow && row < RowCount(); ++row) {
+    while (saved != Headers.end() && saved->first < row) ++saved;
+    const QString text = saved != Headers.end() && saved->first == row ? saved->second : QString();
+    if (FCells.Text(0, row) != text) SetCellText(0, row, text);
+  }
 }
 
 void TSheetModel::RestoreColOrder(int FromCol, const std::vector<int>& Order) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "components/SheetCells.h"
@@ -93,6 +94,9 @@ class TUndoItem {
   int OrderLineCount = 0;
   // A row deletion: which of the deleted rows were hidden.
   std::vector<bool> HiddenRows;
+  // A sort (with a RowOrder): the case headers of its rows that were not empty before it (tag
+  // marks, mostly), by row, in place of a copy of the rows' cells.
+  std::vector<std::pair<int, QString>> CaseHeaders;
 };
 
 class TSheetModel {
@@ -323,6 +327,8 @@ class TSheetModel {
   // Moves lines put in Order (see TUndoItem) back to their earlier places.
   void RestoreRowOrder(int FromRow, const std::vector<int>& Order);
   void RestoreColOrder(int FromCol, const std::vector<int>& Order);
+  // Rows FromRow to ToRow take the case headers kept by a sort's undo (the others none).
+  void RestoreCaseHeaders(int FromRow, int ToRow, const std::vector<std::pair<int, QString>>& Headers);
 
   ISheetGrid& G;
   TSheetCells FCells;
