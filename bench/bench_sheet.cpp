@@ -265,6 +265,39 @@ void BM_UndoPasteWholeColumns1M(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoPasteWholeColumns1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The first sort of 1,000,000 cases of four number variables just loaded from text, as after
+// File > Open, and the next sort of the same sheet (on another variable): the first may cost no
+// more than the next.
+const QStringList& MillionCaseLines() {
+  static const QStringList lines = [] {
+    const QStringList& t = NumberTexts();
+    QStringList l{QStringLiteral("A\tB\tC\tD")};
+    int k = 0;
+    for (int r = 0; r < 1000000; ++r, k += 4)
+      l << t[k & 65535] + QLatin1Char('\t') + t[(k + 1) & 65535] + QLatin1Char('\t') + t[(k + 2) & 65535] +
+               QLatin1Char('\t') + t[(k + 3) & 65535];
+    return l;
+  }();
+  return lines;
+}
+
+void BM_SortAfterLoad(benchmark::State& state) {
+  const bool first = state.range(0) == 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<TZVDataSheet>();
+    s->LoadFromStrings(MillionCaseLines(), true);
+    if (!first) s->SortRows(3, 1, s->RowCount() - 1);
+    state.ResumeTiming();
+    s->SortRows(2, 1, s->RowCount() - 1);
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_SortAfterLoad)->ArgName("sorted_before")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // ---- the compact cell store on its own ----
 
 void FillStore(TSheetCells& s) {

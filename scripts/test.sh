@@ -9,4 +9,4 @@ configure_test_build
 cmake --build build-test
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
-FUZZ_BUILT=1 bash scripts/fuzz.sh
+FUZZ_BUILT=1 FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash scripts/fuzz.sh

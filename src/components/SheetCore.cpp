@@ -70,6 +70,10 @@ QString SanitizeCellText(const QString& Text) {
   return out;
 }
 
+unsigned SheetThreadCount(qint64 Cells) {
+  return Cells >= SheetParallelCells ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1u;
+}
+
 // ---- cell objects ----
 
 void TDataCell::Assign(const TPersistent* Source) {
@@ -300,11 +304,6 @@ QString QuoteCommaField(const QString& Field) {
   }
   out += QLatin1Char('"');
   return out;
-}
-
-unsigned TextThreadCount(qint64 Cells) {
-  if (Cells < ParallelTextCells) return 1;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, MaxTextThreads);
 }
 
 QStringList ReadCommaText(QStringView Line) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -154,13 +155,6 @@ class ESheetTooLarge : public std::bad_alloc {
   bool FSheetEmptied;
 };
 
-// Loading and writing text of at least ParallelTextCells cells splits the lines among threads,
-// at most MaxTextThreads of them (fewer on a machine with fewer cores).
-constexpr qint64 ParallelTextCells = 200000;
-constexpr unsigned MaxTextThreads = 4;
-// The threads used for text work on Cells cells: 1 below ParallelTextCells.
-unsigned TextThreadCount(qint64 Cells);
-
 // Comma text. Reading: blanks and control characters (codes 1 to 32, not NUL) around a field are
 // skipped; a field that begins with a double quote runs to the next single double quote (a doubled
 // one stands for one), else to the next comma; one comma separates fields, and a trailing comma
@@ -289,6 +283,18 @@ int TagFlagAction(bool Flag, int Mode, int Action);
 // permutation of that block.
 std::vector<int> InverseOrder(int From, const std::vector<int>& Order);
 
+// ---- work side by side ----
+
+// Reading or writing at least this many cells is split among threads, at most this many.
+constexpr qint64 SheetParallelCells = 200000;
+constexpr unsigned SheetMaxThreads = 4;
+// The threads work on Cells cells is split among (1: the caller's own).
+unsigned SheetThreadCount(qint64 Cells);
+// Work(From, To) on consecutive parts of [First, Last), one part per thread, every index in
+// exactly one part; with one thread (or nothing to do) on the caller's thread.
+template <class F>
+void SplitAmongThreads(size_t First, size_t Last, unsigned Threads, F&& Work);
+
 // ---- search ----
 
 // Whether a cell text matches: only the first occurrence counts; under soWholeWord it must be
@@ -336,4 +342,18 @@ void ScanCommaText(QStringView Line, F&& Emit) {
       while (i < n && blank(i)) ++i;
     }
   }
+}
+
+template <class F>
+void SplitAmongThreads(size_t First, size_t Last, unsigned Threads, F&& Work) {
+  if (Last <= First) return;
+  if (Threads <= 1) {
+    Work(First, Last);
+    return;
+  }
+  std::vector<std::thread> pool;
+  const size_t per = (Last - First + Threads - 1) / Threads;
+  for (size_t from = First; from < Last; from += per)
+    pool.emplace_back([&Work, from, to = std::min(Last, from + per)] { Work(from, to); });
+  for (std::thread& t : pool) t.join();
 }

@@ -875,9 +875,12 @@ void TSheetModel::Undo() {
     }
     default: {
       const int oldCols = FTaggedColCount, oldRows = FTaggedRowCount;
-      if (FUndoItem->Kind == ukSort && FUndoItem->OrderLineCount == RowCount())
-        RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
-      CopyCellsFromBuffer(buf, rect);
+      if (FUndoItem->Kind == ukSort && !FUndoItem->RowOrder.empty()) {
+        if (FUndoItem->OrderLineCount == RowCount()) RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
+        RestoreCaseHeaders(rect.Top, rect.Bottom, FUndoItem->CaseHeaders);
+      } else {
+        CopyCellsFromBuffer(buf, rect);
+      }
       SetSelection(rect);
       if (FUndoItem->Kind == ukSort) RowsReordered();
       CountTaggedCols();
@@ -904,6 +907,13 @@ void TSheetModel::LineMoved(bool Rows) {
 }
 
 void TSheetModel::DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
+  if (SheetSizeChangedHook)
+    SheetSizeChangedHook(OldColCount, OldRowCount, ChangeType);
+  else
+    ApplySheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+}
+
+void TSheetModel::ApplySheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
   if (ChangeType != sctNewSheet) Saved = false;
   FSearchRange.Area = TGridRect{FixedCols(), FixedRows(), ColCount() - 1, RowCount() - 1};
   FSearchRange.StartCell = TGridCoord{FixedCols(), FixedRows()};
@@ -915,6 +925,13 @@ void TSheetModel::DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChan
 }
 
 void TSheetModel::DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
+  if (ColRowTagsChangedHook)
+    ColRowTagsChangedHook(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+  else
+    ApplyColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+}
+
+void TSheetModel::ApplyColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
   if (OldTaggedColCount >= 0 || OldTaggedRowCount >= 0) Saved = false;
   G.ColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
 }
@@ -1020,7 +1037,7 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
       }
     }
   };
-  const int threads = static_cast<int>(TextThreadCount(qint64(lines) * (Rect.Right - Rect.Left + 1)));
+  const int threads = static_cast<int>(SheetThreadCount(qint64(lines) * (Rect.Right - Rect.Left + 1)));
   std::vector<TPart> parts(static_cast<size_t>(threads));
   if (threads == 1) {
     fill(parts[0], 0, lines);
@@ -1176,22 +1193,10 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
       const TCellKind kind = FCells.Kind(cols[i], rows[k]);
       numbersOnly = kind != ckDateTime && kind != ckTime;
     }
-  const size_t cells = (rows.size() - first) * cols.size();
-  const unsigned threads = numbersOnly ? TextThreadCount(qint64(cells)) : 1u;
-  auto makeLines = [&](size_t from, size_t to) {
+  const qint64 cells = qint64(rows.size() - first) * qint64(cols.size());
+  SplitAmongThreads(first, rows.size(), numbersOnly ? SheetThreadCount(cells) : 1u, [&](size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k]);
-  };
-  if (threads <= 1) {
-    makeLines(first, rows.size());
-  } else {
-    std::vector<std::thread> pool;
-    const size_t per = (rows.size() - first + threads - 1) / threads;
-    for (unsigned t = 0; t < threads; ++t) {
-      const size_t from = first + t * per, to = std::min(rows.size(), from + per);
-      if (from < to) pool.emplace_back(makeLines, from, to);
-    }
-    for (std::thread& t : pool) t.join();
-  }
+  });
   List.reserve(List.size() + static_cast<qsizetype>(lines.size()));
   for (QString& line : lines) List << std::move(line);
 }
@@ -1446,10 +1451,14 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   if (ToRow < FromRow) std::swap(FromRow, ToRow);
   ToRow = std::min(ToRow, RowCount() - 1);
   if (ToRow - FromRow < 2 || FromRow < 1 || FromRow >= RowCount()) return;
-  // The undo moves the rows back by the order recorded below and restores the tag column from
-  // its copy; the rows move by reference, so no copy of their cells is needed, which keeps a sort
-  // of many cases quick.
-  SaveUndo(ukSort, TGridRect{0, FromRow, 0, ToRow});
+  // The undo moves the rows back by the order recorded below; the rows move by reference, so no
+  // copy of their cells is needed. Of the tag column only the case headers that are not empty are
+  // kept: a copy of every row's would cost a sort of many cases more than the sort itself.
+  auto undo = std::make_unique<TUndoItem>(TGridRect{0, FromRow, ColCount() - 1, ToRow}, ukSort);
+  undo->Buffer = std::make_unique<TBufferStringGrid>();
+  for (int r = FromRow; r <= ToRow; ++r)
+    if (QString h = FCells.Text(0, r); !h.isEmpty()) undo->CaseHeaders.emplace_back(r, std::move(h));
+  FUndoItem = std::move(undo);
   const int n = ToRow - FromRow + 1;
   std::vector<int> order(n);
   // One pass over the column: the key kind (of the whole column) and the keys of the range.
@@ -1480,11 +1489,8 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   }
   // Whole rows move by reference, their heights with them: a hidden case stays hidden.
   G.PermuteRowBlock(FromRow, order);
-  if (FUndoItem && FUndoItem->Kind == ukSort) {
-    FUndoItem->Rect.Right = ColCount() - 1;
-    FUndoItem->RowOrder = std::move(order);
-    FUndoItem->OrderLineCount = RowCount();
-  }
+  FUndoItem->RowOrder = std::move(order);
+  FUndoItem->OrderLineCount = RowCount();
   RowsReordered();
   Saved = false;
 }
@@ -1494,6 +1500,15 @@ void TSheetModel::RestoreRowOrder(int FromRow, const std::vector<int>& Order) {
   if (n == 0 || FromRow < 1 || FromRow + n > RowCount()) return;
   const std::vector<int> back = InverseOrder(FromRow, Order);
   if (!back.empty()) G.PermuteRowBlock(FromRow, back);
+}
+
+void TSheetModel::RestoreCaseHeaders(int FromRow, int ToRow, const std::vector<std::pair<int, QString>>& Headers) {
+  auto saved = Headers.begin();
+  for (int row = std::max(FromRow, 1); row <= ToRow && row < RowCount(); ++row) {
+    while (saved != Headers.end() && saved->first < row) ++saved;
+    const QString text = saved != Headers.end() && saved->first == row ? saved->second : QString();
+    if (FCells.Text(0, row) != text) SetCellText(0, row, text);
+  }
 }
 
 void TSheetModel::RestoreColOrder(int FromCol, const std::vector<int>& Order) {

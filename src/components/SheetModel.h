@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "components/SheetCells.h"
@@ -94,6 +95,9 @@ class TUndoItem {
   int OrderLineCount = 0;
   // A row deletion: which of the deleted rows were hidden.
   std::vector<bool> HiddenRows;
+  // A sort (with a RowOrder): the case headers of its rows that were not empty before it (tag
+  // marks, mostly), by row, in place of a copy of the rows' cells.
+  std::vector<std::pair<int, QString>> CaseHeaders;
 };
 
 class TSheetModel {
@@ -274,8 +278,16 @@ class TSheetModel {
   void ClearSelection();
   int CountFields(const QString& Line, QChar Separator) const;
 
+  // The operations raise their size and tag events here. A widget whose subclasses may hook the
+  // events points these at its overridable handlers, which end in the Apply... below; without
+  // them the events are applied at once.
+  std::function<void(int OldColCount, int OldRowCount, TSizeChangeType ChangeType)> SheetSizeChangedHook;
+  std::function<void(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged)> ColRowTagsChangedHook;
   void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType);
   void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
+  // The sheet's own handling of an event: its upkeep, then the grid's notification.
+  void ApplySheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType);
+  void ApplyColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
 
  private:
   TColCell* ColCell(int ACol) { return FCells.ColCell(ACol); }
@@ -336,6 +348,8 @@ class TSheetModel {
   // Moves lines put in Order (see TUndoItem) back to their earlier places.
   void RestoreRowOrder(int FromRow, const std::vector<int>& Order);
   void RestoreColOrder(int FromCol, const std::vector<int>& Order);
+  // Rows FromRow to ToRow take the case headers kept by a sort's undo (the others none).
+  void RestoreCaseHeaders(int FromRow, int ToRow, const std::vector<std::pair<int, QString>>& Headers);
 
   ISheetGrid& G;
   TSheetCells FCells;

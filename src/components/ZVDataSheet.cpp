@@ -19,6 +19,24 @@ namespace {
 
 bool IsMarker(const QString& s) { return s.size() == 1 && s[0].unicode() == TagMarker; }
 
+// The part of a text that a cell Width pixels wide can show, so that painting lays out no more
+// than that however long the text is: a text of more characters than such a cell holds (a glyph
+// narrower than a quarter pixel shows nothing) is cut to its start, its end or its middle by the
+// alignment. Widths add up glyph by glyph, so the start or end shows as in the whole text; a
+// centred one shows its middle characters in the middle of the cell.
+QString SeenText(const QString& Text, int Width, TCCHAlignment Align) {
+  const qsizetype most = 4 * qsizetype(std::max(Width, 0)) + 64;
+  if (Text.size() <= most) return Text;
+  switch (Align) {
+    case caRightJustify:
+      return Text.right(most);
+    case caCenter:
+      return Text.mid((Text.size() - most) / 2, most);
+    default:
+      return Text.left(most);
+  }
+}
+
 }  // namespace
 
 // ---- construction ----
@@ -33,6 +51,12 @@ TZVDataSheet::TZVDataSheet(QWidget* AOwner) : TStringGrid(AOwner) {
   SetColor(clWindow);
   SetTagBkgColor(FTagBkgColor);
   UpdateFontCache();
+  FCore.ColRowTagsChangedHook = [this](int OldCols, int OldRows, bool SizeChanged) {
+    DoColRowTagsChanged(OldCols, OldRows, SizeChanged);
+  };
+  FCore.SheetSizeChangedHook = [this](int OldCols, int OldRows, TSizeChangeType ChangeType) {
+    DoSheetSizeChanged(OldCols, OldRows, ChangeType);
+  };
 }
 
 TZVDataSheet::~TZVDataSheet() {
@@ -346,13 +370,14 @@ void TZVDataSheet::DrawHeaderText(const TRect& R, const QString& Text, int X, bo
   QPainter& p = *Painter();
   TTextCache& tc = Bold ? FBoldText : FText;
   p.setPen(ToQColor(TextColor));
-  const int w = tc.Width(Text);
+  const QString seen = SeenText(Text, R.Width(), caLeftJustify);
+  const int w = tc.Width(seen);
   const bool clip = X < R.Left || X + w > R.Right || 1 + tc.Height() > R.Height();
   if (clip) {
     p.save();
     p.setClipRect(ToQRect(R));
   }
-  tc.Draw(p, X, R.Top + 1 + tc.Ascent(), Text);
+  tc.Draw(p, X, R.Top + 1 + tc.Ascent(), seen);
   if (clip) p.restore();
 }
 
@@ -405,18 +430,16 @@ void TZVDataSheet::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSta
     p.fillRect(qr, fill);
     if (!cellText.isEmpty()) {
       const int cw = ARect.Width();
-      const QString* shown = &cellText;
-      QString marks;
-      int tw = FText.Width(cellText);
-      // A number too wide for its cell shows as "#" marks, one per character.
-      if (kind == ckNumber && tw > cw - 6) {
-        marks = QString(cellText.size(), QLatin1Char('#'));
-        shown = &marks;
-        tw = FText.Width(marks);
-      }
       TCCHAlignment align = DefHAlignment();
       if (const TColCell* cc = cells.FindColCell(ACol)) align = cc->HAlignment;
       if (align == caAuto) align = kind == ckText ? caLeftJustify : kind == ckNumber ? caRightJustify : caCenter;
+      QString shown = SeenText(cellText, cw, align);
+      int tw = FText.Width(shown);
+      // A number too wide for its cell shows as "#" marks, one per character.
+      if (kind == ckNumber && tw > cw - 6) {
+        shown = QString(cellText.size(), QLatin1Char('#'));
+        tw = FText.Width(shown);
+      }
       int x = ARect.Left + 3;
       if (align == caRightJustify)
         x = ARect.Right - 3 - tw;
@@ -428,7 +451,7 @@ void TZVDataSheet::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSta
         p.save();
         p.setClipRect(qr);
       }
-      FText.Draw(p, x, ARect.Top + 1 + FText.Ascent(), *shown);
+      FText.Draw(p, x, ARect.Top + 1 + FText.Ascent(), shown);
       if (clip) p.restore();
     }
     if (focusFrame) {

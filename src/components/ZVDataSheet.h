@@ -300,11 +300,14 @@ class TZVDataSheet : public TStringGrid {
 
   // Stores an open cell edit before the sheet's structure or contents change around it.
   void CommitOpenEdit() { FCore.CommitOpenEdit(); }
-  void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
-    FCore.DoColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+  // Every tag and size event of the sheet passes through these; a subclass may put its own
+  // handling around them. The default does the sheet's upkeep (Saved, the undo, the clip buffer,
+  // the search range) and raises OnColRowTagsChanged / OnSheetSizeChanged.
+  virtual void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
+    FCore.ApplyColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
   }
-  void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
-    FCore.DoSheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+  virtual void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
+    FCore.ApplySheetSizeChanged(OldColCount, OldRowCount, ChangeType);
   }
 
  protected:

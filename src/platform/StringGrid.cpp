@@ -219,12 +219,14 @@ bool TTextCache::Layout(const QString& Text, bool Positions) {
 
 int TTextCache::Width(const QString& Text) {
   if (Text.isEmpty()) return 0;
+  s_charsHandled += Text.size();
   if (Layout(Text, false)) return qRound(m_width);
   return m_metrics->horizontalAdvance(Text);
 }
 
 void TTextCache::Draw(QPainter& P, int X, int Y, const QString& Text) {
   if (Text.isEmpty()) return;
+  s_charsHandled += Text.size();
   if (!Layout(Text, true)) {
     P.setFont(m_font);
     P.drawText(X, Y, Text);

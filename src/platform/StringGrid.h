@@ -84,8 +84,12 @@ class TTextCache {
   int Width(const QString& Text);
   // Text with its baseline starting at (X, Y), in the painter's pen colour.
   void Draw(QPainter& P, int X, int Y, const QString& Text);
+  // The characters every cache has been handed to measure or draw so far (on the window thread):
+  // what painting costs grows with it.
+  static qint64 CharsHandled() { return s_charsHandled; }
 
  private:
+  static inline qint64 s_charsHandled = 0;
   struct TGlyph {
     quint32 Index = 0;
     qreal Advance = 0;

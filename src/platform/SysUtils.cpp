@@ -383,7 +383,15 @@ bool TryTextToFloat(const QString& Text, double& Value, const TFormatSettings& s
   }
   errno = 0;
   const long double v = std::strtold(norm.c_str(), nullptr);
-  if (!std::isfinite(v) || std::fabs(v) > static_cast<long double>(1.7976931348623157e308)) return false;
+  // The largest double written with 15 digits, 1.79769313486232E308, lies just past it: that text
+  // is the largest double, so that a saved value reads back as a value.
+  constexpr long double kLargestDouble15 = 1.79769313486232e308L;
+  constexpr double kLargestDouble = std::numeric_limits<double>::max();
+  if (std::fabs(v) == kLargestDouble15) {
+    Value = v < 0 ? -kLargestDouble : kLargestDouble;
+    return true;
+  }
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<long double>(kLargestDouble)) return false;
   Value = static_cast<double>(v);
   return std::isfinite(Value);
 }

@@ -47,7 +47,8 @@ QString FloatToStr(double Value, const TFormatSettings& Settings = FormatSetting
 
 // Number syntax: optional sign; digits with at most one decimal separator (at least one character,
 // so a lone separator reads 0); optional exponent "E"/"e" with optional sign and zero or more digits;
-// trailing blanks. Computed in extended precision; false when the value overflows a Double.
+// trailing blanks. Computed in extended precision; false when the value overflows a Double, except
+// that 1.79769313486232E308, the largest Double's 15-digit text, reads as the largest Double.
 bool TryTextToFloat(const QString& Text, double& Value, const TFormatSettings& Settings = FormatSettings());
 // Mantissa x 10^Exp10, negated when Negative, as the number syntax computes it, when one exact
 // extended-precision operation gives it: a mantissa below 10^19 and |Exp10| <= 27. False when

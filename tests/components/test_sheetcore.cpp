@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "components/SheetCore.h"
 #include "platform/DateTimeUtil.h"
@@ -258,6 +260,20 @@ TEST(CommaText, EveryFieldListReadsBackAsWritten) {
       {"", "b", ""},
   };
   for (const QStringList& fields : cases) EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields) << fields.join(QLatin1Char('|')).toStdString();
+}
+
+// Parts that no thread count divides evenly, and fewer indexes than threads.
+TEST(SplitAmongThreads, EveryIndexInExactlyOnePart) {
+  for (const unsigned threads : {1u, 2u, 3u, 4u, 5u})
+    for (const size_t first : {size_t(0), size_t(3)})
+      for (const size_t n : {0, 1, 2, 7, 10, 11}) {
+        std::vector<std::atomic<int>> hits(first + n);
+        SplitAmongThreads(first, first + n, threads, [&](size_t from, size_t to) {
+          for (size_t k = from; k < to; ++k) ++hits[k];
+        });
+        for (size_t k = 0; k < first + n; ++k)
+          EXPECT_EQ(hits[k], k >= first ? 1 : 0) << threads << " threads, " << first << "+" << n << ", index " << k;
+      }
 }
 
 TEST(WordDelimiters, ExactlyTheThirtyTwo) {

@@ -155,10 +155,14 @@ TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
   EXPECT_EQ(s.GetUndoKind(), ukSort);
   s.BufferSelection(cbColumns);
   s.UntagRow(4);  // tag changes since the sort are undone with it
+  s.TagRow(2);
+  s.SetCells(0, 3, QStringLiteral("note"));
   s.Undo();
   EXPECT_EQ(Letters(), "abcdef");
   EXPECT_EQ(s.Cells(0, 1), kMark);
   EXPECT_EQ(s.Cells(0, 4), QString());
+  EXPECT_EQ(s.Cells(0, 2), QString());
+  EXPECT_EQ(s.Cells(0, 3), QString());
   EXPECT_EQ(s.TaggedRowCount(), 1);
   EXPECT_TRUE(s.IsRowHidden(4));
   EXPECT_FALSE(s.IsRowHidden(6));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
+#include <thread>
 
 #include "common/TestEnv.h"
 #include "components/PlainSheet.h"
@@ -298,6 +300,32 @@ TEST_F(SheetText, LoadedFieldsTakeTheirKinds) {
   EXPECT_EQ(Save(ffTSVTextOnly), L({"V", "1", "2.5"}));
 }
 
+// The largest values are written with 15 digits, which for the largest double rounds past it:
+// each reopens as a number, the largest one as the nearest finite value, in every layout.
+TEST_F(SheetText, ExtremeValuesReopenAsValues) {
+  const double big = std::numeric_limits<double>::max();
+  const double values[] = {big, -big, std::numeric_limits<double>::denorm_min(), 1.7976931348623e308};
+  s.NewSheet(1, int(std::size(values)));
+  for (int r = 1; r <= int(std::size(values)); ++r) s.PutNumber(1, r, values[r - 1]);
+  EXPECT_EQ(s.GetValueText(1, 1), QStringLiteral("1.79769313486232E308"));
+  for (const TFileFormat f : {ffTSVTextOnly, ffTSVTextTag, ffCSVTextOnly, ffCSVTextTag}) {
+    TPlainSheet t;
+    ASSERT_EQ(t.LoadFromStrings(Save(f), true), 0) << int(f);
+    for (int r = 1; r <= int(std::size(values)); ++r) {
+      double v = 0;
+      EXPECT_TRUE(t.GetNumber(1, r, v)) << int(f) << " row " << r;
+      EXPECT_EQ(v, values[r - 1]) << int(f) << " row " << r;
+    }
+  }
+  // past the largest double's own text a number still overflows and stays text
+  s.SetCell(1, 1, QStringLiteral("1.79769313486233E308"));
+  EXPECT_EQ(s.GetCellKind(1, 1), ckText);
+  s.SetCell(1, 1, QStringLiteral("-1.79769313486232e+308"));
+  double v = 0;
+  EXPECT_TRUE(s.GetNumber(1, 1, v));
+  EXPECT_EQ(v, -big);
+}
+
 // A sheet large enough to have its lines made side by side: every line in its place.
 TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
   constexpr int kCases = 100000;
@@ -344,13 +372,13 @@ TEST_F(SheetText, ManyCasesKeepTheirOrderAsText) {
   EXPECT_EQ(again, saved);
 }
 
-// The tab-line load splits its lines among threads from ParallelTextCells cells on. Case counts
+// The tab-line load splits its lines among threads from SheetParallelCells cells on. Case counts
 // that leave a remainder for 2, 3 and 4 threads, just under and just over that size: every case
 // line lands in its own row, the last ones too.
 TEST(SheetTextLoad, EveryLineLandsWhateverTheThreadSplit) {
   constexpr int kCols = 4;
-  static_assert(ParallelTextCells % kCols == 0);
-  for (const int cases : {int(ParallelTextCells / kCols) - 7, int(ParallelTextCells / kCols) + 5}) {
+  static_assert(SheetParallelCells % kCols == 0);
+  for (const int cases : {int(SheetParallelCells / kCols) - 7, int(SheetParallelCells / kCols) + 5}) {
     SCOPED_TRACE(cases);
     ASSERT_EQ(cases % 12, 1);
     QStringList lines;
@@ -405,6 +433,28 @@ TEST(SheetTextLoad, SheetMemoryCannotHoldIsRefused) {
         testenv::EndChild(told && !sheetEmptied && t.ColCount() == 3 && t.Cells(1, 1) == "kept", why);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+
+// Case counts that no thread count from 2 to 4 divides, one just under the size that is split
+// among threads and one over it: every line is made, in its place.
+TEST_F(SheetText, RangeLinesOnBothSidesOfTheThreadSplit) {
+  EXPECT_EQ(SheetThreadCount(SheetParallelCells - 1), 1u);
+  EXPECT_EQ(SheetThreadCount(SheetParallelCells), std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads));
+  const int cases = int(SheetParallelCells) + 3;
+  s.NewSheet(1, cases);
+  for (int r = 1; r <= cases; ++r) s.PutNumber(1, r, r);
+  for (const TGridRect& range : {TGridRect{1, 0, 1, cases}, TGridRect{1, 1, 1, cases},
+                                 TGridRect{1, 0, 1, int(SheetParallelCells) - 1}}) {
+    QStringList out;
+    TGridRect rect = range;
+    s.RangeToStrings(out, rect, 0);
+    ASSERT_EQ(out.size(), range.Bottom - range.Top + 1) << range.Top << ".." << range.Bottom;
+    if (range.Top == 0) EXPECT_EQ(out[0], QStringLiteral("Var 1"));
+    int wrong = 0;
+    for (int r = std::max(range.Top, 1); r <= range.Bottom; ++r) wrong += out[r - range.Top] != QString::number(r);
+    EXPECT_EQ(wrong, 0) << range.Top << ".." << range.Bottom;
+  }
 }
 
 TEST_F(SheetText, RangeToStringsOptions) {
@@ -465,6 +515,15 @@ TEST_F(SheetText, PasteResults) {
   EXPECT_TRUE(s.IsColTagged(1));
   EXPECT_FALSE(s.IsColTagged(2));
   EXPECT_EQ(s.TaggedColCount(), 1);
+  // from a single cell a block may end in the last column and row, but not one further
+  for (const TGridRect& past : {TGridRect{4, 4, 4, 4}, TGridRect{3, 5, 3, 5}}) {
+    r = past;
+    EXPECT_EQ(s.PasteStrings(L({"1\t2", "3\t4"}), r, true), prNoRoomInSheet);
+  }
+  r = TGridRect{3, 4, 3, 4};
+  EXPECT_EQ(s.PasteStrings(L({"1\t2", "3\t4"}), r, true), 0);
+  EXPECT_EQ(r, (TGridRect{3, 4, 4, 5}));
+  EXPECT_EQ(s.Cells(4, 5), QStringLiteral("4.000"));
 }
 
 TEST_F(SheetText, EveryEntryKeepsWhatTheCodePageHolds) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <array>
+#include <vector>
 
 #include "common/SheetFill.h"
 #include "components/ZVDataSheet.h"
@@ -92,6 +94,46 @@ TEST_F(Sheet, ReorderedRowsEmptyAColumnsBuffer) {
   EXPECT_EQ(s.ClipKind(), cbRows);
   s.InsertRows(2, 3, false);
   EXPECT_EQ(moved, 2);
+}
+
+// A subclass's own handling of the tag and size events is called for every event the sheet
+// raises; it decides whether the sheet's own handling (upkeep and the events) follows.
+struct HookedSheet : TZVDataSheet {
+  std::vector<std::array<int, 3>> size, tags;
+  bool passOn = true;
+  void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) override {
+    size.push_back({OldColCount, OldRowCount, int(ChangeType)});
+    if (passOn) TZVDataSheet::DoSheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+  }
+  void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) override {
+    tags.push_back({OldTaggedColCount, OldTaggedRowCount, int(SheetSizeChanged)});
+    if (passOn) TZVDataSheet::DoColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+  }
+};
+
+TEST(SheetHooks, SubclassHandlersSeeEveryEvent) {
+  using A3 = std::array<int, 3>;
+  HookedSheet h;
+  int sizeEvents = 0, tagEvents = 0;
+  h.OnSheetSizeChanged = [&](QObject*, int, int, TSizeChangeType) { ++sizeEvents; };
+  h.OnColRowTagsChanged = [&](QObject*, int, int, bool) { ++tagEvents; };
+  h.NewSheet(3, 4);
+  h.TagRows(1, 2, true);
+  h.AddRows(2);
+  h.DeleteRows(1, 1);
+  EXPECT_EQ(h.size, (std::vector<A3>{{-1, -1, sctNewSheet}, {4, 5, sctRowsAdded}, {4, 7, sctRowsDeleted}}));
+  EXPECT_EQ(h.tags, (std::vector<A3>{{-1, -1, 1}, {0, 0, 0}, {0, 2, 1}}));
+  // the default handling still runs behind them
+  EXPECT_EQ(sizeEvents, 3);
+  EXPECT_EQ(tagEvents, 3);
+  EXPECT_FALSE(h.Saved);
+  // a handler that keeps an event to itself: no upkeep, no event
+  h.passOn = false;
+  h.Saved = true;
+  h.TagCols(1, 3, true);
+  EXPECT_EQ(h.tags.back(), (A3{0, 1, 0}));
+  EXPECT_EQ(tagEvents, 3);
+  EXPECT_TRUE(h.Saved);
 }
 
 TEST_F(Sheet, PromptAnswers) {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <array>
 
 #include "components/ZVDataSheet.h"
 #include "platform/Locale.h"
@@ -802,6 +803,42 @@ TEST(GridPaint, OnlyCellsOnScreenArePainted) {
   s.SetTopRow(200000);
   EXPECT_EQ(s.TopRow(), s.MaxTopRow());
   EXPECT_EQ(s.TopRow() + s.VisibleRowCount(), s.RowCount());
+}
+
+// A text of millions of characters in a cell or a name costs a repaint no more than what the
+// cell can show, and shows its start, end or middle by its alignment.
+TEST_F(GridUi, LongTextsAreLaidOutOnlyAsFarAsTheyShow) {
+  const QString blanks(1500000, QLatin1Char(' '));
+  for (int c = 1; c <= 3; ++c) s.SetColWidths(c, 110);
+  s.SetCell(1, 1, QStringLiteral("S") + blanks + blanks);
+  s.SetCell(1, 2, QStringLiteral("S") + blanks.left(200));
+  s.SetColHAlignment(2, caRightJustify);
+  s.SetCell(2, 1, blanks + blanks + QStringLiteral("E"));
+  s.SetColHAlignment(3, caCenter);
+  s.SetCell(3, 1, blanks + QStringLiteral("M") + blanks);
+  s.SetColName(4, QStringLiteral("NAME") + blanks + blanks);
+  s.SetColName(5, QStringLiteral("NAME") + blanks.left(200));
+  s.SetSelection(TGridRect{6, 100, 6, 100});
+  Grab();
+  const qint64 before = TTextCache::CharsHandled();
+  const QImage img = Grab();
+  const qint64 handled = TTextCache::CharsHandled() - before;
+  EXPECT_GT(handled, 0);
+  EXPECT_LT(handled, blanks.size() / 10);
+  EXPECT_EQ(img.copy(s.CellRect(1, 1)), img.copy(s.CellRect(1, 2)));
+  EXPECT_EQ(img.copy(s.CellRect(4, 0)), img.copy(s.CellRect(5, 0)));
+  // text pixels in the left, middle and right thirds of a cell
+  auto inked = [&](int c, int third) {
+    const QRect rc = s.CellRect(c, 1);
+    const int w = rc.width() / 3;
+    for (int y = rc.top() + 1; y < rc.bottom(); ++y)
+      for (int x = rc.left() + third * w; x < rc.left() + (third + 1) * w; ++x)
+        if (img.pixelColor(x, y) != ToQColor(s.Color())) return true;
+    return false;
+  };
+  EXPECT_EQ((std::array<bool, 3>{inked(1, 0), inked(1, 1), inked(1, 2)}), (std::array<bool, 3>{true, false, false}));
+  EXPECT_EQ((std::array<bool, 3>{inked(2, 0), inked(2, 1), inked(2, 2)}), (std::array<bool, 3>{false, false, true}));
+  EXPECT_EQ((std::array<bool, 3>{inked(3, 0), inked(3, 1), inked(3, 2)}), (std::array<bool, 3>{false, true, false}));
 }
 
 // ---- column widths ----

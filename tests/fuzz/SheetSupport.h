@@ -1,28 +1,48 @@
 #pragma once
-// Invariants of a data sheet after a reader has filled it.
+// Invariants of a data sheet after a reader or a paste has changed it. They read the sheet through
+// the names the widget and the model share, so they serve both.
 #include <QStringList>
 
-#include "components/ZVDataSheet.h"
+#include "components/SheetModel.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace fuzz {
 
-// Every cell text, the tag of every line and the sheet's size: what a reader may change.
-inline QStringList Snapshot(const TZVDataSheet& S) {
+// What a cell holds: its text, for a value its kind and every bit of the value, for a name
+// whether its variable is in the system set.
+template <class TSheet>
+QString CellState(TSheet& S, int ACol, int ARow) {
+  QString out = S.Cells(ACol, ARow);
+  if (ARow == 0) return out + (S.IsColTagged(ACol) ? QStringLiteral("|T") : QStringLiteral("|-"));
+  if (ACol == 0) return out;
+  double v = 0;
+  const TCellKind kind = S.GetCellKind(ACol, ARow);
+  if ((kind == ckNumber && S.GetNumber(ACol, ARow, v)) || (kind == ckDateTime && S.GetDateTime(ACol, ARow, v)) ||
+      (kind == ckTime && S.GetTime(ACol, ARow, v)))
+    out += QLatin1Char('|') + QString::number(int(kind)) + QLatin1Char('|') + QString::number(v, 'g', 17);
+  return out;
+}
+
+// Every cell, the tag and the hidden state of every line and the sheet's size: what a reader may
+// change.
+template <class TSheet>
+QStringList Snapshot(TSheet& S) {
   QStringList out;
   out << QString::number(S.ColCount()) + 'x' + QString::number(S.RowCount());
   for (int r = 0; r < S.RowCount(); ++r) {
-    QString line = S.IsRowTagged(r) ? QStringLiteral("T|") : QStringLiteral("-|");
-    for (int c = 0; c < S.ColCount(); ++c) line += S.Cells(c, r) + QChar(0x1F);
+    QString line = S.IsRowTagged(r) ? QStringLiteral("T") : QStringLiteral("-");
+    line += S.IsRowHidden(r) ? QStringLiteral("H|") : QStringLiteral("-|");
+    for (int c = 0; c < S.ColCount(); ++c) line += CellState(S, c, r) + QChar(0x1F);
     out << line;
   }
   QString cols;
-  for (int c = 0; c < S.ColCount(); ++c) cols += S.IsColTagged(c) ? 'T' : '-';
+  for (int c = 0; c < S.ColCount(); ++c) cols += S.IsColHidden(c) ? 'H' : '-';
   return out << cols;
 }
 
 // The sheet's tag counts equal a recount of its tagged cases and variables.
-inline void CheckTagCounts(const TZVDataSheet& S) {
+template <class TSheet>
+void CheckTagCounts(const TSheet& S) {
   int rows = 0, cols = 0;
   for (int r = 1; r < S.RowCount(); ++r) rows += S.IsRowTagged(r);
   for (int c = 1; c < S.ColCount(); ++c) cols += S.IsColTagged(c);

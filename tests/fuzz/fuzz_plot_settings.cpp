@@ -1,11 +1,17 @@
 // The plot settings reader (.vxg files) on any file. Whatever it reads, the settings it writes
-// read back to the same settings: a second write gives the same file.
+// read back to the same settings: a second write gives the same file. What it read is painted
+// too, each of the three pages of a plot of a few cases, onto a recording canvas: the paint pass
+// with every setting the reader lets through, without the cost of rasterising it.
 #include <cstddef>
 #include <cstdint>
+
+#include <QComboBox>
 
 #include "components/ZVDataSheet.h"
 #include "fuzz/FuzzSupport.h"
 #include "graphs/VXGraphs.h"
+#include "graphs/Vxsett.h"
+#include "platform/Canvas.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -18,17 +24,50 @@ class THost : public IGraphsHost {
   void SetGraphsLinked(bool) override {}
 };
 
+// The graphs window and its settings window on a sheet of four variables and a few tagged cases,
+// the four apexes chosen, as the program wires them.
 TVX_Graphs& Graphs() {
   static TVX_Graphs* g = [] {
     fuzz::App();
     static TZVDataSheet sheet;
     static THost host;
+    sheet.NewSheet(4, 5);
+    const char* rows[5][4] = {{"1", "2", "3", "4"},
+                              {"0.5", "0.25", "0.125", "0.125"},
+                              {"-1", "2", "1", "0"},
+                              {"3", "", "1", "1"},
+                              {"1e-300", "1e300", "1", "2"}};
+    for (int r = 1; r <= 5; ++r) {
+      for (int c = 1; c <= 4; ++c) sheet.SetCell(c, r, QString::fromLatin1(rows[r - 1][c - 1]));
+      sheet.TagRow(r);
+    }
     auto* w = new TVX_Graphs;
+    VX_Graphs = w;
+    VX_Settings = new TVX_Settings;
     w->ZVDataSheet1 = &sheet;
     w->Host = &host;
+    if (!w->AllocRows(sheet.RowCount(), false)) fuzz::Fail("the plot takes the cases");
+    w->RebuildVariableLists(false);
+    for (int i = 0; i < 4; ++i) {
+      QComboBox* box = w->ApexChooser(i);
+      box->setCurrentIndex(i + 1);
+      w->GCBoxChange(box);
+    }
     return w;
   }();
   return *g;
+}
+
+void PaintPages(TVX_Graphs& G) {
+  const uint8_t page = G.FPlotPage;
+  for (const uint8_t p : {0, 1, 2}) {
+    G.FPlotPage = p;
+    G.SetPageMetrics(800, 600, 96.0 / 254.0, 1.0);
+    G.FReproject = true;
+    TRecordingCanvas canvas;
+    G.PaintPage(canvas, ptBitmap);
+  }
+  G.FPlotPage = page;
 }
 
 QByteArray Written(TVX_Graphs& G, const QString& FileName) {
@@ -53,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TIniFile ini(in);
     g.ReadPlotSettings(ini);
   }
+  PaintPages(g);
   const QByteArray first = Written(g, a);
   {
     const TIniFile ini(a);

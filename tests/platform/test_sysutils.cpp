@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/SysUtils.h"
 
 namespace {
@@ -58,7 +60,15 @@ TEST(TryTextToFloat, Syntax) {
                      {"1e5", true, 1e5},   {"1E-3", true, 1e-3}, {"1e", true, 1},      {".", true, 0},
                      {"+", false, 0},      {"-", false, 0},      {" 1", false, 0},     {"1 ", true, 1},
                      {"1,5", false, 0},    {"1e400", false, 0},  {"1.2.3", false, 0},  {"0x10", false, 0},
-                     {"inf", false, 0},    {"nan", false, 0},    {"1e-400", true, 0},  {"", false, 0}};
+                     {"inf", false, 0},    {"nan", false, 0},    {"1e-400", true, 0},  {"", false, 0},
+                     // the largest double's 15-digit text is past it, and reads as it
+                     {"1.79769313486232E308", true, std::numeric_limits<double>::max()},
+                     {"-17976931348623.2e295", true, -std::numeric_limits<double>::max()},
+                     {"1.7976931348623157E308", true, std::numeric_limits<double>::max()},
+                     {"1.7976931348623158E308", false, 0},
+                     {"1.79769313486231E308", true, 1.79769313486231e308},
+                     {"1.79769313486233E308", false, 0},
+                     {"-1.7976931348623201E308", false, 0}};
   for (const auto& c : cases) {
     double v = -99;
     EXPECT_EQ(TryTextToFloat(QString::fromLatin1(c.text), v, FixedFormatSettings()), c.ok) << c.text;
