@@ -59,15 +59,16 @@ TVX_Graphs& Graphs() {
 }
 
 void PaintPages(TVX_Graphs& G) {
-  const uint8_t page = G.FPlotPage;
+  TPlotEngine& e = G.Engine();
+  const uint8_t page = e.FPlotPage;
   for (const uint8_t p : {0, 1, 2}) {
-    G.FPlotPage = p;
-    G.SetPageMetrics(800, 600, 96.0 / 254.0, 1.0);
-    G.FReproject = true;
+    e.FPlotPage = p;
+    e.SetPageMetrics(800, 600, 96.0 / 254.0, 1.0);
+    e.FReproject = true;
     TRecordingCanvas canvas;
     G.PaintPage(canvas, ptBitmap);
   }
-  G.FPlotPage = page;
+  e.FPlotPage = page;
 }
 
 QByteArray Written(TVX_Graphs& G, const QString& FileName) {

@@ -327,7 +327,7 @@ TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
   // A page narrower than the message (the settings docked in a window half a 1024 screen wide)
   // shows it whole, on lines that fit the page.
   ChooseApexes({1, 2, 3, 4});
-  graphs->SetPageMetrics(239, 169, 96.0 / 254.0, 1.0);
+  graphs->Engine().SetPageMetrics(239, 169, 96.0 / 254.0, 1.0);
   TRecordingCanvas narrow = paint(ptScreen);
   // The message's lines, one under the other, after the apex letters.
   QStringList lines;

@@ -390,8 +390,8 @@ TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
 // Mended: an export or a plot-settings file that failed to be written (the disk full) was left
 // empty or cut short, with no message. Each failure names the file and leaves the old one.
 TEST_F(GraphsOutputTest, FailedExportsAndPlotSettingsKeepTheOldFile) {
-  auto changePlot = [this] { graphs->FDiagramColor = graphs->FDiagramColor == clGray ? clRed : clGray; };
-  auto changeSettings = [this] { graphs->FDefSymbSize = graphs->FDefSymbSize == 30 ? 40 : 30; };
+  auto changePlot = [this] { graphs->Engine().FDiagramColor = graphs->Engine().FDiagramColor == clGray ? clRed : clGray; };
+  auto changeSettings = [this] { graphs->Engine().FDefSymbSize = graphs->Engine().FDefSymbSize == 30 ? 40 : 30; };
   auto command = [this](QString File, void (TVX_Graphs::*Click)(QObject*)) {
     return [this, File, Click] {
       ui.ui.QueueText(File);
