@@ -212,7 +212,7 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   std::optional<TWaitCursor> wait(std::in_place);
   if (!ReadTextLines(path, lines, &error)) {
     wait.reset();
-    ShowFileReadError(path, error);
+    UiServices().MessageDlg(failed + error, mtError, mbOKOnly, 0);
     return false;
   }
   FLoadingHeaderSlots = &headerSlots;
