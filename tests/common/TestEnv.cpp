@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -41,5 +44,12 @@ void WhenRunning(std::function<QWidget*()> Window, std::function<void()> Act) {
     Act();
   });
   poll->start();
+}
+void TypeFileNameAndAccept(QFileDialog* Dialog, const QString& Name) {
+  const QFileInfo info(Name);
+  if (info.isAbsolute()) Dialog->setDirectory(info.absolutePath());
+  auto* edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (edit) edit->setText(info.isAbsolute() ? info.fileName() : Name);
+  QMetaObject::invokeMethod(Dialog, "accept");
 }
 }  // namespace testenv

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace testenv {
@@ -17,4 +18,7 @@ bool WriteBytes(const QString& path, const QByteArray& bytes);
 // Runs Act once the program's own event loop runs with the window Window() gives shown. Start-up
 // pumps events while it builds its windows, so a plain timer may fire before they exist.
 void WhenRunning(std::function<QWidget*()> Window, std::function<void()> Act);
+// Types Name into a file dialog's name field and accepts, as a user does. (QFileDialog::selectFile
+// leaves the field as it is once the field has the focus, and the dialog would take the old name.)
+void TypeFileNameAndAccept(QFileDialog* Dialog, const QString& Name);
 }  // namespace testenv
