@@ -45,11 +45,14 @@ void WhenRunning(std::function<QWidget*()> Window, std::function<void()> Act) {
   });
   poll->start();
 }
+
 void TypeFileNameAndAccept(QFileDialog* Dialog, const QString& Name) {
   const QFileInfo info(Name);
   if (info.isAbsolute()) Dialog->setDirectory(info.absolutePath());
-  auto* edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  if (edit) edit->setText(info.isAbsolute() ? info.fileName() : Name);
+  if (auto* edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    edit->setText(info.isAbsolute() ? info.fileName() : Name);
+  else
+    Dialog->selectFile(Name);  // a dialog without Qt's own name field
   QMetaObject::invokeMethod(Dialog, "accept");
 }
 }  // namespace testenv
