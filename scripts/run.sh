@@ -3,8 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-# Qt's moc step can miss headers added since the folder was configured; make it look again.
-find build-release -path '*_autogen/timestamp' -delete 2>/dev/null || true
+source scripts/release-build.sh
+configure_release_build
 cmake --build build-release --target dezavu
 exec ./build-release/dezavu "$@"

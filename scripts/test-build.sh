@@ -6,7 +6,7 @@ configure_test_build() {
   # Line tables are all the sanitizers' reports need, and much cheaper to build than full -g.
   cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
         -DCMAKE_CXX_COMPILER=clang++ -DDEZAVU_TESTS=ON -DDEZAVU_BENCH=ON -DDEZAVU_SANITIZE=ON \
-        -DDEZAVU_FUZZ=ON "$@"
+        -DDEZAVU_FUZZ=ON -DDEZAVU_WERROR=ON "$@"
   # Qt's moc step can miss headers added since the folder was configured; make it look again.
   find build-test -path '*_autogen/timestamp' -delete 2>/dev/null || true
 }

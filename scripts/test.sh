@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything (tests and fuzz targets, with the sanitizers) and runs every test headless,
-# then each fuzz target briefly.
+# Builds and tests the program twice: as run.sh builds it (the system's g++, Release), and with
+# clang under the sanitizers; then runs each fuzz target of the clang build briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+export QT_QPA_PLATFORM=offscreen
+
+echo "== release build (as run.sh builds it)"
+source scripts/release-build.sh
+configure_release_build
+cmake --build build-release
+ctest --test-dir build-release --output-on-failure -j"$(nproc)"
+
+echo "== sanitizer build (clang, AddressSanitizer, UndefinedBehaviorSanitizer, fuzz coverage)"
 source scripts/test-build.sh
 configure_test_build
 cmake --build build-test
-export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 FUZZ_BUILT=1 FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash scripts/fuzz.sh

@@ -122,7 +122,8 @@ void TSheetModel::StoreCellText(const QString& Text, int ACol, int ARow) {
   if (!IsDataPos(ACol, ARow)) return;
   const QString text = Sanitized(Text);
   double v = 0;
-  StoreParsed(ACol, ARow, text, ParseCellText(text, v), v);
+  const TCellKind kind = ParseCellText(text, v);  // fills v: parsed before v is passed on
+  StoreParsed(ACol, ARow, text, kind, v);
 }
 
 void TSheetModel::SetCell(int ACol, int ARow, const QString& Text) {

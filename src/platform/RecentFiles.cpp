@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 
 namespace {
+QString g_defaultFolder;
 const QString kSection = QStringLiteral("RecentFiles");
 
 QString Key(int i) { return QStringLiteral("File%1").arg(i); }
@@ -27,10 +28,12 @@ QString TRecentFiles::DefaultIniFileName() {
   QString exe = QCoreApplication::applicationFilePath();
   if (exe.isEmpty()) exe = QStringLiteral("dezavu");
   const QFileInfo fi(exe);
-  const QString folder = fi.absolutePath();
+  const QString folder = g_defaultFolder.isEmpty() ? fi.absolutePath() : g_defaultFolder;
   return ResolveWritableFile(folder, fi.completeBaseName() + QStringLiteral(".INI"), UserDataFolder(),
                              IsFolderWritable(folder));
 }
+
+void TRecentFiles::SetDefaultFolder(const QString& Folder) { g_defaultFolder = Folder; }
 
 void TRecentFiles::SetIniFileName(const QString& IniFileName) {
   m_iniFileName = IniFileName;

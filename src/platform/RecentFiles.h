@@ -16,6 +16,9 @@ class TRecentFiles {
   // The program file's name with the extension ".INI", in the program folder, or in the per-user
   // settings folder when the program folder cannot be written.
   static QString DefaultIniFileName();
+  // Puts the file of DefaultIniFileName in Folder instead of the program folder (empty: back to
+  // the program folder); the tests keep it in their private home this way.
+  static void SetDefaultFolder(const QString& Folder);
 
   QString IniFileName() const { return m_iniFileName; }
   // Switches to another ini file and reads the list from it.

@@ -37,7 +37,7 @@ bool WithModalDialog(std::function<void(D*)> Act, const std::function<void()>& C
 }
 
 // Answers the next colour dialog (opened from inside another dialog) with Color; gives up after
-// five seconds.
+// a minute.
 inline void AnswerColorDialog(const QColor& Color) {
   // Owned by the application, so a dialog that never comes leaks nothing.
   auto* poll = new QTimer(QApplication::instance());
@@ -51,7 +51,7 @@ inline void AnswerColorDialog(const QColor& Color) {
     }
   });
   poll->start();
-  QTimer::singleShot(5000, poll, [poll] {
+  QTimer::singleShot(60000, poll, [poll] {
     poll->stop();
     poll->deleteLater();
   });

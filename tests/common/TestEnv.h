@@ -6,6 +6,7 @@
 #include <functional>
 #include <sys/resource.h>
 
+class QFileDialog;
 class QWidget;
 
 namespace testenv {
@@ -59,4 +60,7 @@ void ExpectFailedWritesChangeNothing(const TWriterCase& Case);
 bool LimitAddressSpace(qint64 RoomBytes);
 // A child process's end for a death test: exit code 0 when Ok, else Why on stderr and code 1.
 [[noreturn]] void EndChild(bool Ok, const QString& Why);
+// Types Name into a file dialog's name field and accepts, as a user does. (QFileDialog::selectFile
+// leaves the field as it is once the field has the focus, and the dialog would take the old name.)
+void TypeFileNameAndAccept(QFileDialog* Dialog, const QString& Name);
 }  // namespace testenv

@@ -9,16 +9,20 @@
 
 #include "common/TestEnv.h"
 #include "platform/AppPaths.h"
+#include "platform/RecentFiles.h"
 
 namespace testenv {
 extern QString g_workDir;
 }
 
 namespace {
-// Windows write their settings when they are destroyed; each test starts without them, so that
-// no test sees what an earlier one left.
+// Windows write their settings and the recent-files list when they change or are destroyed; each
+// test starts without them, so that no test sees what an earlier one left.
 class TFreshSettings : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { QFile::remove(SettingsFileName()); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    QFile::remove(SettingsFileName());
+    QFile::remove(TRecentFiles::DefaultIniFileName());
+  }
 };
 }  // namespace
 
@@ -31,6 +35,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_RUNTIME_DIR", work.path().toLocal8Bit());
   QDir::setCurrent(work.path());
   testenv::g_workDir = work.path();
+  TRecentFiles::SetDefaultFolder(work.path());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshSettings);

@@ -381,9 +381,9 @@ TEST_F(GridUi, AutoScrollWhileDraggingOutOfTheGrid) {
   const int below = s.viewport()->height() + 30;
   Press(Center(0, 2));
   Move(QPoint(Center(0, 2).x(), below));
-  QTest::qWait(150);
+  // The scroll timer's ticks, however slowly a loaded machine gives them.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.TopRow() > 3; }, 60000));
   const int top = s.TopRow();
-  EXPECT_GT(top, 3);
   EXPECT_EQ(s.SelStatus(), ssRows);
   EXPECT_EQ(s.Selection().Top, 2);
   EXPECT_GE(s.Selection().Bottom, top + s.VisibleRowCount() - 1);
@@ -394,17 +394,15 @@ TEST_F(GridUi, AutoScrollWhileDraggingOutOfTheGrid) {
   Press(Center(0, s.TopRow() + 2));
   const int pressed = s.TopRow() + 2;
   Move(QPoint(Center(0, 0).x(), -20));
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return s.TopRow() < top; }, 60000));
   Release(QPoint(Center(0, 0).x(), -20));
-  EXPECT_LT(s.TopRow(), top);
   EXPECT_EQ(s.Selection(), (TGridRect{0, s.TopRow(), s.ColCount() - 1, pressed}));
   // a cell selection extends with the platform's drag scrolling
   s.SetTopRow(1);
   Press(Center(2, 2));
   Move(QPoint(Center(2, 2).x(), below));
-  QTest::qWait(100);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return s.TopRow() > 1; }, 60000));
   Release(QPoint(Center(2, 2).x(), below));
-  EXPECT_GT(s.TopRow(), 1);
   EXPECT_EQ(s.SelStatus(), ssCells);
   EXPECT_EQ(s.Selection().Top, 2);
   EXPECT_GT(s.Selection().Bottom, s.VisibleRowCount());

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -98,6 +99,20 @@ class MainTest : public ::testing::Test {
   QTemporaryDir dir;
   std::unique_ptr<TVX_Main> w;
 };
+
+// The recent-files list of a test run lives in the run's private home, not beside the test program,
+// so that no run sees the paths of an earlier one.
+TEST(MainRecentFiles, ListLivesInTheTestsHome) {
+  const QString besideProgram = QCoreApplication::applicationFilePath() + ".INI";
+  QFile::remove(besideProgram);
+  TVX_Main w;
+  const QFileInfo ini(w.WSFileHist.IniFileName());
+  EXPECT_EQ(ini.absolutePath(), QFileInfo(testenv::WorkDir()).absoluteFilePath());
+  EXPECT_EQ(ini.fileName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".INI");
+  w.WSFileHist.AddFile(QDir(testenv::WorkDir()).filePath("a.vxp"));
+  EXPECT_TRUE(QFile::exists(ini.absoluteFilePath()));
+  EXPECT_FALSE(QFile::exists(besideProgram));
+}
 
 TEST_F(MainTest, FirstNewGivesUtilityVariablesWithoutAQuestion) {
   // The window's own first New: the default 20 x 30 sheet with utility variables.

@@ -123,7 +123,9 @@ TEST_F(CommandsTest, RulesFollowSelectionKindAndReadOnly) {
     EXPECT_EQ(main->PMVariables->menuAction()->isVisible(), wholeCols);
     EXPECT_EQ(main->PMCases->menuAction()->isVisible(), c.tagCases);
     EXPECT_EQ(main->PMColDelete1->isVisible(), wholeCols);
-    if (wholeCols) EXPECT_EQ(main->PMColDelete1->isEnabled(), !c.readOnly);
+    if (wholeCols) {
+      EXPECT_EQ(main->PMColDelete1->isEnabled(), !c.readOnly);
+    }
     EXPECT_EQ(main->PMTagVar->isEnabled(), !c.readOnly);
     EXPECT_EQ(main->PMCut->isEnabled(), !c.readOnly);
     EXPECT_EQ(main->PMLockPanes->isEnabled(), c.lockPanes);

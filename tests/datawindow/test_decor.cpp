@@ -38,7 +38,9 @@ TEST(CellCodes, ColourAndSymbolTexts) {
   for (const ColorCase& c : colors) {
     TColor v = 0;
     EXPECT_EQ(CellColorCode(QString::fromLatin1(c.text), v), c.code) << c.text;
-    if (c.code) EXPECT_EQ(v, c.color) << c.text;
+    if (c.code) {
+      EXPECT_EQ(v, c.color) << c.text;
+    }
   }
   struct SymbolCase {
     const char* text;
@@ -52,7 +54,9 @@ TEST(CellCodes, ColourAndSymbolTexts) {
     int shape = -1;
     const bool code = CellSymbolCode(QString::fromLatin1(c.text), shape);
     EXPECT_EQ(code, c.shape >= 0) << c.text;
-    if (code) EXPECT_EQ(shape, c.shape) << c.text;
+    if (code) {
+      EXPECT_EQ(shape, c.shape) << c.text;
+    }
   }
 }
 

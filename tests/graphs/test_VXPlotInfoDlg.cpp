@@ -53,8 +53,9 @@ TEST_F(PlotInfoTest, FactsAndWarningsOfASheetWithMissingValues) {
   EXPECT_EQ(dlg.LabelPlotted->text(), "Cases actually plotted : 8");
   EXPECT_EQ(dlg.LabelNonPlotted->text(), "Cases that couldn't be plotted : 2");
   EXPECT_EQ(dlg.LabelTotalPointsPlotted->text(), "Total Points Plotted: 8");
-  if (QPrinterInfo::availablePrinters().isEmpty())
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
     EXPECT_EQ(dlg.LabelCurPrinter->text(), "Current printer : (Unknown)");
+  }
   EXPECT_EQ(dlg.LabelActualSizeMM->text(), "Actual size of plot area (mm) : 297 x 210");
   EXPECT_EQ(dlg.LabelZoomScale->text(), "On-screen scale (zoom) : 0.50");
   EXPECT_EQ(dlg.LabelScreenSizePX->text(), "On-screen size of plot area (pixels): 800 x 560");

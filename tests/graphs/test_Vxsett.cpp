@@ -541,7 +541,9 @@ TEST_F(SettingsTest, DockedPanelStarts237WideWithPageButtonsOnRows) {
   for (int i = 0; i < 7; ++i) {
     QToolButton* b = pages->TabButton(i);
     const bool lastOfRow = i == 6 || pages->TabButton(i + 1)->y() != b->y();
-    if (lastOfRow) EXPECT_EQ(b->mapTo(pages, QPoint(b->width(), 0)).x(), pages->width()) << captions[i];
+    if (lastOfRow) {
+      EXPECT_EQ(b->mapTo(pages, QPoint(b->width(), 0)).x(), pages->width()) << captions[i];
+    }
   }
   // A button shows its page and stays pressed; the help follows the page.
   QTest::mouseClick(pages->TabButton(1), Qt::LeftButton);

@@ -152,7 +152,9 @@ TEST(Metafile, EnhancedMetafileParsesWithHeaderDescriptionAndDrawing) {
       EXPECT_LE(offDx + 4 * n, r.Size);
       EXPECT_GT(I32(b, r.At + offDx), 0);
     }
-    if (r.Type == 82) EXPECT_EQ(I32(b, r.At + 12), -12);
+    if (r.Type == 82) {
+      EXPECT_EQ(I32(b, r.At + 12), -12);
+    }
   }
 }
 

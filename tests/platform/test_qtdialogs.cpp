@@ -106,8 +106,7 @@ bool SaveAs(TFileDialogRequest& Request, int FilterChoice, const QString& Typed,
       [&](QFileDialog* d) {
         if (Filters) *Filters = d->nameFilters();
         d->selectNameFilter(d->nameFilters().value(FilterChoice - 1));
-        d->selectFile(Typed);
-        QMetaObject::invokeMethod(d, "accept");
+        testenv::TypeFileNameAndAccept(d, Typed);
       },
       [&] { accepted = UiServices().SaveFileDialog(Request); });
   return accepted;
@@ -183,7 +182,9 @@ TEST(QtPrintDialogs, PrintOffersNoPageRange) {
         // The range choice of the dialog's own page: the "Pages from" button is not offered.
         // Qt's own dialog keeps its page-range choices in the group of print ranges: none is offered.
         for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit"})
-          if (auto* w = d->findChild<QWidget*>(name)) EXPECT_TRUE(w->isHidden()) << name;
+          if (auto* w = d->findChild<QWidget*>(name)) {
+            EXPECT_TRUE(w->isHidden()) << name;
+          }
         if (auto* all = d->findChild<QRadioButton*>("printAll")) {
           EXPECT_FALSE(all->isHidden());
         }

@@ -1,16 +1,16 @@
 // The program's end as a user brings it about: its real start-up, windows and question boxes, File >
-// Exit, every question answered every way. Each answer either ends the program within a few
-// seconds, writing the settings file, or (Cancel) keeps it running. A guard ends any run that
+// Exit, every question answered every way. Each answer either ends the program, writing the
+// settings file, or (Cancel) keeps it running. A guard ends any run that
 // would hang, and fails the test.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr int kGuardMs = 15000;
+// Generous: a loaded machine may take many seconds for what takes a moment alone.
+constexpr int kGuardMs = 120000;
 
 // Works the program's modal boxes and dialogs as they come up, one step each.
 class TModalAnswers : public QObject {
@@ -64,8 +65,7 @@ class TModalAnswers : public QObject {
     FSteps.push_back([Path](QWidget* w) {
       auto* d = qobject_cast<QFileDialog*>(w);
       if (!d) return false;
-      d->selectFile(Path);
-      QMetaObject::invokeMethod(d, "accept");
+      testenv::TypeFileNameAndAccept(d, Path);
       return true;
     });
   }
@@ -80,7 +80,6 @@ class TModalAnswers : public QObject {
 struct TRun {
   int code = -1;
   bool hung = false;
-  qint64 ms = 0;
 };
 
 // Runs the program as main() does; Act runs once it is up. A run still going after the guard time
@@ -88,13 +87,11 @@ struct TRun {
 TRun RunProgram(const std::function<void()>& Act) {
   TRun run;
   auto windows = CreateDezavuWindows(ScriptWindowHooks());
-  QElapsedTimer clock;
   QTimer start;
   start.setInterval(20);
   QObject::connect(&start, &QTimer::timeout, [&] {
     if (!VX_Main || !VX_Main->isVisible() || !VX_Script_IDE) return;
     start.stop();
-    clock.start();
     Act();
   });
   start.start();
@@ -109,7 +106,6 @@ TRun RunProgram(const std::function<void()>& Act) {
   });
   guard.start(kGuardMs);
   run.code = RunDezavu({}, *windows);
-  run.ms = clock.isValid() ? clock.elapsed() : 0;
   guard.stop();
   return run;
 }
@@ -119,7 +115,6 @@ QString SettingsText() { return QString::fromLatin1(testenv::ReadBytes(SettingsF
 void ExpectEndedAndWritten(const TRun& Run) {
   EXPECT_FALSE(Run.hung) << "the program did not end";
   EXPECT_EQ(Run.code, 0);
-  EXPECT_LT(Run.ms, 5000);
   const QString ini = SettingsText();
   EXPECT_TRUE(ini.contains("[VX_Main]")) << ini.toStdString();
   EXPECT_TRUE(ini.contains("[Prefs]"));
@@ -146,11 +141,18 @@ void ChangeTheTextPad() {
 void ExitThenNoAfterCancel(TModalAnswers& Answers, bool Cancelled, bool& StillUp) {
   VX_Main->Exit1Click(nullptr);
   if (!Cancelled) return;
-  QTimer::singleShot(300, [&Answers, &StillUp] {
-    StillUp = VX_Main && VX_Main->isVisible() && Answers.Done();
+  // Once the Cancel is given and its question box is gone, however long that takes.
+  auto* wait = new QTimer(VX_Main);
+  wait->setInterval(20);
+  QObject::connect(wait, &QTimer::timeout, [wait, &Answers, &StillUp] {
+    if (!Answers.Done() || QThread::currentThread()->loopLevel() != 1) return;
+    wait->stop();
+    wait->deleteLater();
+    StillUp = VX_Main && VX_Main->isVisible();
     Answers.Click("No");
     VX_Main->Exit1Click(nullptr);
   });
+  wait->start();
 }
 
 struct TAnswerCase {

@@ -254,7 +254,10 @@ struct OrElse : Binary {
   Value eval(Ctx& c) override { return Value::FromBool(evalBool(c)); }
 };
 struct XorBool : Binary {
-  bool evalBool(Ctx& c) override { return a->evalBool(c) != b->evalBool(c); }
+  bool evalBool(Ctx& c) override {
+    const bool x = a->evalBool(c);  // the left operand's side effects come first
+    return x != b->evalBool(c);
+  }
   Value eval(Ctx& c) override { return Value::FromBool(evalBool(c)); }
 };
 

@@ -147,7 +147,7 @@ TEST(ScriptRun, TimeLimitStopsAnEndlessLoop) {
   EXPECT_FALSE(prog->IsRunning());
   // Within the limit plus a generous margin (not a timing test: it only must not run on).
   EXPECT_GE(elapsed, std::chrono::milliseconds(900));
-  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  EXPECT_LT(elapsed, std::chrono::seconds(60));
 }
 
 TEST(ScriptRun, StopRequestStaysUntilTheNextRun) {
