@@ -75,7 +75,67 @@ void WhenRunning(std::function<QWidget*()> Window, std::function<void()> Act) {
   });
   poll->start();
 }
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
+
+TFileSizeLimit::TFileSizeLimit(qint64 Bytes) {
+  getrlimit(RLIMIT_FSIZE, &m_old);
+  m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit l = m_old;
+  l.rlim_cur = rlim_t(Bytes);
+  setrlimit(RLIMIT_FSIZE, &l);
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &m_old);
+  std::signal(SIGXFSZ, m_oldHandler);
+}
+
+QMap<QString, QByteArray> FolderBytes(const QString& Folder) {
+  QMap<QString, QByteArray> out;
+  const QDir d(Folder);
+  for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System)) out[name] = ReadBytes(d.filePath(name));
+  return out;
+}
+
+void ExpectFailedWritesChangeNothing(const TWriterCase& Case) {
+  SCOPED_TRACE(Case.Name);
+  const QString folder = QFileInfo(Case.File).absolutePath();
+  for (int i = 0; i < 2; ++i) {  // a file and, where one is kept, its backup
+    Case.Change();
+    Case.Save();
+  }
+  const qint64 size = QFileInfo(Case.File).size();
+  ASSERT_GT(size, 2);
+  Case.Change();
+  const QMap<QString, QByteArray> before = FolderBytes(folder);
+  ASSERT_TRUE(before.contains(QFileInfo(Case.File).fileName()));
+  for (const qint64 limit : {size / 2, size - 1}) {
+    SCOPED_TRACE(limit);
+    Case.ClearErrors();
+    {
+      TFileSizeLimit full(limit);
+      Case.Save();
+    }
+    const QStringList errors = Case.Errors();
+    ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(Case.File))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("File too large"))) << errors[0].toStdString();
+    EXPECT_EQ(FolderBytes(folder), before);
+    if (Case.Unsaved) EXPECT_TRUE(Case.Unsaved());
+  }
+  Case.ClearErrors();
+  Case.Save();
+  EXPECT_TRUE(Case.Errors().isEmpty());
+  EXPECT_NE(FolderBytes(folder), before);
+  if (Case.Unsaved) EXPECT_FALSE(Case.Unsaved());
+}
+
+void TypeFileNameAndAccept(QFileDialog* Dialog, const QString& Name) {
+  const QFileInfo info(Name);
+  if (info.isAbsolute()) Dialog->setDirectory(info.absolutePath());
+  if (auto* edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    edit->setText(info.isAbsolute() ? info.fileName() : Name);
+  else
+    Dialog->selectFile(Name);  // a dialog without Qt's own name field
+  QMetaObject::invokeMethod(Dialog, "accept");
+}
 }  // namespace testenv
