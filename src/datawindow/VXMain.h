@@ -313,8 +313,9 @@ class TVX_Main : public QMainWindow {
   void DestroyCommandSurface();
   TCommandRouter* FRouter = nullptr;
   bool FIdlePending = false;
+  bool FInputInDataWindow = false;  // the user's latest click or key went to this window
   // Commands that act only while the data window is the active window (their shortcuts reach it
-  // from the other windows too).
+  // from the other windows too), or while the user's latest input went to it.
   bool IsActiveDataWindow() const;
   void GraphsColumnsChanged(int FirstCol, int LastCol);
   void HideOrShow(bool Hide);

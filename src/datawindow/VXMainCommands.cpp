@@ -105,6 +105,17 @@ class TCommandRouter : public QObject {
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     switch (Event->type()) {
       case QEvent::ShortcutOverride:
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::WindowActivate:
+        if (!m_forwarding) NoteInput(Watched);
+        break;
+      default:
+        break;
+    }
+    switch (Event->type()) {
+      case QEvent::ShortcutOverride:
         if (!m_forwarding) return ShortcutOverride(Watched, static_cast<QKeyEvent*>(Event));
         break;
       case QEvent::KeyPress:
@@ -149,6 +160,16 @@ class TCommandRouter : public QObject {
     for (const TShortcutItem& s : Shortcuts)
       if (s.Item->shortcut() == Key) return &s;
     return nullptr;
+  }
+
+  // The activation that a click asks the platform for may come after the command the click runs,
+  // or be dropped when the click opened a menu: whether the user works in the data window follows
+  // the input itself. Pop-up menus count for the window they pop up from.
+  void NoteInput(QObject* Target) {
+    QWidget* w = qobject_cast<QWidget*>(Target);
+    if (!w) return;
+    while (w->windowType() == Qt::Popup && w->parentWidget()) w = w->parentWidget();
+    m_main->FInputInDataWindow = w->window() == m_main;
   }
 
   // True when the active window, other than the data window, has a shortcut of its own for Key.

@@ -20,7 +20,9 @@
 #include "platform/UiServices.h"
 #include "platform/WaitCursor.h"
 
-bool TVX_Main::IsActiveDataWindow() const { return QApplication::activeWindow() == this; }
+bool TVX_Main::IsActiveDataWindow() const {
+  return QApplication::activeWindow() == this || FInputInDataWindow;
+}
 
 void TVX_Main::GraphsColumnsChanged(int FirstCol, int LastCol) {
   if (FGraphsLinked && VX_Graphs) VX_Graphs->ColumnsChanged(FirstCol, LastCol);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
 #include <QStatusTipEvent>
@@ -340,6 +341,61 @@ TEST_F(CommandsTest, ShortcutsRunOnlyEnabledItems) {
   g->EndEditor(false);
   EXPECT_EQ(g->Cells(1, 2), "keep");
   g->removeEventFilter(&counter);
+}
+
+// Add to the MAW Input Matrix picked with the mouse on the data window while another window is
+// active adds the selected cases: the pick is input to the data window even when the activation
+// has not reached it yet (under X without a window manager the activation asked for on the press
+// comes after the command, or, when a menu opened on the press, is dropped).
+TEST_F(CommandsTest, AddToTheWizardPickedOnTheDataWindowWhileAnotherWindowIsActive) {
+  g->NewSheet(3, 6);
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 3; ++c) g->SetCell(c, r, QString::number(r + c * c));
+  g->TagCols(1, 3, true);
+  Show();
+  main->AnalysisWizard1Click(main->AnalysisWizard1);
+  QPointer<TVX_MWiz> wiz = VX_MWiz;
+  ASSERT_FALSE(wiz.isNull());
+  wiz->MWBNextFinishClick(nullptr);
+  ASSERT_EQ(wiz->ActivePageIndex(), 1);
+  // Another of the program's windows is active (under X the wizard itself, which the offscreen
+  // platform does not activate as a tool window).
+  QWidget other;
+  other.show();
+  auto activateOther = [&] {
+    other.activateWindow();
+    return QTest::qWaitForWindowActive(&other);
+  };
+  ASSERT_TRUE(activateOther());
+  g->SetSelection(TGridRect{0, 2, g->ColCount() - 1, 4});
+  main->UpdateToolbarStates();
+  auto* button = qobject_cast<QToolButton*>(main->WSToolBarVarCases->widgetForAction(main->WSTButtonSendToMAW));
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(button->isEnabled());
+  // The press and release reach the button without the activation the platform would follow with.
+  const QPointF at = QRectF(button->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(button, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+  QApplication::sendEvent(button, &release);
+  ASSERT_EQ(QApplication::activeWindow(), &other);
+  EXPECT_EQ(wiz->FCaseList.size(), 3);
+
+  // The menu item, picked from the data window's menu bar.
+  g->SetSelection(TGridRect{0, 5, g->ColCount() - 1, 5});
+  ASSERT_TRUE(activateOther());
+  QMenuBar* bar = main->menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->Cases1->menuAction()).center());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main->Cases1));
+  ASSERT_TRUE(main->SendToMWizard1->isEnabled());
+  QTest::mouseClick(main->Cases1, Qt::LeftButton, {}, main->Cases1->actionGeometry(main->SendToMWizard1).center());
+  EXPECT_EQ(wiz->FCaseList.size(), 4);
+
+  // The same command by its shortcut typed in the other window does nothing.
+  ASSERT_TRUE(activateOther());
+  g->SetSelection(TGridRect{0, 6, g->ColCount() - 1, 6});
+  QTest::keyClick(other.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(wiz->FCaseList.size(), 4);
 }
 
 // Main-menu shortcuts work from another program window unless it uses the key; the commands
