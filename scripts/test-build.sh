@@ -11,6 +11,7 @@ configure_test_build() {
   find build-test -path '*_autogen/timestamp' -delete 2>/dev/null || true
 }
 # Leak detection on; the suppressions name only Qt's, fontconfig's and the system's own memory.
-export ASAN_OPTIONS=detect_leaks=1
+# Dynamic TLS untracked: see DEZAVU_ASAN_OPTIONS in tests/CMakeLists.txt.
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1

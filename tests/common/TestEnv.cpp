@@ -120,13 +120,17 @@ void ExpectFailedWritesChangeNothing(const TWriterCase& Case) {
     EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(Case.File))) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("File too large"))) << errors[0].toStdString();
     EXPECT_EQ(FolderBytes(folder), before);
-    if (Case.Unsaved) EXPECT_TRUE(Case.Unsaved());
+    if (Case.Unsaved) {
+      EXPECT_TRUE(Case.Unsaved());
+    }
   }
   Case.ClearErrors();
   Case.Save();
   EXPECT_TRUE(Case.Errors().isEmpty());
   EXPECT_NE(FolderBytes(folder), before);
-  if (Case.Unsaved) EXPECT_FALSE(Case.Unsaved());
+  if (Case.Unsaved) {
+    EXPECT_FALSE(Case.Unsaved());
+  }
 }
 
 void TypeFileNameAndAccept(QFileDialog* Dialog, const QString& Name) {

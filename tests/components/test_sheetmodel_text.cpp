@@ -450,7 +450,9 @@ TEST_F(SheetText, RangeLinesOnBothSidesOfTheThreadSplit) {
     TGridRect rect = range;
     s.RangeToStrings(out, rect, 0);
     ASSERT_EQ(out.size(), range.Bottom - range.Top + 1) << range.Top << ".." << range.Bottom;
-    if (range.Top == 0) EXPECT_EQ(out[0], QStringLiteral("Var 1"));
+    if (range.Top == 0) {
+      EXPECT_EQ(out[0], QStringLiteral("Var 1"));
+    }
     int wrong = 0;
     for (int r = std::max(range.Top, 1); r <= range.Bottom; ++r) wrong += out[r - range.Top] != QString::number(r);
     EXPECT_EQ(wrong, 0) << range.Top << ".." << range.Bottom;
