@@ -112,6 +112,9 @@ class TSheetModel {
   int RowCount() const { return FCells.RowCount(); }
   // The cells as they are stored, for painting and measuring.
   const TSheetCells& SheetCells() const { return FCells; }
+  // The grid that shows the sheet, for what the sheet does not keep itself (line sizes).
+  ISheetGrid& Grid() { return G; }
+  const ISheetGrid& Grid() const { return G; }
   int FixedCols() const { return G.FixedCols(); }
   int FixedRows() const { return G.FixedRows(); }
   // The text a cell shows (empty outside the sheet).

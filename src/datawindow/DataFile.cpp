@@ -2,7 +2,11 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
+#include <new>
+#include <utility>
 
+#include "components/SheetModel.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -144,4 +148,154 @@ bool ConvertOldFormatName(QString& Name) {
 
 bool IsOldFormatFile(const QString& FileName, const QString& CornerCell) {
   return QFileInfo(FileName).suffix().toLower() == QLatin1String("vxp") && !CornerCell.contains(QChar(TagMarker));
+}
+
+// ---- a document's load and save ----
+
+namespace {
+
+QString LowerExt(const QString& FileName) { return QFileInfo(FileName).suffix().toLower(); }
+
+// The cell formats of the header slots go to the first sheet the load makes, while it is still
+// empty; a sheet made later (the empty one left by memory running out) takes nothing.
+class TCellFormatsOnNewSheet {
+ public:
+  TCellFormatsOnNewSheet(TSheetModel& Sheet, const QStringList* HeaderSlots)
+      : FSheet(Sheet), FSlots(HeaderSlots), FOld(Sheet.SheetSizeChangedHook) {
+    if (!FSlots) return;
+    FSheet.SheetSizeChangedHook = [this](int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
+      if (ChangeType == sctNewSheet && FSlots) ApplyHeaderSlots(FSheet, *std::exchange(FSlots, nullptr), true);
+      if (FOld)
+        FOld(OldColCount, OldRowCount, ChangeType);
+      else
+        FSheet.ApplySheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+    };
+  }
+  ~TCellFormatsOnNewSheet() { FSheet.SheetSizeChangedHook = std::move(FOld); }
+  TCellFormatsOnNewSheet(const TCellFormatsOnNewSheet&) = delete;
+  TCellFormatsOnNewSheet& operator=(const TCellFormatsOnNewSheet&) = delete;
+
+ private:
+  TSheetModel& FSheet;
+  const QStringList* FSlots;
+  std::function<void(int, int, TSizeChangeType)> FOld;
+};
+
+// The data part of a file: what is left once the header, comment and empty lines are out. The
+// sheet detects the layout from its first line and builds itself from the lines.
+TPasteResult LoadDataPart(TSheetModel& Sheet, const QStringList& Lines, bool HasNamesLine) {
+  return Sheet.LoadFromStrings(Lines, HasNamesLine);
+}
+
+}  // namespace
+
+bool IsDataFileName(const QString& FileName) {
+  const QString ext = LowerExt(FileName);
+  return ext == QLatin1String("vxp") || ext == QLatin1String("vxt") || ext == QLatin1String("tsv") ||
+         ext == QLatin1String("csv");
+}
+
+TFileFormat DataFileFormat(const QString& FileName) {
+  const QString ext = LowerExt(FileName);
+  if (ext == QLatin1String("tsv")) return ffTSVTextOnly;
+  if (ext == QLatin1String("csv")) return ffCSVTextOnly;
+  return ffTSVTextTag;
+}
+
+TDataLoadResult LoadDataLines(TSheetModel& Sheet, QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine,
+                              bool ApplyCellFormats) {
+  TDataLoadResult r;
+  TakeHeaderLines(Lines, HeaderSlots);
+  try {
+    TCellFormatsOnNewSheet formats(Sheet, ApplyCellFormats ? &HeaderSlots : nullptr);
+    r.Parse = LoadDataPart(Sheet, Lines, HasNamesLine);
+  } catch (const ESheetTooLarge& e) {
+    r.Status = dlTooLarge;
+    r.Error = e.Reason();
+    r.SheetEmptied = e.SheetEmptied();
+    return r;
+  } catch (const std::bad_alloc&) {
+    r.Status = dlTooLarge;
+    r.Error = QStringLiteral("Not enough memory to load it.");
+    return r;
+  }
+  r.Status = (r.Parse & (prNoData | prTooFewLines | prNoColumns | prBadRange)) ? dlUnrecognized : dlLoaded;
+  return r;
+}
+
+void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, bool CellFormatsOnly) {
+  ISheetGrid& grid = Sheet.Grid();
+  TVarFileFormat defaults;
+  defaults.Width = grid.DefaultColWidth();
+  defaults.NumFormat = TNumFormat{Sheet.DefNumberFormat(), Sheet.DefNumberPrecision(), Sheet.DefNumberDigits()};
+  defaults.HAlignment = Sheet.DefHAlignment();
+  const THeaderFormats h = DecodeHeaderSlots(HeaderSlots, Sheet.ColCount() - 1, defaults);
+  for (int c = 1; c <= int(h.Vars.size()); ++c) {
+    const TVarFileFormat& f = h.Vars[size_t(c - 1)];
+    if (h.TimeFormats) Sheet.SetColTimeFormat(c, f.TimeFormat);
+    if (h.DateTimeFormats) Sheet.SetColDateTimeFormat(c, f.DateTimeFormat);
+    Sheet.SetColNumberFormat(c, f.NumFormat);
+    if (CellFormatsOnly) continue;
+    if (h.Widths) grid.SetColWidths(c, f.Width);
+    if (h.HAlignments) Sheet.SetColHAlignment(c, f.HAlignment);
+  }
+}
+
+TDataLoadResult ReadDataFile(TSheetModel& Sheet, const QString& FileName, bool HasNamesLine) {
+  TDataLoadResult r;
+  QStringList lines;
+  if (!ReadTextLines(FileName, lines, &r.Error)) {
+    r.Status = dlUnreadable;
+    return r;
+  }
+  QStringList headerSlots = EmptyHeaderSlots();
+  r = LoadDataLines(Sheet, lines, headerSlots, HasNamesLine, true);
+  if (!r.Loaded()) return r;
+  r.Description = headerSlots[0];
+  // The cell formats were applied as the new sheet was made; setting them again costs nothing.
+  // Widths wait for the cells: a variable hidden by its width would not take its tag.
+  ApplyHeaderSlots(Sheet, headerSlots);
+  r.OldFormat = HasNamesLine && IsOldFormatFile(FileName, Sheet.Cells(0, 0));
+  return r;
+}
+
+void ConvertOldFormatNames(TSheetModel& Sheet) {
+  for (int c = 1; c < Sheet.ColCount(); ++c) {
+    QString name = Sheet.Cells(c, 0);
+    const bool inSystemSet = ConvertOldFormatName(name);
+    if (!inSystemSet) Sheet.SetColName(c, name);
+    Sheet.TagCols(c, c, inSystemSet);
+  }
+}
+
+bool WriteDataFile(TSheetModel& Sheet, const QString& FileName, const TDataFileInfo& Info, bool Backup,
+                   QString& Error) {
+  const TFileFormat format = DataFileFormat(FileName);
+  Sheet.SetSaveFormat(format);
+
+  // The sheet marks itself saved when it hands its text out; only a written file counts as saved.
+  const bool wasSaved = Sheet.Saved;
+  QStringList lines;
+  Sheet.SaveToStrings(lines);
+  Sheet.Saved = wasSaved;
+
+  if (format == ffTSVTextTag) {
+    const ISheetGrid& grid = Sheet.Grid();
+    std::vector<TVarFileFormat> vars(size_t(std::max(0, Sheet.ColCount() - 1)));
+    for (int c = 1; c < Sheet.ColCount(); ++c) {
+      TVarFileFormat& v = vars[size_t(c - 1)];
+      v.Width = grid.ColWidths(c);
+      v.TimeFormat = Sheet.GetColTimeFormat(c);
+      v.DateTimeFormat = Sheet.GetColDateTimeFormat(c);
+      v.NumFormat = Sheet.GetColNumberFormat(c);
+      v.HAlignment = Sheet.GetColHAlignment(c);
+    }
+    const QString summary = DataFileSummary(QFileInfo(FileName).fileName(), Info.Version, Info.SavedOn,
+                                            Sheet.RowCount() - 1, Sheet.ColCount() - 1);
+    lines = NativeFileLines(summary, Info.Description, vars, std::move(lines));
+  }
+
+  if (!WriteTextLines(FileName, lines, &Error, Backup)) return false;
+  Sheet.Saved = true;
+  return true;
 }

@@ -1,12 +1,16 @@
 #pragma once
-// The native data file ".vxp" (and its template twin ".vxt") as text: taking the header lines out
-// of a file's lines, the column formats they carry, and the lines written above the grid text.
-// Works on string lists and plain values only; the sheet lays out and parses the grid text itself.
+// The data files of a document: the native ".vxp" (and its template twin ".vxt") and plain TSV and
+// CSV text. The codec (header lines taken out of a file's lines, the column formats they carry,
+// the lines written above the grid text) works on string lists and plain values; the load and save
+// of a whole document work on the sheet model, with no window: the window asks its questions and
+// shows the results.
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "components/SheetCore.h"
+
+class TSheetModel;
 
 // Header slots: 0 ";;" description, then ";@w" widths, ";@t" time formats, ";@d" date-time
 // formats, ";@P" precisions, ";@D" digit counts, ";@F" float formats, ";@h" alignments.
@@ -68,3 +72,66 @@ bool ConvertOldFormatName(QString& Name);
 // A native file read with its names line is of the earlier format when its extension is ".vxp"
 // (any case) and its corner cell holds no tag marker.
 bool IsOldFormatFile(const QString& FileName, const QString& CornerCell);
+
+// ---- a document's load and save ----
+
+// The extensions a data file may have (any case): ".vxp", ".vxt", ".tsv", ".csv".
+bool IsDataFileName(const QString& FileName);
+
+// The grid layout a file of that name is written in: tab text alone for ".tsv", comma text alone
+// for ".csv", the tagged native layout for the others.
+TFileFormat DataFileFormat(const QString& FileName);
+
+enum TDataLoadStatus {
+  dlLoaded,        // the sheet holds the text
+  dlUnreadable,    // the file could not be read; Error says why
+  dlUnrecognized,  // empty, or text the sheet cannot take
+  dlTooLarge       // refused for its size, or memory ran out on the way; Error says why
+};
+
+struct TDataLoadResult {
+  TDataLoadStatus Status = dlUnrecognized;
+  // The sheet's result bits for the grid text; a loaded text may carry prExcessFields and
+  // prMissingFields, which the parse warnings tell.
+  TPasteResult Parse = 0;
+  // The description line of a loaded file.
+  QString Description;
+  QString Error;
+  // Memory ran out half way: the sheet is empty, the old one is gone.
+  bool SheetEmptied = false;
+  // A file read with its names line whose corner cell shows the earlier native format.
+  bool OldFormat = false;
+  bool Loaded() const { return Status == dlLoaded; }
+};
+
+// Takes the header lines out of Lines into HeaderSlots and gives the rest to Sheet as its new
+// contents. With ApplyCellFormats, the new sheet's columns take the number, date-time and time
+// formats of the slots before their cells are filled, so that every cell is formatted once.
+// Lines is left holding the grid text.
+TDataLoadResult LoadDataLines(TSheetModel& Sheet, QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine,
+                              bool ApplyCellFormats = false);
+
+// Applies the column formats of HeaderSlots to the sheet's variables (each line only where it
+// applies); CellFormatsOnly: the number, date-time and time formats, not widths and alignments.
+void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, bool CellFormatsOnly = false);
+
+// Reads a data file into Sheet with the formats of its header lines. A file that fails leaves the
+// sheet as it was, except after SheetEmptied.
+TDataLoadResult ReadDataFile(TSheetModel& Sheet, const QString& FileName, bool HasNamesLine);
+
+// An earlier-format sheet: the variables named with "#" lose it and leave the system set, all
+// others join it.
+void ConvertOldFormatNames(TSheetModel& Sheet);
+
+// What a native file holds beside the sheet.
+struct TDataFileInfo {
+  QString Description;
+  QString Version;  // of the program, in the summary line
+  QString SavedOn;  // the time of the save as the summary line shows it
+};
+
+// Writes Sheet to FileName in the layout its name asks for (the sheet's corner cell follows the
+// layout), through the safe write; with Backup the previous file is kept as name~.ext. Sheet is
+// marked saved only once the file is written; false with Error set when it was not.
+bool WriteDataFile(TSheetModel& Sheet, const QString& FileName, const TDataFileInfo& Info, bool Backup,
+                   QString& Error);

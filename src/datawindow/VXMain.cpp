@@ -13,7 +13,6 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <optional>
 
 #include "datawindow/VXPasteNewFile.h"
 #include "matrix/VxMWiz.h"
@@ -37,11 +36,6 @@ const QString kUntitled = QStringLiteral("Untitled.vxp");
 QString FileNameOnly(const QString& Path) { return QFileInfo(Path).fileName(); }
 
 QString LowerExt(const QString& Path) { return QFileInfo(Path).suffix().toLower(); }
-
-bool IsDataExt(const QString& Ext) {
-  return Ext == QLatin1String("vxp") || Ext == QLatin1String("vxt") || Ext == QLatin1String("tsv") ||
-         Ext == QLatin1String("csv");
-}
 
 // Paths are kept absolute, so that a later Reopen or Save does not depend on the current folder.
 QString AbsolutePath(const QString& Path) { return QFileInfo(Path).absoluteFilePath(); }
@@ -202,28 +196,21 @@ void TVX_Main::Open1Click(QObject* Sender) {
 // ---- Reading ----
 
 bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
-  QStringList headerSlots = EmptyHeaderSlots();
   const QString path = AbsolutePath(FileName);
   TGridHider hider(ZVDataSheet1);
-
-  const QString failed = QStringLiteral("Error loading ") + path + QStringLiteral("\n\r");
-  QStringList lines;
-  QString error;
-  std::optional<TWaitCursor> wait(std::in_place);
-  if (!ReadTextLines(path, lines, &error)) {
-    wait.reset();
-    UiServices().MessageDlg(failed + error, mtError, mbOKOnly, 0);
-    return false;
+  TDataLoadResult r;
+  {
+    TWaitCursor wait;
+    r = ReadDataFile(ZVDataSheet1->Model(), path, HasNamesLine);
   }
-  FLoadingHeaderSlots = &headerSlots;
-  bool loaded = false;
-  const bool fitted = LoadDataLinesTold(lines, headerSlots, HasNamesLine, loaded, error);
-  FLoadingHeaderSlots = nullptr;
-  wait.reset();
-  if (!fitted || !loaded) {
-    lines.clear();
-    if (fitted) error = QStringLiteral("File is empty or has an unrecognized format.");
-    UiServices().MessageDlgPos(failed + error, mtError, mbOKOnly, 0, x() + 4, y() + 10);
+  if (!LoadEnded(r)) {
+    const QString text = QStringLiteral("Error loading ") + path + QStringLiteral("\n\r") +
+                         (r.Status == dlUnrecognized ? QStringLiteral("File is empty or has an unrecognized format.")
+                                                     : r.Error);
+    if (r.Status == dlUnreadable)
+      UiServices().MessageDlg(text, mtError, mbOKOnly, 0);
+    else
+      UiServices().MessageDlgPos(text, mtError, mbOKOnly, 0, x() + 4, y() + 10);
     return false;
   }
   // Show the window without the sheet once, but run no pending input: a command reaching the
@@ -231,70 +218,29 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   if (isVisible()) repaint();
 
   SetDocumentName(path);
-  FDescription = headerSlots[0];
-  // The cell formats were applied as the new sheet was made; setting them again costs nothing.
-  ApplyHeaderSlots(headerSlots);
-
+  FDescription = r.Description;
   if (HasNamesLine) {
     WSFileHist.AddFile(FFileName);
-    if (IsOldFormatFile(path, ZVDataSheet1->Cells(0, 0))) ConvertOldFormat();
+    if (r.OldFormat) ConvertOldFormat();
   }
   if (FAutoConnect && OnGraphsConnect) OnGraphsConnect();
   return true;
 }
 
-void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormatsOnly) {
-  TZVDataSheet* g = ZVDataSheet1;
-  TVarFileFormat defaults;
-  defaults.Width = g->DefaultColWidth();
-  defaults.NumFormat = TNumFormat{g->DefNumberFormat(), g->DefNumberPrecision(), g->DefNumberDigits()};
-  defaults.HAlignment = g->DefHAlignment();
-  const THeaderFormats h = DecodeHeaderSlots(HeaderSlots, g->ColCount() - 1, defaults);
-  for (int c = 1; c <= int(h.Vars.size()); ++c) {
-    const TVarFileFormat& f = h.Vars[size_t(c - 1)];
-    if (h.TimeFormats) g->SetColTimeFormat(c, f.TimeFormat);
-    if (h.DateTimeFormats) g->SetColDateTimeFormat(c, f.DateTimeFormat);
-    g->SetColNumberFormat(c, f.NumFormat);
-    if (CellFormatsOnly) continue;
-    if (h.Widths) g->SetColWidths(c, f.Width);
-    if (h.HAlignments) g->SetColHAlignment(c, f.HAlignment);
+bool TVX_Main::LoadEnded(const TDataLoadResult& Result) {
+  if (Result.SheetEmptied) {
+    SetDocumentName(kUntitled);
+    FDescription.clear();
   }
-}
-
-bool TVX_Main::LoadDataLinesTold(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine, bool& Loaded,
-                                 QString& Why) {
-  try {
-    Loaded = LoadDataLines(Lines, HeaderSlots, HasNamesLine);
-    return true;
-  } catch (const ESheetTooLarge& e) {
-    if (e.SheetEmptied()) {
-      SetDocumentName(kUntitled);
-      FDescription.clear();
-    }
-    Why = e.Reason();
-  } catch (const std::bad_alloc&) {
-    Why = QStringLiteral("Not enough memory to load it.");
-  }
-  Loaded = false;
-  return false;
-}
-
-bool TVX_Main::LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine) {
-  TPasteResult r = 0;
-  {
-    TWaitCursor wait;
-    TakeHeaderLines(Lines, HeaderSlots);
-    r = ZVDataSheet1->LoadFromStrings(Lines, HasNamesLine);
-  }
-  if (r & (prNoData | prTooFewLines | prNoColumns | prBadRange)) return false;
+  if (!Result.Loaded()) return false;
   if (FParseWarnings) {
-    if (r & prExcessFields) {
+    if (Result.Parse & prExcessFields) {
       UiServices().Beep();
       UiServices().MessageDlgPos(QStringLiteral("Data line(s) with excess value(s) encountered.\n\r"
                                                 "Excess fields have been disregarded."),
                                  mtWarning, mbOKOnly, 0, x() - 10, y() + 10);
     }
-    if (r & prMissingFields) {
+    if (Result.Parse & prMissingFields) {
       UiServices().Beep();
       UiServices().MessageDlgPos(QStringLiteral("Data line(s) with missing value(s) encountered."), mtWarning,
                                  mbOKOnly, 0, x() + 4, y() + 10);
@@ -314,66 +260,32 @@ void TVX_Main::ConvertOldFormat() {
       "(tagged variables are now taken as current system variables and viceversa).");
   if (UiServices().MessageBox(text, QStringLiteral("Old File Format detected"), MB_YESNO | MB_ICONQUESTION) != mrYes)
     return;
-  TZVDataSheet* g = ZVDataSheet1;
-  for (int c = 1; c < g->ColCount(); ++c) {
-    QString name = g->Cells(c, 0);
-    const bool inSystemSet = ConvertOldFormatName(name);
-    if (!inSystemSet) g->SetColName(c, name);
-    g->TagCols(c, c, inSystemSet);
-  }
+  ConvertOldFormatNames(ZVDataSheet1->Model());
 }
 
 // ---- Writing ----
 
 void TVX_Main::Save1Click(QObject* Sender) {
-  if (FFileName == kUntitled || !IsDataExt(LowerExt(FFileName))) {
+  if (FFileName == kUntitled || !IsDataFileName(FFileName)) {
     SaveAs1Click(Sender);
     return;
   }
-  WriteDataFile(FFileName);
+  WriteDocument(FFileName);
 }
 
-bool TVX_Main::WriteDataFile(const QString& FileName) {
-  TWaitCursor wait;
-  TZVDataSheet* g = ZVDataSheet1;
-
-  const QString ext = LowerExt(FileName);
-  TFileFormat format = ffTSVTextTag;
-  if (ext == QLatin1String("tsv"))
-    format = ffTSVTextOnly;
-  else if (ext == QLatin1String("csv"))
-    format = ffCSVTextOnly;
-  g->SetSaveFormat(format);
-
-  // The grid marks itself saved when it hands its text out; only a written file counts as saved.
-  const bool wasSaved = g->Saved;
-  QStringList lines;
-  g->SaveToStrings(lines);
-  g->Saved = wasSaved;
-
-  if (format == ffTSVTextTag) {
-    std::vector<TVarFileFormat> vars(size_t(std::max(0, g->ColCount() - 1)));
-    for (int c = 1; c < g->ColCount(); ++c) {
-      TVarFileFormat& v = vars[size_t(c - 1)];
-      v.Width = g->ColWidths(c);
-      v.TimeFormat = g->GetColTimeFormat(c);
-      v.DateTimeFormat = g->GetColDateTimeFormat(c);
-      v.NumFormat = g->GetColNumberFormat(c);
-      v.HAlignment = g->GetColHAlignment(c);
-    }
-    const QString summary = DataFileSummary(FileNameOnly(FileName), VersionText,
-                                            FormatDateTime(QStringLiteral("ddddd tt"), Now()), g->RowCount() - 1,
-                                            g->ColCount() - 1);
-    lines = NativeFileLines(summary, FDescription, vars, std::move(lines));
-  }
-
+bool TVX_Main::WriteDocument(const QString& FileName) {
+  TDataFileInfo info;
+  info.Description = FDescription;
+  info.Version = VersionText;
+  info.SavedOn = FormatDateTime(QStringLiteral("ddddd tt"), Now());
   QString error;
-  if (!WriteTextLines(FileName, lines, &error, FBackupFiles)) {
-    ShowFileWriteError(FileName, error);
-    return false;
+  bool written = false;
+  {
+    TWaitCursor wait;
+    written = WriteDataFile(ZVDataSheet1->Model(), FileName, info, FBackupFiles, error);
   }
-  g->Saved = true;
-  return true;
+  if (!written) ShowFileWriteError(FileName, error);
+  return written;
 }
 
 void TVX_Main::SaveAs1Click(QObject*) {
@@ -394,11 +306,11 @@ void TVX_Main::SaveAs1Click(QObject*) {
     if (QFileInfo(chosen).suffix().isEmpty() && !chosen.endsWith(QLatin1Char('.')))
       chosen += QStringLiteral(".vxp");
     chosen = AbsolutePath(chosen);
-    if (IsDataExt(LowerExt(chosen))) break;
+    if (IsDataFileName(chosen)) break;
     proposed = chosen;
   }
   // The document takes the new name only once the file is written.
-  if (!WriteDataFile(chosen)) return;
+  if (!WriteDocument(chosen)) return;
   SetDocumentName(chosen);
   if (FGraphsLinked && OnGraphsRetitle)
     OnGraphsRetitle(QStringLiteral("DezavuGraphs [Linked to ") + FileNameOnly(FFileName) + QLatin1Char(']'));
@@ -417,15 +329,18 @@ void TVX_Main::PasteNew1Click(QObject*) {
     if (!CanDiscardSheet()) return;
     QStringList lines = SplitLines(QGuiApplication::clipboard()->text());
     QStringList headerSlots = EmptyHeaderSlots();
-    bool loaded = false;
-    QString why;
-    if (!LoadDataLinesTold(lines, headerSlots, hasNamesLine, loaded, why) || !loaded) {
-      lines.clear();
+    TDataLoadResult r;
+    {
+      TWaitCursor wait;
+      r = LoadDataLines(ZVDataSheet1->Model(), lines, headerSlots, hasNamesLine);
+    }
+    lines.clear();
+    if (!LoadEnded(r)) {
       UiServices().MessageDlgPos(
           QStringLiteral("Could not create a new datasheet from data in the Clipboard.\n\r") +
-              (why.isEmpty() ? QStringLiteral("Clipboard doesn't contain enough data or the data is in an "
-                                              "unrecognized format.")
-                             : why),
+              (r.Status == dlUnrecognized ? QStringLiteral("Clipboard doesn't contain enough data or the data is "
+                                                           "in an unrecognized format.")
+                                          : r.Error),
           mtError, mbOKOnly, 0, x() + 4, y() + 10);
       return;
     }

@@ -96,7 +96,6 @@ class TVX_Main : public QMainWindow {
   void New1Click(QObject* Sender);
   void Open1Click(QObject* Sender);
   bool OpenDataFile(const QString& FileName, bool HasNamesLine);
-  bool LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine);
   void ConvertOldFormat();
   void Save1Click(QObject* Sender);
   void SaveAs1Click(QObject* Sender);
@@ -335,18 +334,12 @@ class TVX_Main : public QMainWindow {
   // The save question with its answer carried out: false when the command must stop (Cancel, or
   // Yes with a save that did not happen).
   bool CanDiscardSheet();
-  // Writes the sheet to FileName in the layout its extension asks for; true when written.
-  bool WriteDataFile(const QString& FileName);
-  // LoadDataLines with memory running out told, not thrown: false with Why set to the reason then.
-  // A sheet emptied on the way leaves an untitled document.
-  bool LoadDataLinesTold(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine, bool& Loaded,
-                         QString& Why);
-  // CellFormatsOnly: the number, date-time and time formats, not widths and alignments.
-  void ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormatsOnly = false);
-  // The header slots of the file being opened, while the sheet loads its text: their cell formats
-  // go to the new sheet's columns before the cells are filled, so that every cell is formatted
-  // once. Widths wait for the cells: a variable hidden by its width would not take its tag.
-  const QStringList* FLoadingHeaderSlots = nullptr;
+  // Writes the document to FileName in the layout its extension asks for; true when written, the
+  // platform's error shown when not.
+  bool WriteDocument(const QString& FileName);
+  // What the document does at the end of a load: a sheet emptied on the way leaves an untitled
+  // document; a loaded text gives its parse warnings. False when the sheet did not take the text.
+  bool LoadEnded(const TDataLoadResult& Result);
 };
 
 extern TVX_Main* VX_Main;

@@ -2,8 +2,6 @@
 // every change of the sheet to a linked graphs window, which never polls the sheet.
 #include "datawindow/VXMain.h"
 
-#include <utility>
-
 #include "graphs/VXGraphs.h"
 
 void TVX_Main::ConnectSheetEvents() {
@@ -46,10 +44,6 @@ void TVX_Main::UpdateRowHeaderOffset() {
 // ---- the grid's change events ----
 
 void TVX_Main::ZVDataSheet1SheetSizeChanged(QObject*, int, int, TSizeChangeType ChangeType) {
-  // A file being opened: its columns take their cell formats while still empty. Only the sheet
-  // made by this load takes them, not one made while a warning about it is shown.
-  if (ChangeType == sctNewSheet && FLoadingHeaderSlots)
-    ApplyHeaderSlots(*std::exchange(FLoadingHeaderSlots, nullptr), true);
   if (!FGraphsLinked || !VX_Graphs) return;
   TVX_Graphs* graphs = VX_Graphs;
   switch (ChangeType) {

@@ -261,63 +261,6 @@ TEST_F(MainTest, HeaderLinesAnywhereTopmostOfAKindWins) {
   EXPECT_EQ(w->WSFileHist.Files().value(0), path);
 }
 
-// The values themselves are read by the codec (test_datafile.cpp); here the window applies them
-// without a question, each line only where it applies.
-TEST_F(MainTest, HeaderSlotsAreAppliedWithoutQuestions) {
-  const QByteArray names = "\xBB\tA\tB\tC\r\n";
-  const QByteArray caseLine = "\t1\t2\t3\r\n";
-  const QString p1 = WriteFile("slots1.vxp", names + ";@w\t80\t90\r\n;@d\tyyyy\tc\t\r\n;@t\thh:nn\ttt\tt\r\n"
-                                                     ";@P\tx\t5\t7\r\n;@h\tq\t2\t-1\r\n" + caseLine);
-  ASSERT_TRUE(w->OpenDataFile(p1, true));
-  // The ";@d" line ends in TAB: its last value is empty, and the line still applies.
-  const char* const dateFormats[] = {"yyyy", "c", ""};
-  for (int c = 1; c <= 3; ++c) {
-    EXPECT_EQ(g()->ColWidths(c), g()->DefaultColWidth());
-    EXPECT_EQ(g()->GetColDateTimeFormat(c), dateFormats[c - 1]);
-    EXPECT_EQ(g()->GetColNumberFormat(c).Format, g()->DefNumberFormat());
-    EXPECT_EQ(g()->GetColNumberFormat(c).Digits, g()->DefNumberDigits());
-  }
-  EXPECT_EQ(g()->GetColTimeFormat(1), "hh:nn");
-  EXPECT_EQ(g()->GetColNumberFormat(1).Precision, g()->DefNumberPrecision());
-  EXPECT_EQ(g()->GetColNumberFormat(2).Precision, 5);
-  EXPECT_EQ(g()->GetColNumberFormat(3).Precision, 7);
-  EXPECT_EQ(g()->GetColHAlignment(1), g()->DefHAlignment());
-  EXPECT_EQ(g()->GetColHAlignment(2), caRightJustify);
-  EXPECT_EQ(g()->GetColHAlignment(3), g()->DefHAlignment());
-
-  const QString p2 = WriteFile("slots2.vxp", names + ";@w\t-5\t40000\t0\r\n" + caseLine);
-  ASSERT_TRUE(w->OpenDataFile(p2, true));
-  EXPECT_EQ(g()->ColWidths(1), g()->DefaultColWidth());
-  EXPECT_EQ(g()->ColWidths(2), 32767);
-  EXPECT_EQ(g()->ColWidths(3), 0);
-  EXPECT_TRUE(g()->IsColHidden(3));
-  EXPECT_TRUE(ui().requests.empty());
-}
-
-// The cells of an opened file show its column formats, numbers, date-times and times alike, and
-// keep their values.
-TEST_F(MainTest, OpenedCellsShowTheFileFormats) {
-  const QString p = WriteFile("formats.vxp",
-                              "\xBB\tA\tB\tC\r\n"
-                              ";@P\t15\t4\t15\r\n;@D\t1\t3\t3\r\n;@F\t3\t1\t2\r\n"
-                              ";@d\tc\tc\tdddd d mmmm yyyy, hh:nn\r\n;@t\ttt\ttt\th:nn am/pm\r\n"
-                              "\t-1234567.891\t1234.5\t3/4/2001 2:05:09 PM\r\n"
-                              "\t0.04\t0\t2:05:09 PM\r\n");
-  ASSERT_TRUE(w->OpenDataFile(p, true));
-  const char* const shown[2][3] = {{"-1,234,567.9", "1.235E+3", "Sunday 4 March 2001, 14:05"},
-                                   {"0.0", "0.000E+0", "2:05 pm"}};
-  for (int r = 1; r <= 2; ++r)
-    for (int c = 1; c <= 3; ++c) EXPECT_EQ(g()->Cells(c, r), shown[r - 1][c - 1]) << c << "," << r;
-  EXPECT_EQ(g()->GetValueText(1, 1), "-1234567.891");
-  EXPECT_EQ(g()->GetValueText(1, 2), "0.04");
-  EXPECT_TRUE(g()->Saved);
-
-  // The next blank sheet has the default formats again.
-  Blank(3, 2);
-  g()->SetCell(1, 1, "0.04");
-  EXPECT_EQ(g()->Cells(1, 1), "0.040");
-}
-
 TEST_F(MainTest, OldFormatIsConvertedOnlyWhenTheUserAgrees) {
   const QString text =
       "Dezavu has determined that the data file you just loaded is in an earlier format.\r\n"
@@ -520,57 +463,6 @@ TEST_F(MainTest, SaveGoesToSaveAsForUntitledOrUnknownExtension) {
   w->SaveAs1Click(nullptr);
   EXPECT_EQ(w->FFileName, Path("bare.vxp"));
   EXPECT_TRUE(ReadBytes(Path("bare.vxp")).startsWith("; bare.vxp (Dezavu "));
-}
-
-TEST_F(MainTest, CsvSaveWritesCommaText) {
-  Blank(2, 1);
-  g()->SetColName(1, "a b");
-  g()->SetCell(1, 1, "1.5");
-  ui().QueueText(Path("x.csv"));
-  w->SaveAs1Click(nullptr);
-  EXPECT_EQ(ReadBytes(Path("x.csv")), "\"a b\",\"Var 2\"\r\n1.5,\"\"\r\n");
-}
-
-// Mended: an empty case and an empty last variable came back as "missing value(s)"; a file the
-// window writes reads back without a warning, and one written before (trailing commas) still reads.
-TEST_F(MainTest, CsvWithEmptyCellsReadsBackWithoutAWarning) {
-  Blank(2, 2);
-  g()->SetColName(1, "A");
-  g()->SetColName(2, "B");
-  g()->SetCell(1, 2, "7");
-  const QString p = Path("gaps.csv");
-  ui().QueueText(p);
-  w->SaveAs1Click(nullptr);
-  EXPECT_EQ(ReadBytes(p), "A,B\r\n,\"\"\r\n7,\"\"\r\n");
-  ui().Clear();
-  ASSERT_TRUE(w->OpenDataFile(p, true));
-  EXPECT_TRUE(Requests(TUiRequest::MessagePos).empty());
-  EXPECT_EQ(g()->ColCount(), 3);
-  EXPECT_EQ(g()->RowCount(), 3);
-  EXPECT_EQ(g()->GetValueText(1, 2), "7");
-
-  const QString old = WriteFile("old.csv", "A,B\r\n,\r\n7,\r\n");
-  ui().Clear();
-  ASSERT_TRUE(w->OpenDataFile(old, true));
-  EXPECT_EQ(g()->RowCount(), 3);
-  EXPECT_EQ(g()->GetValueText(1, 2), "7");
-  EXPECT_EQ(g()->Cells(2, 2), "");
-}
-
-// Mended: a NUL at the start of a cell was written unquoted, then skipped as a blank on reading.
-TEST_F(MainTest, CsvKeepsANulAtTheStartOfACell) {
-  const QString p = WriteFile("nul.csv", QByteArray("A,B\r\n\"\0x\",1\r\n", 13));
-  ASSERT_TRUE(w->OpenDataFile(p, true));
-  const QString p2 = Path("nul2.csv");
-  ui().QueueText(p2);
-  w->SaveAs1Click(nullptr);
-  EXPECT_EQ(ReadBytes(p2), QByteArray("A,B\r\n\0x,1\r\n", 11));
-  ASSERT_TRUE(w->OpenDataFile(p2, true));
-  EXPECT_EQ(g()->Cells(1, 1), QString(QChar(u'\0')) + "x");
-  const QString p3 = Path("nul3.csv");
-  ui().QueueText(p3);
-  w->SaveAs1Click(nullptr);
-  EXPECT_EQ(ReadBytes(p3), ReadBytes(p2));
 }
 
 TEST_F(MainTest, PasteAsNewSheet) {

@@ -1,14 +1,21 @@
-// The native data file codec on its own: header lines taken out of a file's lines, the column
-// formats they carry, and the lines written above the grid text. No window is built.
+// The data files without a window: the native codec (header lines taken out of a file's lines,
+// the column formats they carry, the lines written above the grid text), then a document's load
+// and save on a sheet model.
 #include <gtest/gtest.h>
 
 #include "common/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 
+#include "components/PlainSheet.h"
 #include "datawindow/DataFile.h"
+#include "fuzz/SheetSupport.h"
+#include "platform/Locale.h"
 #include "platform/TextCodec.h"
+#include "platform/UiServices.h"
 
 namespace {
 
@@ -238,6 +245,340 @@ TEST(DataFile, OldFormatNamesAndDetection) {
   EXPECT_FALSE(IsOldFormatFile("/d/new.vxp", marker));
   EXPECT_FALSE(IsOldFormatFile("/d/old.tsv", ""));
   EXPECT_FALSE(IsOldFormatFile("/d/old.vxt", ""));
+}
+
+}  // namespace
+
+// ---- a document's load and save on a sheet model, no window ----
+
+namespace {
+
+using testenv::WriteBytes;
+
+class DataDocument : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  QString Path(const char* Name) const { return dir.filePath(QLatin1String(Name)); }
+  QString Write(const char* Name, const QByteArray& Bytes) {
+    const QString p = Path(Name);
+    EXPECT_TRUE(WriteBytes(p, Bytes));
+    return p;
+  }
+  static TDataFileInfo Info(const QString& Description = QString()) {
+    TDataFileInfo i;
+    i.Description = Description;
+    i.Version = QStringLiteral("1.2.3.4");
+    i.SavedOn = QStringLiteral("1/2/2003 4:05:06 AM");
+    return i;
+  }
+  // Names, values with Windows-1252 letters, a tagged case and variable, a hidden variable and
+  // column formats.
+  static void Fill(TPlainSheet& S) {
+    S.NewSheet(3, 2);
+    S.SetColName(1, QString::fromLatin1("Si\xE9O2"));
+    S.SetColName(2, QStringLiteral("Al2O3"));
+    S.SetColName(3, QStringLiteral("Note"));
+    S.SetCell(1, 1, QStringLiteral("45.5"));
+    S.SetCell(2, 1, QStringLiteral("12"));
+    S.SetCell(3, 1, QString::fromUtf8("x \u20ac y"));
+    S.SetCell(1, 2, QStringLiteral("50.25"));
+    S.SetCell(3, 2, QStringLiteral("say \"hi\""));
+    S.TagCol(2);
+    S.TagRow(1);
+    S.HideCol(3);
+    S.SetColNumberFormat(1, TNumFormat{ffExponent, 4, 2});
+    S.SetColHAlignment(3, caRightJustify);
+    S.SetColTimeFormat(2, QStringLiteral("hh:nn"));
+    S.SetColDateTimeFormat(1, QStringLiteral("yyyy"));
+  }
+
+  TScopedFormatSettings fmt{FixedFormatSettings()};
+  QTemporaryDir dir;
+};
+
+TEST_F(DataDocument, NativeSaveWritesTheFileBytesAndReadsBackTheSameSheet) {
+  TPlainSheet s;
+  Fill(s);
+  ASSERT_FALSE(s.Saved);
+  const QString p = Path("Rocks.vxp");
+  QString error;
+  ASSERT_TRUE(WriteDataFile(s, p, Info(QString::fromLatin1("Rocks \xE9")), false, error)) << error.toStdString();
+  EXPECT_TRUE(s.Saved);
+  EXPECT_EQ(s.Cells(0, 0), QString(QChar(TagMarker)));
+  EXPECT_EQ(ReadBytes(p), QByteArray("; Rocks.vxp (Dezavu 1.2.3.4). Last saved on 1/2/2003 4:05:06 AM. Cases: 2 "
+                                     "Variables: 3\r\n"
+                                     ";;Rocks \xE9\r\n"
+                                     ";@w\t64\t64\t0\r\n"
+                                     ";@t\ttt\thh:nn\ttt\r\n"
+                                     ";@d\tyyyy\tc\tc\r\n"
+                                     ";@P\t4\t15\t15\r\n"
+                                     ";@D\t2\t3\t3\r\n"
+                                     ";@F\t1\t2\t2\r\n"
+                                     ";@h\t0\t0\t2\r\n"
+                                     "\xBB\tSi\xE9O2\t\xBB" "Al2O3\tNote\r\n"
+                                     "\xBB\t45.5\t12\tx \x80 y\r\n"
+                                     "\t50.25\t\tsay \"hi\"\r\n"));
+
+  TPlainSheet back;
+  const TDataLoadResult r = ReadDataFile(back, p, true);
+  ASSERT_EQ(r.Status, dlLoaded);
+  EXPECT_EQ(r.Parse & (prExcessFields | prMissingFields), 0);
+  EXPECT_EQ(r.Description, QString::fromLatin1("Rocks \xE9"));
+  EXPECT_FALSE(r.OldFormat);
+  EXPECT_TRUE(back.Saved);
+  EXPECT_EQ(fuzz::Snapshot(back), fuzz::Snapshot(s));
+  for (int c = 1; c <= 3; ++c) {
+    EXPECT_EQ(back.ColWidths(c), s.ColWidths(c)) << c;
+    EXPECT_EQ(back.GetColNumberFormat(c), s.GetColNumberFormat(c)) << c;
+    EXPECT_EQ(back.GetColHAlignment(c), s.GetColHAlignment(c)) << c;
+    EXPECT_EQ(back.GetColTimeFormat(c), s.GetColTimeFormat(c)) << c;
+    EXPECT_EQ(back.GetColDateTimeFormat(c), s.GetColDateTimeFormat(c)) << c;
+  }
+  EXPECT_EQ(back.ColWidths(3), 0);
+}
+
+// Text layouts hold the grid text alone: no tags, description or formats; the corner cell follows.
+TEST_F(DataDocument, TextLayoutsByExtension) {
+  struct C {
+    const char* name;
+    QByteArray bytes;
+  };
+  const C cases[] = {{"a.tsv", "Si\xE9O2\tAl2O3\tNote\r\n45.5\t12\tx \x80 y\r\n50.25\t\tsay \"hi\"\r\n"},
+                     {"a.TSV", "Si\xE9O2\tAl2O3\tNote\r\n45.5\t12\tx \x80 y\r\n50.25\t\tsay \"hi\"\r\n"}};
+  for (const C& c : cases) {
+    TPlainSheet s;
+    Fill(s);
+    QString error;
+    ASSERT_TRUE(WriteDataFile(s, Path(c.name), Info("lost"), false, error)) << c.name;
+    EXPECT_EQ(ReadBytes(Path(c.name)), c.bytes) << c.name;
+    EXPECT_EQ(s.Cells(0, 0), "") << c.name;
+  }
+  TPlainSheet s;
+  s.NewSheet(2, 1);
+  s.SetColName(1, "a b");
+  s.SetColName(2, "Var 2");
+  s.SetCell(1, 1, "1.5");
+  QString error;
+  ASSERT_TRUE(WriteDataFile(s, Path("x.csv"), Info(), false, error));
+  EXPECT_EQ(ReadBytes(Path("x.csv")), "\"a b\",\"Var 2\"\r\n1.5,\"\"\r\n");
+
+  EXPECT_EQ(DataFileFormat("/d/a.vxt"), ffTSVTextTag);
+  EXPECT_EQ(DataFileFormat("/d/a.txt"), ffTSVTextTag);
+  EXPECT_EQ(DataFileFormat("/d/a.Csv"), ffCSVTextOnly);
+  for (const char* n : {"a.vxp", "a.VXT", "a.tsv", "a.csv"}) EXPECT_TRUE(IsDataFileName(n)) << n;
+  for (const char* n : {"a.txt", "a", "a.vxp.bak", "Untitled"}) EXPECT_FALSE(IsDataFileName(n)) << n;
+}
+
+// Mended: an empty case and an empty last variable came back as "missing value(s)"; a NUL at the
+// start of a cell was written unquoted, then skipped as a blank on reading.
+TEST_F(DataDocument, CsvReadsBackWhatItWrites) {
+  // Written before: empty last values without quotes.
+  TPlainSheet s;
+  TDataLoadResult r = ReadDataFile(s, Write("nul.csv", QByteArray("A,B\r\n\"\0x\",\r\n,\r\n", 15)), true);
+  ASSERT_EQ(r.Status, dlLoaded);
+  EXPECT_EQ(s.RowCount(), 3);
+  QString error;
+  ASSERT_TRUE(WriteDataFile(s, Path("nul2.csv"), Info(), false, error));
+  EXPECT_EQ(ReadBytes(Path("nul2.csv")), QByteArray("A,B\r\n\0x,\"\"\r\n,\"\"\r\n", 17));
+  TPlainSheet back;
+  r = ReadDataFile(back, Path("nul2.csv"), true);
+  ASSERT_EQ(r.Status, dlLoaded);
+  EXPECT_EQ(r.Parse & (prExcessFields | prMissingFields), 0);
+  EXPECT_EQ(back.Cells(1, 1), QString(QChar(u'\0')) + "x");
+  EXPECT_EQ(back.RowCount(), 3);
+}
+
+TEST_F(DataDocument, HeaderLinesApplyToTheSheetOnlyWhereTheyFit) {
+  const QByteArray names = "\xBB\tA\tB\tC\r\n";
+  const QByteArray caseLine = "\t1\t2\t3\r\n";
+  TPlainSheet s;
+  TDataLoadResult r =
+      ReadDataFile(s, Write("slots1.vxp", names + ";@w\t80\t90\r\n;@d\tyyyy\tc\t\r\n;@t\thh:nn\ttt\tt\r\n"
+                                                  ";@P\tx\t5\t7\r\n;@h\tq\t2\t-1\r\n" + caseLine),
+                   true);
+  ASSERT_EQ(r.Status, dlLoaded);
+  // The ";@w" line has a value too few; the ";@d" line ends in TAB: its last value is empty.
+  const char* const dateFormats[] = {"yyyy", "c", ""};
+  const int precisions[] = {15, 5, 7};
+  const TCCHAlignment aligns[] = {caAuto, caRightJustify, caAuto};
+  for (int c = 1; c <= 3; ++c) {
+    EXPECT_EQ(s.ColWidths(c), 64) << c;
+    EXPECT_EQ(s.GetColDateTimeFormat(c), dateFormats[c - 1]) << c;
+    EXPECT_EQ(s.GetColNumberFormat(c), (TNumFormat{ffFixed, TPrecision(precisions[c - 1]), 3})) << c;
+    EXPECT_EQ(s.GetColHAlignment(c), aligns[c - 1]) << c;
+  }
+  EXPECT_EQ(s.GetColTimeFormat(1), "hh:nn");
+
+  r = ReadDataFile(s, Write("slots2.vxp", names + ";@w\t-5\t40000\t0\r\n" + caseLine), true);
+  ASSERT_EQ(r.Status, dlLoaded);
+  EXPECT_EQ(s.ColWidths(1), 64);
+  EXPECT_EQ(s.ColWidths(2), 32767);
+  EXPECT_TRUE(s.IsColHidden(3));
+  EXPECT_EQ(r.Description, "");
+}
+
+// The cells of a loaded file show its column formats, numbers, date-times and times alike, and keep
+// their values; lines given without ApplyCellFormats (a paste) keep the defaults.
+TEST_F(DataDocument, LoadedCellsShowTheFileFormats) {
+  const QByteArray bytes =
+      "\xBB\tA\tB\tC\r\n"
+      ";@P\t15\t4\t15\r\n;@D\t1\t3\t3\r\n;@F\t3\t1\t2\r\n"
+      ";@d\tc\tc\tdddd d mmmm yyyy, hh:nn\r\n;@t\ttt\ttt\th:nn am/pm\r\n"
+      "\t-1234567.891\t1234.5\t3/4/2001 2:05:09 PM\r\n"
+      "\t0.04\t0\t2:05:09 PM\r\n";
+  TPlainSheet s;
+  ASSERT_EQ(ReadDataFile(s, Write("formats.vxp", bytes), true).Status, dlLoaded);
+  const char* const shown[2][3] = {{"-1,234,567.9", "1.235E+3", "Sunday 4 March 2001, 14:05"},
+                                   {"0.0", "0.000E+0", "2:05 pm"}};
+  for (int r = 1; r <= 2; ++r)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(s.Cells(c, r), shown[r - 1][c - 1]) << c << "," << r;
+  EXPECT_EQ(s.GetValueText(1, 1), "-1234567.891");
+  EXPECT_EQ(s.GetValueText(1, 2), "0.04");
+  EXPECT_TRUE(s.Saved);
+
+  QStringList lines = SplitLines(QString::fromLatin1(bytes));
+  QStringList headerSlots = EmptyHeaderSlots();
+  TPlainSheet pasted;
+  ASSERT_EQ(LoadDataLines(pasted, lines, headerSlots, true).Status, dlLoaded);
+  EXPECT_EQ(headerSlots[6], "3\t1\t2");  // taken out, not applied
+  EXPECT_EQ(pasted.GetColNumberFormat(1), (TNumFormat{ffFixed, 15, 3}));
+  EXPECT_EQ(pasted.Cells(1, 2), "0.040");
+  EXPECT_EQ(lines.size(), 3);  // the grid text is left
+}
+
+// The load hooks the sheet's size event only while it runs: a hook the sheet had still hears the
+// new sheet, and a later new sheet takes no formats of the file.
+TEST_F(DataDocument, LoadLeavesTheSheetsOwnSizeEvent) {
+  TPlainSheet s;
+  std::vector<TSizeChangeType> heard;
+  s.SheetSizeChangedHook = [&](int OldCols, int OldRows, TSizeChangeType Type) {
+    heard.push_back(Type);
+    s.ApplySheetSizeChanged(OldCols, OldRows, Type);
+  };
+  ASSERT_EQ(ReadDataFile(s, Write("f.vxp", "\xBB\tA\r\n;@F\t1\r\n\t5\r\n"), true).Status, dlLoaded);
+  EXPECT_EQ(s.GetColNumberFormat(1).Format, ffExponent);
+  ASSERT_EQ(heard, std::vector<TSizeChangeType>{sctNewSheet});
+  ASSERT_TRUE(bool(s.SheetSizeChangedHook));
+  s.NewSheet(1, 1);
+  EXPECT_EQ(heard.size(), 2u);
+  EXPECT_EQ(s.GetColNumberFormat(1).Format, ffFixed);
+
+  TPlainSheet plain;
+  ASSERT_EQ(ReadDataFile(plain, Path("f.vxp"), true).Status, dlLoaded);
+  EXPECT_FALSE(bool(plain.SheetSizeChangedHook));
+}
+
+// A load that fails leaves the sheet as it was and says why.
+TEST_F(DataDocument, FailedLoadsKeepTheSheet) {
+  struct C {
+    const char* name;
+    QByteArray bytes;
+    bool names;
+    TDataLoadStatus status;
+    const char* why;
+  };
+  const QByteArray wide = QByteArray(MaxSheetCols, '\t') + "\r\n1\r\n";
+  const C cases[] = {
+      {"empty.vxp", "", true, dlUnrecognized, ""},
+      {"comments.vxp", ";;desc\r\n;@w\t5\r\n; c\r\n\r\n", true, dlUnrecognized, ""},
+      {"one.tsv", "a\tb\r\n", false, dlUnrecognized, ""},
+      {"wide.tsv", wide, true, dlTooLarge, "Its first line has 65537 fields; a sheet holds at most 65536 variables."},
+      {"missing.vxp", QByteArray(), true, dlUnreadable, nullptr},
+  };
+  for (const C& c : cases) {
+    TPlainSheet s;
+    Fill(s);
+    const QStringList before = fuzz::Snapshot(s);
+    const QString p = c.why ? Write(c.name, c.bytes) : Path(c.name);
+    const TDataLoadResult r = ReadDataFile(s, p, c.names);
+    EXPECT_EQ(r.Status, c.status) << c.name;
+    EXPECT_FALSE(r.Loaded()) << c.name;
+    EXPECT_FALSE(r.SheetEmptied) << c.name;
+    if (c.why) {
+      EXPECT_EQ(r.Error, c.why) << c.name;
+    } else {
+      EXPECT_FALSE(r.Error.isEmpty()) << c.name;
+    }
+    EXPECT_EQ(fuzz::Snapshot(s), before) << c.name;
+  }
+}
+
+TEST_F(DataDocument, ParseResultCarriesTheWarnings) {
+  TPlainSheet s;
+  const TDataLoadResult r = ReadDataFile(s, Write("ragged.vxp", "\xBB\tA\tB\r\n\t1\t2\t3\r\n\t4\r\n"), true);
+  ASSERT_EQ(r.Status, dlLoaded);
+  EXPECT_EQ(r.Parse & (prExcessFields | prMissingFields), prExcessFields | prMissingFields);
+  EXPECT_EQ(s.GetValueText(2, 1), "2");
+}
+
+TEST_F(DataDocument, OldFormatIsFoundAndConverted) {
+  TPlainSheet s;
+  TDataLoadResult r = ReadDataFile(s, FixturePath("oldformat.vxp"), true);
+  ASSERT_EQ(r.Status, dlLoaded);
+  EXPECT_TRUE(r.OldFormat);
+  EXPECT_EQ(s.GetColName(1), "Ca#");
+  ConvertOldFormatNames(s);
+  EXPECT_EQ(s.GetColName(1), "Ca");
+  EXPECT_EQ(s.GetColName(2), "Mg");
+  EXPECT_EQ(s.GetColName(3), "Fe");
+  EXPECT_FALSE(s.IsColTagged(1));
+  EXPECT_TRUE(s.IsColTagged(2));
+  EXPECT_FALSE(s.IsColTagged(3));
+  EXPECT_FALSE(s.Saved);
+  // Without a names line there is nothing to convert.
+  EXPECT_FALSE(ReadDataFile(s, FixturePath("oldformat.vxp"), false).OldFormat);
+  EXPECT_FALSE(ReadDataFile(s, FixturePath("scattered.vxp"), true).OldFormat);
+}
+
+TEST_F(DataDocument, BackupKeepsThePreviousContents) {
+  const QString p = Write("Rocks.VXP", "first");
+  TPlainSheet s;
+  Fill(s);
+  QString error;
+  ASSERT_TRUE(WriteDataFile(s, p, Info(), true, error));
+  EXPECT_EQ(ReadBytes(Path("Rocks~.vxp")), "first");
+  const QByteArray second = ReadBytes(p);
+  s.SetCell(1, 1, "7");
+  ASSERT_TRUE(WriteDataFile(s, p, Info(), true, error));
+  EXPECT_EQ(ReadBytes(Path("Rocks~.vxp")), second);
+  QFile::remove(Path("Rocks~.vxp"));
+  ASSERT_TRUE(WriteDataFile(s, p, Info(), false, error));
+  EXPECT_FALSE(QFile::exists(Path("Rocks~.vxp")));
+}
+
+// A write that fails (a folder in the way, or the disk filling midway) leaves the old file and its
+// backup, says why, and the sheet stays unsaved.
+TEST_F(DataDocument, FailedWritesChangeNothing) {
+  TPlainSheet s;
+  Fill(s);
+  const QString folder = Path("folder.vxp");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QString error;
+  EXPECT_FALSE(WriteDataFile(s, folder, Info(), true, error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(s.Saved);
+
+  // Rows enough for more than one piece of the chunked writer.
+  s.InsertRows(3000, 1, true);
+  for (int r = 1; r <= 3000; ++r) s.SetCell(3, r, QStringLiteral("abcdefghijklmnopqrst"));
+  TScopedUiServices scoped;
+  const QString file = Path("Big.vxp");
+  testenv::TWriterCase c{"data file",
+                         file,
+                         [&] { s.SetCell(1, 1, s.GetValueText(1, 1) == "1" ? QStringLiteral("2") : QStringLiteral("1")); },
+                         [&] {
+                           QString why;
+                           if (!WriteDataFile(s, file, Info(), true, why)) ShowFileWriteError(file, why);
+                         },
+                         [&] { return !s.Saved; },
+                         [&] {
+                           QStringList out;
+                           for (const TUiRequest& r : scoped.ui.requests) out << r.text;
+                           return out;
+                         },
+                         [&] { scoped.ui.Clear(); }};
+  testenv::ExpectFailedWritesChangeNothing(c);
+  EXPECT_TRUE(QFile::exists(Path("Big~.vxp")));
 }
 
 }  // namespace
