@@ -73,12 +73,11 @@ using TApexScales = std::array<TApexScale, 4>;
 
 enum TPageTarget { ptPrinter, ptScreen, ptMetafile, ptBitmap };
 
-// What a change of the plot settings or the view leaves to be done before the page shows it.
-enum TPlotChange : unsigned {
-  pcRepaint = 1,    // the page shown looks different: paint it again
-  pcReproject = 2,  // the tetrahedral projection is stale: the next tetrahedral view computes it
-  pcRecompute = 4,  // the coordinates are stale: compute them again from the apex values
-};
+// What a change of the plot settings or the view leaves to be done before the page shows it: a
+// mask of these bits.
+constexpr unsigned pcRepaint = 1;    // the page shown looks different: paint it again
+constexpr unsigned pcReproject = 2;  // the tetrahedral projection is stale: the next tetrahedral view computes it
+constexpr unsigned pcRecompute = 4;  // the coordinates are stale: compute them again from the apex values
 
 
 // Keys of a tie-line or line/region variable: one entry per row whose cell is not empty, sorted by
@@ -236,7 +235,7 @@ class TPlotEngine : public TPlotSettings {
   const TPlotSettings& Settings() const { return *this; }
 
   // ---- changing the settings and the view ----
-  // Told what a change needs (TPlotChange bits) whenever a setter changed something that needs
+  // Told what a change needs (the pc... bits) whenever a setter changed something that needs
   // more than storing; the window repaints or recomputes. Raised only when assigned.
   std::function<void(unsigned Changes)> OnChange;
   // Runs Changes; what the setters called in it change reaches OnChange once, together, at the end.
@@ -259,8 +258,8 @@ class TPlotEngine : public TPlotSettings {
   DEZAVU_PLOT_SETTER(VarInset, bool, pcRepaint)
   // Rotation about the vertical axis and tilt, in radians.
   bool SetRotation(double ZRot, double XRot);
-  DEZAVU_PLOT_SETTER(StereoRot, double, pcReproject | (FPlotPage == 1 ? pcRepaint : 0u))
-  DEZAVU_PLOT_SETTER(EyeDistance, double, pcReproject | (FPlotPage != 2 ? pcRepaint : 0u))
+  DEZAVU_PLOT_SETTER(StereoRot, double, pcReproject | (FPlotPage == 1 ? pcRepaint : 0))
+  DEZAVU_PLOT_SETTER(EyeDistance, double, pcReproject | (FPlotPage != 2 ? pcRepaint : 0))
   // Eye distance and stereo rotation back to their defaults; true when either changed.
   bool RestoreDefaultProjection();
   DEZAVU_PLOT_SETTER(Scale, double, pcRepaint)
@@ -271,7 +270,7 @@ class TPlotEngine : public TPlotSettings {
   DEZAVU_PLOT_SETTER(ApexFont, const TFont&, pcRepaint)
   DEZAVU_PLOT_SETTER(LabelFont, const TFont&, pcRepaint)
   DEZAVU_PLOT_SETTER(TiePenWidth, int, pcRepaint)
-  DEZAVU_PLOT_SETTER(TieStyle, uint8_t, FViewTieLines ? pcRepaint : 0u)
+  DEZAVU_PLOT_SETTER(TieStyle, uint8_t, FViewTieLines ? pcRepaint : 0)
   DEZAVU_PLOT_SETTER(DefTieColor, TColor, pcRepaint)
   DEZAVU_PLOT_SETTER(UseDefTieColor, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(TiesFilled, bool, pcRepaint)
@@ -283,11 +282,11 @@ class TPlotEngine : public TPlotSettings {
   DEZAVU_PLOT_SETTER(RegFilled, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(RegLightFill, bool, pcRepaint)
   // The tick marks show on the triangular page only.
-  DEZAVU_PLOT_SETTER(TypeOfMarks, uint8_t, FPlotPage == 2 ? pcRepaint : 0u)
+  DEZAVU_PLOT_SETTER(TypeOfMarks, uint8_t, FPlotPage == 2 ? pcRepaint : 0)
   // Rebuilds the tick tables.
   bool SetNumBaryTicks(int Value);
   DEZAVU_PLOT_SETTER(TickScale, bool, pcRepaint)
-  DEZAVU_PLOT_SETTER(UseDisplayBMPSize, bool, 0u)
+  DEZAVU_PLOT_SETTER(UseDisplayBMPSize, bool, 0)
   DEZAVU_PLOT_SETTER(PlotPage, uint8_t, pcRepaint)
   DEZAVU_PLOT_SETTER(ViewDiagram, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(ViewPoints, bool, pcRepaint)
@@ -375,7 +374,6 @@ class TPlotEngine : public TPlotSettings {
   T2DSafePointArray FTriPoints;
   T3DPointArray FTetCoords;
   T3DSafePointArray FTetPoints;
-  TFloatArray FDepths;
   TIntegerArray FDepthOrder;
   std::optional<TSymbolArray> FSymbolShapes;
   std::optional<TColorArray> FSymbolColors;
@@ -396,14 +394,11 @@ class TPlotEngine : public TPlotSettings {
   std::array<T2DPoint, 3> FTriVertex;
   double FBaseSize = 0;
   double FSeparationBase = 0;
-  double FTriSide = 0;
-  double FTriSideFactor = 1.5;
   int FPageWidth = 0;
   int FPageHeight = 0;
   double FPageCentre[2] = {0.5, 0.5};
   double FPageScale = 1;
   double FPagePxPerTenthMM = 96.0 / 254.0;
-  TPoint FPlotOrigin;
   int FStereoHalfSep = 0;
   bool FDrawingRightView = false;
   int FCasesPlotted = 0;
@@ -443,6 +438,13 @@ class TPlotEngine : public TPlotSettings {
   }
   // The projection is marked stale for pcReproject; the window is told (or the batch collects it).
   void Mark(unsigned Changes);
+
+  // Depth of each row in the current view (sorted in place by the depth order), the triangle's
+  // side in pixels and its share of the base size, the origin of the view being drawn.
+  TFloatArray FDepths;
+  double FTriSide = 0;
+  double FTriSideFactor = 1.5;
+  TPoint FPlotOrigin;
 
   struct TViewTrig;
   // A coordinate in pixels, pulled in to a bound far beyond any page; false when not finite.
