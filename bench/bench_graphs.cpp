@@ -18,11 +18,14 @@ constexpr int kCases = 10000;
 void BM_TetrahedralPaintPass(benchmark::State& state) {
   TPlotEngine engine;
   // The window's default view.
-  engine.FZRot = 21 * std::numbers::pi / 180;
-  engine.FXRot = -54 * std::numbers::pi / 180;
-  engine.FStereoRot = 5 * std::numbers::pi / 180;
-  engine.FLabelFont.Name = QStringLiteral("Times New Roman");
-  engine.FLabelFont.SetSize(10);
+  const double zRot = 21 * std::numbers::pi / 180;
+  const double xRot = -54 * std::numbers::pi / 180;
+  engine.SetRotation(zRot, xRot);
+  engine.SetStereoRot(5 * std::numbers::pi / 180);
+  TFont font = engine.FLabelFont;
+  font.Name = QStringLiteral("Times New Roman");
+  font.SetSize(10);
+  engine.SetLabelFont(font);
   engine.ResizeRows(kCases + 1);
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(0.0, 100.0);
@@ -35,13 +38,16 @@ void BM_TetrahedralPaintPass(benchmark::State& state) {
   engine.ComputeCoords();
   if (engine.FPlotState != 2) state.SkipWithError("plot state not 2");
 
-  engine.FViewLabels = state.range(0) != 0;
+  engine.SetViewLabels(state.range(0) != 0);
   QImage image(1000, 700, QImage::Format_RGB32);
   engine.SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
+  bool stepped = false;
   for (auto _ : state) {
     image.fill(Qt::white);
     TQtCanvas canvas(&image);
-    engine.FReproject = true;
+    // A rotation step to and fro, as a drag makes: every pass projects anew.
+    stepped = !stepped;
+    engine.SetRotation(zRot + (stepped ? std::numbers::pi / 90 : 0.0), xRot);
     engine.PaintPage(canvas, ptBitmap);
     benchmark::DoNotOptimize(engine.FCasesPlotted);
   }

@@ -51,8 +51,8 @@ void TVX_Main::ZVDataSheet1SheetSizeChanged(QObject*, int, int, TSizeChangeType 
       graphs->Disconnect(true);
       graphs->FitToWindow1Click(this);
       graphs->ResetLocation1Click(this);
-      graphs->Engine().FCoordScaling = false;
-      graphs->Engine().FPlotNegPoints = false;
+      graphs->Engine().SetCoordScaling(false);
+      graphs->Engine().SetPlotNegPoints(false);
       break;
     case sctColsAdded:
     case sctColsInserted:

@@ -129,11 +129,17 @@ std::array<TApexScale, 4> TVX_CScales::EditedScale() const {
   return scale;
 }
 
+void TVX_CScales::ApplyScale(bool CoordScaling, const TApexScales& Scale) {
+  TPlotEngine& engine = VX_Graphs->Engine();
+  engine.ChangeTogether([&] {
+    engine.SetCoordScaling(CoordScaling);
+    engine.SetApexScale(Scale);
+  });
+}
+
 void TVX_CScales::CoScSpinEditChange(QObject*) {
   if (FLoading || !VX_Graphs || !CheckBoxPreview->isChecked()) return;
-  VX_Graphs->Engine().FCoordScaling = true;
-  VX_Graphs->Engine().FApexScale = EditedScale();
-  VX_Graphs->UpdatePlotState();
+  ApplyScale(true, EditedScale());
 }
 
 void TVX_CScales::CheckBoxPreviewClick(QObject* Sender) {
@@ -142,17 +148,14 @@ void TVX_CScales::CheckBoxPreviewClick(QObject* Sender) {
     CoScSpinEditChange(Sender);
     return;
   }
-  VX_Graphs->Engine().FApexScale = FSavedScale;
-  VX_Graphs->Engine().FCoordScaling = FSavedCoordScaling;
-  VX_Graphs->UpdatePlotState();
+  ApplyScale(FSavedCoordScaling, FSavedScale);
 }
 
 void TVX_CScales::CoScHelpClick(QObject*) { UiServices().HelpContext(kHelpContext); }
 
 void TVX_CScales::FormClose() {
   if (!VX_Graphs) return;
-  VX_Graphs->Engine().FApexScale = FSavedScale;
-  VX_Graphs->Engine().FCoordScaling = FSavedCoordScaling;
+  ApplyScale(FSavedCoordScaling, FSavedScale);
 }
 
 void TVX_CScales::done(int Result) {

@@ -51,6 +51,8 @@ class TVX_CScales : public QDialog {
  private:
   TRealSpinEdit* Spin(int Apex) const;
   QCheckBox* Divisor(int Apex) const;
+  // The graphs window's scaling switch and factors, recomputed once for both.
+  static void ApplyScale(bool CoordScaling, const TApexScales& Scale);
 
   std::array<TApexScale, 4> FSavedScale;
   bool FSavedCoordScaling = false;

@@ -175,29 +175,31 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   SelZShape->hide();
 
   GPaintBox->move(4, 4);
-  FEngine.FPageCentre[0] = FEngine.FPageCentre[1] = 0.5;
+  FEngine.SetPageCentre(0.5, 0.5);
   FZoom = 1.0;
   FScrollFraction[0] = FScrollFraction[1] = 0;
 
-  FEngine.FZRot = DegToRad(21);
-  FEngine.FXRot = DegToRad(-54);
+  FEngine.SetRotation(DegToRad(21), DegToRad(-54));
   FZRotStep = DegToRad(2);
   FXRotStep = DegToRad(2);
-  FEngine.FStereoRot = DegToRad(5);
+  FEngine.SetStereoRot(DegToRad(5));
 
   FVScrollWidth = GScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     FScreenPPI = std::max(1, RoundInt(screen->logicalDotsPerInchX()));
   FScaleStep = 0.05;
   FStereoSFactorStep = 0.05;
-  FEngine.FTriSideFactor = 1.5;
 
-  FEngine.FApexFont.Name = QStringLiteral("Arial");
-  FEngine.FApexFont.SetSize(14);
-  FEngine.FApexFont.Color = clGray;
-  FEngine.FLabelFont.Name = QStringLiteral("Times New Roman");
-  FEngine.FLabelFont.SetSize(10);
-  FEngine.FLabelFont.Color = clGray;
+  TFont apexFont = FEngine.FApexFont;
+  apexFont.Name = QStringLiteral("Arial");
+  apexFont.SetSize(14);
+  apexFont.Color = clGray;
+  FEngine.SetApexFont(apexFont);
+  TFont labelFont = FEngine.FLabelFont;
+  labelFont.Name = QStringLiteral("Times New Roman");
+  labelFont.SetSize(10);
+  labelFont.Color = clGray;
+  FEngine.SetLabelFont(labelFont);
 
   // The placement names the settings file and section; it restores the window's place last.
   ZVFormPlacementGraphs = CreateProgramPlacement(this, ppGraphs);
@@ -207,7 +209,14 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
 
   FEngine.BuildTickTables();
 
-  FEngine.FPlotPage = static_cast<uint8_t>(std::max(0, GTabSet->currentIndex()));
+  FEngine.SetPlotPage(static_cast<uint8_t>(std::max(0, GTabSet->currentIndex())));
+  // The engine says what a change of its settings or view needs; the window does it.
+  FEngine.OnChange = [this](unsigned Changes) {
+    if (Changes & pcRecompute)
+      UpdatePlotState();
+    else if (Changes & pcRepaint)
+      RepaintPlot();
+  };
   CreateCommands();
 
   // Until the scroll box first reports its size, the page is laid out for the current style.
@@ -320,8 +329,6 @@ bool TVX_Graphs::AllocRows(int RowCount, bool Reload) {
     Disconnect(false);
     return false;
   }
-  // The rows changed: an earlier projection and depth order may name rows that no longer exist.
-  FEngine.FReproject = true;
   UpdateTaggedFlags();
   if (Reload) ReloadAll();
   return true;

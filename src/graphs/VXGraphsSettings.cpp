@@ -130,7 +130,9 @@ void TVX_Graphs::ReadGraphSection() {
   const TIniFile ini(ZVFormPlacementGraphs ? ZVFormPlacementGraphs->SaveName() : SettingsFileName());
   const QString s = ZVFormPlacementGraphs ? ZVFormPlacementGraphs->GetSaveKey() : kSection;
   TColor pageColor = clWindow;
-  ReadGraphSettings(ini, s, FEngine.Settings(), pageColor, FZoomStyle);
+  TPlotSettings settings = FEngine.Settings();
+  ReadGraphSettings(ini, s, settings, pageColor, FZoomStyle);
+  FEngine.SetSettings(settings);
   GPaintBox->SetColor(pageColor);
 
   // The tool bars: a bar stored on a lower row than the other starts a row of its own; on one row
@@ -255,7 +257,11 @@ void ReadPlotSettingsKeys(const TIniFile& Ini, TPlotSettings& Settings) {
   ReadFont(Ini, fonts, QStringLiteral("Apex"), Settings.FApexFont, QStringLiteral("Arial"), 12);
 }
 
-void TVX_Graphs::ReadPlotSettings(const TIniFile& Ini) { ReadPlotSettingsKeys(Ini, FEngine.Settings()); }
+void TVX_Graphs::ReadPlotSettings(const TIniFile& Ini) {
+  TPlotSettings settings = FEngine.Settings();
+  ReadPlotSettingsKeys(Ini, settings);
+  FEngine.SetSettings(settings);
+}
 
 void TVX_Graphs::SaveCurrentPlotSettings1Click(QObject*) {
   // The data file's name without its folder, less the four characters from its first dot on.
@@ -290,8 +296,6 @@ void TVX_Graphs::LoadPlotSettings1Click(QObject*) {
     const TIniFile ini(r.FileName);
     ReadPlotSettings(ini);
   }
-  FEngine.FReproject = true;
-  RepaintPlot();
   if (VX_Settings) VX_Settings->LoadFromGraphs();
 }
 

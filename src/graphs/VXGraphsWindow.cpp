@@ -103,10 +103,7 @@ TPageSizeInputs TVX_Graphs::PageSizeInputs() const {
 void TVX_Graphs::SetTargetSize(TPageTarget Target) {
   const TPageSize page = TargetPageSize(Target, PageSizeInputs());
   FPagePPI = page.PPI;
-  FEngine.FPageWidth = page.Width;
-  FEngine.FPageHeight = page.Height;
-  FEngine.FPagePxPerTenthMM = page.PxPerTenthMM;
-  FEngine.FPageScale = page.PageScale;
+  FEngine.SetPageMetrics(page.Width, page.Height, page.PxPerTenthMM, page.PageScale);
 }
 
 // The scroll range is the whole extent of what the scroll box scrolls.
@@ -120,8 +117,6 @@ void TVX_Graphs::StoreScrollFractions() {
 void TVX_Graphs::UpdatePageMetrics(TPageTarget Target) {
   if (Target != ptScreen && FZoomStyle == 2) StoreScrollFractions();
   SetTargetSize(Target);
-  FEngine.FBaseSize = 0.4 * FEngine.FPageWidth;
-  FEngine.FSeparationBase = FEngine.FBaseSize;
 }
 
 void TVX_Graphs::LayoutPage() {
@@ -219,10 +214,7 @@ void TVX_Graphs::ZoomBack1Click(QObject*) {
   LayoutPage();
 }
 
-void TVX_Graphs::ResetLocation1Click(QObject*) {
-  FEngine.FPageCentre[0] = FEngine.FPageCentre[1] = 0.5;
-  RepaintPlot();
-}
+void TVX_Graphs::ResetLocation1Click(QObject*) { FEngine.SetPageCentre(0.5, 0.5); }
 
 void TVX_Graphs::GScrollBoxResize(QObject*) {
   if (FZoomStyle == 0) LayoutPage();
@@ -600,30 +592,15 @@ void TVX_Graphs::UpdateToolbar() {
   GStatusPanels[1]->setText(FEngine.FCoordScaling ? QStringLiteral("sc: ON") : QStringLiteral("sc: OFF"));
 }
 
-void TVX_Graphs::VDiagram1Click(QObject*) {
-  FEngine.FViewDiagram = !FEngine.FViewDiagram;
-  RepaintPlot();
-}
+void TVX_Graphs::VDiagram1Click(QObject*) { FEngine.SetViewDiagram(!FEngine.FViewDiagram); }
 
-void TVX_Graphs::VPoints1Click(QObject*) {
-  FEngine.FViewPoints = !FEngine.FViewPoints;
-  RepaintPlot();
-}
+void TVX_Graphs::VPoints1Click(QObject*) { FEngine.SetViewPoints(!FEngine.FViewPoints); }
 
-void TVX_Graphs::VLabels1Click(QObject*) {
-  FEngine.FViewLabels = !FEngine.FViewLabels;
-  RepaintPlot();
-}
+void TVX_Graphs::VLabels1Click(QObject*) { FEngine.SetViewLabels(!FEngine.FViewLabels); }
 
-void TVX_Graphs::VTielines1Click(QObject*) {
-  FEngine.FViewTieLines = !FEngine.FViewTieLines;
-  RepaintPlot();
-}
+void TVX_Graphs::VTielines1Click(QObject*) { FEngine.SetViewTieLines(!FEngine.FViewTieLines); }
 
-void TVX_Graphs::VLinesRegions1Click(QObject*) {
-  FEngine.FViewRegions = !FEngine.FViewRegions;
-  RepaintPlot();
-}
+void TVX_Graphs::VLinesRegions1Click(QObject*) { FEngine.SetViewRegions(!FEngine.FViewRegions); }
 
 void TVX_Graphs::SingleTetrahedron1Click(QObject*) { GTabSet->setCurrentIndex(0); }
 void TVX_Graphs::StereoPair1Click(QObject*) { GTabSet->setCurrentIndex(1); }
@@ -646,13 +623,13 @@ void TVX_Graphs::PlotInfo1Click(QObject*) {
 }
 
 void TVX_Graphs::SetLabelFont(const TFont& Font) {
-  FEngine.FLabelFont = Font;
   if (GPaintBox) GPaintBox->setFont(ToQFont(Font));
+  FEngine.SetLabelFont(Font);
 }
 
 void TVX_Graphs::SetApexFont(const TFont& Font) {
-  FEngine.FApexFont = Font;
   if (GScrollBox) GScrollBox->setFont(ToQFont(Font));
+  FEngine.SetApexFont(Font);
 }
 
 void TVX_Graphs::FormHide(QObject*) {
@@ -678,17 +655,15 @@ void TVX_Graphs::hideEvent(QHideEvent* Event) {
 
 void TVX_Graphs::ViewMenuSizeItemsClick(QObject* Sender) {
   if (Sender == SizeUp1) {
-    FEngine.FScale += FScaleStep;
+    FEngine.SetScale(FEngine.FScale + FScaleStep);
   } else if (Sender == SizeDown1) {
-    if (FEngine.FScale - FScaleStep > 0.05) FEngine.FScale -= FScaleStep;
+    if (FEngine.FScale - FScaleStep > 0.05) FEngine.SetScale(FEngine.FScale - FScaleStep);
   } else if (Sender == IncreaseSeparation1) {
-    FEngine.FStereoSFactor += FStereoSFactorStep;
+    FEngine.SetStereoSFactor(FEngine.FStereoSFactor + FStereoSFactorStep);
   } else if (Sender == DecreaseSeparation1) {
-    if (FEngine.FStereoSFactor - FStereoSFactorStep > 0.05) FEngine.FStereoSFactor -= FStereoSFactorStep;
-  } else {
-    return;
+    if (FEngine.FStereoSFactor - FStereoSFactorStep > 0.05)
+      FEngine.SetStereoSFactor(FEngine.FStereoSFactor - FStereoSFactorStep);
   }
-  RepaintPlot();
 }
 
 void TVX_Graphs::GTBButtonEnlargeClick(QObject*) { ViewMenuSizeItemsClick(SizeUp1); }
@@ -696,17 +671,13 @@ void TVX_Graphs::GTBButtonReduceClick(QObject*) { ViewMenuSizeItemsClick(SizeDow
 
 void TVX_Graphs::RotatePlotClick(QObject* Sender) {
   if (Sender == RotateRight1)
-    FEngine.FZRot += FZRotStep;
+    FEngine.SetRotation(FEngine.FZRot + FZRotStep, FEngine.FXRot);
   else if (Sender == RotateLeft1)
-    FEngine.FZRot -= FZRotStep;
+    FEngine.SetRotation(FEngine.FZRot - FZRotStep, FEngine.FXRot);
   else if (Sender == RotateUp1)
-    FEngine.FXRot -= FXRotStep;
+    FEngine.SetRotation(FEngine.FZRot, FEngine.FXRot - FXRotStep);
   else if (Sender == RotateDown1)
-    FEngine.FXRot += FXRotStep;
-  else
-    return;
-  FEngine.FReproject = true;
-  RepaintPlot();
+    FEngine.SetRotation(FEngine.FZRot, FEngine.FXRot + FXRotStep);
 }
 
 void TVX_Graphs::CloseWindow1Click(QObject*) { close(); }
@@ -719,8 +690,7 @@ void TVX_Graphs::GTabSetChange(QObject*, int NewTab, bool& AllowChange) {
 }
 
 void TVX_Graphs::SetPlotPage(uint8_t Page) {
-  FEngine.FPlotPage = Page;
-  RepaintPlot();
+  FEngine.SetPlotPage(Page);
   GCBoxD->setEnabled(Page != 2);
   if (Host && Host->RowMarkers() && ZVDataSheet1) ZVDataSheet1->InvalidateCol(0);
   if (FEngine.FPointSelected) SetPointSelected(true);
@@ -769,31 +739,23 @@ void TVX_Graphs::GPaintBoxMouseMove(QObject*, TShiftState Shift, int X, int Y) {
       SelZShape->show();
     } else if (FEngine.FPlotPage < 2) {
       SetScreenCursor(Qt::SizeAllCursor, false);
-      bool moved = false;
-      if (std::abs(dx) >= 2) {
-        FEngine.FZRot += dx < 0 ? -FZRotStep : FZRotStep;
-        moved = true;
-      }
-      if (std::abs(dy) >= 2) {
-        FEngine.FXRot += dy < 0 ? -FXRotStep : FXRotStep;
-        moved = true;
-      }
-      if (moved) {
-        FEngine.FReproject = true;
-        RepaintPlot();
-      }
+      double zRot = FEngine.FZRot;
+      double xRot = FEngine.FXRot;
+      if (std::abs(dx) >= 2) zRot += dx < 0 ? -FZRotStep : FZRotStep;
+      if (std::abs(dy) >= 2) xRot += dy < 0 ? -FXRotStep : FXRotStep;
+      FEngine.SetRotation(zRot, xRot);
       FMousePos = TPoint{X, Y};
     }
   } else if (Shift == ssRight) {
     FMouseDragged = true;
     SetScreenCursor(Qt::ClosedHandCursor, false);
     FPanning = true;
-    if (std::abs(dx) >= 2 && FEngine.FPageWidth > 0) FEngine.FPageCentre[0] += static_cast<double>(dx) / FEngine.FPageWidth;
-    if (std::abs(dy) >= 2 && FEngine.FPageHeight > 0) FEngine.FPageCentre[1] += static_cast<double>(dy) / FEngine.FPageHeight;
-    // The projection is left as it is: after a pan on the stereo page it belongs to the right view,
-    // and the single page must not take it for its own.
+    double centreX = FEngine.FPageCentre[0];
+    double centreY = FEngine.FPageCentre[1];
+    if (std::abs(dx) >= 2 && FEngine.FPageWidth > 0) centreX += static_cast<double>(dx) / FEngine.FPageWidth;
+    if (std::abs(dy) >= 2 && FEngine.FPageHeight > 0) centreY += static_cast<double>(dy) / FEngine.FPageHeight;
     FMousePos = TPoint{X, Y};
-    RepaintPlot();
+    FEngine.SetPageCentre(centreX, centreY);
   }
 }
 

@@ -46,11 +46,6 @@ QStringList WrapWords(const TCanvas& Canvas, const QString& Text, int Width) {
 
 }  // namespace
 
-void TPlotSettings::RestoreDefaultProjection() {
-  FEyeDistance = kDefaultEyeDistance;
-  FStereoRot = DegToRad(kDefaultStereoDegrees);
-}
-
 bool TPlotSettings::ProjectionDiffersFromDefault(bool WithEyeDistance) const {
   // The rotation is compared with the default converted exactly as it is stored.
   return (WithEyeDistance && FEyeDistance != kDefaultEyeDistance) || FStereoRot != DegToRad(kDefaultStereoDegrees);
@@ -72,7 +67,79 @@ TPlotEngine::TPlotEngine() {
   BuildTickTables();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Changes of the settings and the view
+
+void TPlotEngine::Mark(unsigned Changes) {
+  if (Changes & pcReproject) FReproject = true;
+  if (FBatchDepth > 0)
+    FBatchChanges |= Changes;
+  else if (Changes && OnChange)
+    OnChange(Changes);
+}
+
+void TPlotEngine::ChangeTogether(const std::function<void()>& Changes) {
+  ++FBatchDepth;
+  try {
+    Changes();
+  } catch (...) {
+    // What was changed goes with the next notice.
+    --FBatchDepth;
+    throw;
+  }
+  if (--FBatchDepth == 0) Mark(std::exchange(FBatchChanges, 0u));
+}
+
+bool TPlotEngine::SetRotation(double ZRot, double XRot) {
+  bool changed = false;
+  ChangeTogether([&] {
+    changed = Change(FZRot, ZRot, pcReproject | pcRepaint);
+    changed = Change(FXRot, XRot, pcReproject | pcRepaint) || changed;
+  });
+  return changed;
+}
+
+bool TPlotEngine::RestoreDefaultProjection() {
+  bool changed = false;
+  ChangeTogether([&] {
+    changed = SetEyeDistance(kDefaultEyeDistance);
+    changed = SetStereoRot(DegToRad(kDefaultStereoDegrees)) || changed;
+  });
+  return changed;
+}
+
+bool TPlotEngine::SetNumBaryTicks(int Value) {
+  if (FNumBaryTicks == Value) return false;
+  FNumBaryTicks = Value;
+  BuildTickTables();
+  Mark(FPlotPage == 2 ? pcRepaint : 0u);
+  return true;
+}
+
+bool TPlotEngine::SetPageCentre(double X, double Y) {
+  if (FPageCentre[0] == X && FPageCentre[1] == Y) return false;
+  FPageCentre[0] = X;
+  FPageCentre[1] = Y;
+  Mark(pcRepaint);
+  return true;
+}
+
+void TPlotEngine::SetSettings(const TPlotSettings& Value) {
+  const TPlotSettings old = Settings();
+  if (old == Value) return;
+  static_cast<TPlotSettings&>(*this) = Value;
+  unsigned changes = pcRepaint;
+  if (old.FZRot != Value.FZRot || old.FXRot != Value.FXRot || old.FStereoRot != Value.FStereoRot ||
+      old.FEyeDistance != Value.FEyeDistance)
+    changes |= pcReproject;
+  if (old.FCoordScaling != Value.FCoordScaling || old.FApexScale != Value.FApexScale) changes |= pcRecompute;
+  if (old.FNumBaryTicks != Value.FNumBaryTicks) BuildTickTables();
+  Mark(changes);
+}
+
 void TPlotEngine::ResizeRows(int RowCount) {
+  // An earlier projection and depth order may name rows that no longer exist.
+  FReproject = true;
   const size_t n = static_cast<size_t>(std::max(RowCount, 0));
   FRowCount = static_cast<int>(n);
   FTetCoords.resize(n);

@@ -67,9 +67,17 @@ struct THitEntry {
 struct TApexScale {
   int Factor = 1;  // kMinApexFactor..kMaxApexFactor
   bool AsDivisor = false;
+  friend bool operator==(const TApexScale&, const TApexScale&) = default;
 };
+using TApexScales = std::array<TApexScale, 4>;
 
 enum TPageTarget { ptPrinter, ptScreen, ptMetafile, ptBitmap };
+
+// What a change of the plot settings or the view leaves to be done before the page shows it: a
+// mask of these bits.
+constexpr unsigned pcRepaint = 1;    // the page shown looks different: paint it again
+constexpr unsigned pcReproject = 2;  // the tetrahedral projection is stale: the next tetrahedral view computes it
+constexpr unsigned pcRecompute = 4;  // the coordinates are stale: compute them again from the apex values
 
 
 // Keys of a tie-line or line/region variable: one entry per row whose cell is not empty, sorted by
@@ -146,7 +154,8 @@ void SelectPen(TCanvas& Canvas, TColor Color, double Width, double PxPerTenthMM,
 void SelectFont(TCanvas& Canvas, const TFont& Font, int Points);
 
 // The plot settings: what the Graph Settings window edits, the settings file's [VX_Graphs] section
-// and the plot-settings files hold.
+// and the plot-settings files hold. A settings value is filled field by field (the codecs); the
+// engine's settings change only through its setters, which know what each change needs.
 struct TPlotSettings {
   // ---- symbols and labels ----
   bool FUseDefShape = true;
@@ -202,13 +211,20 @@ struct TPlotSettings {
   // The projection the "Restore defaults" command of the settings window brings back.
   static constexpr int kDefaultEyeDistance = 6;
   static constexpr int kDefaultStereoDegrees = 5;
-  void RestoreDefaultProjection();
   // The stereo rotation, or the eye distance when WithEyeDistance, differs from its default.
   bool ProjectionDiffersFromDefault(bool WithEyeDistance) const;
 
   // The bitmap width, and the height that gives the page's proportions (width / height PageAspect).
   void SetDefaultBMPWidth(int Width, double PageAspect);
+
+  friend bool operator==(const TPlotSettings&, const TPlotSettings&) = default;
 };
+
+// A setter of the engine's field F##Name: it stores Value and, when that differs from the field,
+// marks Changes (evaluated at the call: some changes show on one page only) and tells the window.
+// True when the value differed.
+#define DEZAVU_PLOT_SETTER(Name, Type, Changes) \
+  bool Set##Name(Type Value) { return Change(F##Name, Value, (Changes)); }
 
 class TPlotEngine : public TPlotSettings {
  public:
@@ -216,8 +232,69 @@ class TPlotEngine : public TPlotSettings {
   virtual ~TPlotEngine() = default;
 
   // The settings value the plot is drawn with.
-  TPlotSettings& Settings() { return *this; }
   const TPlotSettings& Settings() const { return *this; }
+
+  // ---- changing the settings and the view ----
+  // Told what a change needs (the pc... bits) whenever a setter changed something that needs
+  // more than storing; the window repaints or recomputes. Raised only when assigned.
+  std::function<void(unsigned Changes)> OnChange;
+  // Runs Changes; what the setters called in it change reaches OnChange once, together, at the end.
+  void ChangeTogether(const std::function<void()>& Changes);
+  // Takes every setting of Value; what differs is marked as its setter would mark it.
+  void SetSettings(const TPlotSettings& Value);
+  // The projection must be recomputed before the next tetrahedral view is drawn.
+  bool Reproject() const { return FReproject; }
+
+  DEZAVU_PLOT_SETTER(UseDefShape, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(UseDefColor, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(UseDefSize, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(UseCaseNumbers, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(DefSymbShape, uint8_t, pcRepaint)
+  DEZAVU_PLOT_SETTER(DefSymbColor, TColor, pcRepaint)
+  DEZAVU_PLOT_SETTER(DefSymbSize, int, pcRepaint)
+  DEZAVU_PLOT_SETTER(ApexScale, const TApexScales&, pcRecompute)
+  DEZAVU_PLOT_SETTER(CoordScaling, bool, pcRecompute)
+  DEZAVU_PLOT_SETTER(PlotNegPoints, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(VarInset, bool, pcRepaint)
+  // Rotation about the vertical axis and tilt, in radians.
+  bool SetRotation(double ZRot, double XRot);
+  DEZAVU_PLOT_SETTER(StereoRot, double, pcReproject | (FPlotPage == 1 ? pcRepaint : 0))
+  DEZAVU_PLOT_SETTER(EyeDistance, double, pcReproject | (FPlotPage != 2 ? pcRepaint : 0))
+  // Eye distance and stereo rotation back to their defaults; true when either changed.
+  bool RestoreDefaultProjection();
+  DEZAVU_PLOT_SETTER(Scale, double, pcRepaint)
+  DEZAVU_PLOT_SETTER(StereoSFactor, double, pcRepaint)
+  DEZAVU_PLOT_SETTER(DiagramPenWidth, int, pcRepaint)
+  DEZAVU_PLOT_SETTER(DiagramColor, TColor, pcRepaint)
+  DEZAVU_PLOT_SETTER(ShowApexLabels, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(ApexFont, const TFont&, pcRepaint)
+  DEZAVU_PLOT_SETTER(LabelFont, const TFont&, pcRepaint)
+  DEZAVU_PLOT_SETTER(TiePenWidth, int, pcRepaint)
+  DEZAVU_PLOT_SETTER(TieStyle, uint8_t, FViewTieLines ? pcRepaint : 0)
+  DEZAVU_PLOT_SETTER(DefTieColor, TColor, pcRepaint)
+  DEZAVU_PLOT_SETTER(UseDefTieColor, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(TiesFilled, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(InfinityTieLenFac, int, pcRepaint)
+  DEZAVU_PLOT_SETTER(RegPenWidth, int, pcRepaint)
+  DEZAVU_PLOT_SETTER(RegPenColor, TColor, pcRepaint)
+  DEZAVU_PLOT_SETTER(UseDefRegionColor, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(RegClosed, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(RegFilled, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(RegLightFill, bool, pcRepaint)
+  // The tick marks show on the triangular page only.
+  DEZAVU_PLOT_SETTER(TypeOfMarks, uint8_t, FPlotPage == 2 ? pcRepaint : 0)
+  // Rebuilds the tick tables.
+  bool SetNumBaryTicks(int Value);
+  DEZAVU_PLOT_SETTER(TickScale, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(UseDisplayBMPSize, bool, 0)
+  DEZAVU_PLOT_SETTER(PlotPage, uint8_t, pcRepaint)
+  DEZAVU_PLOT_SETTER(ViewDiagram, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(ViewPoints, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(ViewLabels, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(ViewTieLines, bool, pcRepaint)
+  DEZAVU_PLOT_SETTER(ViewRegions, bool, pcRepaint)
+  // The centre of the plot as fractions of the page. Moving the plot needs no new projection.
+  bool SetPageCentre(double X, double Y);
 
   IPlotSheet* PlotSheet = nullptr;
   // The apex variables' names and columns (0 none), the style variables' columns (0 none) and the
@@ -297,7 +374,6 @@ class TPlotEngine : public TPlotSettings {
   T2DSafePointArray FTriPoints;
   T3DPointArray FTetCoords;
   T3DSafePointArray FTetPoints;
-  TFloatArray FDepths;
   TIntegerArray FDepthOrder;
   std::optional<TSymbolArray> FSymbolShapes;
   std::optional<TColorArray> FSymbolColors;
@@ -312,23 +388,17 @@ class TPlotEngine : public TPlotSettings {
   bool FHasLabelVar = false;
   bool FHasTieVar = false;
   bool FHasLineVar = false;
-  // Set by every change of the data or the view; cleared only by a projection. Moving the page
-  // (panning) must leave it alone: a page switch may follow before the next tetrahedral view.
-  bool FReproject = true;
 
   // ---- projection and page ----
   std::array<T3DPoint, 8> FApexPoints;
   std::array<T2DPoint, 3> FTriVertex;
   double FBaseSize = 0;
   double FSeparationBase = 0;
-  double FTriSide = 0;
-  double FTriSideFactor = 1.5;
   int FPageWidth = 0;
   int FPageHeight = 0;
   double FPageCentre[2] = {0.5, 0.5};
   double FPageScale = 1;
   double FPagePxPerTenthMM = 96.0 / 254.0;
-  TPoint FPlotOrigin;
   int FStereoHalfSep = 0;
   bool FDrawingRightView = false;
   int FCasesPlotted = 0;
@@ -358,6 +428,24 @@ class TPlotEngine : public TPlotSettings {
   int FSelSymbolHalf = 0;
 
  protected:
+  // Stores Value in Field; when it differs, marks Changes. True when it differed.
+  template <class T, class V>
+  bool Change(T& Field, const V& Value, unsigned Changes) {
+    if (Field == Value) return false;
+    Field = Value;
+    Mark(Changes);
+    return true;
+  }
+  // The projection is marked stale for pcReproject; the window is told (or the batch collects it).
+  void Mark(unsigned Changes);
+
+  // Depth of each row in the current view (sorted in place by the depth order), the triangle's
+  // side in pixels and its share of the base size, the origin of the view being drawn.
+  TFloatArray FDepths;
+  double FTriSide = 0;
+  double FTriSideFactor = 1.5;
+  TPoint FPlotOrigin;
+
   struct TViewTrig;
   // A coordinate in pixels, pulled in to a bound far beyond any page; false when not finite.
   static bool ScreenCoord(long double V, int& Out);
@@ -400,4 +488,14 @@ class TPlotEngine : public TPlotSettings {
   // Rows whose projection in the current view is unusable, with the flag they lost: 1 Plottable,
   // 2 Negative.
   std::vector<uint8_t> FProjectionFailed;
+
+ private:
+  friend struct TPlotEngineProbe;  // tests that need a stale projection
+  // Set by every change of the data or the view; cleared only by a projection. Moving the page
+  // (panning) must leave it alone: a page switch may follow before the next tetrahedral view.
+  bool FReproject = true;
+  int FBatchDepth = 0;
+  unsigned FBatchChanges = 0;
 };
+
+#undef DEZAVU_PLOT_SETTER

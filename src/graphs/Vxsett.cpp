@@ -603,61 +603,51 @@ void TVX_Settings::showEvent(QShowEvent* Event) {
 // ---------------------------------------------------------------------------------------------
 // BaryPlot page
 
-TPlotSettings* TVX_Settings::Model() { return VX_Graphs ? &VX_Graphs->Engine().Settings() : nullptr; }
+TPlotEngine* TVX_Settings::Model() { return VX_Graphs ? &VX_Graphs->Engine() : nullptr; }
 
-template <class T, class V>
-bool TVX_Settings::SetPlotSetting(T TPlotSettings::*Field, V Value, bool Always) {
+template <class T>
+bool TVX_Settings::SetPlotSetting(bool (TPlotEngine::*Setter)(T), std::type_identity_t<T> Value, bool Always) {
   if ((FLoading && !Always) || !VX_Graphs) return false;
-  Model()->*Field = static_cast<T>(Value);
-  VX_Graphs->RepaintPlot();
-  return true;
+  return (Model()->*Setter)(Value);
 }
 
 void TVX_Settings::SClrPickBTetOutlineChange(QObject*) {
-  SetPlotSetting(&TPlotSettings::FDiagramColor, SClrPickBTetOutline->Color(), true);
+  SetPlotSetting(&TPlotEngine::SetDiagramColor, SClrPickBTetOutline->Color(), true);
 }
 
 void TVX_Settings::STrackBOutlineWidthChange(QObject*) {
-  SetPlotSetting(&TPlotSettings::FDiagramPenWidth, STrackBOutlineWidth->value());
+  SetPlotSetting(&TPlotEngine::SetDiagramPenWidth, STrackBOutlineWidth->value());
 }
 
 void TVX_Settings::SRButtonTicksClick(QObject* Sender) {
   if (FLoading || !VX_Graphs) return;
   const uint8_t marks = Sender == SRButtonTicks ? 1 : Sender == SRButtonGrid ? 2 : 0;
-  const bool changed = VX_Graphs->Engine().FTypeOfMarks != marks;
-  Model()->FTypeOfMarks = marks;
-  if (changed && VX_Graphs->Engine().FPlotPage == 2) VX_Graphs->RepaintPlot();
+  Model()->SetTypeOfMarks(marks);
   UpdateEnabledStates();
 }
 
 void TVX_Settings::SSpinEditNumberDivisionsChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  Model()->FNumBaryTicks = SSpinEditNumberDivisions->AsInteger() - 1;
-  VX_Graphs->Engine().BuildTickTables();
-  if (VX_Graphs->Engine().FPlotPage == 2) VX_Graphs->RepaintPlot();
+  SetPlotSetting(&TPlotEngine::SetNumBaryTicks, SSpinEditNumberDivisions->AsInteger() - 1);
 }
 
 void TVX_Settings::SCheckBoxDrawTickScaleClick(QObject*) {
-  SetPlotSetting(&TPlotSettings::FTickScale, SCheckBoxDrawTickScale->isChecked());
+  SetPlotSetting(&TPlotEngine::SetTickScale, SCheckBoxDrawTickScale->isChecked());
 }
 
 void TVX_Settings::SCheckBoxInsetProjectionVarsClick(QObject*) {
-  SetPlotSetting(&TPlotSettings::FVarInset, SCheckBoxInsetProjectionVars->isChecked());
+  SetPlotSetting(&TPlotEngine::SetVarInset, SCheckBoxInsetProjectionVars->isChecked());
 }
 
 void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  Model()->FPlotNegPoints = SCheckBoxNegativeProject->isChecked();
-  VX_Graphs->RepaintPlot();
+  Model()->SetPlotNegPoints(SCheckBoxNegativeProject->isChecked());
   if (VX_Graphs->GStatusPanels[0])
     VX_Graphs->GStatusPanels[0]->setText(VX_Graphs->Engine().FPlotNegPoints ? QStringLiteral("np: ON")
                                                                    : QStringLiteral("np: OFF"));
 }
 
 void TVX_Settings::SCheckBoxScaleBaryCoordClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  Model()->FCoordScaling = SCheckBoxScaleBaryCoord->isChecked();
-  VX_Graphs->UpdatePlotState();
+  SetPlotSetting(&TPlotEngine::SetCoordScaling, SCheckBoxScaleBaryCoord->isChecked());
 }
 
 void TVX_Settings::SSpeedButtonSetupScalingClick(QObject*) {
@@ -665,8 +655,8 @@ void TVX_Settings::SSpeedButtonSetupScalingClick(QObject*) {
   auto* dlg = new TVX_CScales(this);
   VX_CScales = dlg;
   const int result = dlg->exec();
-  if (result == QDialog::Accepted) Model()->FApexScale = dlg->EditedScale();
-  VX_Graphs->UpdatePlotState();
+  // The dialog has given the scales back as they were; OK keeps its factors.
+  if (result == QDialog::Accepted) Model()->SetApexScale(dlg->EditedScale());
   delete dlg;
   UpdateEnabledStates();
 }
@@ -675,15 +665,15 @@ void TVX_Settings::SSpeedButtonSetupScalingClick(QObject*) {
 // Symbols page
 
 void TVX_Settings::SRBSymbolShapeClick(QObject* Sender) {
-  SetPlotSetting(&TPlotSettings::FUseDefShape, Sender == SRBSymbolDefaultShape, true);
+  SetPlotSetting(&TPlotEngine::SetUseDefShape, Sender == SRBSymbolDefaultShape, true);
 }
 
 void TVX_Settings::SRBSymbolSizeClick(QObject* Sender) {
-  SetPlotSetting(&TPlotSettings::FUseDefSize, Sender == SRBSymbolDefaultSize, true);
+  SetPlotSetting(&TPlotEngine::SetUseDefSize, Sender == SRBSymbolDefaultSize, true);
 }
 
 void TVX_Settings::SRBSymbolColorClick(QObject* Sender) {
-  SetPlotSetting(&TPlotSettings::FUseDefColor, Sender == SRBSymbolDefaultColor, true);
+  SetPlotSetting(&TPlotEngine::SetUseDefColor, Sender == SRBSymbolDefaultColor, true);
 }
 
 // The style variable's cells that hold no valid value take the default, so a new default reloads it.
@@ -695,30 +685,32 @@ void TVX_Settings::ReloadStyleFor(int Kind, QRadioButton* VariableButton) {
 
 void TVX_Settings::SCBDefSymShapeChange(QObject*) {
   if (FLoading || !VX_Graphs || SCBDefSymShape->currentIndex() < 0) return;
-  Model()->FDefSymbShape = static_cast<uint8_t>(SCBDefSymShape->currentIndex());
-  ReloadStyleFor(0, SRBSymbolShapeVar);
-  VX_Graphs->RepaintPlot();
+  // The plot is drawn once, with the reloaded variable.
+  Model()->ChangeTogether([this] {
+    if (Model()->SetDefSymbShape(static_cast<uint8_t>(SCBDefSymShape->currentIndex())))
+      ReloadStyleFor(0, SRBSymbolShapeVar);
+  });
 }
 
 void TVX_Settings::SSpinEditDefSymbolSizeChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  Model()->FDefSymbSize = SSpinEditDefSymbolSize->AsInteger();
-  ReloadStyleFor(2, SRBSymbolSizeVar);
-  VX_Graphs->RepaintPlot();
+  Model()->ChangeTogether([this] {
+    if (Model()->SetDefSymbSize(SSpinEditDefSymbolSize->AsInteger())) ReloadStyleFor(2, SRBSymbolSizeVar);
+  });
 }
 
 void TVX_Settings::SClrPckBDefSymColorChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  Model()->FDefSymbColor = SClrPckBDefSymColor->Color();
-  ReloadStyleFor(1, SRBSymbolColorVar);
-  VX_Graphs->RepaintPlot();
+  Model()->ChangeTogether([this] {
+    if (Model()->SetDefSymbColor(SClrPckBDefSymColor->Color())) ReloadStyleFor(1, SRBSymbolColorVar);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Labels page
 
 void TVX_Settings::SRBLabelsClick(QObject* Sender) {
-  SetPlotSetting(&TPlotSettings::FUseCaseNumbers, Sender == SRBUseDefLabels, true);
+  SetPlotSetting(&TPlotEngine::SetUseCaseNumbers, Sender == SRBUseDefLabels, true);
 }
 
 bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
@@ -747,71 +739,67 @@ bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
 void TVX_Settings::SBBChangePointLabelFontClick(QObject*) {
   if (!VX_Graphs) return;
   TFont font = VX_Graphs->Engine().FLabelFont;
-  if (!ChangeFont(SPPointLabelFontName, font)) return;
-  VX_Graphs->SetLabelFont(font);
-  VX_Graphs->RepaintPlot();
+  if (ChangeFont(SPPointLabelFontName, font)) VX_Graphs->SetLabelFont(font);
 }
 
 void TVX_Settings::SBBChangeApexLabelFontClick(QObject*) {
   if (!VX_Graphs) return;
   TFont font = VX_Graphs->Engine().FApexFont;
-  if (!ChangeFont(SPApexLabelFontName, font)) return;
-  VX_Graphs->SetApexFont(font);
-  VX_Graphs->RepaintPlot();
+  if (ChangeFont(SPApexLabelFontName, font)) VX_Graphs->SetApexFont(font);
 }
 
 void TVX_Settings::SCheckBPlotApexLabelsClick(QObject*) {
-  SetPlotSetting(&TPlotSettings::FShowApexLabels, SCheckBPlotApexLabels->isChecked(), true);
+  SetPlotSetting(&TPlotEngine::SetShowApexLabels, SCheckBPlotApexLabels->isChecked(), true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Tie lines page
 
 void TVX_Settings::SRBTieColorClick(QObject* Sender) {
-  SetPlotSetting(&TPlotSettings::FUseDefTieColor, Sender == SRBUseDefTieColor, true);
+  SetPlotSetting(&TPlotEngine::SetUseDefTieColor, Sender == SRBUseDefTieColor, true);
 }
 
 void TVX_Settings::SClrPickBTieLinChange(QObject*) {
-  SetPlotSetting(&TPlotSettings::FDefTieColor, SClrPickBTieLin->Color(), true);
+  SetPlotSetting(&TPlotEngine::SetDefTieColor, SClrPickBTieLin->Color(), true);
 }
 
 void TVX_Settings::SCheckBoxTiesFilledClick(QObject*) {
-  SetPlotSetting(&TPlotSettings::FTiesFilled, SCheckBoxTiesFilled->isChecked());
+  SetPlotSetting(&TPlotEngine::SetTiesFilled, SCheckBoxTiesFilled->isChecked());
 }
 
 void TVX_Settings::STrackBTiePenWidthChange(QObject*) {
-  SetPlotSetting(&TPlotSettings::FTiePenWidth, STrackBTiePenWidth->value());
+  SetPlotSetting(&TPlotEngine::SetTiePenWidth, STrackBTiePenWidth->value());
 }
 
 void TVX_Settings::STrackBInfTieLenFacChange(QObject*) {
-  SetPlotSetting(&TPlotSettings::FInfinityTieLenFac, STrackBInfTieLenFac->value());
+  SetPlotSetting(&TPlotEngine::SetInfinityTieLenFac, STrackBInfTieLenFac->value());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Lines/Regions page
 
 void TVX_Settings::SRBRegionColorClick(QObject* Sender) {
-  SetPlotSetting(&TPlotSettings::FUseDefRegionColor, Sender == SRBUseDefRegionColor, true);
+  SetPlotSetting(&TPlotEngine::SetUseDefRegionColor, Sender == SRBUseDefRegionColor, true);
 }
 
 void TVX_Settings::SClrPickBDefRegionColorChange(QObject*) {
-  SetPlotSetting(&TPlotSettings::FRegPenColor, SClrPickBDefRegionColor->Color(), true);
+  SetPlotSetting(&TPlotEngine::SetRegPenColor, SClrPickBDefRegionColor->Color(), true);
 }
 
 void TVX_Settings::SCheckBoxRegionClosedClick(QObject*) {
-  if (SetPlotSetting(&TPlotSettings::FRegClosed, SCheckBoxRegionClosed->isChecked())) UpdateEnabledStates();
+  if (SetPlotSetting(&TPlotEngine::SetRegClosed, SCheckBoxRegionClosed->isChecked())) UpdateEnabledStates();
 }
 
 void TVX_Settings::SCheckBoxRegFilledClick(QObject*) {
-  if (SetPlotSetting(&TPlotSettings::FRegFilled, SCheckBoxRegFilled->isChecked())) UpdateEnabledStates();
+  if (SetPlotSetting(&TPlotEngine::SetRegFilled, SCheckBoxRegFilled->isChecked())) UpdateEnabledStates();
 }
 
 void TVX_Settings::SCheckBoxRegLightFillClick(QObject*) {
-  SetPlotSetting(&TPlotSettings::FRegLightFill, SCheckBoxRegLightFill->isChecked());
+  SetPlotSetting(&TPlotEngine::SetRegLightFill, SCheckBoxRegLightFill->isChecked());
 }
 
 void TVX_Settings::STrackBRegPenWidthChange(QObject*) {
-  SetPlotSetting(&TPlotSettings::FRegPenWidth, STrackBRegPenWidth->value());
+  SetPlotSetting(&TPlotEngine::SetRegPenWidth, STrackBRegPenWidth->value());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -824,7 +812,7 @@ void TVX_Settings::SSpinEditBmpWidthChange(QObject*) {
 
 void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  Model()->FUseDisplayBMPSize = SChkBoxUseScreenBMPSize->isChecked();
+  Model()->SetUseDisplayBMPSize(SChkBoxUseScreenBMPSize->isChecked());
   SSpinEditBmpWidth->setEnabled(!VX_Graphs->Engine().FUseDisplayBMPSize);
 }
 
@@ -833,17 +821,13 @@ void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
 
 void TVX_Settings::STrackBEyeDistChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  Model()->FEyeDistance = STrackBEyeDist->value();
-  VX_Graphs->Engine().FReproject = true;
-  if (VX_Graphs->Engine().FPlotPage != 2) VX_Graphs->RepaintPlot();
+  Model()->SetEyeDistance(STrackBEyeDist->value());
   UpdateEnabledStates();
 }
 
 void TVX_Settings::STrackBStereoRotChange(QObject*) {
   if (FLoading || !VX_Graphs) return;
-  Model()->FStereoRot = DegToRad(STrackBStereoRot->value());
-  VX_Graphs->Engine().FReproject = true;
-  if (VX_Graphs->Engine().FPlotPage == 1) VX_Graphs->RepaintPlot();
+  Model()->SetStereoRot(DegToRad(STrackBStereoRot->value()));
   UpdateEnabledStates();
 }
 
@@ -854,8 +838,6 @@ void TVX_Settings::SBButtonRestoreDefProjParamClick(QObject*) {
   STrackBEyeDist->setValue(TPlotSettings::kDefaultEyeDistance);
   STrackBStereoRot->setValue(TPlotSettings::kDefaultStereoDegrees);
   FLoading = false;
-  VX_Graphs->Engine().FReproject = true;
-  if (VX_Graphs->Engine().FPlotPage != 2) VX_Graphs->RepaintPlot();
   UpdateEnabledStates();
 }
 
@@ -881,9 +863,7 @@ void TVX_Settings::SCBoxChange(QObject* Sender) {
   TVX_Graphs* g = VX_Graphs;
   if (!g) return;
   if (Sender == SCBTielinStyle) {
-    if (SCBTielinStyle->currentIndex() < 0) return;
-    Model()->FTieStyle = static_cast<uint8_t>(SCBTielinStyle->currentIndex());
-    if (g->Engine().FViewTieLines) g->RepaintPlot();
+    if (SCBTielinStyle->currentIndex() >= 0) Model()->SetTieStyle(static_cast<uint8_t>(SCBTielinStyle->currentIndex()));
     return;
   }
   const int kind = StyleKindOf(Sender);

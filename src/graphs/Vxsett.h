@@ -5,10 +5,11 @@
 // columns, and opens the Coordinate Scales dialog. It docks into the graphs window's dock panel or
 // floats on top of the other windows.
 #include <QDockWidget>
+#include <type_traits>
 
 #include "platform/Canvas.h"
 
-struct TPlotSettings;
+class TPlotEngine;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -200,15 +201,16 @@ class TVX_Settings : public QDockWidget {
  private:
   // The floating window's size: its client area with the caption and frame.
   QSize FloatingSize() const;
-  // The plot settings the controls edit (the graphs window's); null without a graphs window.
-  static TPlotSettings* Model();
+  // The plot engine whose settings the controls edit (the graphs window's); null without a graphs
+  // window. Its setters mark and repaint what a change needs.
+  static TPlotEngine* Model();
   void LoadFontPanel(QLabel* Panel, const TFont& Font);
   bool ChangeFont(QLabel* Panel, TFont& Font);
   void ReloadStyleFor(int Kind, QRadioButton* VariableButton);
-  // Stores Value in the plot setting Field and repaints the plot; false (nothing done) without a
+  // Hands Value to the engine's Setter; true when the setting changed. Nothing is done without a
   // graphs window, or while the controls are being loaded unless Always.
-  template <class T, class V>
-  bool SetPlotSetting(T TPlotSettings::*Field, V Value, bool Always = false);
+  template <class T>
+  bool SetPlotSetting(bool (TPlotEngine::*Setter)(T), std::type_identity_t<T> Value, bool Always = false);
 
   bool FLoading = false;
 };

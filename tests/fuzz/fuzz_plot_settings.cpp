@@ -61,14 +61,14 @@ TVX_Graphs& Graphs() {
 void PaintPages(TVX_Graphs& G) {
   TPlotEngine& e = G.Engine();
   const uint8_t page = e.FPlotPage;
-  for (const uint8_t p : {0, 1, 2}) {
-    e.FPlotPage = p;
+  // The stereo page first: its views leave the projection stale, so the single view projects anew.
+  for (const uint8_t p : {1, 0, 2}) {
+    e.SetPlotPage(p);
     e.SetPageMetrics(800, 600, 96.0 / 254.0, 1.0);
-    e.FReproject = true;
     TRecordingCanvas canvas;
     G.PaintPage(canvas, ptBitmap);
   }
-  e.FPlotPage = page;
+  e.SetPlotPage(page);
 }
 
 QByteArray Written(TVX_Graphs& G, const QString& FileName) {

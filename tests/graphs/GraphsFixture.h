@@ -18,6 +18,11 @@
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
 
+// Reaches the engine's projection mark, for tests of a projection left stale on purpose.
+struct TPlotEngineProbe {
+  static void KeepProjection(TPlotEngine& Engine) { Engine.FReproject = false; }
+};
+
 class TTestGraphsHost : public IGraphsHost {
  public:
   QString fileName = QStringLiteral("/data/Rocks.vxp");
@@ -75,10 +80,21 @@ class GraphsTest : public ::testing::Test {
   // The page drawn onto an image of the given size at 96 ppi, page scale 1.
   QImage Render(int Width, int Height, TPageTarget Target = ptBitmap);
 
+  // From now on the changes the engine tells the window of are OR-ed into changes; the window
+  // still acts on them.
+  void WatchChanges() {
+    changes = 0;
+    graphs->Engine().OnChange = [this, window = graphs->Engine().OnChange](unsigned Changes) {
+      changes |= Changes;
+      if (window) window(Changes);
+    };
+  }
+
   TScopedFormatSettings format;
   TScopedUiServices ui;
   TTestGraphsHost host;
   std::unique_ptr<TZVDataSheet> sheet;
   std::unique_ptr<TVX_Graphs> graphs;
   std::unique_ptr<TVX_Settings> settings;
+  unsigned changes = 0;
 };

@@ -288,7 +288,7 @@ TEST_F(GraphsTest, RenderedApexesAndPointsSitWhereTheArithmeticPutsThem) {
   EXPECT_EQ(PixelAt(stereo, 700, 350), Rgb(0xFFCC00));
   EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
   EXPECT_EQ(graphs->Engine().FHitCount, 2);
-  EXPECT_TRUE(graphs->Engine().FReproject);
+  EXPECT_TRUE(graphs->Engine().Reproject());
 }
 
 TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
@@ -393,9 +393,9 @@ TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
   graphs->Engine().FPlotPage = 2;
   sheet->DeleteRows(4, 9);
   ASSERT_TRUE(graphs->AllocRows(sheet->RowCount(), false));
-  EXPECT_TRUE(graphs->Engine().FReproject);
+  EXPECT_TRUE(graphs->Engine().Reproject());
   Render(400, 300);
-  graphs->Engine().FReproject = false;
+  TPlotEngineProbe::KeepProjection(graphs->Engine());
   graphs->Engine().FPlotPage = 0;
   Render(400, 300);
   // The kept order names rows 1, 4, 2 and 5: only 1 and 2 still exist.
@@ -435,8 +435,7 @@ TEST_F(GraphsTest, CasesThatCannotBeDrawnAreNotPlottable) {
 
   // Turned half round, cases 2 and 4 come in front of the eye (depth 5.73 - 4.00): drawn, with
   // their flags back.
-  graphs->Engine().FZRot += std::numbers::pi;
-  graphs->Engine().FReproject = true;
+  graphs->Engine().SetRotation(graphs->Engine().FZRot + std::numbers::pi, graphs->Engine().FXRot);
   Render(1000, 700);
   EXPECT_TRUE(graphs->Engine().FTetPoints[2].Plottable);
   EXPECT_TRUE(graphs->Engine().FTetPoints[4].Negative);
@@ -484,7 +483,7 @@ TEST_F(GraphsTest, StereoPairDrawsBothImagesOrNone) {
   EXPECT_EQ(graphs->Engine().FHitList[1].Row, 1);
   // The single view (no half angle) has it at depth 0.5: at the eye, still no image.
   graphs->Engine().FPlotPage = 0;
-  graphs->Engine().FReproject = true;
+  ASSERT_TRUE(graphs->Engine().Reproject());  // the pair's views leave it stale
   Render(1000, 700);
   EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
 }
@@ -505,8 +504,7 @@ TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {
     EXPECT_LE(std::abs(graphs->Engine().FHitList[i].Y), 1 << 24);
   }
   // An eye closer than apex B's depth: B and the case at B have no image, the rest draws.
-  graphs->Engine().FEyeDistance = 0.3;
-  graphs->Engine().FReproject = true;
+  graphs->Engine().SetEyeDistance(0.3);
   Render(1000, 700);
   EXPECT_FALSE(std::isfinite(graphs->Engine().FApexPoints[5].X));
   int x = 0, y = 0;

@@ -295,7 +295,7 @@ TEST_F(GraphsTest, PlotSettingsFileRoundTripAndLoadingDefaults) {
   graphs->Engine().FDefSymbSize = 1;
   graphs->Engine().FScale = 3;
   graphs->Engine().FLabelFont.Name = QStringLiteral("Arial");
-  graphs->Engine().FReproject = false;
+  WatchChanges();
   ui.ui.QueueText(file);
   graphs->LoadPlotSettings1Click(graphs->LoadPlotSettings1);
   EXPECT_DOUBLE_EQ(graphs->Engine().FZRot, 33 * std::numbers::pi / 180);  // to the whole degree
@@ -312,7 +312,8 @@ TEST_F(GraphsTest, PlotSettingsFileRoundTripAndLoadingDefaults) {
   EXPECT_EQ(graphs->Engine().FLabelFont.Name, QStringLiteral("Courier New"));
   EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 9);
   EXPECT_EQ(graphs->Engine().FApexFont.Size(), 20);
-  EXPECT_TRUE(graphs->Engine().FReproject);
+  EXPECT_EQ(changes, pcReproject | pcRepaint);
+  EXPECT_TRUE(graphs->Engine().Reproject());
 
   // A file with only fonts loads the loading defaults, which differ from the start-up values.
   const QString fonts = dir.filePath(QStringLiteral("fonts.txt"));

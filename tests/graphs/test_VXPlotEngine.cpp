@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 
@@ -479,7 +480,7 @@ TEST_F(PlotEngineTest, PlotSettingsKeysFromAPlainValue) {
 
 // The settings value's own rules: the bitmap height of a width, and the default projection.
 TEST(PlotSettings, BitmapHeightAndDefaultProjection) {
-  TPlotSettings s;
+  TPlotEngine s;
   s.SetDefaultBMPWidth(1000, 1.4145);
   EXPECT_EQ(s.FDefaultBMPWidth, 1000);
   EXPECT_EQ(s.FDefaultBMPHeight, 707);
@@ -530,4 +531,156 @@ TEST_F(PlotEngineTest, CasePlottedWhenItsSymbolWasDrawn) {
   engine.FViewPoints = true;
   engine.FPlotState = 0;
   EXPECT_EQ(engine.HitOfRow(7), -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setters: what each change marks and tells the window
+
+namespace {
+
+// Draws the single view, which leaves the projection fresh, and shows page Page after.
+void Project(TPlotEngine& Engine, uint8_t Page) {
+  Engine.FPlotPage = 0;
+  Engine.SetPageMetrics(400, 300, 96.0 / 254.0, 1.0);
+  TRecordingCanvas canvas;
+  Engine.PaintPage(canvas, ptBitmap);
+  Engine.FPlotPage = Page;
+}
+
+// An engine whose projection is fresh, recording what it tells the window.
+class PlotEngineSetterTest : public PlotEngineTest {
+ protected:
+  PlotEngineSetterTest() {
+    engine.OnChange = [this](unsigned Changes) { notices.push_back(Changes); };
+    Project(engine, 0);
+  }
+  std::vector<unsigned> notices;
+};
+
+}  // namespace
+
+TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
+  TFont font;
+  font.Name = QStringLiteral("Courier New");
+  TApexScales scales;
+  scales[2] = {5, true};
+  struct Case {
+    const char* name;
+    uint8_t page;  // shown while the setter runs
+    std::function<bool(TPlotEngine&)> set;
+    unsigned expected;
+  };
+  const unsigned both = pcReproject | pcRepaint;
+  const std::vector<Case> cases = {
+      // The projection: stale for every page, drawn again where it shows.
+      {"rotation", 0, [](TPlotEngine& e) { return e.SetRotation(1.0, -0.5); }, both},
+      {"tilt alone", 1, [](TPlotEngine& e) { return e.SetRotation(e.FZRot, 0.7); }, both},
+      {"eye distance, tetrahedron", 0, [](TPlotEngine& e) { return e.SetEyeDistance(9); }, both},
+      {"eye distance, stereo pair", 1, [](TPlotEngine& e) { return e.SetEyeDistance(9); }, both},
+      {"eye distance, triangle", 2, [](TPlotEngine& e) { return e.SetEyeDistance(9); }, pcReproject},
+      {"stereo rotation, stereo pair", 1, [](TPlotEngine& e) { return e.SetStereoRot(0.2); }, both},
+      {"stereo rotation, tetrahedron", 0, [](TPlotEngine& e) { return e.SetStereoRot(0.2); }, pcReproject},
+      {"default projection", 1, [](TPlotEngine& e) { return e.RestoreDefaultProjection(); }, both},
+      // The coordinates.
+      {"scaling switch", 0, [](TPlotEngine& e) { return e.SetCoordScaling(true); }, pcRecompute},
+      {"apex factors", 2, [&](TPlotEngine& e) { return e.SetApexScale(scales); }, pcRecompute},
+      // The picture alone: moving, sizing and styling never reproject.
+      {"page centre", 0, [](TPlotEngine& e) { return e.SetPageCentre(0.25, 0.5); }, pcRepaint},
+      {"size", 0, [](TPlotEngine& e) { return e.SetScale(1.5); }, pcRepaint},
+      {"separation", 1, [](TPlotEngine& e) { return e.SetStereoSFactor(1.5); }, pcRepaint},
+      {"page", 0, [](TPlotEngine& e) { return e.SetPlotPage(2); }, pcRepaint},
+      {"diagram colour", 0, [](TPlotEngine& e) { return e.SetDiagramColor(clRed); }, pcRepaint},
+      {"label font", 0, [&](TPlotEngine& e) { return e.SetLabelFont(font); }, pcRepaint},
+      {"points shown", 0, [](TPlotEngine& e) { return e.SetViewPoints(false); }, pcRepaint},
+      {"negative points", 0, [](TPlotEngine& e) { return e.SetPlotNegPoints(true); }, pcRepaint},
+      {"default shape", 0, [](TPlotEngine& e) { return e.SetDefSymbShape(7); }, pcRepaint},
+      {"region fill", 0, [](TPlotEngine& e) { return e.SetRegFilled(false); }, pcRepaint},
+      // What shows on some pages or views only.
+      {"marks, triangle", 2, [](TPlotEngine& e) { return e.SetTypeOfMarks(2); }, pcRepaint},
+      {"marks, tetrahedron", 0, [](TPlotEngine& e) { return e.SetTypeOfMarks(2); }, 0u},
+      {"tick count, triangle", 2, [](TPlotEngine& e) { return e.SetNumBaryTicks(4); }, pcRepaint},
+      {"tick count, stereo pair", 1, [](TPlotEngine& e) { return e.SetNumBaryTicks(4); }, 0u},
+      {"tie style, ties shown", 0, [](TPlotEngine& e) { return e.SetTieStyle(3); }, pcRepaint},
+      {"tie style, ties hidden", 0, [](TPlotEngine& e) {
+         e.FViewTieLines = false;
+         return e.SetTieStyle(3);
+       }, 0u},
+      // Stored only.
+      {"bitmap size switch", 0, [](TPlotEngine& e) { return e.SetUseDisplayBMPSize(false); }, 0u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPlotEngine engine;
+    std::vector<unsigned> notices;
+    engine.OnChange = [&notices](unsigned Changes) { notices.push_back(Changes); };
+    Project(engine, c.page);
+    notices.clear();
+    ASSERT_FALSE(engine.Reproject());
+    EXPECT_TRUE(c.set(engine));
+    EXPECT_EQ(notices, c.expected ? std::vector<unsigned>{c.expected} : std::vector<unsigned>{});
+    EXPECT_EQ(engine.Reproject(), (c.expected & pcReproject) != 0);
+
+    // The same value again marks nothing.
+    Project(engine, engine.FPlotPage);
+    notices.clear();
+    EXPECT_FALSE(c.set(engine));
+    EXPECT_TRUE(notices.empty());
+    EXPECT_FALSE(engine.Reproject());
+  }
+}
+
+TEST_F(PlotEngineSetterTest, TickCountRebuildsTheTables) {
+  ASSERT_EQ(engine.FTicksAB.size(), 9u);
+  EXPECT_TRUE(engine.SetNumBaryTicks(3));
+  EXPECT_EQ(engine.FNumBaryTicks, 3);
+  EXPECT_EQ(engine.FTicksAB.size(), 3u);
+}
+
+TEST_F(PlotEngineSetterTest, ChangesMadeTogetherAreToldOnce) {
+  notices.clear();
+  engine.ChangeTogether([this] {
+    engine.SetPageCentre(0.3, 0.3);
+    engine.ChangeTogether([this] { engine.SetCoordScaling(true); });
+    engine.SetEyeDistance(3);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(engine.Reproject());  // marked at once, told at the end
+  });
+  EXPECT_EQ(notices, std::vector<unsigned>{pcRepaint | pcRecompute | pcReproject});
+  notices.clear();
+  engine.ChangeTogether([this] { engine.SetPageCentre(0.3, 0.3); });
+  EXPECT_TRUE(notices.empty());
+}
+
+// A settings value taken whole (the settings file, a plot-settings file) marks what differs.
+TEST_F(PlotEngineSetterTest, SettingsTakenWholeMarkWhatDiffers) {
+  notices.clear();
+  TPlotSettings s = engine.Settings();
+  engine.SetSettings(s);
+  EXPECT_TRUE(notices.empty());
+
+  s.FDiagramPenWidth = 12;
+  engine.SetSettings(s);
+  EXPECT_EQ(engine.FDiagramPenWidth, 12);
+  EXPECT_EQ(notices, std::vector<unsigned>{pcRepaint});
+  EXPECT_FALSE(engine.Reproject());
+
+  notices.clear();
+  s.FXRot = 0.4;
+  s.FNumBaryTicks = 5;
+  engine.SetSettings(s);
+  EXPECT_EQ(notices, std::vector<unsigned>{pcRepaint | pcReproject});
+  EXPECT_TRUE(engine.Reproject());
+  EXPECT_EQ(engine.FTicksAB.size(), 5u);
+
+  notices.clear();
+  s.FApexScale[0].Factor = 3;
+  engine.SetSettings(s);
+  EXPECT_EQ(notices, std::vector<unsigned>{pcRepaint | pcRecompute});
+}
+
+// New rows make the last projection and depth order stale.
+TEST_F(PlotEngineSetterTest, NewRowsNeedANewProjection) {
+  ASSERT_FALSE(engine.Reproject());
+  engine.ResizeRows(5);
+  EXPECT_TRUE(engine.Reproject());
 }

@@ -162,7 +162,6 @@ TEST_F(SettingsTest, ControlsWriteTheirFieldAndRepaint) {
   s->show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g->Engine().FReproject = false;
     paints = 0;
     c.act();
     EXPECT_TRUE(c.done());
@@ -188,13 +187,52 @@ TEST_F(SettingsTest, ControlsWriteTheirFieldAndRepaint) {
   EXPECT_EQ(paints, 0);
 }
 
+// The controls write through the engine's setters: the engine says what each change needs, and the
+// graphs window repaints or recomputes on its word alone.
+TEST_F(SettingsTest, ControlsChangeThePlotThroughTheEngine) {
+  TVX_Settings* s = settings.get();
+  s->show();
+  ShowPage(2);
+  WatchChanges();
+  // The eye distance on the triangular page: the projection is stale, the page shown is not.
+  s->STrackBEyeDist->setValue(9);
+  EXPECT_EQ(graphs->Engine().FEyeDistance, 9);
+  EXPECT_EQ(changes, pcReproject);
+  EXPECT_TRUE(graphs->Engine().Reproject());
+  EXPECT_EQ(paints, 0);
+  // The same colour again changes nothing.
+  changes = 0;
+  s->SClrPickBTetOutline->ChooseColor(graphs->Engine().FDiagramColor);
+  EXPECT_EQ(changes, 0u);
+  EXPECT_EQ(paints, 0);
+  // The scaling switch has the coordinates recomputed.
+  Click(s->SCheckBoxScaleBaryCoord);
+  EXPECT_TRUE(graphs->Engine().FCoordScaling);
+  EXPECT_EQ(changes, pcRecompute);
+  EXPECT_EQ(paints, 1);
+
+  // With the engine's word kept from the window, a control still changes its setting but the
+  // plot is not repainted: the settings window does not repaint by itself.
+  graphs->Engine().OnChange = [this](unsigned Changes) { changes |= Changes; };
+  changes = 0;
+  paints = 0;
+  s->STrackBOutlineWidth->setValue(30);
+  Click(s->SCheckBoxTiesFilled);
+  ShowPage(0);
+  s->STrackBStereoRot->setValue(11);
+  EXPECT_EQ(graphs->Engine().FDiagramPenWidth, 30);
+  EXPECT_TRUE(graphs->Engine().FTiesFilled);
+  EXPECT_EQ(changes, pcRepaint | pcReproject);
+  EXPECT_EQ(paints, 0);
+}
+
 TEST_F(SettingsTest, LoadingTheControlsChangesNothing) {
   graphs->Engine().FDiagramPenWidth = 33;
   graphs->Engine().FNumBaryTicks = 13;
   graphs->Engine().FStereoRot = Rad(12.4);
   graphs->Engine().FEyeDistance = 4.6;
   graphs->Engine().FTypeOfMarks = 2;
-  graphs->Engine().FReproject = false;
+  WatchChanges();
   settings->LoadFromGraphs();
   EXPECT_EQ(settings->STrackBOutlineWidth->value(), 33);
   EXPECT_EQ(settings->SSpinEditNumberDivisions->Value(), 14);
@@ -205,7 +243,7 @@ TEST_F(SettingsTest, LoadingTheControlsChangesNothing) {
   EXPECT_DOUBLE_EQ(graphs->Engine().FStereoRot, Rad(12.4));
   EXPECT_DOUBLE_EQ(graphs->Engine().FEyeDistance, 4.6);
   EXPECT_EQ(graphs->Engine().FNumBaryTicks, 13);
-  EXPECT_FALSE(graphs->Engine().FReproject);
+  EXPECT_EQ(changes, 0u);
   EXPECT_EQ(paints, 0);
 }
 
@@ -272,14 +310,14 @@ TEST_F(SettingsTest, ProjectionDefaults) {
   s->STrackBStereoRot->setValue(16);
   EXPECT_EQ(paints, 1);
 
-  graphs->Engine().FReproject = false;
+  WatchChanges();
   paints = 0;
   Click(s->SBButtonRestoreDefProjParam);
   EXPECT_EQ(graphs->Engine().FEyeDistance, 6);
   EXPECT_EQ(graphs->Engine().FStereoRot, Rad(5));
   EXPECT_EQ(s->STrackBEyeDist->value(), 6);
   EXPECT_EQ(s->STrackBStereoRot->value(), 5);
-  EXPECT_TRUE(graphs->Engine().FReproject);
+  EXPECT_EQ(changes, pcReproject | pcRepaint);
   EXPECT_EQ(paints, 1);
   EXPECT_FALSE(s->SBButtonRestoreDefProjParam->isEnabled());
 }
