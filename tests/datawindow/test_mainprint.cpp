@@ -85,17 +85,19 @@ TEST(LinePrinterLayout, PageBreaksTabsAndLongLines) {
 
 // The data window's new sheet as the print lines see it: 20 variables, the first six named for
 // the plot, 30 cases.
-void MakeNewDataSheet(TPlainSheet& S) {
-  S.SetDefColNamePrefix(QStringLiteral("Var"));
-  S.NewSheet(20, 30);
-  const char* const names[] = {"Label", "Comment", "Symbol", "Color", "Tielin", "Size"};
-  for (int c = 1; c <= 6; ++c) S.SetColName(c, QString::fromLatin1(names[c - 1]));
-}
-
-TEST(SheetPrint, WholeSheetLines) {
+class SheetPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.SetDefColNamePrefix(QStringLiteral("Var"));
+    s.NewSheet(20, 30);
+    const char* const names[] = {"Label", "Comment", "Symbol", "Color", "Tielin", "Size"};
+    for (int c = 1; c <= 6; ++c) s.SetColName(c, QString::fromLatin1(names[c - 1]));
+  }
   TScopedFormatSettings fs{FixedFormatSettings()};
   TPlainSheet s;
-  MakeNewDataSheet(s);
+};
+
+TEST_F(SheetPrint, WholeSheetLines) {
   s.SetCell(1, 1, QStringLiteral("first"));
   s.SetCell(2, 30, QStringLiteral("2.5"));
   s.HideCol(3);
@@ -113,10 +115,7 @@ TEST(SheetPrint, WholeSheetLines) {
   EXPECT_EQ(lines.last(), QStringLiteral("\t2.500") + QString(17, QLatin1Char('\t')));
 }
 
-TEST(SheetPrint, SelectionLines) {
-  TScopedFormatSettings fs{FixedFormatSettings()};
-  TPlainSheet s;
-  MakeNewDataSheet(s);
+TEST_F(SheetPrint, SelectionLines) {
   s.SetCell(2, 1, QStringLiteral("a"));
   s.SetCell(4, 2, QStringLiteral("b"));
   s.HideCol(3);
