@@ -213,6 +213,8 @@ class TSheetModel {
   void HideCol(int ACol);
   void ShowCol(int ACol);
 
+  // The selection of the grid that shows the sheet.
+  TGridRect Selection() const { return G.Selection(); }
   void SetSelection(const TGridRect& Rect);
   void UpdateSelStatus();
   bool NormalizeRect(TGridRect& Rect, int Mode) const;

@@ -51,10 +51,10 @@ TZVDataSheet::TZVDataSheet(QWidget* AOwner) : TStringGrid(AOwner) {
   SetColor(clWindow);
   SetTagBkgColor(FTagBkgColor);
   UpdateFontCache();
-  FCore.ColRowTagsChangedHook = [this](int OldCols, int OldRows, bool SizeChanged) {
+  FModel.ColRowTagsChangedHook = [this](int OldCols, int OldRows, bool SizeChanged) {
     DoColRowTagsChanged(OldCols, OldRows, SizeChanged);
   };
-  FCore.SheetSizeChangedHook = [this](int OldCols, int OldRows, TSizeChangeType ChangeType) {
+  FModel.SheetSizeChangedHook = [this](int OldCols, int OldRows, TSizeChangeType ChangeType) {
     DoSheetSizeChanged(OldCols, OldRows, ChangeType);
   };
 }
@@ -99,7 +99,7 @@ void TZVDataSheet::Undo() {
     InplaceEditor()->undo();
     return;
   }
-  FCore.Undo();
+  FModel.Undo();
 }
 
 void TZVDataSheet::CopyToClipboard() {
@@ -107,7 +107,7 @@ void TZVDataSheet::CopyToClipboard() {
     InplaceEditor()->copy();
     return;
   }
-  QGuiApplication::clipboard()->setText(JoinLines(FCore.CopySelection()));
+  QGuiApplication::clipboard()->setText(JoinLines(FModel.CopySelection()));
 }
 
 void TZVDataSheet::CutToClipboard() {
@@ -115,7 +115,7 @@ void TZVDataSheet::CutToClipboard() {
     InplaceEditor()->cut();
     return;
   }
-  QGuiApplication::clipboard()->setText(JoinLines(FCore.CutSelection()));
+  QGuiApplication::clipboard()->setText(JoinLines(FModel.CutSelection()));
 }
 
 TPasteResult TZVDataSheet::PasteFromClipboard(TGridRect& Rect) {
@@ -125,7 +125,7 @@ TPasteResult TZVDataSheet::PasteFromClipboard(TGridRect& Rect) {
     InplaceEditor()->paste();
     return 0;
   }
-  return FCore.PasteSelection(SplitLines(md->text()), Rect);
+  return FModel.PasteSelection(SplitLines(md->text()), Rect);
 }
 
 void TZVDataSheet::ClearSelection() {
@@ -133,16 +133,16 @@ void TZVDataSheet::ClearSelection() {
     if (InplaceEditor()->hasSelectedText()) InplaceEditor()->del();
     return;
   }
-  FCore.ClearSelection();
+  FModel.ClearSelection();
 }
 
 void TZVDataSheet::ColumnMoved(int FromIndex, int ToIndex) {
-  FCore.LineMoved(false);
+  FModel.LineMoved(false);
   TStringGrid::ColumnMoved(FromIndex, ToIndex);
 }
 
 void TZVDataSheet::RowMoved(int FromIndex, int ToIndex) {
-  FCore.LineMoved(true);
+  FModel.LineMoved(true);
   TStringGrid::RowMoved(FromIndex, ToIndex);
 }
 
@@ -313,7 +313,7 @@ void TZVDataSheet::AutoSizeColWidth(int ACol) {
   if (FCachedFont != font()) UpdateFontCache();
   int w = FBoldText.Width(GetColName(ACol)) + FColHeaderXOffset;
   for (int r = 1; r < RowCount(); ++r) {
-    const QString t = FCore.SheetCells().Text(ACol, r);
+    const QString t = FModel.SheetCells().Text(ACol, r);
     if (!t.isEmpty()) w = std::max(w, FBoldText.Width(t));
   }
   SetColWidths(ACol, w + 20);
@@ -389,7 +389,7 @@ void TZVDataSheet::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSta
 
   if (ACol > 0 && ARow > 0) {
     // A data cell.
-    const TSheetCells& cells = FCore.SheetCells();
+    const TSheetCells& cells = FModel.SheetCells();
     const TCellKind kind = cells.Kind(ACol, ARow);
     const QString cellText = cells.Text(ACol, ARow);
     QColor fill, text = pc.Text;
@@ -506,7 +506,7 @@ void TZVDataSheet::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSta
 bool TZVDataSheet::SelectCell(int ACol, int ARow) {
   if (ACol < FixedCols() || ARow < FixedRows()) return false;
   if (!TStringGrid::SelectCell(ACol, ARow)) return false;
-  FCore.SetSelStatus(ssCells);
+  FModel.SetSelStatus(ssCells);
   return true;
 }
 

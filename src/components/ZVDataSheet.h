@@ -78,7 +78,7 @@ class TZVDataSheet : public TStringGrid {
     TZVDataSheet& S;
   };
   TGridLink FLink{*this};
-  TSheetModel FCore{FLink};
+  TSheetModel FModel{FLink};
 
  public:
   using TSheetSizeChangedEvent =
@@ -96,156 +96,156 @@ class TZVDataSheet : public TStringGrid {
   ~TZVDataSheet() override;
 
   // ---- cells, values and formats (kept by the sheet model) ----
-  TSheetModel& Model() { return FCore; }
-  uint8_t GetCellPosKind(int ACol, int ARow) const { return FCore.GetCellPosKind(ACol, ARow); }
-  TPersistent* GetCellObject(int ACol, int ARow) { return FCore.GetCellObject(ACol, ARow); }
-  TCellKind GetCellKind(int ACol, int ARow) { return FCore.GetCellKind(ACol, ARow); }
-  void SetCell(int ACol, int ARow, const QString& Text) { FCore.SetCell(ACol, ARow, Text); }
-  void StoreCellText(const QString& Text, int ACol, int ARow) { FCore.StoreCellText(Text, ACol, ARow); }
-  void StoreNumber(int ACol, int ARow, double Value) { FCore.StoreNumber(ACol, ARow, Value); }
-  void StoreDateTime(int ACol, int ARow, double Value) { FCore.StoreDateTime(ACol, ARow, Value); }
-  void StoreTime(int ACol, int ARow, double Value) { FCore.StoreTime(ACol, ARow, Value); }
-  bool GetNumber(int ACol, int ARow, double& Value) { return FCore.GetNumber(ACol, ARow, Value); }
-  void PutNumber(int ACol, int ARow, double Value) { FCore.PutNumber(ACol, ARow, Value); }
-  bool GetDateTime(int ACol, int ARow, double& Value) { return FCore.GetDateTime(ACol, ARow, Value); }
-  void PutDateTime(int ACol, int ARow, double Value) { FCore.PutDateTime(ACol, ARow, Value); }
-  bool GetTime(int ACol, int ARow, double& Value) { return FCore.GetTime(ACol, ARow, Value); }
-  void PutTime(int ACol, int ARow, double Value) { FCore.PutTime(ACol, ARow, Value); }
+  TSheetModel& Model() { return FModel; }
+  uint8_t GetCellPosKind(int ACol, int ARow) const { return FModel.GetCellPosKind(ACol, ARow); }
+  TPersistent* GetCellObject(int ACol, int ARow) { return FModel.GetCellObject(ACol, ARow); }
+  TCellKind GetCellKind(int ACol, int ARow) { return FModel.GetCellKind(ACol, ARow); }
+  void SetCell(int ACol, int ARow, const QString& Text) { FModel.SetCell(ACol, ARow, Text); }
+  void StoreCellText(const QString& Text, int ACol, int ARow) { FModel.StoreCellText(Text, ACol, ARow); }
+  void StoreNumber(int ACol, int ARow, double Value) { FModel.StoreNumber(ACol, ARow, Value); }
+  void StoreDateTime(int ACol, int ARow, double Value) { FModel.StoreDateTime(ACol, ARow, Value); }
+  void StoreTime(int ACol, int ARow, double Value) { FModel.StoreTime(ACol, ARow, Value); }
+  bool GetNumber(int ACol, int ARow, double& Value) { return FModel.GetNumber(ACol, ARow, Value); }
+  void PutNumber(int ACol, int ARow, double Value) { FModel.PutNumber(ACol, ARow, Value); }
+  bool GetDateTime(int ACol, int ARow, double& Value) { return FModel.GetDateTime(ACol, ARow, Value); }
+  void PutDateTime(int ACol, int ARow, double Value) { FModel.PutDateTime(ACol, ARow, Value); }
+  bool GetTime(int ACol, int ARow, double& Value) { return FModel.GetTime(ACol, ARow, Value); }
+  void PutTime(int ACol, int ARow, double Value) { FModel.PutTime(ACol, ARow, Value); }
   // The full-precision text of a cell, as it leaves the sheet (saving, copying, editing): a
   // number in general notation with 15 digits, a date-time as date (four-digit year) and time,
   // a time as the long time, a text as it is.
-  QString GetValueText(int ACol, int ARow) { return FCore.GetValueText(ACol, ARow); }
+  QString GetValueText(int ACol, int ARow) { return FModel.GetValueText(ACol, ARow); }
 
-  QString GetColName(int ACol) { return FCore.GetColName(ACol); }
-  void SetColName(int ACol, const QString& Name) { FCore.SetColName(ACol, Name); }
-  TCCHAlignment GetColHAlignment(int ACol) { return FCore.GetColHAlignment(ACol); }
-  void SetColHAlignment(int ACol, TCCHAlignment Value) { FCore.SetColHAlignment(ACol, Value); }
-  TNumFormat GetColNumberFormat(int ACol) { return FCore.GetColNumberFormat(ACol); }
-  void SetColNumberFormat(int ACol, TNumFormat Value) { FCore.SetColNumberFormat(ACol, Value); }
-  QString GetColDateTimeFormat(int ACol) { return FCore.GetColDateTimeFormat(ACol); }
-  void SetColDateTimeFormat(int ACol, const QString& Value) { FCore.SetColDateTimeFormat(ACol, Value); }
-  QString GetColTimeFormat(int ACol) { return FCore.GetColTimeFormat(ACol); }
-  void SetColTimeFormat(int ACol, const QString& Value) { FCore.SetColTimeFormat(ACol, Value); }
+  QString GetColName(int ACol) { return FModel.GetColName(ACol); }
+  void SetColName(int ACol, const QString& Name) { FModel.SetColName(ACol, Name); }
+  TCCHAlignment GetColHAlignment(int ACol) { return FModel.GetColHAlignment(ACol); }
+  void SetColHAlignment(int ACol, TCCHAlignment Value) { FModel.SetColHAlignment(ACol, Value); }
+  TNumFormat GetColNumberFormat(int ACol) { return FModel.GetColNumberFormat(ACol); }
+  void SetColNumberFormat(int ACol, TNumFormat Value) { FModel.SetColNumberFormat(ACol, Value); }
+  QString GetColDateTimeFormat(int ACol) { return FModel.GetColDateTimeFormat(ACol); }
+  void SetColDateTimeFormat(int ACol, const QString& Value) { FModel.SetColDateTimeFormat(ACol, Value); }
+  QString GetColTimeFormat(int ACol) { return FModel.GetColTimeFormat(ACol); }
+  void SetColTimeFormat(int ACol, const QString& Value) { FModel.SetColTimeFormat(ACol, Value); }
 
   // Defaults seeding each new TColCell.
-  TFloatFormat DefNumberFormat() const { return FCore.DefNumberFormat(); }
-  void SetDefNumberFormat(TFloatFormat Value) { FCore.SetDefNumberFormat(Value); }
-  TPrecision DefNumberPrecision() const { return FCore.DefNumberPrecision(); }
-  void SetDefNumberPrecision(int Value) { FCore.SetDefNumberPrecision(Value); }
-  TDigits DefNumberDigits() const { return FCore.DefNumberDigits(); }
-  void SetDefNumberDigits(int Value) { FCore.SetDefNumberDigits(Value); }
-  QString DefDateTimeFormat() const { return FCore.DefDateTimeFormat(); }
-  void SetDefDateTimeFormat(const QString& Value) { FCore.SetDefDateTimeFormat(Value); }
-  QString DefTimeFormat() const { return FCore.DefTimeFormat(); }
-  void SetDefTimeFormat(const QString& Value) { FCore.SetDefTimeFormat(Value); }
-  TCCHAlignment DefHAlignment() const { return FCore.DefHAlignment(); }
-  void SetDefHAlignment(TCCHAlignment Value) { FCore.SetDefHAlignment(Value); }
-  QString DefColNamePrefix() const { return FCore.DefColNamePrefix(); }
-  void SetDefColNamePrefix(const QString& Value) { FCore.SetDefColNamePrefix(Value); }
+  TFloatFormat DefNumberFormat() const { return FModel.DefNumberFormat(); }
+  void SetDefNumberFormat(TFloatFormat Value) { FModel.SetDefNumberFormat(Value); }
+  TPrecision DefNumberPrecision() const { return FModel.DefNumberPrecision(); }
+  void SetDefNumberPrecision(int Value) { FModel.SetDefNumberPrecision(Value); }
+  TDigits DefNumberDigits() const { return FModel.DefNumberDigits(); }
+  void SetDefNumberDigits(int Value) { FModel.SetDefNumberDigits(Value); }
+  QString DefDateTimeFormat() const { return FModel.DefDateTimeFormat(); }
+  void SetDefDateTimeFormat(const QString& Value) { FModel.SetDefDateTimeFormat(Value); }
+  QString DefTimeFormat() const { return FModel.DefTimeFormat(); }
+  void SetDefTimeFormat(const QString& Value) { FModel.SetDefTimeFormat(Value); }
+  TCCHAlignment DefHAlignment() const { return FModel.DefHAlignment(); }
+  void SetDefHAlignment(TCCHAlignment Value) { FModel.SetDefHAlignment(Value); }
+  QString DefColNamePrefix() const { return FModel.DefColNamePrefix(); }
+  void SetDefColNamePrefix(const QString& Value) { FModel.SetDefColNamePrefix(Value); }
 
-  bool& Saved = FCore.Saved;
+  bool& Saved = FModel.Saved;
 
   // ---- tags, hidden lines, selection ----
-  TEditOptions EditOptions() const { return FCore.EditOptions(); }
-  void SetEditOptions(TEditOptions Value) { FCore.SetEditOptions(Value); }
-  int TaggedRowCount() const { return FCore.TaggedRowCount(); }
-  int TaggedColCount() const { return FCore.TaggedColCount(); }
-  TSelStatus SelStatus() const { return FCore.SelStatus(); }
+  TEditOptions EditOptions() const { return FModel.EditOptions(); }
+  void SetEditOptions(TEditOptions Value) { FModel.SetEditOptions(Value); }
+  int TaggedRowCount() const { return FModel.TaggedRowCount(); }
+  int TaggedColCount() const { return FModel.TaggedColCount(); }
+  TSelStatus SelStatus() const { return FModel.SelStatus(); }
 
-  bool IsRowTagged(int ARow) const { return FCore.IsRowTagged(ARow); }
-  bool IsColTagged(int ACol) const { return FCore.IsColTagged(ACol); }
-  bool IsRowHidden(int ARow) const { return FCore.IsRowHidden(ARow); }
-  bool IsColHidden(int ACol) const { return FCore.IsColHidden(ACol); }
-  void TagRow(int ARow) { FCore.TagRow(ARow); }
-  void UntagRow(int ARow) { FCore.UntagRow(ARow); }
-  void ToggleRowTag(int ARow) { FCore.ToggleRowTag(ARow); }
-  void TagCol(int ACol) { FCore.TagCol(ACol); }
-  void UntagCol(int ACol) { FCore.UntagCol(ACol); }
-  void TagRows(int FromRow, int ToRow, bool Tag) { FCore.TagRows(FromRow, ToRow, Tag); }
-  void TagCols(int FromCol, int ToCol, bool Tag) { FCore.TagCols(FromCol, ToCol, Tag); }
-  void ToggleRowTags(int FromRow, int ToRow) { FCore.ToggleRowTags(FromRow, ToRow); }
-  void SetColTags(const std::vector<bool>& Flags, int Mode, int Action) { FCore.SetColTags(Flags, Mode, Action); }
+  bool IsRowTagged(int ARow) const { return FModel.IsRowTagged(ARow); }
+  bool IsColTagged(int ACol) const { return FModel.IsColTagged(ACol); }
+  bool IsRowHidden(int ARow) const { return FModel.IsRowHidden(ARow); }
+  bool IsColHidden(int ACol) const { return FModel.IsColHidden(ACol); }
+  void TagRow(int ARow) { FModel.TagRow(ARow); }
+  void UntagRow(int ARow) { FModel.UntagRow(ARow); }
+  void ToggleRowTag(int ARow) { FModel.ToggleRowTag(ARow); }
+  void TagCol(int ACol) { FModel.TagCol(ACol); }
+  void UntagCol(int ACol) { FModel.UntagCol(ACol); }
+  void TagRows(int FromRow, int ToRow, bool Tag) { FModel.TagRows(FromRow, ToRow, Tag); }
+  void TagCols(int FromCol, int ToCol, bool Tag) { FModel.TagCols(FromCol, ToCol, Tag); }
+  void ToggleRowTags(int FromRow, int ToRow) { FModel.ToggleRowTags(FromRow, ToRow); }
+  void SetColTags(const std::vector<bool>& Flags, int Mode, int Action) { FModel.SetColTags(Flags, Mode, Action); }
   void SetRowTags(const std::vector<bool>& Flags, int Mode, int Action, bool ShowHide) {
-    FCore.SetRowTags(Flags, Mode, Action, ShowHide);
+    FModel.SetRowTags(Flags, Mode, Action, ShowHide);
   }
-  int CountTaggedRows() { return FCore.CountTaggedRows(); }
-  int CountTaggedCols() { return FCore.CountTaggedCols(); }
-  void HideRows(int FromRow, int ToRow, bool Hide) { FCore.HideRows(FromRow, ToRow, Hide); }
-  void HideCols(int FromCol, int ToCol, bool Hide) { FCore.HideCols(FromCol, ToCol, Hide); }
-  void HideRow(int ARow) { FCore.HideRow(ARow); }
-  void ShowRow(int ARow) { FCore.ShowRow(ARow); }
-  void HideCol(int ACol) { FCore.HideCol(ACol); }
-  void ShowCol(int ACol) { FCore.ShowCol(ACol); }
+  int CountTaggedRows() { return FModel.CountTaggedRows(); }
+  int CountTaggedCols() { return FModel.CountTaggedCols(); }
+  void HideRows(int FromRow, int ToRow, bool Hide) { FModel.HideRows(FromRow, ToRow, Hide); }
+  void HideCols(int FromCol, int ToCol, bool Hide) { FModel.HideCols(FromCol, ToCol, Hide); }
+  void HideRow(int ARow) { FModel.HideRow(ARow); }
+  void ShowRow(int ARow) { FModel.ShowRow(ARow); }
+  void HideCol(int ACol) { FModel.HideCol(ACol); }
+  void ShowCol(int ACol) { FModel.ShowCol(ACol); }
 
   // Accepts only the shapes the sheet allows (cells outside the locked panes, whole rows, whole
   // columns); hides the platform grid's unrestricted setter.
-  void SetSelection(const TGridRect& Rect) { FCore.SetSelection(Rect); }
-  void UpdateSelStatus() { FCore.UpdateSelStatus(); }
-  bool NormalizeRect(TGridRect& Rect, int Mode) const { return FCore.NormalizeRect(Rect, Mode); }
-  int GetTaggedCols(TDynIntegerArray& Cols) { return FCore.GetTaggedCols(Cols); }
+  void SetSelection(const TGridRect& Rect) { FModel.SetSelection(Rect); }
+  void UpdateSelStatus() { FModel.UpdateSelStatus(); }
+  bool NormalizeRect(TGridRect& Rect, int Mode) const { return FModel.NormalizeRect(Rect, Mode); }
+  int GetTaggedCols(TDynIntegerArray& Cols) { return FModel.GetTaggedCols(Cols); }
   bool GetTaggedMatrix(TDynFloatMatrix& M, int FromRow, int ToRow, bool ByVariables) {
-    return FCore.GetTaggedMatrix(M, FromRow, ToRow, ByVariables);
+    return FModel.GetTaggedMatrix(M, FromRow, ToRow, ByVariables);
   }
-  void LockPanes() { FCore.LockPanes(); }
-  void UnlockPanes() { FCore.UnlockPanes(); }
+  void LockPanes() { FModel.LockPanes(); }
+  void UnlockPanes() { FModel.UnlockPanes(); }
   // Locked panes: accepted from 1 to ColCount - 1 (RowCount - 1) only.
-  void SetFixedCols(int Value) override { FCore.SetFixedCols(Value); }
-  void SetFixedRows(int Value) override { FCore.SetFixedRows(Value); }
+  void SetFixedCols(int Value) override { FModel.SetFixedCols(Value); }
+  void SetFixedRows(int Value) override { FModel.SetFixedRows(Value); }
   // The sheet keeps at least one variable and one case besides the header lines.
-  void SetColCount(int Value) override { FCore.SetColCount(Value); }
-  void SetRowCount(int Value) override { FCore.SetRowCount(Value); }
+  void SetColCount(int Value) override { FModel.SetColCount(Value); }
+  void SetRowCount(int Value) override { FModel.SetRowCount(Value); }
 
   // ---- structure, undo, buffers ----
-  void NewSheet(int ACols, int ARows) { FCore.NewSheet(ACols, ARows); }
-  void ClearSheet() { FCore.ClearSheet(); }
-  void AddRows(int Count) { FCore.AddRows(Count); }
-  void AddCols(int Count) { FCore.AddCols(Count); }
-  void InsertRows(int Count, int AtRow, bool Notify) { FCore.InsertRows(Count, AtRow, Notify); }
-  void InsertCols(int Count, int AtCol, bool Notify) { FCore.InsertCols(Count, AtCol, Notify); }
-  void DeleteRows(int FromRow, int ToRow) { FCore.DeleteRows(FromRow, ToRow); }
-  void DeleteCols(int FromCol, int ToCol) { FCore.DeleteCols(FromCol, ToCol); }
-  void PasteInsertRows(int AtRow) { FCore.PasteInsertRows(AtRow); }
-  void PasteInsertCols(int AtCol) { FCore.PasteInsertCols(AtCol); }
-  void BufferSelection(TClipKind Kind) { FCore.BufferSelection(Kind); }
-  TClipKind ClipKind() const { return FCore.ClipKind(); }
-  void SaveUndo(TUndoKind Kind, const TGridRect& Rect) { FCore.SaveUndo(Kind, Rect); }
-  TUndoKind GetUndoKind() const { return FCore.GetUndoKind(); }
+  void NewSheet(int ACols, int ARows) { FModel.NewSheet(ACols, ARows); }
+  void ClearSheet() { FModel.ClearSheet(); }
+  void AddRows(int Count) { FModel.AddRows(Count); }
+  void AddCols(int Count) { FModel.AddCols(Count); }
+  void InsertRows(int Count, int AtRow, bool Notify) { FModel.InsertRows(Count, AtRow, Notify); }
+  void InsertCols(int Count, int AtCol, bool Notify) { FModel.InsertCols(Count, AtCol, Notify); }
+  void DeleteRows(int FromRow, int ToRow) { FModel.DeleteRows(FromRow, ToRow); }
+  void DeleteCols(int FromCol, int ToCol) { FModel.DeleteCols(FromCol, ToCol); }
+  void PasteInsertRows(int AtRow) { FModel.PasteInsertRows(AtRow); }
+  void PasteInsertCols(int AtCol) { FModel.PasteInsertCols(AtCol); }
+  void BufferSelection(TClipKind Kind) { FModel.BufferSelection(Kind); }
+  TClipKind ClipKind() const { return FModel.ClipKind(); }
+  void SaveUndo(TUndoKind Kind, const TGridRect& Rect) { FModel.SaveUndo(Kind, Rect); }
+  TUndoKind GetUndoKind() const { return FModel.GetUndoKind(); }
   // In an open edit, the edit's own undo.
   void Undo();
 
   // ---- find and replace, row sort ----
-  TSortDirection SortDirection() const { return FCore.SortDirection(); }
-  void SetSortDirection(TSortDirection Value) { FCore.SetSortDirection(Value); }
+  TSortDirection SortDirection() const { return FModel.SortDirection(); }
+  void SetSortDirection(TSortDirection Value) { FModel.SetSortDirection(Value); }
   // The key a sort on column ACol uses, judged from every data row of the column.
-  TSortKeyKind GetSortKeyKind(int ACol) const { return FCore.GetSortKeyKind(ACol); }
-  void SortRows(int ACol, int FromRow, int ToRow) { FCore.SortRows(ACol, FromRow, ToRow); }
-  TSearchOptions SearchOptions() const { return FCore.SearchOptions(); }
-  void SetSearchOptions(TSearchOptions Value) { FCore.SetSearchOptions(Value); }
-  QString SearchText() const { return FCore.SearchText(); }
-  void SetSearchRange(const TSearchRange& Range) { FCore.SetSearchRange(Range); }
+  TSortKeyKind GetSortKeyKind(int ACol) const { return FModel.GetSortKeyKind(ACol); }
+  void SortRows(int ACol, int FromRow, int ToRow) { FModel.SortRows(ACol, FromRow, ToRow); }
+  TSearchOptions SearchOptions() const { return FModel.SearchOptions(); }
+  void SetSearchOptions(TSearchOptions Value) { FModel.SetSearchOptions(Value); }
+  QString SearchText() const { return FModel.SearchText(); }
+  void SetSearchRange(const TSearchRange& Range) { FModel.SetSearchRange(Range); }
   bool FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count) {
-    return FCore.FindReplace(SearchStr, ReplaceStr, Count);
+    return FModel.FindReplace(SearchStr, ReplaceStr, Count);
   }
 
   // ---- text layouts and clipboard ----
-  TFileFormat SaveFormat() const { return FCore.SaveFormat(); }
-  void SetSaveFormat(TFileFormat Value) { FCore.SetSaveFormat(Value); }
+  TFileFormat SaveFormat() const { return FModel.SaveFormat(); }
+  void SetSaveFormat(TFileFormat Value) { FModel.SetSaveFormat(Value); }
   TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader) {
-    return FCore.LoadFromStrings(List, HasHeader);
+    return FModel.LoadFromStrings(List, HasHeader);
   }
-  void SaveToStrings(QStringList& List) { FCore.SaveToStrings(List); }
+  void SaveToStrings(QStringList& List) { FModel.SaveToStrings(List); }
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {
-    FCore.RangeToStrings(List, Rect, Options);
+    FModel.RangeToStrings(List, Rect, Options);
   }
   TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo) {
-    return FCore.PasteStrings(List, Rect, WithUndo);
+    return FModel.PasteStrings(List, Rect, WithUndo);
   }
   // In an open edit these act on the edit's text.
   void CopyToClipboard();
   void CutToClipboard();
   TPasteResult PasteFromClipboard(TGridRect& Rect);
   void ClearSelection();
-  int CountFields(const QString& Line, QChar Separator) const { return FCore.CountFields(Line, Separator); }
+  int CountFields(const QString& Line, QChar Separator) const { return FModel.CountFields(Line, Separator); }
 
   // ---- drawing and interaction ----
   // The cells' colour, kept as its RGB value; it also sets the pane and focus colours.
@@ -299,15 +299,15 @@ class TZVDataSheet : public TStringGrid {
   TReplaceConfirmEvent OnReplaceConfirm;
 
   // Stores an open cell edit before the sheet's structure or contents change around it.
-  void CommitOpenEdit() { FCore.CommitOpenEdit(); }
+  void CommitOpenEdit() { FModel.CommitOpenEdit(); }
   // Every tag and size event of the sheet passes through these; a subclass may put its own
   // handling around them. The default does the sheet's upkeep (Saved, the undo, the clip buffer,
   // the search range) and raises OnColRowTagsChanged / OnSheetSizeChanged.
   virtual void DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
-    FCore.ApplyColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+    FModel.ApplyColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
   }
   virtual void DoSheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
-    FCore.ApplySheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+    FModel.ApplySheetSizeChanged(OldColCount, OldRowCount, ChangeType);
   }
 
  protected:
@@ -335,12 +335,12 @@ class TZVDataSheet : public TStringGrid {
   void RowMoved(int FromIndex, int ToIndex) override;
 
   // Buffer grids.
-  void ClearBufferGrid(TBufferStringGrid* Grid) { FCore.ClearBufferGrid(Grid); }
-  void CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) { FCore.CopyCellsToBuffer(Buffer, Rect); }
+  void ClearBufferGrid(TBufferStringGrid* Grid) { FModel.ClearBufferGrid(Grid); }
+  void CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) { FModel.CopyCellsToBuffer(Buffer, Rect); }
   void CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
-    FCore.CopyCellsFromBuffer(Buffer, Rect);
+    FModel.CopyCellsFromBuffer(Buffer, Rect);
   }
-  void RowsReordered() { FCore.RowsReordered(); }
+  void RowsReordered() { FModel.RowsReordered(); }
 
   // Only stHeaderSizing lives here; the model keeps the states of its own operations.
   TSheetStates FSheetStates = 0;

@@ -46,7 +46,7 @@ QComboBox* MakeValueBox(QWidget* Parent) {
 
 }  // namespace
 
-TVX_Filter::TVX_Filter(QWidget* AOwner, TZVDataSheet* Grid) : QDialog(AOwner), FGrid(Grid) {
+TVX_Filter::TVX_Filter(QWidget* AOwner, TSheetModel* Grid) : QDialog(AOwner), FGrid(Grid) {
   setObjectName(QStringLiteral("VX_Filter"));
   setWindowTitle(QStringLiteral("Filter Cases"));
   setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -265,6 +265,6 @@ void TVX_Filter::ApplyFilter(int ACol) {
 // ---- The data window's command ----
 
 void TVX_Main::Filter1Click(QObject*) {
-  TVX_Filter dlg(this, ZVDataSheet1);
+  TVX_Filter dlg(this, &ZVDataSheet1->Model());
   dlg.exec();
 }

@@ -13,13 +13,13 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class TZVDataSheet;
+class TSheetModel;
 
 class TVX_Filter : public QDialog {
   Q_OBJECT
  public:
   // Grid is the sheet the filter reads and tags.
-  TVX_Filter(QWidget* AOwner, TZVDataSheet* Grid);
+  TVX_Filter(QWidget* AOwner, TSheetModel* Grid);
 
   QLabel* LabelFilterVar;
   QComboBox* ComboBoxFilterVar;
@@ -72,6 +72,6 @@ class TVX_Filter : public QDialog {
   void showEvent(QShowEvent* Event) override;
 
  private:
-  TZVDataSheet* FGrid;
+  TSheetModel* FGrid;
   void EnableValueBox(QComboBox* Box, bool Enabled);
 };

@@ -14,5 +14,5 @@ void TVX_Main::LinearMapping1Click(QObject*) {
   links.RebuildVariableLists = [this](bool Reload) {
     if (FGraphsLinked && VX_Graphs) VX_Graphs->RebuildVariableLists(Reload);
   };
-  RunCoordinateMapping(ZVDataSheet1, this, links);
+  RunCoordinateMapping(&ZVDataSheet1->Model(), this, links);
 }

@@ -108,7 +108,7 @@ QStringList LinePrinterJobLines(const QStringList& Lines) {
   return job;
 }
 
-bool SheetPrintLines(TZVDataSheet* Grid, bool SelectionOnly, const QString& FileName, const QString& Description,
+bool SheetPrintLines(TSheetModel* Grid, bool SelectionOnly, const QString& FileName, const QString& Description,
                      const QString& DateTimeText, QStringList& Lines) {
   TGridRect rect;
   int rows = 0;
@@ -182,7 +182,7 @@ void TVX_Main::WSPrint1Click(QObject*) {
   if (!UiServices().PrintDialog(copies, selectionOnly, true)) return;
   if (!CheckPrinter()) return;
   QStringList lines;
-  if (!SheetPrintLines(ZVDataSheet1, selectionOnly, FFileName, FDescription,
+  if (!SheetPrintLines(&ZVDataSheet1->Model(), selectionOnly, FFileName, FDescription,
                        FormatDateTime(QStringLiteral("ddddd tt"), Now()), lines))
     return;
   if (QPrinter* p = TPrinter::Instance().QtPrinter()) p->setCopyCount(std::max(1, copies));

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-class TZVDataSheet;
+class TSheetModel;
 
 // One piece of text drawn at X, Y (top of the line) on a page, in printer units from the top-left
 // corner of the printable area. A TAB or a line break starts a new piece.
@@ -37,5 +37,5 @@ QStringList LinePrinterJobLines(const QStringList& Lines);
 // The lines of a sheet print: the summary line, the description line, the names line and the
 // displayed cell texts of the whole sheet or of the selection, separated by TAB (hidden lines left
 // out). False when the range has no rows or no columns.
-bool SheetPrintLines(TZVDataSheet* Grid, bool SelectionOnly, const QString& FileName, const QString& Description,
+bool SheetPrintLines(TSheetModel* Grid, bool SelectionOnly, const QString& FileName, const QString& Description,
                      const QString& DateTimeText, QStringList& Lines);

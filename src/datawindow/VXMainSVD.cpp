@@ -23,7 +23,7 @@ const QString kRowsMessage = QStringLiteral(
 
 }  // namespace
 
-void RunSvdCommand(TZVDataSheet* Sheet, QWidget* Owner, QObject* Sender, const QString& DataFileName,
+void RunSvdCommand(TSheetModel* Sheet, QWidget* Owner, QObject* Sender, const QString& DataFileName,
                    const QString& VersionText) {
   if (!Sheet) return;
   TSelectionMatrix input;
@@ -63,4 +63,6 @@ void RunSvdCommand(TZVDataSheet* Sheet, QWidget* Owner, QObject* Sender, const Q
   }
 }
 
-void TVX_Main::SVD1Click(QObject* Sender) { RunSvdCommand(ZVDataSheet1, this, Sender, FFileName, VersionText); }
+void TVX_Main::SVD1Click(QObject* Sender) {
+  RunSvdCommand(&ZVDataSheet1->Model(), this, Sender, FFileName, VersionText);
+}

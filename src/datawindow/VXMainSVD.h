@@ -5,9 +5,9 @@
 
 class QObject;
 class QWidget;
-class TZVDataSheet;
+class TSheetModel;
 
 // The command on Sheet; Owner owns the dialog while it runs; Sender is the command's sender,
 // handed on to the TextPad's New. DataFileName and VersionText go into the report's header.
-void RunSvdCommand(TZVDataSheet* Sheet, QWidget* Owner, QObject* Sender, const QString& DataFileName,
+void RunSvdCommand(TSheetModel* Sheet, QWidget* Owner, QObject* Sender, const QString& DataFileName,
                    const QString& VersionText);

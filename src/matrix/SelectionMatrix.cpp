@@ -5,7 +5,7 @@
 #include "matrix/VXMatrix.h"
 #include "platform/UiServices.h"
 
-bool ReadSelectionMatrix(TZVDataSheet& Sheet, const QString& RowsMessage, int RowsHelpContext, const QString& Context,
+bool ReadSelectionMatrix(TSheetModel& Sheet, const QString& RowsMessage, int RowsHelpContext, const QString& Context,
                          TSelectionMatrix& Input) {
   if (Sheet.SelStatus() != ssRows) {
     UiServices().MessageDlg(RowsMessage, mtInformation, mbOKHelp, RowsHelpContext);

@@ -3,7 +3,7 @@
 // a whole-rows selection of cases (columns), with the checks and messages both commands share.
 #include <QString>
 
-#include "components/ZVDataSheet.h"
+#include "components/SheetModel.h"
 
 struct TSelectionMatrix {
   TGridRect Selection{};
@@ -16,5 +16,5 @@ struct TSelectionMatrix {
 // Reads the matrix; false after telling the user why not: RowsMessage (information box with Help,
 // context RowsHelpContext) when the selection is not whole rows, then the matrix errors "too small",
 // "too large" and "bad value" under Context, in that order.
-bool ReadSelectionMatrix(TZVDataSheet& Sheet, const QString& RowsMessage, int RowsHelpContext, const QString& Context,
+bool ReadSelectionMatrix(TSheetModel& Sheet, const QString& RowsMessage, int RowsHelpContext, const QString& Context,
                          TSelectionMatrix& Input);

@@ -5,7 +5,7 @@
 #include "matrix/SelectionMatrix.h"
 #include "platform/DialogParts.h"
 
-TSelectionMatrixDialog::TSelectionMatrixDialog(TZVDataSheet* Sheet, QWidget* Parent, int HelpContext)
+TSelectionMatrixDialog::TSelectionMatrixDialog(TSheetModel* Sheet, QWidget* Parent, int HelpContext)
     : QDialog(Parent), FSheet(Sheet), FHelpContext(HelpContext) {}
 
 void TSelectionMatrixDialog::TakeInput(const TSelectionMatrix& Input) {

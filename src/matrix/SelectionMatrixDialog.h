@@ -8,7 +8,7 @@
 
 struct TSelectionMatrix;
 
-class TZVDataSheet;
+class TSheetModel;
 
 class TSelectionMatrixDialog : public QDialog {
   Q_OBJECT
@@ -22,11 +22,11 @@ class TSelectionMatrixDialog : public QDialog {
   void TakeInput(const TSelectionMatrix& Input);
 
  protected:
-  TSelectionMatrixDialog(TZVDataSheet* Sheet, QWidget* Parent, int HelpContext);
+  TSelectionMatrixDialog(TSheetModel* Sheet, QWidget* Parent, int HelpContext);
   void keyPressEvent(QKeyEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
 
-  TZVDataSheet* FSheet;
+  TSheetModel* FSheet;
 
  private:
   int FHelpContext;

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <memory>
 
-#include "components/ZVDataSheet.h"
+#include "components/SheetModel.h"
 #include "matrix/CoordinateMapping.h"
 #include "matrix/MappingNotes.h"
 #include "matrix/SelectionMatrix.h"
@@ -65,7 +65,7 @@ bool Inside(const QWidget* W, const QWidget* Parent) {
 
 }  // namespace
 
-TVX_CMappingDialog::TVX_CMappingDialog(TZVDataSheet* Sheet, QWidget* Parent)
+TVX_CMappingDialog::TVX_CMappingDialog(TSheetModel* Sheet, QWidget* Parent)
     : TSelectionMatrixDialog(Sheet, Parent, kHelpContext) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Coordinate Mapping"));
@@ -271,8 +271,7 @@ int TVX_CMappingDialog::ApplyMapping() {
   run.NewSystemSet = CMCheckBoxNewSystemSet->isChecked();
   run.Selection = FSelection;
   run.ProcessMessages = Links.ProcessMessages;
-  const int code = MapCoordinates(run, FMatrixA, FMatrixV, FValuesW, FRhs, FSolution, FNumVars, FNumCases,
-                                  FSheet ? &FSheet->Model() : nullptr);
+  const int code = MapCoordinates(run, FMatrixA, FMatrixV, FValuesW, FRhs, FSolution, FNumVars, FNumCases, FSheet);
   if (code != 0 || !FSheet) return code;
   FSelection.Right = FSheet->ColCount() - 1;
   if (Links.RebuildVariableLists) Links.RebuildVariableLists(false);
@@ -281,7 +280,7 @@ int TVX_CMappingDialog::ApplyMapping() {
 
 // ---------------------------------------------------------------------------------------------
 
-void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappingDialog::TLinks& Links) {
+void RunCoordinateMapping(TSheetModel* Sheet, QWidget* Owner, const TVX_CMappingDialog::TLinks& Links) {
   if (!Sheet) return;
   TSelectionMatrix input;
   if (!ReadSelectionMatrix(*Sheet, kRowsMessage, kRowsHelpContext, kContext, input)) return;

@@ -19,13 +19,13 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
-class TZVDataSheet;
+class TSheetModel;
 
 class TVX_CMappingDialog : public TSelectionMatrixDialog {
   Q_OBJECT
 
  public:
-  explicit TVX_CMappingDialog(TZVDataSheet* Sheet, QWidget* Parent = nullptr);
+  explicit TVX_CMappingDialog(TSheetModel* Sheet, QWidget* Parent = nullptr);
   ~TVX_CMappingDialog() override;
 
   // Calls into the windows above this layer.
@@ -87,4 +87,4 @@ extern TVX_CMappingDialog* VX_CMappingDialog;
 
 // Cases > Map on Sheet: the checks, the dialog (owned by Owner while it runs) and, after OK, the
 // mapping. Links go to the dialog.
-void RunCoordinateMapping(TZVDataSheet* Sheet, QWidget* Owner, const TVX_CMappingDialog::TLinks& Links);
+void RunCoordinateMapping(TSheetModel* Sheet, QWidget* Owner, const TVX_CMappingDialog::TLinks& Links);

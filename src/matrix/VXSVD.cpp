@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "components/ZVDataSheet.h"
+#include "components/SheetModel.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/DialogParts.h"
 #include "platform/FormFont.h"
@@ -27,7 +27,7 @@ constexpr int kHelpContext = 4200;
 
 }  // namespace
 
-TVx_SVD::TVx_SVD(TZVDataSheet* Sheet, QWidget* Parent) : TSelectionMatrixDialog(Sheet, Parent, kHelpContext) {
+TVx_SVD::TVx_SVD(TSheetModel* Sheet, QWidget* Parent) : TSelectionMatrixDialog(Sheet, Parent, kHelpContext) {
   setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Singular Value Decomposition"));
   CreateComponents();

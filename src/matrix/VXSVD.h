@@ -16,14 +16,14 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class TZVDataSheet;
+class TSheetModel;
 
 class TVx_SVD : public TSelectionMatrixDialog {
   Q_OBJECT
 
  public:
   // Sheet: the data sheet whose header row, labels and names the report reads.
-  explicit TVx_SVD(TZVDataSheet* Sheet, QWidget* Parent = nullptr);
+  explicit TVx_SVD(TSheetModel* Sheet, QWidget* Parent = nullptr);
 
   // Calls into the data window and the TextPad, which live above this layer.
   struct TLinks {

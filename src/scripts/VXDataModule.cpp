@@ -126,19 +126,19 @@ void TVX_ScriptModule::SimpleDebuggerDebug(TScriptProgram& Prog, const TScriptPo
 
 // ---- checks ----
 
-void TVX_ScriptModule::CheckDataCell(TZVDataSheet& Grid, int64_t Col, int64_t Row) {
+void TVX_ScriptModule::CheckDataCell(const TSheetModel& Grid, int64_t Col, int64_t Row) {
   if (!InRange(Col, 1, Grid.ColCount() - 1) || !InRange(Row, 1, Grid.RowCount() - 1))
     throw EDataSheetError(
         QStringLiteral("Referenced data cell (%1, %2) is out of bounds in the current datasheet.").arg(Col).arg(Row));
 }
 
-void TVX_ScriptModule::CheckColIndex(TZVDataSheet& Grid, int64_t ColIndex) {
+void TVX_ScriptModule::CheckColIndex(const TSheetModel& Grid, int64_t ColIndex) {
   if (!InRange(ColIndex, 1, Grid.ColCount() - 1))
     throw EDataSheetError(
         QStringLiteral("Referenced column index (%1) is out of bounds in the current datasheet.").arg(ColIndex));
 }
 
-void TVX_ScriptModule::CheckRowIndex(TZVDataSheet& Grid, int64_t RowIndex) {
+void TVX_ScriptModule::CheckRowIndex(const TSheetModel& Grid, int64_t RowIndex) {
   if (!InRange(RowIndex, 1, Grid.RowCount() - 1))
     throw EDataSheetError(
         QStringLiteral("Referenced row index (%1) is out of bounds in the current datasheet.").arg(RowIndex));
@@ -176,7 +176,7 @@ TCellArgs DataCellArgs(TVX_ScriptModule& Module, TScriptCall& Info) {
   TZVDataSheet& g = Info.Host<TZVDataSheet>();
   const int64_t col = Info.ArgInteger(QStringLiteral("Col"));
   const int64_t row = Info.ArgInteger(QStringLiteral("Row"));
-  Module.CheckDataCell(g, col, row);
+  Module.CheckDataCell(g.Model(), col, row);
   return TCellArgs{g, int(col), int(row)};
 }
 
@@ -272,7 +272,7 @@ TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsPutDateTimeEval(TS
 
 namespace {
 
-int VarIndex(TZVDataSheet& Grid, const QString& VarName) {
+int VarIndex(const TSheetModel& Grid, const QString& VarName) {
   for (int c = 0; c < Grid.ColCount(); ++c)
     if (Grid.Cells(c, 0).compare(VarName, Qt::CaseInsensitive) == 0) return c;
   return -1;
@@ -282,13 +282,13 @@ int VarIndex(TZVDataSheet& Grid, const QString& VarName) {
 
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsGetVarIndexEval(TScriptCall& Info) {
   TZVDataSheet& g = Info.Host<TZVDataSheet>();
-  return TScriptValue(VarIndex(g, Info.ArgString(QStringLiteral("VarName"))));
+  return TScriptValue(VarIndex(g.Model(), Info.ArgString(QStringLiteral("VarName"))));
 }
 
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsCheckVarIndexEval(TScriptCall& Info) {
   TZVDataSheet& g = Info.Host<TZVDataSheet>();
   const QString name = Info.ArgString(QStringLiteral("VarName"));
-  const int index = VarIndex(g, name);
+  const int index = VarIndex(g.Model(), name);
   if (index < 1)
     throw EDataSheetError(QStringLiteral("Variable named \"%1\" not found in current datasheet.").arg(name));
   return TScriptValue(index);
@@ -297,14 +297,14 @@ TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsCheckVarIndexEval(
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsGetColNameEval(TScriptCall& Info) {
   TZVDataSheet& g = Info.Host<TZVDataSheet>();
   const int64_t c = Info.ArgInteger(QStringLiteral("ColIndex"));
-  CheckColIndex(g, c);
+  CheckColIndex(g.Model(), c);
   return TScriptValue(g.GetColName(int(c)));
 }
 
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsSetColNameEval(TScriptCall& Info) {
   TZVDataSheet& g = Info.Host<TZVDataSheet>();
   const int64_t c = Info.ArgInteger(QStringLiteral("ColIndex"));
-  CheckColIndex(g, c);
+  CheckColIndex(g.Model(), c);
   g.SetColName(int(c), Info.ArgString(QStringLiteral("NewName")));
   return TScriptValue();
 }
@@ -383,14 +383,14 @@ TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsAddColumnEval(TScr
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsIsColTaggedEval(TScriptCall& Info) {
   TZVDataSheet& g = Info.Host<TZVDataSheet>();
   const int64_t c = Info.ArgInteger(QStringLiteral("ColIndex"));
-  CheckColIndex(g, c);
+  CheckColIndex(g.Model(), c);
   return TScriptValue(g.IsColTagged(int(c)));
 }
 
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsIsRowTaggedEval(TScriptCall& Info) {
   TZVDataSheet& g = Info.Host<TZVDataSheet>();
   const int64_t r = Info.ArgInteger(QStringLiteral("RowIndex"));
-  CheckRowIndex(g, r);
+  CheckRowIndex(g.Model(), r);
   return TScriptValue(g.IsRowTagged(int(r)));
 }
 
@@ -402,7 +402,7 @@ TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsGetDataSheetNameEv
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsTagRowEval(TScriptCall& Info) {
   TZVDataSheet& g = Info.Host<TZVDataSheet>();
   const int64_t r = Info.ArgInteger(QStringLiteral("RowIndex"));
-  CheckRowIndex(g, r);
+  CheckRowIndex(g.Model(), r);
   g.TagRows(int(r), int(r), Info.ArgBoolean(QStringLiteral("DoTag")));
   return TScriptValue();
 }
@@ -410,7 +410,7 @@ TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsTagRowEval(TScript
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsTagColumnEval(TScriptCall& Info) {
   TZVDataSheet& g = Info.Host<TZVDataSheet>();
   const int64_t c = Info.ArgInteger(QStringLiteral("ColIndex"));
-  CheckColIndex(g, c);
+  CheckColIndex(g.Model(), c);
   g.TagCols(int(c), int(c), Info.ArgBoolean(QStringLiteral("DoTag")));
   return TScriptValue();
 }

@@ -22,7 +22,7 @@
 #include "platform/script/ScriptEngine.h"
 #include "platform/script/ScriptHost.h"
 
-class TZVDataSheet;
+class TSheetModel;
 
 // The script to compile: the whole text (lines joined by CR LF) and the file name without folder
 // ("Untitled" for an unsaved script).
@@ -87,9 +87,9 @@ class TVX_ScriptModule : public QObject {
   void SimpleDebuggerDebug(TScriptProgram& Prog, const TScriptPosition& Expr);
 
   // The checks of the sheet's script methods; each throws EDataSheetError.
-  void CheckDataCell(TZVDataSheet& Grid, int64_t Col, int64_t Row);
-  void CheckColIndex(TZVDataSheet& Grid, int64_t ColIndex);
-  void CheckRowIndex(TZVDataSheet& Grid, int64_t RowIndex);
+  void CheckDataCell(const TSheetModel& Grid, int64_t Col, int64_t Row);
+  void CheckColIndex(const TSheetModel& Grid, int64_t ColIndex);
+  void CheckRowIndex(const TSheetModel& Grid, int64_t RowIndex);
   // Values the grid would refuse, so that a write is never dropped in silence.
   void CheckNumber(int Col, int Row, double Value);
   void CheckDateTime(int Col, int Row, double Value);

@@ -12,6 +12,7 @@ struct TPlainSheet : TPlainSheetGrid, TSheetModel {
   using TSheetModel::SetFixedCols;
   using TSheetModel::SetFixedRows;
   using TSheetModel::SetRowCount;
+  using TSheetModel::Selection;
   using TSheetModel::SetSelection;
 
   void SetCells(int ACol, int ARow, const QString& Value) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/SheetFill.h"
+#include "components/PlainSheet.h"
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
@@ -40,7 +41,7 @@ TEST(SheetStore, NumberTextsKeepTheirValue) {
                {".5", 0.5, "0.500"},    {"1e5", 1e5, "100000.000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    TZVDataSheet s;
+    TPlainSheet s;
     s.NewSheet(1, 1);
     s.StoreCellText(QString::fromLatin1(c.text), 1, 1);
     double v = 0;

@@ -36,7 +36,7 @@ class GermanSheet : public ::testing::Test {
   TScopedDefaultLocale loc{kGerman};
   TScopedFormatSettings fs{LocaleFormatSettings(kGerman)};
   TScopedCurrentYear year{2026};
-  TZVDataSheet s;
+  TPlainSheet s;
 };
 
 TEST_F(GermanSheet, SettingsAreTheLocalesOwn) {
@@ -111,21 +111,23 @@ TEST_F(GermanSheet, TextLayoutsAndClipboardKeepCommaNumbers) {
   out.clear();
   s.SaveToStrings(out);
   EXPECT_EQ(out, (QStringList{"\"Var 1\",\"Var 2\"", "\"12,5\",\"Probe A\"", "\"-3,25\",\"31.12.1999 14:30:00\""}));
-  TZVDataSheet t;
+  TPlainSheet t;
   EXPECT_EQ(t.LoadFromStrings(out, true), 0);
   double v = 0;
   ASSERT_TRUE(t.GetNumber(1, 2, v));
   EXPECT_EQ(v, -3.25);
   ASSERT_TRUE(t.GetDateTime(2, 2, v));
   EXPECT_NEAR(v, EncodeDate(1999, 12, 31) + EncodeTime(14, 30, 0, 0), 1e-9);
-  // the clipboard: copied as full-precision texts, pasted and parsed again
-  s.SetSelection(TGridRect{1, 1, 1, 2});
-  s.CopyToClipboard();
+  // the clipboard (the widget's): copied as full-precision texts, pasted and parsed again
+  TZVDataSheet w;
+  ASSERT_EQ(w.LoadFromStrings(tsv, true), 0);
+  w.SetSelection(TGridRect{1, 1, 1, 2});
+  w.CopyToClipboard();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12,5\r\n-3,25\r\n"));
-  s.SetSelection(TGridRect{2, 1, 2, 1});
+  w.SetSelection(TGridRect{2, 1, 2, 1});
   TGridRect r;
-  EXPECT_EQ(s.PasteFromClipboard(r), 0);
-  ASSERT_TRUE(s.GetNumber(2, 2, v));
+  EXPECT_EQ(w.PasteFromClipboard(r), 0);
+  ASSERT_TRUE(w.GetNumber(2, 2, v));
   EXPECT_EQ(v, -3.25);
 }
 

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <set>
 
-#include "components/ZVDataSheet.h"
+#include "components/PlainSheet.h"
 #include "datawindow/VXFilter.h"
 #include "datawindow/VXMain.h"
 #include "platform/Locale.h"
@@ -68,7 +68,7 @@ class FilterTest : public ::testing::Test {
 
   TScopedFormatSettings fs{FixedFormatSettings()};
   TScopedUiServices ui;
-  TZVDataSheet g;
+  TPlainSheet g;
 };
 
 // The matching itself is tested on plain values (test_casefilter.cpp); here the dialog hands its

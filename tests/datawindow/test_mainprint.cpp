@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "components/PlainSheet.h"
 #include "datawindow/VXAboutBox.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXMainPrint.h"
@@ -80,6 +81,56 @@ TEST(LinePrinterLayout, PageBreaksTabsAndLongLines) {
   EXPECT_EQ(LayoutPlainText({}, Fixed(100, 100)).size(), 1u);
 }
 
+// ---- The sheet's print lines ----
+
+// The data window's new sheet as the print lines see it: 20 variables, the first six named for
+// the plot, 30 cases.
+class SheetPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.SetDefColNamePrefix(QStringLiteral("Var"));
+    s.NewSheet(20, 30);
+    const char* const names[] = {"Label", "Comment", "Symbol", "Color", "Tielin", "Size"};
+    for (int c = 1; c <= 6; ++c) s.SetColName(c, QString::fromLatin1(names[c - 1]));
+  }
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  TPlainSheet s;
+};
+
+TEST_F(SheetPrint, WholeSheetLines) {
+  s.SetCell(1, 1, QStringLiteral("first"));
+  s.SetCell(2, 30, QStringLiteral("2.5"));
+  s.HideCol(3);
+  s.HideRow(4);
+  QStringList lines;
+  ASSERT_TRUE(SheetPrintLines(&s, false, QStringLiteral("/data/Rocks.vxp"), QString(), QStringLiteral("D T"), lines));
+  // Hidden lines are left out of the text but counted in the summary.
+  ASSERT_EQ(lines.size(), 2 + 1 + 29);
+  EXPECT_EQ(lines[0], "; Rocks.vxp - Printed on D T Cases: 30 Variables: 20");
+  EXPECT_EQ(lines[1], ";;");
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Label\tComment\tColor\tTielin\t")));
+  EXPECT_EQ(lines[2].count(QLatin1Char('\t')), 18);
+  EXPECT_EQ(lines[3], QStringLiteral("first") + QString(18, QLatin1Char('\t')));
+  // Cells as displayed: Comment keeps the sheet's default fixed format.
+  EXPECT_EQ(lines.last(), QStringLiteral("\t2.500") + QString(17, QLatin1Char('\t')));
+}
+
+TEST_F(SheetPrint, SelectionLines) {
+  s.SetCell(2, 1, QStringLiteral("a"));
+  s.SetCell(4, 2, QStringLiteral("b"));
+  s.HideCol(3);
+  s.SetSelection(TGridRect{2, 0, 4, 30});  // whole columns 2 to 4
+  QStringList lines;
+  ASSERT_TRUE(SheetPrintLines(&s, true, QStringLiteral("Untitled.vxp"), QStringLiteral("Granites"),
+                              QStringLiteral("D T"), lines));
+  ASSERT_EQ(lines.size(), 2 + 1 + 30);
+  EXPECT_EQ(lines[0], "; Untitled.vxp - Printed on D T Cases: 30 Variables: 3");
+  EXPECT_EQ(lines[1], ";;Granites");
+  EXPECT_EQ(lines[2], "Comment\tColor");
+  EXPECT_EQ(lines[3], "a\t");
+  EXPECT_EQ(lines[4], "\tb");
+}
+
 // ---- The data window ----
 
 int PdfPages(const QString& path) {
@@ -120,42 +171,6 @@ class MainPrint : public ::testing::Test {
   int checks = 0;
   int layouts = 0;
 };
-
-TEST_F(MainPrint, WholeSheetLines) {
-  ASSERT_EQ(g()->RowCount(), 31);
-  ASSERT_EQ(g()->ColCount(), 21);
-  g()->SetCell(1, 1, QStringLiteral("first"));
-  g()->SetCell(2, 30, QStringLiteral("2.5"));
-  g()->HideCol(3);
-  g()->HideRow(4);
-  QStringList lines;
-  ASSERT_TRUE(SheetPrintLines(g(), false, QStringLiteral("/data/Rocks.vxp"), QString(), QStringLiteral("D T"), lines));
-  // Hidden lines are left out of the text but counted in the summary.
-  ASSERT_EQ(lines.size(), 2 + 1 + 29);
-  EXPECT_EQ(lines[0], "; Rocks.vxp - Printed on D T Cases: 30 Variables: 20");
-  EXPECT_EQ(lines[1], ";;");
-  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Label\tComment\tColor\tTielin\t")));
-  EXPECT_EQ(lines[2].count(QLatin1Char('\t')), 18);
-  EXPECT_EQ(lines[3], QStringLiteral("first") + QString(18, QLatin1Char('\t')));
-  // Cells as displayed: Comment keeps the sheet's default fixed format.
-  EXPECT_EQ(lines.last(), QStringLiteral("\t2.500") + QString(17, QLatin1Char('\t')));
-}
-
-TEST_F(MainPrint, SelectionLines) {
-  g()->SetCell(2, 1, QStringLiteral("a"));
-  g()->SetCell(4, 2, QStringLiteral("b"));
-  g()->HideCol(3);
-  g()->SetSelection(TGridRect{2, 0, 4, 30});  // whole columns 2 to 4
-  QStringList lines;
-  ASSERT_TRUE(SheetPrintLines(g(), true, QStringLiteral("Untitled.vxp"), QStringLiteral("Granites"),
-                              QStringLiteral("D T"), lines));
-  ASSERT_EQ(lines.size(), 2 + 1 + 30);
-  EXPECT_EQ(lines[0], "; Untitled.vxp - Printed on D T Cases: 30 Variables: 3");
-  EXPECT_EQ(lines[1], ";;Granites");
-  EXPECT_EQ(lines[2], "Comment\tColor");
-  EXPECT_EQ(lines[3], "a\t");
-  EXPECT_EQ(lines[4], "\tb");
-}
 
 TEST_F(MainPrint, PrintCommandWritesPagesAndLaysThePlotPageOut) {
   w->FDefaultRowCount = 300;  // several pages

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "common/ModalDialog.h"
-#include "components/ZVDataSheet.h"
+#include "components/PlainSheet.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXMainSVD.h"
 #include "datawindow/VXTxt.h"
@@ -37,7 +37,7 @@ bool WithDialog(std::function<void(TVx_SVD*)> Act, const std::function<void()>& 
 
 // Three variables (tagged), a label column, five cases: rows 2 to 4 (selected) hold
 // diag(3, 0.01, 2).
-void FillDiagonal(TZVDataSheet& s) {
+void FillDiagonal(TSheetModel& s) {
   s.NewSheet(4, 5);
   s.SetColName(1, QStringLiteral("SiO2"));
   s.SetColName(2, QStringLiteral("Name"));
@@ -91,7 +91,7 @@ class SvdCommand : public ::testing::Test {
   TScopedUiServices ui;
   TScopedFormatSettings fs{FixedFormatSettings()};
   std::unique_ptr<TVX_Txt> txt;
-  TZVDataSheet sheet;
+  TPlainSheet sheet;
 };
 
 TEST_F(SvdCommand, OnlyWholeRowsAreAccepted) {
@@ -120,36 +120,36 @@ TEST_F(SvdCommand, MatrixErrorsBeforeTheDialog) {
       "contents of system (tagged) variables within the input cases and try again.";
   struct Case {
     const char* what;
-    std::function<void(TZVDataSheet&)> set;
+    std::function<void(TPlainSheet&)> set;
     QString message;
   };
   const Case cases[] = {
-      {"one case", [](TZVDataSheet& s) { s.SetSelection(TGridRect{0, 3, s.ColCount() - 1, 3}); }, tooSmall},
-      {"one variable", [](TZVDataSheet& s) { s.TagCols(3, 4, false); }, tooSmall},
+      {"one case", [](TPlainSheet& s) { s.SetSelection(TGridRect{0, 3, s.ColCount() - 1, 3}); }, tooSmall},
+      {"one variable", [](TPlainSheet& s) { s.TagCols(3, 4, false); }, tooSmall},
       // Too few variables is reported before too many cases.
       {"one variable, 61 cases",
-       [](TZVDataSheet& s) {
+       [](TPlainSheet& s) {
          s.TagCols(3, 4, false);
          s.AddRows(60);
          s.SetSelection(TGridRect{0, 1, s.ColCount() - 1, 61});
        },
        tooSmall},
       {"61 cases",
-       [](TZVDataSheet& s) {
+       [](TPlainSheet& s) {
          s.AddRows(60);
          s.SetSelection(TGridRect{0, 1, s.ColCount() - 1, 61});
        },
        tooLarge},
       {"61 variables",
-       [](TZVDataSheet& s) {
+       [](TPlainSheet& s) {
          s.AddCols(60);
          s.TagCols(1, s.ColCount() - 1, true);
          s.SetSelection(TGridRect{0, 2, s.ColCount() - 1, 4});
        },
        tooLarge},
-      {"a text cell", [](TZVDataSheet& s) { s.SetCell(3, 4, QStringLiteral("n.d.")); }, badValue},
-      {"an empty cell", [](TZVDataSheet& s) { s.SetCell(4, 2, QString()); }, badValue},
-      {"a text cell in the label column only", [](TZVDataSheet& s) { s.TagCol(2); }, badValue},
+      {"a text cell", [](TPlainSheet& s) { s.SetCell(3, 4, QStringLiteral("n.d.")); }, badValue},
+      {"an empty cell", [](TPlainSheet& s) { s.SetCell(4, 2, QString()); }, badValue},
+      {"a text cell in the label column only", [](TPlainSheet& s) { s.TagCol(2); }, badValue},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -262,7 +262,7 @@ TEST_F(SvdCommand, FailedDecompositionLeavesTheErrorLine) {
 // The data window's command: its sheet, its file name and the program's version.
 TEST_F(SvdCommand, FromTheDataWindow) {
   TVX_Main main;
-  FillDiagonal(*main.ZVDataSheet1);
+  FillDiagonal(main.ZVDataSheet1->Model());
   main.FFileName = dir.filePath(QStringLiteral("Basalts.vxp"));
   ui.ui.Queue(mrNo);
   ASSERT_TRUE(WithDialog([](TVx_SVD* d) { QTest::mouseClick(d->ButtonOK, Qt::LeftButton); },

@@ -21,7 +21,7 @@
 
 #include "common/ModalDialog.h"
 #include "common/SheetFill.h"
-#include "components/ZVDataSheet.h"
+#include "components/PlainSheet.h"
 #include "matrix/VXLMapd.h"
 #include "platform/Locale.h"
 #include "platform/SysUtils.h"
@@ -97,7 +97,7 @@ class Mapping : public ::testing::Test {
 
   TScopedFormatSettings fs{FixedFormatSettings()};
   TScopedUiServices ui;
-  TZVDataSheet sheet;
+  TPlainSheet sheet;
   int pumps = 0;
   std::vector<bool> rebuilds;
 };
@@ -114,28 +114,28 @@ TEST_F(Mapping, ChecksBeforeTheDialog) {
       "check the contents of system (tagged) variables within the input cases and try again.";
   struct Case {
     const char* what;
-    std::function<void(TZVDataSheet&)> set;
+    std::function<void(TPlainSheet&)> set;
     QString message;
     int helpCtx;
   };
   const Case cases[] = {
-      {"cells", [](TZVDataSheet& s) { s.SetSelection(TGridRect{1, 1, 2, 2}); }, rows, 4040},
-      {"one case", [](TZVDataSheet& s) { s.SetSelection(TGridRect{0, 2, s.ColCount() - 1, 2}); }, tooSmall, 0},
-      {"one variable", [](TZVDataSheet& s) { s.UntagCol(2); }, tooSmall, 0},
+      {"cells", [](TPlainSheet& s) { s.SetSelection(TGridRect{1, 1, 2, 2}); }, rows, 4040},
+      {"one case", [](TPlainSheet& s) { s.SetSelection(TGridRect{0, 2, s.ColCount() - 1, 2}); }, tooSmall, 0},
+      {"one variable", [](TPlainSheet& s) { s.UntagCol(2); }, tooSmall, 0},
       {"61 cases",
-       [](TZVDataSheet& s) {
+       [](TPlainSheet& s) {
          s.AddRows(60);
          s.SetSelection(TGridRect{0, 1, s.ColCount() - 1, 61});
        },
        tooLarge, 0},
       {"61 variables",
-       [](TZVDataSheet& s) {
+       [](TPlainSheet& s) {
          s.AddCols(60);
          s.TagCols(1, s.ColCount() - 1, true);
          s.SetSelection(TGridRect{0, 1, s.ColCount() - 1, 2});
        },
        tooLarge, 0},
-      {"a text cell", [](TZVDataSheet& s) { s.SetCell(2, 2, QStringLiteral("n.d.")); }, badValue, 0},
+      {"a text cell", [](TPlainSheet& s) { s.SetCell(2, 2, QStringLiteral("n.d.")); }, badValue, 0},
   };
   for (const Case& c : cases) {
     MakeSheet(sheet, {"SiO2", "MgO", "Label"}, {{"1", "2", "Fo"}, {"1", "1", "En"}, {"1", "0", "Qz"}}, {1, 2});

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "common/SheetFill.h"
-#include "components/ZVDataSheet.h"
+#include "components/PlainSheet.h"
 #include "matrix/VXSVD.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
@@ -19,13 +19,13 @@
 namespace {
 
 // Columns: Label, SiO2, MgO, Name; four cases.
-void MakeOxideSheet(TZVDataSheet& s, const QString& labelHeader) {
+void MakeOxideSheet(TPlainSheet& s, const QString& labelHeader) {
   MakeSheet(s, {labelHeader, "SiO2", "MgO", "Label"},
             {{"a", "1", "1", "x1"}, {"b", "2", "4", "x2"}, {"c", "3", "9", "x3"}, {"d", "4", "16", "x4"}});
 }
 
 TEST(VxSvdDialog, ControlsAndDefaults) {
-  TZVDataSheet sheet;
+  TPlainSheet sheet;
   MakeOxideSheet(sheet, QStringLiteral("Sample"));
   TVx_SVD dlg(&sheet);
   EXPECT_EQ(dlg.windowTitle(), "Singular Value Decomposition");
@@ -59,10 +59,10 @@ TEST(VxSvdDialog, ControlsAndDefaults) {
   EXPECT_EQ(ui.ui.requests[1].helpCtx, 4200);
 
   // Without a "Label" header (the earlier "label" wins over a later "Label") and without any.
-  TZVDataSheet lower;
+  TPlainSheet lower;
   MakeOxideSheet(lower, QStringLiteral("label"));
   EXPECT_EQ(TVx_SVD(&lower).SVDCBoxCaseNames->currentIndex(), 1);
-  TZVDataSheet none;
+  TPlainSheet none;
   none.NewSheet(2, 2);
   TVx_SVD plain(&none);
   EXPECT_EQ(plain.SVDCBoxCaseNames->currentIndex(), 0);
@@ -70,7 +70,7 @@ TEST(VxSvdDialog, ControlsAndDefaults) {
 }
 
 TEST(VxSvdDialog, OkAndCancelCloseTheDialog) {
-  TZVDataSheet sheet;
+  TPlainSheet sheet;
   MakeOxideSheet(sheet, QStringLiteral("Sample"));
   TVx_SVD dlg(&sheet);
   dlg.show();
@@ -82,7 +82,7 @@ TEST(VxSvdDialog, OkAndCancelCloseTheDialog) {
 }
 
 // The dialog filled as the command fills it: rows 2..4, variables SiO2 and MgO.
-void Fill(TVx_SVD& dlg, TZVDataSheet& sheet) {
+void Fill(TVx_SVD& dlg, TPlainSheet& sheet) {
   dlg.FSelection = TGridRect{1, 2, 4, 4};
   dlg.FNumVars = 2;
   dlg.FNumCases = 3;
@@ -99,7 +99,7 @@ void Fill(TVx_SVD& dlg, TZVDataSheet& sheet) {
 
 TEST(VxSvdDialog, WriteSvdReportHandsTheLinesOver) {
   const TScopedFormatSettings fs(FixedFormatSettings());
-  TZVDataSheet sheet;
+  TPlainSheet sheet;
   MakeOxideSheet(sheet, QStringLiteral("Sample"));
   TVx_SVD dlg(&sheet);
   Fill(dlg, sheet);
