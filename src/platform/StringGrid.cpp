@@ -659,7 +659,7 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
       const bool fixed = c < FixedCols() || r < FixedRows();
       if (fixed) state |= gdFixed;
       if (c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom) state |= gdSelected;
-      if (focused && c == m_geom.Current().X && r == m_geom.Current().Y) state |= gdFocused;
+      if (focused && c == Col() && r == Row()) state |= gdFocused;
       const TRect rect{x, y, x + cw, y + rh};
       if (m_defaultDrawing) {
         const bool hl = (state & gdSelected) && !fixed &&
@@ -804,7 +804,7 @@ void TStringGrid::MouseMove(TShiftState, int X, int Y) {
       if (!(m_options & goRangeSelect)) break;
       // Cells off screen are reached by the drag scrolling, a line at a time.
       const TGridCoord cell = MouseCoord(X, Y);
-      if (cell.X >= FixedCols() && cell.Y >= FixedRows() && (cell.X != m_geom.Current().X || cell.Y != m_geom.Current().Y) &&
+      if (cell.X >= FixedCols() && cell.Y >= FixedRows() && (cell.X != Col() || cell.Y != Row()) &&
           !CellRect(cell.X, cell.Y).isEmpty())
         FocusCell(cell.X, cell.Y, false);
       break;
@@ -871,7 +871,7 @@ void TStringGrid::DragScrollStep() {
       if (m_options & goRangeSelect) {
         row = std::max(row, FixedRows());
         col = std::max(col, FixedCols());
-        if (row != m_geom.Current().Y || col != m_geom.Current().X) FocusCell(col, row, false);
+        if (row != Row() || col != Col()) FocusCell(col, row, false);
       }
       break;
     case gsRowMoving:
@@ -930,13 +930,13 @@ void TStringGrid::MoveFocusTo(int ACol, int ARow, bool Extend) {
   if (!m_store->Contains(ACol, ARow)) return;
   const TGridCoord before = m_geom.Current();
   FocusCell(ACol, ARow, !Extend);
-  if (!(m_geom.Current() == before) || !Extend) MakeVisible(m_geom.Current().X, m_geom.Current().Y);
+  if (!(m_geom.Current() == before) || !Extend) MakeVisible(Col(), Row());
 }
 
 void TStringGrid::KeyDown(int& Key, TShiftState Shift) {
   const bool ctrl = Shift & ssCtrl;
   const bool extend = (Shift & ssShift) && (m_options & goRangeSelect);
-  int c = m_geom.Current().X, r = m_geom.Current().Y;
+  int c = Col(), r = Row();
   auto go = [&](int nc, int nr, bool ext) {
     if (nc >= 0 && nr >= 0) MoveFocusTo(nc, nr, ext);
     Key = 0;
@@ -1062,8 +1062,8 @@ void TStringGrid::SetInplaceEditor(TInplaceEdit* Editor) {
 }
 
 bool TStringGrid::CanEditShow() const {
-  return (m_options & goEditing) && !(m_options & goRowSelect) && m_geom.Current().X >= FixedCols() &&
-         m_geom.Current().Y >= FixedRows();
+  return (m_options & goEditing) && !(m_options & goRowSelect) && Col() >= FixedCols() &&
+         Row() >= FixedRows();
 }
 
 QString TStringGrid::GetEditText(int ACol, int ARow) {
@@ -1080,8 +1080,8 @@ void TStringGrid::ShowEditor() {
   if (m_editorOpen || !CanEditShow()) return;
   if (!m_inplaceEdit) SetInplaceEditor(CreateEditor());
   if (!m_inplaceEdit) return;
-  m_editCol = m_geom.Current().X;
-  m_editRow = m_geom.Current().Y;
+  m_editCol = Col();
+  m_editRow = Row();
   MakeVisible(m_editCol, m_editRow);
   const QString text = GetEditText(m_editCol, m_editRow);
   m_editStartText = text;
