@@ -1602,110 +1602,44 @@ bool TSheetModel::FindReplace(const QString& SearchStr, const QString& ReplaceSt
 
 
 void TPlainSheetGrid::SetSize(int Cols, int Rows) {
-  m_cells->Resize(Cols, Rows);
-  m_colWidths.resize(Cols, m_defaultColWidth);
-  m_rowHeights.resize(Rows, m_defaultRowHeight);
-  ClampView();
+  m_geom.SetSize(Cols, Rows);
+  m_cells->Resize(m_geom.ColCount(), m_geom.RowCount());
 }
 
 void TPlainSheetGrid::InstallCells(TGridCells* Store) {
   m_cells = Store ? Store : &m_own;
-  // The grid takes the store's size, at least one cell; fixed lines stay below the counts.
-  const int cols = std::max(m_cells->ColCount(), 1), rows = std::max(m_cells->RowCount(), 1);
-  m_fixedCols = std::min(m_fixedCols, cols - 1);
-  m_fixedRows = std::min(m_fixedRows, rows - 1);
-  SetSize(cols, rows);
+  // The grid takes the store's size, at least one cell.
+  SetSize(m_cells->ColCount(), m_cells->RowCount());
 }
 
-void TPlainSheetGrid::ClampView() {
-  const int lastCol = m_cells->ColCount() - 1, lastRow = m_cells->RowCount() - 1;
-  m_selection.Left = std::clamp(m_selection.Left, 0, lastCol);
-  m_selection.Right = std::clamp(m_selection.Right, 0, lastCol);
-  m_selection.Top = std::clamp(m_selection.Top, 0, lastRow);
-  m_selection.Bottom = std::clamp(m_selection.Bottom, 0, lastRow);
-  m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, lastRow));
-  m_leftCol = std::clamp(m_leftCol, m_fixedCols, std::max(m_fixedCols, lastCol));
-}
+void TPlainSheetGrid::SetColCount(int Value) { SetSize(Value, m_cells->RowCount()); }
 
-void TPlainSheetGrid::SetColCount(int Value) {
-  Value = std::max(Value, 1);
-  if (Value <= m_fixedCols) m_fixedCols = Value - 1;
-  SetSize(Value, m_cells->RowCount());
-}
+void TPlainSheetGrid::SetRowCount(int Value) { SetSize(m_cells->ColCount(), Value); }
 
-void TPlainSheetGrid::SetRowCount(int Value) {
-  Value = std::max(Value, 1);
-  if (Value <= m_fixedRows) m_fixedRows = Value - 1;
-  SetSize(m_cells->ColCount(), Value);
-}
+void TPlainSheetGrid::SetFixedCols(int Value) { m_geom.SetFixedCols(Value); }
 
-void TPlainSheetGrid::SetFixedCols(int Value) {
-  if (Value < 0 || Value >= m_cells->ColCount()) return;
-  m_fixedCols = Value;
-  ClampView();
-}
-
-void TPlainSheetGrid::SetFixedRows(int Value) {
-  if (Value < 0 || Value >= m_cells->RowCount()) return;
-  m_fixedRows = Value;
-  ClampView();
-}
-
-int TPlainSheetGrid::ColWidths(int ACol) const {
-  return ACol >= 0 && ACol < static_cast<int>(m_colWidths.size()) ? m_colWidths[ACol] : 0;
-}
-
-void TPlainSheetGrid::SetColWidths(int ACol, int Value) {
-  if (ACol >= 0 && ACol < static_cast<int>(m_colWidths.size())) m_colWidths[ACol] = std::max(Value, 0);
-}
-
-int TPlainSheetGrid::RowHeights(int ARow) const {
-  return ARow >= 0 && ARow < static_cast<int>(m_rowHeights.size()) ? m_rowHeights[ARow] : 0;
-}
-
-void TPlainSheetGrid::SetRowHeights(int ARow, int Value) {
-  if (ARow >= 0 && ARow < static_cast<int>(m_rowHeights.size())) m_rowHeights[ARow] = std::max(Value, 0);
-}
+void TPlainSheetGrid::SetFixedRows(int Value) { m_geom.SetFixedRows(Value); }
 
 void TPlainSheetGrid::ResetLineSizes() {
-  std::fill(m_colWidths.begin(), m_colWidths.end(), m_defaultColWidth);
-  std::fill(m_rowHeights.begin(), m_rowHeights.end(), m_defaultRowHeight);
+  m_geom.SetDefaultColWidth(m_geom.DefaultColWidth());
+  m_geom.SetDefaultRowHeight(m_geom.DefaultRowHeight());
 }
 
-void TPlainSheetGrid::SetSelection(const TGridRect& Rect) {
-  m_selection = TGridRect{std::min(Rect.Left, Rect.Right), std::min(Rect.Top, Rect.Bottom),
-                          std::max(Rect.Left, Rect.Right), std::max(Rect.Top, Rect.Bottom)};
-  ClampView();
-}
-
-void TPlainSheetGrid::SetTopRow(int Value) {
-  m_topRow = Value;
-  ClampView();
-}
-
-void TPlainSheetGrid::SetLeftCol(int Value) {
-  m_leftCol = Value;
-  ClampView();
-}
-
+// The sizes follow the cells; a move the store refuses moves neither.
 void TPlainSheetGrid::MoveRowBlock(int From, int Count, int To) {
-  GridLines::MoveBlock(m_rowHeights, From, Count, To);
-  m_cells->MoveRows(From, Count, To);
+  if (m_cells->MoveRows(From, Count, To)) m_geom.MoveRows(From, Count, To);
 }
 
 void TPlainSheetGrid::MoveColBlock(int From, int Count, int To) {
-  GridLines::MoveBlock(m_colWidths, From, Count, To);
-  m_cells->MoveCols(From, Count, To);
+  if (m_cells->MoveCols(From, Count, To)) m_geom.MoveCols(From, Count, To);
 }
 
 void TPlainSheetGrid::PermuteRowBlock(int From, const std::vector<int>& Order) {
-  GridLines::Permute(m_rowHeights, From, Order);
-  m_cells->PermuteRows(From, Order);
+  if (m_cells->PermuteRows(From, Order)) m_geom.PermuteRows(From, Order);
 }
 
 void TPlainSheetGrid::PermuteColBlock(int From, const std::vector<int>& Order) {
-  GridLines::Permute(m_colWidths, From, Order);
-  m_cells->PermuteCols(From, Order);
+  if (m_cells->PermuteCols(From, Order)) m_geom.PermuteCols(From, Order);
 }
 
 void TPlainSheetGrid::SheetSizeChanged(int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {

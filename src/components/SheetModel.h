@@ -15,6 +15,7 @@
 #include "components/SheetCore.h"
 #include "components/SortedList.h"
 #include "platform/CellStore.h"
+#include "platform/GridGeometry.h"
 
 // What the sheet needs of the grid that shows it. Setters here are the grid's own, without the
 // sheet's rules (those live in TSheetModel).
@@ -387,8 +388,8 @@ class TSheetModel {
   TSearchRange FSearchRange;
 };
 
-// A grid with no window under a sheet: cells, line sizes, locked panes, selection and scroll
-// position as plain values. The notifications go to the callbacks when set.
+// A grid with no window under a sheet: cells, and the line sizes, locked panes, selection and
+// scroll position of a grid geometry. The notifications go to the callbacks when set.
 class TPlainSheetGrid : public ISheetGrid {
  public:
   TPlainSheetGrid() { SetSize(2, 2); }
@@ -398,25 +399,25 @@ class TPlainSheetGrid : public ISheetGrid {
   void InstallCells(TGridCells* Store) override;
   void SetColCount(int Value) override;
   void SetRowCount(int Value) override;
-  int FixedCols() const override { return m_fixedCols; }
-  int FixedRows() const override { return m_fixedRows; }
+  int FixedCols() const override { return m_geom.FixedCols(); }
+  int FixedRows() const override { return m_geom.FixedRows(); }
   void SetFixedCols(int Value) override;
   void SetFixedRows(int Value) override;
 
-  int ColWidths(int ACol) const override;
-  void SetColWidths(int ACol, int Value) override;
-  int RowHeights(int ARow) const override;
-  void SetRowHeights(int ARow, int Value) override;
-  int DefaultColWidth() const override { return m_defaultColWidth; }
-  int DefaultRowHeight() const override { return m_defaultRowHeight; }
+  int ColWidths(int ACol) const override { return m_geom.ColWidths(ACol); }
+  void SetColWidths(int ACol, int Value) override { m_geom.SetColWidths(ACol, Value); }
+  int RowHeights(int ARow) const override { return m_geom.RowHeights(ARow); }
+  void SetRowHeights(int ARow, int Value) override { m_geom.SetRowHeights(ARow, Value); }
+  int DefaultColWidth() const override { return m_geom.DefaultColWidth(); }
+  int DefaultRowHeight() const override { return m_geom.DefaultRowHeight(); }
   void ResetLineSizes() override;
 
-  TGridRect Selection() const override { return m_selection; }
-  void SetSelection(const TGridRect& Rect) override;
-  int TopRow() const override { return m_topRow; }
-  int LeftCol() const override { return m_leftCol; }
-  void SetTopRow(int Value) override;
-  void SetLeftCol(int Value) override;
+  TGridRect Selection() const override { return m_geom.Selection(); }
+  void SetSelection(const TGridRect& Rect) override { m_geom.SetSelection(Rect); }
+  int TopRow() const override { return m_geom.TopRow(); }
+  int LeftCol() const override { return m_geom.LeftCol(); }
+  void SetTopRow(int Value) override { m_geom.SetTopRow(Value); }
+  void SetLeftCol(int Value) override { m_geom.SetLeftCol(Value); }
   void MakeVisible(int, int) override {}
 
   void MoveRowBlock(int From, int Count, int To) override;
@@ -445,17 +446,8 @@ class TPlainSheetGrid : public ISheetGrid {
 
  private:
   void SetSize(int Cols, int Rows);
-  void ClampView();
 
   TCellStore m_own;
   TGridCells* m_cells = &m_own;
-  std::vector<int> m_colWidths;
-  std::vector<int> m_rowHeights;
-  int m_fixedCols = 1;
-  int m_fixedRows = 1;
-  int m_defaultColWidth = 64;
-  int m_defaultRowHeight = 24;
-  TGridRect m_selection{1, 1, 1, 1};
-  int m_topRow = 1;
-  int m_leftCol = 1;
+  TGridGeometry m_geom;
 };

@@ -43,109 +43,6 @@ bool TCellStore::PermuteCols(int From, const std::vector<int>& Order) {
   return true;
 }
 
-// ---- TLineSizes ----
-
-void TLineSizes::SetLineWidth(int Width) {
-  m_line = std::max(Width, 0);
-  Rebuild();
-}
-
-void TLineSizes::Resize(int Count, int Size) {
-  m_sizes.resize(std::max(Count, 0), std::max(Size, 0));
-  Rebuild();
-}
-
-void TLineSizes::Fill(int Size) {
-  std::fill(m_sizes.begin(), m_sizes.end(), std::max(Size, 0));
-  Rebuild();
-}
-
-void TLineSizes::Set(int i, int Size) {
-  const int before = Extent(i);
-  m_sizes[i] = std::max(Size, 0);
-  const qint64 delta = Extent(i) - before;
-  if (delta == 0) return;
-  for (int k = i + 1; k <= Count(); k += k & -k) m_tree[k] += delta;
-}
-
-bool TLineSizes::Move(int From, int Count, int To) {
-  if (!GridLines::MoveBlock(m_sizes, From, Count, To)) return false;
-  Rebuild();
-  return true;
-}
-
-bool TLineSizes::Permute(int From, const std::vector<int>& Order) {
-  if (!GridLines::Permute(m_sizes, From, Order)) return false;
-  Rebuild();
-  return true;
-}
-
-void TLineSizes::Rebuild() {
-  const int n = Count();
-  m_tree.assign(n + 1, 0);
-  for (int k = 1; k <= n; ++k) {
-    m_tree[k] += Extent(k - 1);
-    const int parent = k + (k & -k);
-    if (parent <= n) m_tree[parent] += m_tree[k];
-  }
-}
-
-qint64 TLineSizes::Prefix(int i) const {
-  qint64 sum = 0;
-  for (int k = std::clamp(i, 0, Count()); k > 0; k -= k & -k) sum += m_tree[k];
-  return sum;
-}
-
-namespace {
-int HighBit(int n) {
-  int b = 1;
-  while (b * 2 <= n) b *= 2;
-  return n > 0 ? b : 0;
-}
-}  // namespace
-
-int TLineSizes::IndexAt(qint64 Offset) const {
-  if (Offset < 0) return 0;
-  // the most lines whose extents add up to at most Offset
-  int pos = 0;
-  qint64 rest = Offset;
-  for (int step = HighBit(Count()); step > 0; step /= 2)
-    if (pos + step <= Count() && m_tree[pos + step] <= rest) {
-      pos += step;
-      rest -= m_tree[pos];
-    }
-  return pos;
-}
-
-int TLineSizes::FirstFrom(qint64 Offset) const {
-  if (Offset <= 0) return 0;
-  int pos = 0;
-  qint64 rest = Offset;
-  for (int step = HighBit(Count()); step > 0; step /= 2)
-    if (pos + step <= Count() && m_tree[pos + step] < rest) {
-      pos += step;
-      rest -= m_tree[pos];
-    }
-  return std::min(pos + 1, Count());
-}
-
-int TLineSizes::NextShown(int i) const {
-  if (i < 0) i = 0;
-  if (i >= Count()) return -1;
-  if (m_sizes[i] > 0) return i;
-  const int j = IndexAt(Prefix(i));
-  return j < Count() ? j : -1;
-}
-
-int TLineSizes::PrevShown(int i) const {
-  if (i >= Count()) i = Count() - 1;
-  if (i < 0) return -1;
-  if (m_sizes[i] > 0) return i;
-  const qint64 p = Prefix(i);
-  if (p == 0) return -1;
-  return IndexAt(p - 1);
-}
-
 // ---- TTextCache ----
 
 void TTextCache::SetFont(const QFont& Font) {
@@ -321,28 +218,22 @@ TStringGrid::~TStringGrid() {
 }
 
 void TStringGrid::SetColCount(int Value) {
-  Value = std::max(Value, 1);
-  if (Value == ColCount()) return;
-  if (Value <= m_fixedCols) m_fixedCols = Value - 1;
+  if (std::max(Value, 1) == ColCount()) return;
   ChangeSize(Value, RowCount());
 }
 
 void TStringGrid::SetRowCount(int Value) {
-  Value = std::max(Value, 1);
-  if (Value == RowCount()) return;
-  if (Value <= m_fixedRows) m_fixedRows = Value - 1;
+  if (std::max(Value, 1) == RowCount()) return;
   ChangeSize(ColCount(), Value);
 }
 
 void TStringGrid::ChangeSize(int NewColCount, int NewRowCount) {
   // The line sizes still have the old counts when a newly installed store brings its own.
-  const int oldCols = m_colSizes.Count(), oldRows = m_rowSizes.Count();
+  const int oldCols = m_geom.ColCount(), oldRows = m_geom.RowCount();
+  m_geom.SetSize(NewColCount, NewRowCount);
+  NewColCount = m_geom.ColCount();
+  NewRowCount = m_geom.RowCount();
   m_store->Resize(NewColCount, NewRowCount);
-  m_colSizes.Resize(NewColCount, m_defaultColWidth);
-  m_rowSizes.Resize(NewRowCount, m_defaultRowHeight);
-  ClampSelection();
-  m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, RowCount() - 1));
-  m_leftCol = std::clamp(m_leftCol, m_fixedCols, std::max(m_fixedCols, ColCount() - 1));
   LinesChanged(true, true);
   if (oldCols != NewColCount || oldRows != NewRowCount) SizeChanged(oldCols, oldRows);
 }
@@ -352,20 +243,8 @@ void TStringGrid::SetCellStore(TGridCells* Store) {
   if (next == m_store) return;
   EndEditor(false);  // the edited cell belongs to the store being left
   m_store = next;
-  // The grid takes the store's size, at least one cell; fixed lines stay below the counts.
-  const int cols = std::max(m_store->ColCount(), 1), rows = std::max(m_store->RowCount(), 1);
-  m_fixedCols = std::min(m_fixedCols, cols - 1);
-  m_fixedRows = std::min(m_fixedRows, rows - 1);
-  ChangeSize(cols, rows);
-}
-
-void TStringGrid::ClampSelection() {
-  auto clampCoord = [&](TGridCoord& c) {
-    c.X = std::clamp(c.X, 0, ColCount() - 1);
-    c.Y = std::clamp(c.Y, 0, RowCount() - 1);
-  };
-  clampCoord(m_anchor);
-  clampCoord(m_current);
+  // The grid takes the store's size, at least one cell.
+  ChangeSize(m_store->ColCount(), m_store->RowCount());
 }
 
 void TStringGrid::LinesChanged(bool Rows, bool Cols) {
@@ -386,17 +265,11 @@ void TStringGrid::FlushScrollBars() {
 }
 
 void TStringGrid::SetFixedCols(int Value) {
-  if (Value < 0 || Value >= ColCount() || Value == m_fixedCols) return;
-  m_fixedCols = Value;
-  m_leftCol = std::clamp(m_leftCol, m_fixedCols, std::max(m_fixedCols, ColCount() - 1));
-  LinesChanged(false, true);
+  if (m_geom.SetFixedCols(Value)) LinesChanged(false, true);
 }
 
 void TStringGrid::SetFixedRows(int Value) {
-  if (Value < 0 || Value >= RowCount() || Value == m_fixedRows) return;
-  m_fixedRows = Value;
-  m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, RowCount() - 1));
-  LinesChanged(true, false);
+  if (m_geom.SetFixedRows(Value)) LinesChanged(true, false);
 }
 
 void TStringGrid::SetOptions(TGridOptions Value) {
@@ -443,58 +316,37 @@ void TStringGrid::SetObjects(int ACol, int ARow, TPersistent* Value) {
   if (m_store->Contains(ACol, ARow)) m_store->SetObject(ACol, ARow, Value);
 }
 
-int TStringGrid::ColWidths(int ACol) const {
-  return ACol >= 0 && ACol < ColCount() ? m_colSizes.Size(ACol) : 0;
-}
+int TStringGrid::ColWidths(int ACol) const { return m_geom.ColWidths(ACol); }
 
 void TStringGrid::SetColWidths(int ACol, int Value) {
-  if (ACol < 0 || ACol >= ColCount()) return;
-  Value = std::max(Value, 0);
-  if (m_colSizes.Size(ACol) == Value) return;
-  m_colSizes.Set(ACol, Value);
-  LinesChanged(false, true);
+  if (m_geom.SetColWidths(ACol, Value)) LinesChanged(false, true);
 }
 
-int TStringGrid::RowHeights(int ARow) const {
-  return ARow >= 0 && ARow < RowCount() ? m_rowSizes.Size(ARow) : 0;
-}
+int TStringGrid::RowHeights(int ARow) const { return m_geom.RowHeights(ARow); }
 
 void TStringGrid::SetRowHeights(int ARow, int Value) {
-  if (ARow < 0 || ARow >= RowCount()) return;
-  Value = std::max(Value, 0);
-  if (m_rowSizes.Size(ARow) == Value) return;
-  m_rowSizes.Set(ARow, Value);
-  LinesChanged(true, false);
+  if (m_geom.SetRowHeights(ARow, Value)) LinesChanged(true, false);
 }
 
 void TStringGrid::SetDefaultColWidth(int Value) {
-  m_defaultColWidth = std::max(Value, 0);
-  m_colSizes.Fill(m_defaultColWidth);
+  m_geom.SetDefaultColWidth(Value);
   LinesChanged(false, true);
 }
 
 void TStringGrid::SetDefaultRowHeight(int Value) {
-  m_defaultRowHeight = std::max(Value, 0);
-  m_rowSizes.Fill(m_defaultRowHeight);
+  m_geom.SetDefaultRowHeight(Value);
   LinesChanged(true, false);
 }
 
 void TStringGrid::SetGridLineWidth(int Value) {
-  m_gridLineWidth = std::max(Value, 0);
-  m_colSizes.SetLineWidth(m_gridLineWidth);
-  m_rowSizes.SetLineWidth(m_gridLineWidth);
+  m_geom.SetGridLineWidth(Value);
   LinesChanged(true, true);
 }
 
-TGridRect TStringGrid::Selection() const {
-  return TGridRect{std::min(m_anchor.X, m_current.X), std::min(m_anchor.Y, m_current.Y),
-                   std::max(m_anchor.X, m_current.X), std::max(m_anchor.Y, m_current.Y)};
-}
+TGridRect TStringGrid::Selection() const { return m_geom.Selection(); }
 
 void TStringGrid::SetSelection(const TGridRect& Value) {
-  m_anchor = TGridCoord{Value.Left, Value.Top};
-  m_current = TGridCoord{Value.Right, Value.Bottom};
-  ClampSelection();
+  m_geom.SetSelection(Value);
   viewport()->update();
 }
 
@@ -503,8 +355,7 @@ void TStringGrid::SetRow(int Value) { FocusCell(Col(), Value, true); }
 
 void TStringGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
   if (!m_store->Contains(ACol, ARow) || !SelectCell(ACol, ARow)) return;
-  m_current = TGridCoord{ACol, ARow};
-  if (MoveAnchor) m_anchor = m_current;
+  m_geom.Focus(ACol, ARow, MoveAnchor);
   viewport()->update();
 }
 
@@ -516,14 +367,14 @@ bool TStringGrid::SelectCell(int ACol, int ARow) {
 
 // ---- geometry ----
 
-int TStringGrid::FixedWidth() const { return static_cast<int>(m_colSizes.Prefix(m_fixedCols)); }
+int TStringGrid::FixedWidth() const { return static_cast<int>(m_geom.ColSizes().Prefix(FixedCols())); }
 
-int TStringGrid::FixedHeight() const { return static_cast<int>(m_rowSizes.Prefix(m_fixedRows)); }
+int TStringGrid::FixedHeight() const { return static_cast<int>(m_geom.RowSizes().Prefix(FixedRows())); }
 
 int TStringGrid::CalcMaxStart(bool Rows) const {
-  const TLineSizes& sizes = Rows ? m_rowSizes : m_colSizes;
+  const TLineSizes& sizes = Rows ? m_geom.RowSizes() : m_geom.ColSizes();
   const int count = sizes.Count();
-  const int fixed = Rows ? m_fixedRows : m_fixedCols;
+  const int fixed = Rows ? FixedRows() : FixedCols();
   const int room = (Rows ? viewport()->height() - FixedHeight() : viewport()->width() - FixedWidth());
   // the first line from which all the rest fits
   const int first = sizes.FirstFrom(sizes.Prefix(count) - std::max(room, 0));
@@ -531,19 +382,19 @@ int TStringGrid::CalcMaxStart(bool Rows) const {
 }
 
 int TStringGrid::MaxTopRow() const {
-  if (m_maxTopRow < 0) m_maxTopRow = std::max(CalcMaxStart(true), m_fixedRows);
+  if (m_maxTopRow < 0) m_maxTopRow = std::max(CalcMaxStart(true), FixedRows());
   return m_maxTopRow;
 }
 
 int TStringGrid::MaxLeftCol() const {
-  if (m_maxLeftCol < 0) m_maxLeftCol = std::max(CalcMaxStart(false), m_fixedCols);
+  if (m_maxLeftCol < 0) m_maxLeftCol = std::max(CalcMaxStart(false), FixedCols());
   return m_maxLeftCol;
 }
 
 void TStringGrid::SetTopRow(int Value) {
-  Value = std::clamp(Value, m_fixedRows, std::max(m_fixedRows, MaxTopRow()));
-  if (Value == m_topRow) return;
-  m_topRow = Value;
+  Value = std::clamp(Value, FixedRows(), std::max(FixedRows(), MaxTopRow()));
+  if (Value == TopRow()) return;
+  m_geom.SetTopRow(Value);
   UpdateScrollBars();
   if (m_editorOpen) UpdateEditorGeometry();
   viewport()->update();
@@ -551,9 +402,9 @@ void TStringGrid::SetTopRow(int Value) {
 }
 
 void TStringGrid::SetLeftCol(int Value) {
-  Value = std::clamp(Value, m_fixedCols, std::max(m_fixedCols, MaxLeftCol()));
-  if (Value == m_leftCol) return;
-  m_leftCol = Value;
+  Value = std::clamp(Value, FixedCols(), std::max(FixedCols(), MaxLeftCol()));
+  if (Value == LeftCol()) return;
+  m_geom.SetLeftCol(Value);
   UpdateScrollBars();
   if (m_editorOpen) UpdateEditorGeometry();
   viewport()->update();
@@ -576,18 +427,18 @@ int FittingLines(const TLineSizes& sizes, int Start, int Room) {
 }  // namespace
 
 int TStringGrid::VisibleColCount() const {
-  return FittingLines(m_colSizes, m_leftCol, viewport()->width() - FixedWidth());
+  return FittingLines(m_geom.ColSizes(), LeftCol(), viewport()->width() - FixedWidth());
 }
 
 int TStringGrid::VisibleRowCount() const {
-  return FittingLines(m_rowSizes, m_topRow, viewport()->height() - FixedHeight());
+  return FittingLines(m_geom.RowSizes(), TopRow(), viewport()->height() - FixedHeight());
 }
 
 void TStringGrid::MakeVisible(int ACol, int ARow) {
   auto firstToShow = [&](bool rows, int index) {
-    const TLineSizes& sizes = rows ? m_rowSizes : m_colSizes;
-    const int start = rows ? m_topRow : m_leftCol;
-    const int fixed = rows ? m_fixedRows : m_fixedCols;
+    const TLineSizes& sizes = rows ? m_geom.RowSizes() : m_geom.ColSizes();
+    const int start = rows ? TopRow() : LeftCol();
+    const int fixed = rows ? FixedRows() : FixedCols();
     if (index < fixed) return start;
     if (index < start) return index;
     const int room = rows ? viewport()->height() - FixedHeight() : viewport()->width() - FixedWidth();
@@ -601,37 +452,37 @@ void TStringGrid::MakeVisible(int ACol, int ARow) {
 }
 
 int TStringGrid::ColX(int ACol) const {
-  if (ACol < m_fixedCols) return static_cast<int>(m_colSizes.Prefix(ACol));
-  if (ACol < m_leftCol) return -1;
-  const qint64 x = FixedWidth() + m_colSizes.Prefix(ACol) - m_colSizes.Prefix(m_leftCol);
+  if (ACol < FixedCols()) return static_cast<int>(m_geom.ColSizes().Prefix(ACol));
+  if (ACol < LeftCol()) return -1;
+  const qint64 x = FixedWidth() + m_geom.ColSizes().Prefix(ACol) - m_geom.ColSizes().Prefix(LeftCol());
   return x < viewport()->width() ? static_cast<int>(x) : -1;
 }
 
 int TStringGrid::RowY(int ARow) const {
-  if (ARow < m_fixedRows) return static_cast<int>(m_rowSizes.Prefix(ARow));
-  if (ARow < m_topRow) return -1;
-  const qint64 y = FixedHeight() + m_rowSizes.Prefix(ARow) - m_rowSizes.Prefix(m_topRow);
+  if (ARow < FixedRows()) return static_cast<int>(m_geom.RowSizes().Prefix(ARow));
+  if (ARow < TopRow()) return -1;
+  const qint64 y = FixedHeight() + m_geom.RowSizes().Prefix(ARow) - m_geom.RowSizes().Prefix(TopRow());
   return y < viewport()->height() ? static_cast<int>(y) : -1;
 }
 
 QRect TStringGrid::CellRect(int ACol, int ARow) const {
   if (!m_store->Contains(ACol, ARow)) return QRect();
-  if (m_colSizes.Size(ACol) == 0 || m_rowSizes.Size(ARow) == 0) return QRect();
+  if (m_geom.ColSizes().Size(ACol) == 0 || m_geom.RowSizes().Size(ARow) == 0) return QRect();
   const int x = ColX(ACol), y = RowY(ARow);
   if (x < 0 || y < 0) return QRect();
-  return QRect(x, y, m_colSizes.Size(ACol), m_rowSizes.Size(ARow));
+  return QRect(x, y, m_geom.ColSizes().Size(ACol), m_geom.RowSizes().Size(ARow));
 }
 
 TGridCoord TStringGrid::MouseCoord(int X, int Y) const {
   auto coord = [&](bool rows, int pos) {
-    const TLineSizes& sizes = rows ? m_rowSizes : m_colSizes;
-    const int fixed = rows ? m_fixedRows : m_fixedCols;
+    const TLineSizes& sizes = rows ? m_geom.RowSizes() : m_geom.ColSizes();
+    const int fixed = rows ? FixedRows() : FixedCols();
     const int boundary = rows ? FixedHeight() : FixedWidth();
     if (pos < boundary) {
       const int i = sizes.IndexAt(std::max(pos, 0));
       return i < fixed ? i : -1;
     }
-    const int start = rows ? m_topRow : m_leftCol;
+    const int start = rows ? TopRow() : LeftCol();
     const int i = sizes.IndexAt(sizes.Prefix(start) + (pos - boundary));
     return i < sizes.Count() ? i : -1;
   };
@@ -639,8 +490,8 @@ TGridCoord TStringGrid::MouseCoord(int X, int Y) const {
 }
 
 std::vector<std::pair<int, int>> TStringGrid::LinesOnScreen(bool Rows) const {
-  const TLineSizes& sizes = Rows ? m_rowSizes : m_colSizes;
-  const int fixed = Rows ? m_fixedRows : m_fixedCols;
+  const TLineSizes& sizes = Rows ? m_geom.RowSizes() : m_geom.ColSizes();
+  const int fixed = Rows ? FixedRows() : FixedCols();
   const int limit = Rows ? viewport()->height() : viewport()->width();
   std::vector<std::pair<int, int>> lines;
   int pos = 0;
@@ -649,7 +500,7 @@ std::vector<std::pair<int, int>> TStringGrid::LinesOnScreen(bool Rows) const {
     pos += sizes.Extent(i);
   }
   pos = Rows ? FixedHeight() : FixedWidth();
-  for (int i = sizes.NextShown(Rows ? m_topRow : m_leftCol); i >= 0 && pos < limit; i = sizes.NextShown(i + 1)) {
+  for (int i = sizes.NextShown(Rows ? TopRow() : LeftCol()); i >= 0 && pos < limit; i = sizes.NextShown(i + 1)) {
     lines.emplace_back(i, pos);
     pos += sizes.Extent(i);
   }
@@ -661,41 +512,30 @@ std::vector<std::pair<int, int>> TStringGrid::LinesOnScreen(bool Rows) const {
 void TStringGrid::InvalidateCell(int ACol, int ARow) {
   if (!isVisible()) return;
   const QRect r = CellRect(ACol, ARow);
-  if (!r.isEmpty()) viewport()->update(r.adjusted(0, 0, m_gridLineWidth, m_gridLineWidth));
+  if (!r.isEmpty()) viewport()->update(r.adjusted(0, 0, GridLineWidth(), GridLineWidth()));
 }
 
 void TStringGrid::InvalidateCol(int ACol) {
-  if (!isVisible() || ACol < 0 || ACol >= ColCount() || m_colSizes.Size(ACol) == 0) return;
+  if (!isVisible() || ACol < 0 || ACol >= ColCount() || m_geom.ColSizes().Size(ACol) == 0) return;
   const int x = ColX(ACol);
-  if (x >= 0) viewport()->update(QRect(x, 0, m_colSizes.Size(ACol) + m_gridLineWidth, viewport()->height()));
+  if (x >= 0) viewport()->update(QRect(x, 0, m_geom.ColSizes().Size(ACol) + GridLineWidth(), viewport()->height()));
 }
 
 void TStringGrid::InvalidateRow(int ARow) {
-  if (!isVisible() || ARow < 0 || ARow >= RowCount() || m_rowSizes.Size(ARow) == 0) return;
+  if (!isVisible() || ARow < 0 || ARow >= RowCount() || m_geom.RowSizes().Size(ARow) == 0) return;
   const int y = RowY(ARow);
-  if (y >= 0) viewport()->update(QRect(0, y, viewport()->width(), m_rowSizes.Size(ARow) + m_gridLineWidth));
+  if (y >= 0) viewport()->update(QRect(0, y, viewport()->width(), m_geom.RowSizes().Size(ARow) + GridLineWidth()));
 }
 
 void TStringGrid::InvalidateGrid() { viewport()->update(); }
 
 // ---- line moves ----
 
-namespace {
-// Where a line index ends up when the line at From moves to To.
-int MovedIndex(int i, int From, int To) {
-  if (i == From) return To;
-  if (From < To && i > From && i <= To) return i - 1;
-  if (To < From && i >= To && i < From) return i + 1;
-  return i;
-}
-}  // namespace
-
 void TStringGrid::MoveColumn(int FromIndex, int ToIndex) {
   if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= ColCount() || ToIndex >= ColCount())
     return;
   MoveColBlock(FromIndex, 1, ToIndex);
-  m_anchor.X = MovedIndex(m_anchor.X, FromIndex, ToIndex);
-  m_current.X = MovedIndex(m_current.X, FromIndex, ToIndex);
+  m_geom.ColMoved(FromIndex, ToIndex);
   ColumnMoved(FromIndex, ToIndex);
 }
 
@@ -703,8 +543,7 @@ void TStringGrid::MoveRow(int FromIndex, int ToIndex) {
   if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= RowCount() || ToIndex >= RowCount())
     return;
   MoveRowBlock(FromIndex, 1, ToIndex);
-  m_anchor.Y = MovedIndex(m_anchor.Y, FromIndex, ToIndex);
-  m_current.Y = MovedIndex(m_current.Y, FromIndex, ToIndex);
+  m_geom.RowMoved(FromIndex, ToIndex);
   RowMoved(FromIndex, ToIndex);
 }
 
@@ -719,25 +558,25 @@ void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
 void TStringGrid::MoveRowBlock(int From, int Count, int To) {
   // The store may refuse lines it keeps in place; the sizes follow the cells.
   if (!m_store->MoveRows(From, Count, To)) return;
-  m_rowSizes.Move(From, Count, To);
+  m_geom.MoveRows(From, Count, To);
   LinesChanged(true, false);
 }
 
 void TStringGrid::MoveColBlock(int From, int Count, int To) {
   if (!m_store->MoveCols(From, Count, To)) return;
-  m_colSizes.Move(From, Count, To);
+  m_geom.MoveCols(From, Count, To);
   LinesChanged(false, true);
 }
 
 void TStringGrid::PermuteRowBlock(int From, const std::vector<int>& Order) {
   if (!m_store->PermuteRows(From, Order)) return;
-  m_rowSizes.Permute(From, Order);
+  m_geom.PermuteRows(From, Order);
   LinesChanged(true, false);
 }
 
 void TStringGrid::PermuteColBlock(int From, const std::vector<int>& Order) {
   if (!m_store->PermuteCols(From, Order)) return;
-  m_colSizes.Permute(From, Order);
+  m_geom.PermuteCols(From, Order);
   LinesChanged(false, true);
 }
 
@@ -748,15 +587,15 @@ void TStringGrid::UpdateScrollBars() {
   m_scrollBarsPending = false;
   m_updatingScrollBars = true;
   const int maxTop = MaxTopRow(), maxLeft = MaxLeftCol();
-  const bool clampTop = m_topRow > maxTop, clampLeft = m_leftCol > maxLeft;
-  if (clampTop) m_topRow = std::max(maxTop, m_fixedRows);
-  if (clampLeft) m_leftCol = std::max(maxLeft, m_fixedCols);
-  verticalScrollBar()->setRange(m_fixedRows, std::max(m_fixedRows, maxTop));
+  const bool clampTop = TopRow() > maxTop, clampLeft = LeftCol() > maxLeft;
+  if (clampTop) m_geom.SetTopRow(maxTop);
+  if (clampLeft) m_geom.SetLeftCol(maxLeft);
+  verticalScrollBar()->setRange(FixedRows(), std::max(FixedRows(), maxTop));
   verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
-  verticalScrollBar()->setValue(m_topRow);
-  horizontalScrollBar()->setRange(m_fixedCols, std::max(m_fixedCols, maxLeft));
+  verticalScrollBar()->setValue(TopRow());
+  horizontalScrollBar()->setRange(FixedCols(), std::max(FixedCols(), maxLeft));
   horizontalScrollBar()->setPageStep(std::max(1, VisibleColCount()));
-  horizontalScrollBar()->setValue(m_leftCol);
+  horizontalScrollBar()->setValue(LeftCol());
   m_updatingScrollBars = false;
   if (clampTop || clampLeft) {
     viewport()->update();
@@ -811,16 +650,16 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
   const QColor fill = ToQColor(m_color), fixedFill = ToQColor(m_fixedColor);
   const QColor highlight = ToQColor(clHighlight);
   for (const auto& [r, y] : rows) {
-    const int rh = m_rowSizes.Size(r);
-    if (y >= clip.bottom() + 1 || y + rh + m_gridLineWidth <= clip.top()) continue;
+    const int rh = m_geom.RowSizes().Size(r);
+    if (y >= clip.bottom() + 1 || y + rh + GridLineWidth() <= clip.top()) continue;
     for (const auto& [c, x] : cols) {
-      const int cw = m_colSizes.Size(c);
-      if (x >= clip.right() + 1 || x + cw + m_gridLineWidth <= clip.left()) continue;
+      const int cw = m_geom.ColSizes().Size(c);
+      if (x >= clip.right() + 1 || x + cw + GridLineWidth() <= clip.left()) continue;
       TGridDrawState state = 0;
-      const bool fixed = c < m_fixedCols || r < m_fixedRows;
+      const bool fixed = c < FixedCols() || r < FixedRows();
       if (fixed) state |= gdFixed;
       if (c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom) state |= gdSelected;
-      if (focused && c == m_current.X && r == m_current.Y) state |= gdFocused;
+      if (focused && c == Col() && r == Row()) state |= gdFocused;
       const TRect rect{x, y, x + cw, y + rh};
       if (m_defaultDrawing) {
         const bool hl = (state & gdSelected) && !fixed &&
@@ -859,22 +698,22 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
 
 void TStringGrid::PaintLines(QPainter& p, const std::vector<std::pair<int, int>>& cols,
                              const std::vector<std::pair<int, int>>& rows, int right, int bottom) {
-  const int lw = m_gridLineWidth;
+  const int lw = GridLineWidth();
   if (lw <= 0) return;
   const int fixedRight = FixedWidth(), fixedBottom = FixedHeight();
   const QColor fixedLine = ToQColor(clBlack), cellLine = ToQColor(clSilver);
   const bool fv = m_options & goFixedVertLine, fh = m_options & goFixedHorzLine;
   const bool cv = m_options & goVertLine, ch = m_options & goHorzLine;
   for (const auto& [c, x] : cols) {
-    const int lx = x + m_colSizes.Size(c);
-    const bool fixedCol = c < m_fixedCols;
+    const int lx = x + m_geom.ColSizes().Size(c);
+    const bool fixedCol = c < FixedCols();
     if (fv) p.fillRect(QRect(lx, 0, lw, std::min(fixedBottom, bottom)), fixedLine);
     if (bottom > fixedBottom && (fixedCol ? fv : cv))
       p.fillRect(QRect(lx, fixedBottom, lw, bottom - fixedBottom), fixedCol ? fixedLine : cellLine);
   }
   for (const auto& [r, y] : rows) {
-    const int ly = y + m_rowSizes.Size(r);
-    const bool fixedRow = r < m_fixedRows;
+    const int ly = y + m_geom.RowSizes().Size(r);
+    const bool fixedRow = r < FixedRows();
     if (fh) p.fillRect(QRect(0, ly, std::min(fixedRight, right), lw), fixedLine);
     if (right > fixedRight && (fixedRow ? fh : ch))
       p.fillRect(QRect(fixedRight, ly, right - fixedRight, lw), fixedRow ? fixedLine : cellLine);
@@ -897,12 +736,12 @@ void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
 
 int TStringGrid::SizingLine(bool Rows, int Pos, int& Origin) const {
   constexpr int kZone = 2;
-  const TLineSizes& sizes = Rows ? m_rowSizes : m_colSizes;
+  const TLineSizes& sizes = Rows ? m_geom.RowSizes() : m_geom.ColSizes();
   int found = -1;
   for (const auto& [i, start] : LinesOnScreen(Rows)) {
     // the line's far border, grid line included
     const int edge = start + sizes.Extent(i);
-    if (Pos >= edge - m_gridLineWidth - kZone && Pos <= edge + kZone - 1) {
+    if (Pos >= edge - GridLineWidth() - kZone && Pos <= edge + kZone - 1) {
       found = i;
       Origin = start;
     }
@@ -933,13 +772,13 @@ void TStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
   }
   const TGridCoord cell = MouseCoord(X, Y);
   if (cell.X < 0 || cell.Y < 0) return;
-  if (cell.X >= m_fixedCols && cell.Y >= m_fixedRows) {
+  if (cell.X >= FixedCols() && cell.Y >= FixedRows()) {
     m_gridState = gsSelecting;
     MoveFocusTo(cell.X, cell.Y, (Shift & ssShift) && (m_options & goRangeSelect));
-  } else if ((m_options & goRowMoving) && cell.X < m_fixedCols && cell.Y >= m_fixedRows) {
+  } else if ((m_options & goRowMoving) && cell.X < FixedCols() && cell.Y >= FixedRows()) {
     m_gridState = gsRowMoving;
     m_moveIndex = m_movePos = cell.Y;
-  } else if ((m_options & goColMoving) && cell.Y < m_fixedRows && cell.X >= m_fixedCols) {
+  } else if ((m_options & goColMoving) && cell.Y < FixedRows() && cell.X >= FixedCols()) {
     m_gridState = gsColMoving;
     m_moveIndex = m_movePos = cell.X;
   }
@@ -949,12 +788,12 @@ void TStringGrid::UpdateMovePos(int X, int Y) {
   const TGridCoord cell = MouseCoord(X, Y);
   if (m_gridState == gsRowMoving) {
     int r = cell.Y;
-    if (r < 0) r = Y < 0 ? m_topRow : RowCount() - 1;
-    m_movePos = std::clamp(r, m_fixedRows, RowCount() - 1);
+    if (r < 0) r = Y < 0 ? TopRow() : RowCount() - 1;
+    m_movePos = std::clamp(r, FixedRows(), RowCount() - 1);
   } else {
     int c = cell.X;
-    if (c < 0) c = X < 0 ? m_leftCol : ColCount() - 1;
-    m_movePos = std::clamp(c, m_fixedCols, ColCount() - 1);
+    if (c < 0) c = X < 0 ? LeftCol() : ColCount() - 1;
+    m_movePos = std::clamp(c, FixedCols(), ColCount() - 1);
   }
   viewport()->update();
 }
@@ -965,7 +804,7 @@ void TStringGrid::MouseMove(TShiftState, int X, int Y) {
       if (!(m_options & goRangeSelect)) break;
       // Cells off screen are reached by the drag scrolling, a line at a time.
       const TGridCoord cell = MouseCoord(X, Y);
-      if (cell.X >= m_fixedCols && cell.Y >= m_fixedRows && (cell.X != m_current.X || cell.Y != m_current.Y) &&
+      if (cell.X >= FixedCols() && cell.Y >= FixedRows() && (cell.X != Col() || cell.Y != Row()) &&
           !CellRect(cell.X, cell.Y).isEmpty())
         FocusCell(cell.X, cell.Y, false);
       break;
@@ -1005,24 +844,24 @@ void TStringGrid::DragScrollStep() {
   const QPoint pt = m_lastMouse;
   const int w = viewport()->width(), h = viewport()->height();
   const TGridCoord under = MouseCoord(pt.x(), pt.y());
-  const int lastRow = m_topRow + VisibleRowCount() - 1, lastCol = m_leftCol + VisibleColCount() - 1;
+  const int lastRow = TopRow() + VisibleRowCount() - 1, lastCol = LeftCol() + VisibleColCount() - 1;
   int row = under.Y, col = under.X;
   if (m_gridState != gsColMoving) {
     if (pt.y() >= h || (under.Y > lastRow && under.Y >= 0)) {
-      SetTopRow(m_topRow + 1);
-      row = std::min(m_topRow + VisibleRowCount() - 1, RowCount() - 1);
+      SetTopRow(TopRow() + 1);
+      row = std::min(TopRow() + VisibleRowCount() - 1, RowCount() - 1);
     } else if (pt.y() < FixedHeight()) {
-      SetTopRow(m_topRow - 1);
-      row = m_topRow;
+      SetTopRow(TopRow() - 1);
+      row = TopRow();
     }
   }
   if (m_gridState != gsRowMoving) {
     if (pt.x() >= w || (under.X > lastCol && under.X >= 0)) {
-      SetLeftCol(m_leftCol + 1);
-      col = std::min(m_leftCol + VisibleColCount() - 1, ColCount() - 1);
+      SetLeftCol(LeftCol() + 1);
+      col = std::min(LeftCol() + VisibleColCount() - 1, ColCount() - 1);
     } else if (pt.x() < FixedWidth()) {
-      SetLeftCol(m_leftCol - 1);
-      col = m_leftCol;
+      SetLeftCol(LeftCol() - 1);
+      col = LeftCol();
     }
   }
   if (row < 0) row = RowCount() - 1;
@@ -1030,17 +869,17 @@ void TStringGrid::DragScrollStep() {
   switch (m_gridState) {
     case gsSelecting:
       if (m_options & goRangeSelect) {
-        row = std::max(row, m_fixedRows);
-        col = std::max(col, m_fixedCols);
-        if (row != m_current.Y || col != m_current.X) FocusCell(col, row, false);
+        row = std::max(row, FixedRows());
+        col = std::max(col, FixedCols());
+        if (row != Row() || col != Col()) FocusCell(col, row, false);
       }
       break;
     case gsRowMoving:
-      m_movePos = std::clamp(row, m_fixedRows, RowCount() - 1);
+      m_movePos = std::clamp(row, FixedRows(), RowCount() - 1);
       viewport()->update();
       break;
     case gsColMoving:
-      m_movePos = std::clamp(col, m_fixedCols, ColCount() - 1);
+      m_movePos = std::clamp(col, FixedCols(), ColCount() - 1);
       viewport()->update();
       break;
     default:
@@ -1080,8 +919,8 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* e) {
 // ---- keys ----
 
 int TStringGrid::NextVisible(bool Rows, int From, int Step) const {
-  const TLineSizes& sizes = Rows ? m_rowSizes : m_colSizes;
-  const int fixed = Rows ? m_fixedRows : m_fixedCols;
+  const TLineSizes& sizes = Rows ? m_geom.RowSizes() : m_geom.ColSizes();
+  const int fixed = Rows ? FixedRows() : FixedCols();
   if (From < fixed || From >= sizes.Count()) return -1;
   const int i = Step > 0 ? sizes.NextShown(From) : sizes.PrevShown(From);
   return i >= fixed ? i : -1;
@@ -1089,15 +928,15 @@ int TStringGrid::NextVisible(bool Rows, int From, int Step) const {
 
 void TStringGrid::MoveFocusTo(int ACol, int ARow, bool Extend) {
   if (!m_store->Contains(ACol, ARow)) return;
-  const TGridCoord before = m_current;
+  const TGridCoord before = m_geom.Current();
   FocusCell(ACol, ARow, !Extend);
-  if (!(m_current == before) || !Extend) MakeVisible(m_current.X, m_current.Y);
+  if (!(m_geom.Current() == before) || !Extend) MakeVisible(Col(), Row());
 }
 
 void TStringGrid::KeyDown(int& Key, TShiftState Shift) {
   const bool ctrl = Shift & ssCtrl;
   const bool extend = (Shift & ssShift) && (m_options & goRangeSelect);
-  int c = m_current.X, r = m_current.Y;
+  int c = Col(), r = Row();
   auto go = [&](int nc, int nr, bool ext) {
     if (nc >= 0 && nr >= 0) MoveFocusTo(nc, nr, ext);
     Key = 0;
@@ -1117,22 +956,22 @@ void TStringGrid::KeyDown(int& Key, TShiftState Shift) {
       break;
     case VK_PRIOR: {
       const int page = std::max(1, VisibleRowCount());
-      SetTopRow(m_topRow - page);
-      int nr = NextVisible(true, std::max(m_fixedRows, r - page), 1);
+      SetTopRow(TopRow() - page);
+      int nr = NextVisible(true, std::max(FixedRows(), r - page), 1);
       if (nr < 0 || nr > r) nr = r;
       go(c, nr, extend);
       break;
     }
     case VK_NEXT: {
       const int page = std::max(1, VisibleRowCount());
-      SetTopRow(m_topRow + page);
+      SetTopRow(TopRow() + page);
       int nr = NextVisible(true, std::min(RowCount() - 1, r + page), -1);
       if (nr < 0 || nr < r) nr = r;
       go(c, nr, extend);
       break;
     }
     case VK_HOME:
-      go(NextVisible(false, m_fixedCols, 1), ctrl ? NextVisible(true, m_fixedRows, 1) : r, extend);
+      go(NextVisible(false, FixedCols(), 1), ctrl ? NextVisible(true, FixedRows(), 1) : r, extend);
       break;
     case VK_END:
       go(NextVisible(false, ColCount() - 1, -1), ctrl ? NextVisible(true, RowCount() - 1, -1) : r, extend);
@@ -1143,7 +982,7 @@ void TStringGrid::KeyDown(int& Key, TShiftState Shift) {
       int nr = r;
       if (nc < 0) {
         nr = NextVisible(true, (Shift & ssShift) ? r - 1 : r + 1, (Shift & ssShift) ? -1 : 1);
-        nc = NextVisible(false, (Shift & ssShift) ? ColCount() - 1 : m_fixedCols, (Shift & ssShift) ? -1 : 1);
+        nc = NextVisible(false, (Shift & ssShift) ? ColCount() - 1 : FixedCols(), (Shift & ssShift) ? -1 : 1);
       }
       go(nc, nr, false);
       break;
@@ -1223,8 +1062,8 @@ void TStringGrid::SetInplaceEditor(TInplaceEdit* Editor) {
 }
 
 bool TStringGrid::CanEditShow() const {
-  return (m_options & goEditing) && !(m_options & goRowSelect) && m_current.X >= m_fixedCols &&
-         m_current.Y >= m_fixedRows;
+  return (m_options & goEditing) && !(m_options & goRowSelect) && Col() >= FixedCols() &&
+         Row() >= FixedRows();
 }
 
 QString TStringGrid::GetEditText(int ACol, int ARow) {
@@ -1241,8 +1080,8 @@ void TStringGrid::ShowEditor() {
   if (m_editorOpen || !CanEditShow()) return;
   if (!m_inplaceEdit) SetInplaceEditor(CreateEditor());
   if (!m_inplaceEdit) return;
-  m_editCol = m_current.X;
-  m_editRow = m_current.Y;
+  m_editCol = Col();
+  m_editRow = Row();
   MakeVisible(m_editCol, m_editRow);
   const QString text = GetEditText(m_editCol, m_editRow);
   m_editStartText = text;

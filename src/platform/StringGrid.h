@@ -7,6 +7,9 @@
 // TCellStore, or one a subclass installs; either can be used and tested without a window. The widget paints only the cells on screen (through the virtual DrawCell),
 // lets the user select, size and move lines with the mouse and keys, and edits one cell at a
 // time in an in-place line editor.
+//
+// The line counts, sizes, fixed lines, selection and first scrolling lines, with the rules that
+// keep them consistent, live in a TGridGeometry, which a grid with no window uses as well.
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QHash>
@@ -24,6 +27,7 @@
 #include "platform/Colors.h"
 #include "platform/ControlEvents.h"
 #include "platform/Geometry.h"
+#include "platform/GridGeometry.h"
 
 using TGridOptions = unsigned;
 constexpr TGridOptions goFixedVertLine = 1, goFixedHorzLine = 2, goVertLine = 4, goHorzLine = 8,
@@ -35,38 +39,6 @@ using TGridDrawState = unsigned;
 constexpr TGridDrawState gdSelected = 1, gdFocused = 2, gdFixed = 4;
 
 enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
-
-// The sizes of the lines of one axis (columns or rows) with their running pixel offsets, so that
-// the line at a pixel, the pixel of a line and the next shown line are found in logarithmic time
-// however many lines are hidden (size 0). A shown line takes its size plus the grid line; a
-// hidden one takes nothing.
-class TLineSizes {
- public:
-  int Count() const { return static_cast<int>(m_sizes.size()); }
-  int Size(int i) const { return m_sizes[i]; }
-  int Extent(int i) const { return m_sizes[i] > 0 ? m_sizes[i] + m_line : 0; }
-  void SetLineWidth(int Width);
-  void Resize(int Count, int Size);
-  void Set(int i, int Size);
-  void Fill(int Size);
-  bool Move(int From, int Count, int To);
-  bool Permute(int From, const std::vector<int>& Order);
-  // Pixels taken by the lines before line i.
-  qint64 Prefix(int i) const;
-  // The line covering pixel Offset (counted from line 0); Count() beyond the last line.
-  int IndexAt(qint64 Offset) const;
-  // The first line whose start lies at or beyond Offset; Count() when none.
-  int FirstFrom(qint64 Offset) const;
-  // The first shown line at or after i / at or before i; -1 when none.
-  int NextShown(int i) const;
-  int PrevShown(int i) const;
-
- private:
-  void Rebuild();
-  std::vector<int> m_sizes;
-  std::vector<qint64> m_tree;  // Fenwick tree of the extents, 1-based
-  int m_line = 1;
-};
 
 // Measures and draws single-line cell texts in one font. Plain Western text (the characters of
 // the sheet's code page) is laid out from a per-character table of glyphs and advances, which
@@ -152,9 +124,9 @@ class TStringGrid : public QAbstractScrollArea {
   virtual void SetColCount(int Value);
   int RowCount() const { return m_store->RowCount(); }
   virtual void SetRowCount(int Value);
-  int FixedCols() const { return m_fixedCols; }
+  int FixedCols() const { return m_geom.FixedCols(); }
   virtual void SetFixedCols(int Value);
-  int FixedRows() const { return m_fixedRows; }
+  int FixedRows() const { return m_geom.FixedRows(); }
   virtual void SetFixedRows(int Value);
 
   TGridOptions Options() const { return m_options; }
@@ -181,19 +153,19 @@ class TStringGrid : public QAbstractScrollArea {
   int RowHeights(int ARow) const;
   void SetRowHeights(int ARow, int Value);
   // Setting a default gives every line that size (hidden lines reappear).
-  int DefaultColWidth() const { return m_defaultColWidth; }
+  int DefaultColWidth() const { return m_geom.DefaultColWidth(); }
   virtual void SetDefaultColWidth(int Value);
-  int DefaultRowHeight() const { return m_defaultRowHeight; }
+  int DefaultRowHeight() const { return m_geom.DefaultRowHeight(); }
   virtual void SetDefaultRowHeight(int Value);
-  int GridLineWidth() const { return m_gridLineWidth; }
+  int GridLineWidth() const { return m_geom.GridLineWidth(); }
   void SetGridLineWidth(int Value);
 
   // Selection and focus. The selection runs from the anchor to the focused cell.
   TGridRect Selection() const;
   void SetSelection(const TGridRect& Value);
-  int Col() const { return m_current.X; }
+  int Col() const { return m_geom.Current().X; }
   void SetCol(int Value);
-  int Row() const { return m_current.Y; }
+  int Row() const { return m_geom.Current().Y; }
   void SetRow(int Value);
   // Moves the focus to a cell (refused when SelectCell says no); with MoveAnchor the selection
   // collapses onto it, otherwise it extends from the anchor.
@@ -201,9 +173,9 @@ class TStringGrid : public QAbstractScrollArea {
 
   // Scrolling: the first scrolling line shown, and how many scrolling lines fit fully. The first
   // line shown never goes further than needed to show the last line.
-  int TopRow() const { return m_topRow; }
+  int TopRow() const { return m_geom.TopRow(); }
   void SetTopRow(int Value);
-  int LeftCol() const { return m_leftCol; }
+  int LeftCol() const { return m_geom.LeftCol(); }
   void SetLeftCol(int Value);
   int VisibleColCount() const;
   int VisibleRowCount() const;
@@ -342,13 +314,12 @@ class TStringGrid : public QAbstractScrollArea {
 
  private:
   void ChangeSize(int NewColCount, int NewRowCount);
-  void ClampSelection();
   void LinesChanged(bool Rows, bool Cols);
   int ColX(int ACol) const;
   int RowY(int ARow) const;
   int FixedWidth() const;
   int FixedHeight() const;
-  int Extent(bool Rows, int Index) const { return (Rows ? m_rowSizes : m_colSizes).Extent(Index); }
+  int Extent(bool Rows, int Index) const { return (Rows ? m_geom.RowSizes() : m_geom.ColSizes()).Extent(Index); }
   int NextVisible(bool Rows, int From, int Step) const;
   int CalcMaxStart(bool Rows) const;
   // The lines of one axis on screen, with the pixel each starts at; the fixed lines first.
@@ -360,21 +331,11 @@ class TStringGrid : public QAbstractScrollArea {
 
   TCellStore m_cells;
   TGridCells* m_store = &m_cells;
-  TLineSizes m_colSizes;
-  TLineSizes m_rowSizes;
-  int m_fixedCols = 1;
-  int m_fixedRows = 1;
-  int m_defaultColWidth = 64;
-  int m_defaultRowHeight = 24;
-  int m_gridLineWidth = 1;
+  TGridGeometry m_geom;
   TGridOptions m_options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
   TColor m_color = clWindow;
   TColor m_fixedColor = clBtnFace;
   bool m_defaultDrawing = true;
-  TGridCoord m_anchor{1, 1};
-  TGridCoord m_current{1, 1};
-  int m_topRow = 1;
-  int m_leftCol = 1;
   bool m_updatingScrollBars = false;
   bool m_scrollBarsPending = false;
   mutable int m_maxTopRow = -1;   // -1: to be computed

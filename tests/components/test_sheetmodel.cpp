@@ -764,4 +764,19 @@ TEST(SheetModelBatch, LoadSortSaveAndUndoWithoutAWindow) {
   EXPECT_EQ(out, text);
 }
 
+// The sheet's store keeps the names row in place: a move it refuses leaves the line sizes too.
+TEST_F(SheetModel, PlainGridSizesFollowOnlyTheMovesItsStoreMakes) {
+  TPlainSheetGrid& g = s;
+  g.SetRowHeights(0, 30);
+  g.SetRowHeights(2, 0);
+  g.MoveRowBlock(0, 1, 2);
+  g.PermuteRowBlock(0, {1, 0});
+  EXPECT_EQ(g.RowHeights(0), 30);
+  EXPECT_EQ(g.RowHeights(1), 24);
+  EXPECT_EQ(g.RowHeights(2), 0);
+  g.MoveRowBlock(2, 1, 4);
+  EXPECT_EQ(g.RowHeights(2), 24);
+  EXPECT_EQ(g.RowHeights(4), 0);
+}
+
 }  // namespace
