@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -203,9 +204,11 @@ void BM_SortRowsTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_SortRowsTexts)->Unit(benchmark::kMillisecond);
 
-// Pasting 4 whole columns of 1,000,000 cases back where they came from (names line first, as a
-// whole-column copy puts them on the clipboard), with its undo record, and undoing that paste.
-// The goal: under 1 s each.
+// Pasting 4 whole columns of 1,000,000 cases (names line first, as a whole-column copy puts them
+// on the clipboard) with its undo record, and undoing that paste. Every paste changes every cell:
+// the lines alternate between the sheet's first rows and the same rows one case further up.
+// fresh_undo:1 drops the undo record before each paste, as after an undo: the paste's copy of the
+// cells then takes fresh memory, which costs more than the copy. The goal: under 1 s each.
 constexpr int kPasteCols = 4;
 constexpr int kPasteRows = 1000000;
 
@@ -222,48 +225,127 @@ TZVDataSheet& PasteSheet() {
   return *s;
 }
 
-const QStringList& PasteLines() {
-  static const QStringList lines = [] {
+// The two sets of lines; the sheet holds set PasteState().
+const QStringList& PasteLines(int Set) {
+  static const std::array<QStringList, 2> lines = [] {
     QStringList l;
     TGridRect cols{1, 0, kPasteCols, kPasteRows};
     PasteSheet().RangeToStrings(l, cols, rtoTagMarks | rtoIncludeHidden);
-    return l;
+    QStringList up = l;
+    up.move(1, kPasteRows);
+    return std::array<QStringList, 2>{l, up};
   }();
-  return lines;
+  return lines[Set];
+}
+int& PasteState() {
+  static int set = 0;
+  return set;
 }
 
-TPasteResult PasteColumnsBack(TZVDataSheet& s) {
+// The sheet's cases at the start, middle and end read as the set's lines.
+bool HoldsLines(TZVDataSheet& s, int Set) {
+  for (int r : {1, kPasteRows / 2, kPasteRows}) {
+    QStringList l;
+    TGridRect row{1, r, kPasteCols, r};
+    s.RangeToStrings(l, row, rtoIncludeHidden);
+    if (l.size() != 1 || l[0] != PasteLines(Set)[r]) return false;
+  }
+  return true;
+}
+
+TPasteResult PasteOtherLines(TZVDataSheet& s) {
   TGridRect cols{1, 0, kPasteCols, kPasteRows};
-  return s.PasteStrings(PasteLines(), cols, true);
+  PasteState() = 1 - PasteState();
+  return s.PasteStrings(PasteLines(PasteState()), cols, true);
 }
 
 void BM_PasteWholeColumns1M(benchmark::State& state) {
   TZVDataSheet& s = PasteSheet();
-  PasteLines();
-  for (auto _ : state)
-    if (PasteColumnsBack(s) != 0) state.SkipWithError("paste refused");
+  PasteLines(0);
+  for (auto _ : state) {
+    if (state.range(0)) {
+      state.PauseTiming();
+      s.SaveUndo(ukNone, TGridRect{});
+      state.ResumeTiming();
+    }
+    if (PasteOtherLines(s) != 0) state.SkipWithError("paste refused");
+  }
+  if (!HoldsLines(s, PasteState())) state.SkipWithError("the paste did not write the lines");
   state.SetItemsProcessed(state.iterations() * int64_t(kPasteCols) * kPasteRows);
 }
-BENCHMARK(BM_PasteWholeColumns1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PasteWholeColumns1M)->ArgName("fresh_undo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->UseRealTime();
 
 void BM_UndoPasteWholeColumns1M(benchmark::State& state) {
   TZVDataSheet& s = PasteSheet();
-  const QString first = s.Cells(1, 1);
   for (auto _ : state) {
     state.PauseTiming();
-    s.SetCell(1, 1, QStringLiteral("changed"));
-    if (PasteColumnsBack(s) != 0) state.SkipWithError("paste refused");
-    s.SetCell(1, 1, QStringLiteral("pasted over"));
+    const int before = PasteState();
+    if (PasteOtherLines(s) != 0) state.SkipWithError("paste refused");
     state.ResumeTiming();
     s.Undo();
     state.PauseTiming();
-    if (s.Cells(1, 1) != QStringLiteral("changed")) state.SkipWithError("undo did not bring the cells back");
-    s.SetCell(1, 1, first);
+    PasteState() = before;
+    if (!HoldsLines(s, before)) state.SkipWithError("undo did not bring the cells back");
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kPasteCols) * kPasteRows);
 }
 BENCHMARK(BM_UndoPasteWholeColumns1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Copying 4 whole columns of 1,000,000 cases (the clipboard's lines and the clip buffer), cutting
+// them (the copy, then their deletion with its undo record) and undoing the cut.
+TZVDataSheet& CutSheet() {
+  static TZVDataSheet* s = [] {
+    auto* sheet = new TZVDataSheet();
+    sheet->NewSheet(kPasteCols + 2, kPasteRows);
+    const QStringList& t = NumberTexts();
+    int k = 0;
+    for (int r = 1; r <= kPasteRows; ++r)
+      for (int c = 1; c <= kPasteCols + 2; ++c) sheet->SetCell(c, r, t[k++ & 65535]);
+    return sheet;
+  }();
+  return *s;
+}
+
+void SelectCutColumns(TZVDataSheet& s) { s.SetSelection(TGridRect{2, 0, kPasteCols + 1, kPasteRows}); }
+
+void BM_CopyWholeColumns1M(benchmark::State& state) {
+  TZVDataSheet& s = CutSheet();
+  SelectCutColumns(s);
+  for (auto _ : state) {
+    const QStringList lines = s.Model().CopySelection();
+    if (lines.size() != kPasteRows + 1 || s.ClipKind() != cbColumns) state.SkipWithError("nothing copied");
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kPasteCols) * kPasteRows);
+}
+BENCHMARK(BM_CopyWholeColumns1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_CutWholeColumns1M(benchmark::State& state) {
+  TZVDataSheet& s = CutSheet();
+  const bool undo = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    SelectCutColumns(s);
+    if (undo) {
+      s.Model().CutSelection();
+      state.ResumeTiming();
+      s.Undo();
+    } else {
+      state.ResumeTiming();
+      s.Model().CutSelection();
+      state.PauseTiming();
+      s.Undo();
+      state.ResumeTiming();
+    }
+    state.PauseTiming();
+    if (s.ColCount() != kPasteCols + 3) state.SkipWithError("the columns did not come back");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kPasteCols) * kPasteRows);
+}
+BENCHMARK(BM_CutWholeColumns1M)->ArgName("undo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->UseRealTime();
 
 // The first sort of 1,000,000 cases of four number variables just loaded from text, as after
 // File > Open, and the next sort of the same sheet (on another variable): the first may cost no

@@ -386,31 +386,88 @@ QString ReplaceCellText(QString Text, const QString& SearchStr, const QString& R
 
 // ---- buffers ----
 
-void TBufferStringGrid::Clear() {
-  for (int r = 0; r < RowCount(); ++r)
-    for (int c = 0; c < ColCount(); ++c) {
-      delete Objects(c, r);
-      SetObjects(c, r, nullptr);
-    }
-  // The block is kept for the next copy unless it is large.
-  m_cells.clear();
-  if (m_cells.capacity() > (size_t(1) << 20)) m_cells.shrink_to_fit();
-  m_cells.resize(1);
+void TBufferStringGrid::Clear(bool KeepBlock) {
+  for (const TSlot& slot : m_slots) delete slot.Object;
+  m_slots.clear();
+  m_freeSlots.clear();
+  m_kinds.clear();
+  m_values.clear();
+  // A small block is kept for the next copy, a large one only when asked.
+  if (!KeepBlock && m_kinds.capacity() > (size_t(1) << 20)) {
+    m_kinds.shrink_to_fit();
+    m_values.shrink_to_fit();
+  }
+  m_kinds.resize(1);
+  m_values.resize(1);
   m_cols = m_rows = 1;
+}
+
+TBufferStringGrid::TSlot& TBufferStringGrid::TakeSlot(size_t i) {
+  if (HasSlot(i)) return m_slots[SlotNo(i)];
+  size_t no = 0;
+  if (!m_freeSlots.empty()) {
+    no = m_freeSlots.back();
+    m_freeSlots.pop_back();
+  } else {
+    no = m_slots.size();
+    m_slots.emplace_back();
+  }
+  TSlot& slot = m_slots[no];
+  slot.Kind = TCellKind(m_kinds[i]);
+  slot.Value = m_values[i];
+  m_kinds[i] = kHasSlot;
+  m_values[i] = double(no);
+  return slot;
+}
+
+void TBufferStringGrid::DropSlots(size_t From, size_t To) {
+  for (size_t i = From; i < To; ++i) {
+    if (!HasSlot(i)) continue;
+    m_slots[SlotNo(i)] = TSlot();
+    m_freeSlots.push_back(SlotNo(i));
+    m_kinds[i] = ckText;
+    m_values[i] = 0;
+  }
 }
 
 void TBufferStringGrid::Resize(int Cols, int Rows) {
   if (Cols == m_cols && Rows == m_rows) return;
+  const size_t n = size_t(Cols) * size_t(Rows);
+  // A block kept from a far larger copy goes back.
+  const bool trim = m_kinds.capacity() > (size_t(1) << 20) && m_kinds.capacity() / 4 > n;
   if (Cols == m_cols) {
     // Rows follow one another: the cells kept stay where they are.
-    m_cells.resize(size_t(Cols) * size_t(Rows));
+    DropSlots(std::min(m_kinds.size(), n), m_kinds.size());
+    m_kinds.resize(n);
+    m_values.resize(n);
+    if (trim) {
+      m_kinds.shrink_to_fit();
+      m_values.shrink_to_fit();
+    }
     m_rows = Rows;
     return;
   }
-  std::vector<TCell> cells(size_t(Cols) * size_t(Rows));
-  for (int r = 0; r < std::min(Rows, m_rows); ++r)
-    for (int c = 0; c < std::min(Cols, m_cols); ++c) cells[size_t(r) * size_t(Cols) + size_t(c)] = std::move(At(c, r));
-  m_cells.swap(cells);
+  std::vector<uint8_t> kinds(n);
+  std::vector<double> values(n);
+  const size_t kept = size_t(std::min(Cols, m_cols));
+  for (int r = 0; r < m_rows; ++r) {
+    const size_t from = size_t(r) * size_t(m_cols), to = size_t(r) * size_t(Cols);
+    if (r >= Rows) {
+      DropSlots(from, from + size_t(m_cols));
+      continue;
+    }
+    std::copy_n(m_kinds.begin() + from, kept, kinds.begin() + to);
+    std::copy_n(m_values.begin() + from, kept, values.begin() + to);
+    DropSlots(from + kept, from + size_t(m_cols));
+  }
+  if (trim) {
+    m_kinds.swap(kinds);
+    m_values.swap(values);
+  } else {
+    // Into the block there is: a block kept for the next copy stays in use.
+    m_kinds.assign(kinds.begin(), kinds.end());
+    m_values.assign(values.begin(), values.end());
+  }
   m_cols = Cols;
   m_rows = Rows;
 }

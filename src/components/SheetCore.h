@@ -184,12 +184,15 @@ bool IsWordDelimiter(QChar C);
 
 // A block of cells kept apart from the sheet, as plain data: the copies of the undo and the clip
 // buffer. It owns the cell objects put into it only as far as the sheet clears them
-// (ClearBufferGrid). A number, date-time or time cell is kept as its kind and value in the cell
-// itself, so that copying a large block allocates nothing per cell.
+// (ClearBufferGrid). A number, date-time or time cell is kept as its kind and value, 9 bytes; only
+// a cell with a text or an object takes a slot beside the block. Copying a large block of values
+// thus allocates nothing per cell, and the fresh memory it takes, which costs more than the copy
+// itself, stays small.
 class TBufferStringGrid {
  public:
-  // Frees every cell object, empties the texts and shrinks to one cell.
-  void Clear();
+  // Frees every cell object, empties the texts and shrinks to one cell. KeepBlock keeps the memory
+  // of a large block for a copy about as large that follows at once.
+  void Clear(bool KeepBlock = false);
 
   TBufferStringGrid() = default;
 
@@ -197,40 +200,72 @@ class TBufferStringGrid {
   void SetColCount(int Value) { Resize(std::max(Value, 1), m_rows); }
   int RowCount() const { return m_rows; }
   void SetRowCount(int Value) { Resize(m_cols, std::max(Value, 1)); }
-  QString Cells(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Text : QString(); }
+  // Both at once: a block kept by Clear is trimmed only when it is far larger than this size.
+  void SetSize(int Cols, int Rows) { Resize(std::max(Cols, 1), std::max(Rows, 1)); }
+  QString Cells(int ACol, int ARow) const { return Contains(ACol, ARow) ? SlotAt(Index(ACol, ARow)).Text : QString(); }
   void SetCells(int ACol, int ARow, const QString& Value) {
-    if (Contains(ACol, ARow)) At(ACol, ARow).Text = Value;
+    if (!Contains(ACol, ARow)) return;
+    const size_t i = Index(ACol, ARow);
+    if (HasSlot(i) || !Value.isEmpty()) TakeSlot(i).Text = Value;
   }
-  TPersistent* Objects(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Object : nullptr; }
+  TPersistent* Objects(int ACol, int ARow) const {
+    return Contains(ACol, ARow) ? SlotAt(Index(ACol, ARow)).Object : nullptr;
+  }
   void SetObjects(int ACol, int ARow, TPersistent* Value) {
-    if (Contains(ACol, ARow)) At(ACol, ARow).Object = Value;
+    if (!Contains(ACol, ARow)) return;
+    const size_t i = Index(ACol, ARow);
+    if (HasSlot(i) || Value) TakeSlot(i).Object = Value;
   }
   // A value cell's kind (ckText for any other cell) and value.
-  TCellKind ValueKind(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Kind : ckText; }
-  double Value(int ACol, int ARow) const { return Contains(ACol, ARow) ? At(ACol, ARow).Value : 0; }
+  TCellKind ValueKind(int ACol, int ARow) const {
+    if (!Contains(ACol, ARow)) return ckText;
+    const size_t i = Index(ACol, ARow);
+    return HasSlot(i) ? SlotAt(i).Kind : TCellKind(m_kinds[i]);
+  }
+  double Value(int ACol, int ARow) const {
+    if (!Contains(ACol, ARow)) return 0;
+    const size_t i = Index(ACol, ARow);
+    return HasSlot(i) ? SlotAt(i).Value : m_values[i];
+  }
   void SetValue(int ACol, int ARow, TCellKind Kind, double Value) {
     if (!Contains(ACol, ARow)) return;
-    At(ACol, ARow).Kind = Kind;
-    At(ACol, ARow).Value = Value;
+    const size_t i = Index(ACol, ARow);
+    if (HasSlot(i)) {
+      m_slots[SlotNo(i)].Kind = Kind;
+      m_slots[SlotNo(i)].Value = Value;
+    } else {
+      m_kinds[i] = Kind;
+      m_values[i] = Value;
+    }
   }
 
  private:
-  struct TCell {
+  // A cell with a slot: its kind byte has this bit and its value is the slot's number.
+  static constexpr uint8_t kHasSlot = 0x80;
+  struct TSlot {
     QString Text;
     TPersistent* Object = nullptr;
     double Value = 0;
     TCellKind Kind = ckText;
   };
   bool Contains(int ACol, int ARow) const { return ACol >= 0 && ARow >= 0 && ACol < m_cols && ARow < m_rows; }
-  TCell& At(int ACol, int ARow) { return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)]; }
-  const TCell& At(int ACol, int ARow) const {
-    return m_cells[size_t(ARow) * size_t(m_cols) + size_t(ACol)];
+  size_t Index(int ACol, int ARow) const { return size_t(ARow) * size_t(m_cols) + size_t(ACol); }
+  bool HasSlot(size_t i) const { return m_kinds[i] & kHasSlot; }
+  size_t SlotNo(size_t i) const { return size_t(m_values[i]); }
+  const TSlot& SlotAt(size_t i) const {
+    static const TSlot none;
+    return HasSlot(i) ? m_slots[SlotNo(i)] : none;
   }
-  // Cells keep their places; objects of cells cut off are not freed.
+  TSlot& TakeSlot(size_t i);
+  // Cells keep their places; the objects of cells cut off are not freed.
   void Resize(int Cols, int Rows);
+  void DropSlots(size_t From, size_t To);
 
-  // One block, row after row: a copy of a whole column costs no allocation per row.
-  std::vector<TCell> m_cells = std::vector<TCell>(1);
+  // Two blocks, row after row: a copy of a whole column costs no allocation per row.
+  std::vector<uint8_t> m_kinds = std::vector<uint8_t>(1);
+  std::vector<double> m_values = std::vector<double>(1);
+  std::vector<TSlot> m_slots;
+  std::vector<size_t> m_freeSlots;  // slots no cell uses
   int m_cols = 1;
   int m_rows = 1;
 };

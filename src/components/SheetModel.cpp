@@ -707,8 +707,7 @@ void TSheetModel::ClearBufferGrid(TBufferStringGrid* Grid) {
 void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
   const int w = Rect.Right - Rect.Left + 1, h = Rect.Bottom - Rect.Top + 1;
   if (w < 1 || h < 1) return;
-  Buffer->SetColCount(w);
-  Buffer->SetRowCount(h);
+  Buffer->SetSize(w, h);
   for (int j = 0; j < h; ++j) {
     const int r = Rect.Top + j;
     for (int i = 0; i < w; ++i) {
@@ -777,7 +776,7 @@ void TSheetModel::RowsReordered() {
 
 void TSheetModel::BufferSelection(TClipKind Kind) {
   if (Kind != cbNone && !FClipBuffer) FClipBuffer = std::make_unique<TBufferStringGrid>();
-  if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
+  if (FClipBuffer) FClipBuffer->Clear(Kind != cbNone);
   if (Kind != cbNone) {
     try {
       CopyCellsToBuffer(FClipBuffer.get(), G.Selection());
@@ -818,10 +817,11 @@ void TSheetModel::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
   FUndoItem->ColOrder.clear();
   FUndoItem->OrderLineCount = 0;
   FUndoItem->HiddenRows.clear();
+  // A large block of the last copy is kept for this one: fresh memory costs more than the copy.
   if (!FUndoItem->Buffer)
     FUndoItem->Buffer = std::make_unique<TBufferStringGrid>();
   else
-    ClearBufferGrid(FUndoItem->Buffer.get());
+    FUndoItem->Buffer->Clear(true);
   try {
     CopyCellsToBuffer(FUndoItem->Buffer.get(), r);
   } catch (const std::bad_alloc&) {

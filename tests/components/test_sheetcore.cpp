@@ -283,4 +283,56 @@ TEST(WordDelimiters, ExactlyTheThirtyTwo) {
   for (int c = 0; c < 256; ++c) EXPECT_EQ(IsWordDelimiter(QChar(c)), listed.contains(QChar(c))) << c;
 }
 
+// A buffer cell keeps its kind and value, its text and its object apart: setting one leaves the
+// others, also through resizes that keep the cell and after cells cut off gave their slots back.
+TEST(BufferGrid, CellsKeepKindValueTextAndObjectThroughResizes) {
+  TBufferStringGrid b;
+  b.SetSize(3, 4);
+  b.SetValue(0, 0, ckNumber, 1.5);
+  b.SetValue(1, 0, ckDateTime, 40000.25);
+  b.SetCells(1, 0, QStringLiteral("both"));  // a text after the value: the value stays
+  b.SetCells(2, 1, QStringLiteral("text"));
+  b.SetValue(2, 1, ckTime, 0.5);             // a value after the text: the text stays
+  auto* obj = new TPersistent();
+  b.SetObjects(0, 3, obj);
+  b.SetCells(2, 3, QStringLiteral("cut"));
+  b.SetCells(1, 2, QString());  // an empty text takes nothing
+  EXPECT_EQ(b.Cells(1, 2), QString());
+  EXPECT_EQ(b.ValueKind(1, 2), ckText);
+  b.SetRowCount(3);  // row 3 and its object go; the object is the caller's
+  delete obj;
+  b.SetColCount(2);  // column 2 goes
+  b.SetSize(3, 4);   // and comes back empty
+  b.SetCells(2, 2, QStringLiteral("new"));
+  struct Want {
+    int c, r;
+    TCellKind kind;
+    double value;
+    const char* text;
+  };
+  const Want want[] = {{0, 0, ckNumber, 1.5, ""},  {1, 0, ckDateTime, 40000.25, "both"}, {2, 1, ckText, 0, ""},
+                       {2, 2, ckText, 0, "new"},   {0, 3, ckText, 0, ""},                {2, 3, ckText, 0, ""},
+                       {5, 0, ckText, 0, ""}};
+  for (const Want& w : want) {
+    SCOPED_TRACE(testing::Message() << w.c << "," << w.r);
+    EXPECT_EQ(b.ValueKind(w.c, w.r), w.kind);
+    EXPECT_EQ(b.Value(w.c, w.r), w.value);
+    EXPECT_EQ(b.Cells(w.c, w.r), QString::fromLatin1(w.text));
+    EXPECT_EQ(b.Objects(w.c, w.r), nullptr);
+  }
+  // Clear frees the objects it holds, keeping the block or not.
+  for (const bool keep : {true, false}) {
+    b.SetSize(2, 600000);
+    b.SetObjects(1, 599999, new TPersistent());
+    b.SetValue(0, 599999, ckNumber, -0.0);
+    b.Clear(keep);
+    EXPECT_EQ(b.ColCount(), 1);
+    EXPECT_EQ(b.RowCount(), 1);
+    b.SetSize(2, 600000);
+    EXPECT_EQ(b.Objects(1, 599999), nullptr);
+    EXPECT_EQ(b.ValueKind(0, 599999), ckText);
+  }
+  b.Clear();
+}
+
 }  // namespace
