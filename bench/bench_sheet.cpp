@@ -164,7 +164,7 @@ TZVDataSheet& SortSheet() {
 // The sort key's values in row order are ascending.
 bool SortedOn(TZVDataSheet& s, int Col) {
   double prev = -HUGE_VAL;
-  for (int r = 1; r <= kRows; ++r) {
+  for (int r = 1; r < s.RowCount(); ++r) {
     double v = 0;
     if (!s.GetNumber(Col, r, v) || v < prev) return false;
     prev = v;
@@ -291,6 +291,7 @@ void BM_SortAfterLoad(benchmark::State& state) {
     state.ResumeTiming();
     s->SortRows(2, 1, s->RowCount() - 1);
     state.PauseTiming();
+    if (!SortedOn(*s, 2)) state.SkipWithError("rows not in the key's order");
     s.reset();
     state.ResumeTiming();
   }
