@@ -1,6 +1,7 @@
-// Speed of the tetrahedral paint pass: projection, depth order and the symbols of 10,000 tagged
-// cases drawn into a 1000 x 700 image, with their case-number labels (argument 1, the window's
-// default) and without (argument 0). Goal: the labelled pass in at most 10 ms.
+// Speed of the paint pass of the graphs window's pages: the tetrahedral view (projection, depth
+// order and symbols) and the triangular diagram, with 10,000 and 100,000 tagged cases drawn into a
+// 1000 x 700 image, with their case-number labels (labels 1, the window's default) and without
+// (labels 0). Goal: the labelled tetrahedral pass of 10,000 cases in at most 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -13,9 +14,10 @@
 
 namespace {
 
-constexpr int kCases = 10000;
-
-void BM_TetrahedralPaintPass(benchmark::State& state) {
+// The pass of one page (0 the single tetrahedron, 2 the triangular diagram) over cases with four
+// apex variables, all tagged; arguments: labels shown, cases.
+void PaintPass(benchmark::State& state, uint8_t Page) {
+  const int cases = static_cast<int>(state.range(1));
   TPlotEngine engine;
   // The window's default view.
   const double zRot = 21 * std::numbers::pi / 180;
@@ -26,11 +28,12 @@ void BM_TetrahedralPaintPass(benchmark::State& state) {
   font.Name = QStringLiteral("Times New Roman");
   font.SetSize(10);
   engine.SetLabelFont(font);
-  engine.ResizeRows(kCases + 1);
+  engine.SetPlotPage(Page);
+  engine.ResizeRows(cases + 1);
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(0.0, 100.0);
-  for (auto& apex : engine.FApexValues) apex.emplace(kCases + 1);
-  for (int r = 1; r <= kCases; ++r) {
+  for (auto& apex : engine.FApexValues) apex.emplace(cases + 1);
+  for (int r = 1; r <= cases; ++r) {
     for (auto& apex : engine.FApexValues) (*apex)[r] = u(rng);
     engine.FCaseTagged[r] = 1;
   }
@@ -51,9 +54,21 @@ void BM_TetrahedralPaintPass(benchmark::State& state) {
     engine.PaintPage(canvas, ptBitmap);
     benchmark::DoNotOptimize(engine.FCasesPlotted);
   }
-  if (engine.FCasesPlotted != kCases) state.SkipWithError("not every case drawn");
+  if (engine.FCasesPlotted != cases) state.SkipWithError("not every case drawn");
+  state.SetItemsProcessed(state.iterations() * int64_t(cases));
 }
-BENCHMARK(BM_TetrahedralPaintPass)->ArgName("labels")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_TetrahedralPaintPass(benchmark::State& state) { PaintPass(state, 0); }
+BENCHMARK(BM_TetrahedralPaintPass)
+    ->ArgNames({"labels", "cases"})
+    ->ArgsProduct({{1, 0}, {10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TriangularPaintPass(benchmark::State& state) { PaintPass(state, 2); }
+BENCHMARK(BM_TriangularPaintPass)
+    ->ArgNames({"labels", "cases"})
+    ->ArgsProduct({{1, 0}, {10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -55,6 +55,7 @@ void RunScript(benchmark::State& state, const char* script, const char* printed)
 }
 
 // Runs /usr/bin/python3 on the code once per iteration, start-up included, and checks what it printed.
+// The work is another process's: its benchmarks are timed on the wall clock.
 void RunPython(benchmark::State& state, const char* code, const char* printed) {
   const std::string cmd = std::string("/usr/bin/python3 -c '") + code + "'";
   for (auto _ : state) {
@@ -74,7 +75,7 @@ void BM_ScriptLoop10M(benchmark::State& state) { RunScript(state, kScript, "2999
 BENCHMARK(BM_ScriptLoop10M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Python3Loop10M(benchmark::State& state) { RunPython(state, kPython, "29999994"); }
-BENCHMARK(BM_Python3Loop10M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Python3Loop10M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Building a 1 M-character string by appends, one character at a time: linear, not quadratic.
 // The goal: under 0.5 s.
@@ -122,13 +123,13 @@ void BM_ScriptGrowArray1M(benchmark::State& state) { RunScript(state, kGrowScrip
 BENCHMARK(BM_ScriptGrowArray1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Python3GrowList1M(benchmark::State& state) { RunPython(state, kGrowPython, "1000000"); }
-BENCHMARK(BM_Python3GrowList1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Python3GrowList1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ScriptAppend1M(benchmark::State& state) { RunScript(state, kAppendScript, "1000000"); }
 BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Python3Append1M(benchmark::State& state) { RunPython(state, kAppendPython, "1000000"); }
-BENCHMARK(BM_Python3Append1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Python3Append1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Compiling a script of a few hundred lines (the editor compiles on every run).
 void BM_CompileMediumScript(benchmark::State& state) {

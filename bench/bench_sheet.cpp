@@ -4,6 +4,7 @@
 // benchmarks measure the compact cell store (TSheetCells) on its own.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QStringList>
@@ -165,7 +166,7 @@ TZVDataSheet& SortSheet() {
 // The sort key's values in row order are ascending.
 bool SortedOn(TZVDataSheet& s, int Col) {
   double prev = -HUGE_VAL;
-  for (int r = 1; r <= kRows; ++r) {
+  for (int r = 1; r < s.RowCount(); ++r) {
     double v = 0;
     if (!s.GetNumber(Col, r, v) || v < prev) return false;
     prev = v;
@@ -349,34 +350,52 @@ BENCHMARK(BM_CutWholeColumns1M)->ArgName("undo")->Arg(0)->Arg(1)->Unit(benchmark
 
 // The first sort of 1,000,000 cases of four number variables just loaded from text, as after
 // File > Open, and the next sort of the same sheet (on another variable): the first may cost no
-// more than the next.
+// more than the next. The variables are drawn independently, so that the first sort leaves the
+// next one's keys as shuffled as they were.
 const QStringList& MillionCaseLines() {
   static const QStringList lines = [] {
     const QStringList& t = NumberTexts();
+    std::mt19937 rng(11);
+    auto any = [&] { return t[int(rng() & 65535)]; };
     QStringList l{QStringLiteral("A\tB\tC\tD")};
-    int k = 0;
-    for (int r = 0; r < 1000000; ++r, k += 4)
-      l << t[k & 65535] + QLatin1Char('\t') + t[(k + 1) & 65535] + QLatin1Char('\t') + t[(k + 2) & 65535] +
-               QLatin1Char('\t') + t[(k + 3) & 65535];
+    for (int r = 0; r < 1000000; ++r) {
+      QString line = any();
+      for (int c = 1; c < 4; ++c) line += QLatin1Char('\t') + any();
+      l << line;
+    }
     return l;
   }();
   return lines;
 }
 
+// Pages the process touched for the first time (minor page faults) so far.
+long FreshPages() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// Fresh pages are what a first sort pays for (slow to touch on some machines, virtual ones most):
+// their count per sort is shown beside the time.
 void BM_SortAfterLoad(benchmark::State& state) {
   const bool first = state.range(0) == 0;
+  long fresh = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto s = std::make_unique<TZVDataSheet>();
     s->LoadFromStrings(MillionCaseLines(), true);
     if (!first) s->SortRows(3, 1, s->RowCount() - 1);
+    const long before = FreshPages();
     state.ResumeTiming();
     s->SortRows(2, 1, s->RowCount() - 1);
     state.PauseTiming();
+    fresh += FreshPages() - before;
+    if (!SortedOn(*s, 2)) state.SkipWithError("rows not in the key's order");
     s.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
+  state.counters["fresh_pages_per_sort"] = double(fresh) / double(state.iterations());
 }
 BENCHMARK(BM_SortAfterLoad)->ArgName("sorted_before")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -168,32 +168,9 @@ bool TSheetCells::MoveCols(int From, int Count, int To) {
   return true;
 }
 
-// In place, cycle by cycle: sorting many cases needs no second array of rows.
+// In place (GridLines::Permute): sorting many cases needs no second array of rows.
 bool TSheetCells::PermuteRows(int From, const std::vector<int>& Order) {
-  const int n = static_cast<int>(Order.size());
-  if (From < 1 || From + n > RowCount()) return false;
-  std::vector<bool> done(size_t(n), false);
-  for (int o : Order) {
-    if (o < From || o >= From + n || done[size_t(o - From)]) return false;
-    done[size_t(o - From)] = true;
-  }
-  done.assign(size_t(n), false);
-  for (int start = 0; start < n; ++start) {
-    if (done[size_t(start)]) continue;
-    TRow held = std::move(m_rows[size_t(From + start)]);
-    int j = start;
-    for (;;) {
-      done[size_t(j)] = true;
-      const int src = Order[size_t(j)] - From;
-      if (src == start) {
-        m_rows[size_t(From + j)] = std::move(held);
-        break;
-      }
-      m_rows[size_t(From + j)] = std::move(m_rows[size_t(From + src)]);
-      j = src;
-    }
-  }
-  return true;
+  return From >= 1 && GridLines::Permute(m_rows, From, Order);
 }
 
 bool TSheetCells::PermuteCols(int From, const std::vector<int>& Order) {

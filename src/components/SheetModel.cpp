@@ -3,6 +3,7 @@
 #include <QChar>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -40,6 +41,14 @@ bool NeedsNoSanitizing(QStringView s) {
 }
 
 QString Sanitized(const QString& Text) { return NeedsNoSanitizing(Text) ? Text : SanitizeCellText(Text); }
+
+// The bits of a value as an unsigned number in the order of the values (0 and -0 alike), or in the
+// reverse order when Down.
+uint64_t SortKeyBits(double Value, bool Down) {
+  uint64_t u = std::bit_cast<uint64_t>(Value == 0 ? 0.0 : Value);
+  u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);
+  return Down ? ~u : u;
+}
 
 }  // namespace
 
@@ -1462,24 +1471,42 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   FUndoItem = std::move(undo);
   const int n = ToRow - FromRow + 1;
   std::vector<int> order(n);
-  // One pass over the column: the key kind (of the whole column) and the keys of the range.
-  std::vector<TNumItem> keys;
-  keys.reserve(size_t(n));
+  // One pass over the column: the key kind (of the whole column) and the keys of the range. A
+  // value's sort key (SortKeyBits) is split in halves: the upper one sorts in one word with the
+  // row's offset, the lower one waits in order, which is filled with the rows only at the end.
+  // Fresh memory is slow to touch the first time: these two arrays of n words take half of what
+  // pairs of value and row took.
+  std::vector<uint64_t> keys(static_cast<size_t>(n));
+  const bool down = FSortDirection == sdDescending;
   bool numbers = true, dates = true;
   for (int r = 1; r < RowCount() && (numbers || dates); ++r) {
     const TCellKind k = FCells.Kind(ACol, r);
     numbers = numbers && k == ckNumber;
     dates = dates && (k == ckDateTime || k == ckTime);
-    if (r >= FromRow && r <= ToRow) keys.push_back(TNumItem{FCells.Value(ACol, r), r});
+    if (r >= FromRow && r <= ToRow) {
+      const uint64_t key = SortKeyBits(FCells.Value(ACol, r), down);
+      const auto i = static_cast<uint32_t>(r - FromRow);
+      keys[i] = (key & 0xFFFFFFFF00000000u) | i;
+      order[i] = static_cast<int>(static_cast<uint32_t>(key));
+    }
   }
   if (numbers || dates) {
     // By value in the sort's direction; equal values keep their rows' order.
-    const bool down = FSortDirection == sdDescending;
-    std::sort(keys.begin(), keys.end(), [down](const TNumItem& a, const TNumItem& b) {
-      if (a.Key != b.Key) return down ? a.Key > b.Key : a.Key < b.Key;
-      return a.Row < b.Row;
-    });
-    for (int k = 0; k < n; ++k) order[k] = keys[size_t(k)].Row;
+    std::sort(keys.begin(), keys.end());
+    // Where upper halves tie: by the lower halves, then the rows.
+    for (size_t a = 0; a < keys.size();) {
+      size_t b = a + 1;
+      while (b < keys.size() && (keys[b] >> 32) == (keys[a] >> 32)) ++b;
+      if (b - a > 1) {
+        for (size_t k = a; k < b; ++k) {
+          const auto i = static_cast<uint32_t>(keys[k]);
+          keys[k] = uint64_t(static_cast<uint32_t>(order[i])) << 32 | i;
+        }
+        std::sort(keys.begin() + std::ptrdiff_t(a), keys.begin() + std::ptrdiff_t(b));
+      }
+      a = b;
+    }
+    for (int k = 0; k < n; ++k) order[k] = FromRow + static_cast<int>(static_cast<uint32_t>(keys[size_t(k)]));
   } else {
     TSortedList list;
     list.KeyKind = skText;

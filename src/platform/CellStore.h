@@ -38,7 +38,8 @@ bool MoveBlock(V& v, int From, int Count, int To) {
 }
 
 // The item at From + k becomes the one that was at Order[k]; false, nothing moved, when Order is
-// not a permutation of From .. From + Order.size() - 1 inside v.
+// not a permutation of From .. From + Order.size() - 1 inside v. In place, cycle by cycle: a
+// permutation of a million lines takes no second array of them (fresh memory is slow to touch).
 template <class V>
 bool Permute(V& v, int From, const std::vector<int>& Order) {
   const int n = static_cast<int>(Order.size());
@@ -48,10 +49,32 @@ bool Permute(V& v, int From, const std::vector<int>& Order) {
     if (o < From || o >= From + n || seen[o - From]) return false;
     seen[o - From] = true;
   }
-  V moved;
-  moved.reserve(n);
-  for (int o : Order) moved.push_back(std::move(v[o]));
-  std::move(moved.begin(), moved.end(), v.begin() + From);
+  // seen now marks the places not yet filled. The item a few steps further along the cycle is
+  // fetched while this one moves: the steps of a long cycle land anywhere in a large array.
+  constexpr int kAhead = 8;
+  for (int start = 0; start < n; ++start) {
+    if (!seen[start]) continue;
+    typename V::value_type held = std::move(v[From + start]);
+    int ahead = start;
+    for (int k = 0; k < kAhead && (k == 0 || ahead != start); ++k) {
+      ahead = Order[ahead] - From;
+      __builtin_prefetch(v.data() + From + ahead, 1);
+    }
+    for (int j = start;;) {
+      seen[j] = false;
+      const int src = Order[j] - From;
+      if (src == start) {
+        v[From + j] = std::move(held);
+        break;
+      }
+      if (ahead != start) {
+        ahead = Order[ahead] - From;
+        __builtin_prefetch(v.data() + From + ahead, 1);
+      }
+      v[From + j] = std::move(v[From + src]);
+      j = src;
+    }
+  }
   return true;
 }
 

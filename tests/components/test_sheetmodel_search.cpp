@@ -1,6 +1,11 @@
 // The sheet's row sort and its find and replace, on the model with no window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
 #include "components/SortedList.h"
 #include "components/PlainSheet.h"
 #include "platform/DateTimeUtil.h"
@@ -134,6 +139,42 @@ TEST_F(SheetSearch, EqualKeysKeepTheirOrder) {
   Keys({"b", "A", "B", "a", "c", "b"});
   s.SortRows(1, 1, 6);
   EXPECT_EQ(Letters(), "eacfbd");
+}
+
+// Values that differ only far down in their bits, signed zeros, the extremes and ties, against the
+// plain order of doubles (0 and -0 equal, ties in row order), both ways.
+TEST_F(SheetSearch, NumberKeysSortByTheirFullValue) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const std::vector<double> keys{1 + std::ldexp(1.0, -40), 1, -0.0, 1 + std::ldexp(1.0, -52), -1e300,
+                                 0,  -1 - std::ldexp(1.0, -52), 1e300, tiny, -1, 1, -tiny, 0, -0.0,
+                                 std::ldexp(1.0, 32), std::ldexp(1.0, 32) + 1, -2.5, 1 + std::ldexp(1.0, -40)};
+  const int n = static_cast<int>(keys.size());
+  for (const TSortDirection dir : {sdAscending, sdDescending}) {
+    s.NewSheet(2, n);
+    for (int r = 1; r <= n; ++r) {
+      s.StoreNumber(1, r, keys[size_t(r - 1)]);
+      s.StoreNumber(2, r, r);
+    }
+    s.SetSortDirection(dir);
+    s.SortRows(1, 1, n);
+    std::vector<int> expected(static_cast<size_t>(n));
+    std::iota(expected.begin(), expected.end(), 1);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      const double x = keys[size_t(a - 1)], y = keys[size_t(b - 1)];
+      return dir == sdAscending ? x < y : x > y;
+    });
+    for (int r = 1; r <= n; ++r) {
+      double row = 0;
+      ASSERT_TRUE(s.GetNumber(2, r, row));
+      EXPECT_EQ(row, expected[size_t(r - 1)]) << "row " << r << (dir == sdAscending ? " up" : " down");
+    }
+    s.Undo();
+    for (int r = 1; r <= n; ++r) {
+      double row = 0;
+      ASSERT_TRUE(s.GetNumber(2, r, row));
+      EXPECT_EQ(row, r);
+    }
+  }
 }
 
 TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
