@@ -1,5 +1,5 @@
 // Matrix routines: texts, block routines, index sort, selection count and the decomposition's
-// own conventions (the LAPACK comparisons are in test_SvdOracle.cpp).
+// own conventions (the LAPACK comparisons are in test_VXMatrix_oracle.cpp).
 #include <gtest/gtest.h>
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 // The sheet widget's own part: lines the user moves, the question before a replacement, a found
 // cell scrolled into view. The sheet's logic itself is
-// tested on the model in test_sheetmodel.cpp.
+// tested on the model in test_SheetModel.cpp.
 #include <gtest/gtest.h>
 
 #include <QTest>

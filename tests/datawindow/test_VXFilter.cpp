@@ -71,7 +71,7 @@ class FilterTest : public ::testing::Test {
   TPlainSheet g;
 };
 
-// The matching itself is tested on plain values (test_casefilter.cpp); here the dialog hands its
+// The matching itself is tested on plain values (test_CaseFilter.cpp); here the dialog hands its
 // conditions, options and the sheet's cells to it.
 TEST_F(FilterTest, DialogPassesItsConditionsAndOptions) {
   Apply(1, {1, QStringLiteral("5")});  // number cells within the tolerance; the text " 5" is not one
