@@ -233,6 +233,7 @@ class TZVDataSheet : public TStringGrid {
   TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader) {
     return FCore.LoadFromStrings(List, HasHeader);
   }
+  TPasteResult LoadFromBytes(const TSheetBytes& Text, bool HasHeader) { return FCore.LoadFromBytes(Text, HasHeader); }
   void SaveToStrings(QStringList& List) { FCore.SaveToStrings(List); }
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {
     FCore.RangeToStrings(List, Rect, Options);

@@ -207,21 +207,21 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
   TGridHider hider(ZVDataSheet1);
 
   const QString failed = QStringLiteral("Error loading ") + path + QStringLiteral("\n\r");
-  QStringList lines;
+  QByteArray bytes;
   QString error;
   std::optional<TWaitCursor> wait(std::in_place);
-  if (!ReadTextLines(path, lines, &error)) {
+  if (!ReadFileBytes(path, bytes, &error)) {
     wait.reset();
     UiServices().MessageDlg(failed + error, mtError, mbOKOnly, 0);
     return false;
   }
   FLoadingHeaderSlots = &headerSlots;
   bool loaded = false;
-  const bool fitted = LoadDataLinesTold(lines, headerSlots, HasNamesLine, loaded, error);
+  const bool fitted = LoadDataLinesTold(bytes, headerSlots, HasNamesLine, loaded, error);
   FLoadingHeaderSlots = nullptr;
+  bytes.clear();
   wait.reset();
   if (!fitted || !loaded) {
-    lines.clear();
     if (fitted) error = QStringLiteral("File is empty or has an unrecognized format.");
     UiServices().MessageDlgPos(failed + error, mtError, mbOKOnly, 0, x() + 4, y() + 10);
     return false;
@@ -263,8 +263,17 @@ void TVX_Main::ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormats
 
 bool TVX_Main::LoadDataLinesTold(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine, bool& Loaded,
                                  QString& Why) {
+  return LoadTold([&] { return LoadDataLines(Lines, HeaderSlots, HasNamesLine); }, Loaded, Why);
+}
+
+bool TVX_Main::LoadDataLinesTold(const QByteArray& Bytes, QStringList& HeaderSlots, bool HasNamesLine, bool& Loaded,
+                                 QString& Why) {
+  return LoadTold([&] { return LoadDataLines(Bytes, HeaderSlots, HasNamesLine); }, Loaded, Why);
+}
+
+bool TVX_Main::LoadTold(const std::function<bool()>& Load, bool& Loaded, QString& Why) {
   try {
-    Loaded = LoadDataLines(Lines, HeaderSlots, HasNamesLine);
+    Loaded = Load();
     return true;
   } catch (const ESheetTooLarge& e) {
     if (e.SheetEmptied()) {
@@ -286,6 +295,23 @@ bool TVX_Main::LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool 
     TakeHeaderLines(Lines, HeaderSlots);
     r = ZVDataSheet1->LoadFromStrings(Lines, HasNamesLine);
   }
+  return TellLoadResult(r);
+}
+
+bool TVX_Main::LoadDataLines(const QByteArray& Bytes, QStringList& HeaderSlots, bool HasNamesLine) {
+  TPasteResult r = 0;
+  {
+    TWaitCursor wait;
+    const TSheetBytes text(Bytes);
+    QStringList own = text.OtherLines();
+    TakeHeaderLines(own, HeaderSlots);
+    r = ZVDataSheet1->LoadFromBytes(text, HasNamesLine);
+  }
+  return TellLoadResult(r);
+}
+
+bool TVX_Main::TellLoadResult(TPasteResult Result) {
+  const TPasteResult r = Result;
   if (r & (prNoData | prTooFewLines | prNoColumns | prBadRange)) return false;
   if (FParseWarnings) {
     if (r & prExcessFields) {

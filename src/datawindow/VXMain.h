@@ -97,6 +97,8 @@ class TVX_Main : public QMainWindow {
   void Open1Click(QObject* Sender);
   bool OpenDataFile(const QString& FileName, bool HasNamesLine);
   bool LoadDataLines(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine);
+  // LoadDataLines of a data file's Windows-1252 bytes, parsed straight into the sheet.
+  bool LoadDataLines(const QByteArray& Bytes, QStringList& HeaderSlots, bool HasNamesLine);
   void ConvertOldFormat();
   void Save1Click(QObject* Sender);
   void SaveAs1Click(QObject* Sender);
@@ -341,6 +343,11 @@ class TVX_Main : public QMainWindow {
   // A sheet emptied on the way leaves an untitled document.
   bool LoadDataLinesTold(QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine, bool& Loaded,
                          QString& Why);
+  bool LoadDataLinesTold(const QByteArray& Bytes, QStringList& HeaderSlots, bool HasNamesLine, bool& Loaded,
+                         QString& Why);
+  bool LoadTold(const std::function<bool()>& Load, bool& Loaded, QString& Why);
+  // The end of LoadDataLines: false for a text the sheet did not take, the parse warnings told.
+  bool TellLoadResult(TPasteResult Result);
   // CellFormatsOnly: the number, date-time and time formats, not widths and alignments.
   void ApplyHeaderSlots(const QStringList& HeaderSlots, bool CellFormatsOnly = false);
   // The header slots of the file being opened, while the sheet loads its text: their cell formats
