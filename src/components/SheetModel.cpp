@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -66,12 +67,19 @@ void RunParts(size_t Count, bool SideBySide, F&& Work) {
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 // Line(From, End) for every line of [From, To), empty ones included; To is a line start or the end.
+// The breaks are found by memchr: the next LF is looked for again only once it has been passed,
+// so that a text of lone CRs is not searched to its end for every line.
 template <class F>
 void ScanLines(const char* From, const char* To, F&& Line) {
   const char* p = From;
+  const char* lf = nullptr;
   while (p < To) {
-    const char* e = p;
-    while (e < To && !IsLineBreak(*e)) ++e;
+    if (!lf || lf < p) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', size_t(To - p)));
+      if (!lf) lf = To;
+    }
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(lf - p)));
+    const char* e = cr ? cr : lf;
     Line(p, e);
     if (e == To) break;
     p = e + 1;
@@ -103,7 +111,8 @@ TSheetBytes::TSheetBytes(QByteArrayView Bytes) {
       Bytes.size() >= SheetParallelBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
   const char* from = begin;
   for (size_t i = 1; i <= parts; ++i) {
-    const char* to = i == parts ? end : LineStartFrom(begin, begin + Bytes.size() / qsizetype(parts) * qsizetype(i), end);
+    const qsizetype at = Bytes.size() / qsizetype(parts) * qsizetype(i);
+    const char* to = i == parts ? end : LineStartFrom(begin, begin + at, end);
     if (to > from) FParts.push_back(TPart{from, to});
     from = std::max(from, to);
   }
