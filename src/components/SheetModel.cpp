@@ -1297,6 +1297,15 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
 
 TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader) {
   G.DiscardEdit();
+  // The first line becomes a text of its own, two bytes a character: a file of one huge line is
+  // refused before it is decoded, with the reason.
+  const qint64 need = 2 * qint64(Text.FFirstEnd - Text.FFirst);
+  const qint64 room = AvailableMemoryBytes();
+  if (need > room)
+    throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs about %1, and %2 are "
+                                        "free.")
+                             .arg(MegabytesText(need), MegabytesText(room)),
+                         false);
   return LoadSheet(Text.FirstLine(), Text.LineCount(), HasHeader,
                    [&](TFileFormat Format, const TGridRect& Rect, int Width) {
                      if (!IsCommaLayout(Format)) return LoadTabBytes(Text, Rect, Width);
