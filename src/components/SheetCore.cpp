@@ -108,21 +108,23 @@ namespace {
 // A plain decimal number, the bulk of what a data file holds, read straight from the text
 // without building any string: a sign, ASCII digits with at most one decimal separator, an
 // exponent, trailing blanks, at most 19 significant digits and a power of ten DecimalToFloat
-// takes. False for anything else, which the full conversion then decides.
-bool ReadPlainNumber(const char16_t* p, qsizetype n, char16_t sep, double& value) {
+// takes. False for anything else, which the full conversion then decides. The same rules for a
+// text and for the Windows-1252 bytes it came from (Sep: the separator's code there, -1 none).
+template <class Ch>
+bool ReadPlainNumber(const Ch* p, qsizetype n, int sep, double& value) {
   qsizetype i = 0;
-  const bool negative = p[0] == u'-';
-  if (negative || p[0] == u'+') ++i;
+  const bool negative = p[0] == '-';
+  if (negative || p[0] == '+') ++i;
   const qsizetype first = i;
   uint64_t mant = 0;
   int sig = 0, frac = 0;
   bool dot = false;
   for (; i < n; ++i) {
-    const char16_t c = p[i];
-    if (c >= u'0' && c <= u'9') {
-      if (mant != 0 || c != u'0') {
+    const int c = p[i];
+    if (c >= '0' && c <= '9') {
+      if (mant != 0 || c != '0') {
         if (++sig > 19) return false;
-        mant = mant * 10 + (c - u'0');
+        mant = mant * 10 + uint64_t(c - '0');
       }
       if (dot) ++frac;
     } else if (c == sep && !dot) {
@@ -133,14 +135,14 @@ bool ReadPlainNumber(const char16_t* p, qsizetype n, char16_t sep, double& value
   }
   if (i == first) return false;
   int exp = 0;
-  if (i < n && (p[i] == u'e' || p[i] == u'E')) {
+  if (i < n && (p[i] == 'e' || p[i] == 'E')) {
     ++i;
-    const bool minus = i < n && p[i] == u'-';
-    if (i < n && (p[i] == u'-' || p[i] == u'+')) ++i;
-    for (; i < n && p[i] >= u'0' && p[i] <= u'9'; ++i) exp = std::min(exp * 10 + (p[i] - u'0'), 100000);
+    const bool minus = i < n && p[i] == '-';
+    if (i < n && (p[i] == '-' || p[i] == '+')) ++i;
+    for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) exp = std::min(exp * 10 + (p[i] - '0'), 100000);
     if (minus) exp = -exp;
   }
-  while (i < n && p[i] == u' ') ++i;
+  while (i < n && p[i] == ' ') ++i;
   return i == n && DecimalToFloat(mant, exp - frac, negative, value);
 }
 
@@ -152,6 +154,16 @@ bool ParsePlainNumberText(QStringView Text, double& Value) {
   const char16_t c = Text[0].unicode();
   if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == sep)) return false;
   return ReadPlainNumber(reinterpret_cast<const char16_t*>(Text.data()), Text.size(), sep, Value);
+}
+
+int PlainNumberSeparatorByte() { return Win1252Byte(FormatSettings().DecimalSeparator); }
+
+bool ParsePlainNumberBytes(const char* Text, qsizetype Size, int SeparatorByte, double& Value) {
+  if (Size <= 0) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(Text);
+  const int c = p[0];
+  if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == SeparatorByte)) return false;
+  return ReadPlainNumber(p, Size, SeparatorByte, Value);
 }
 
 // The cell parser: which kind a text becomes and its value.

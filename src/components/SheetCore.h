@@ -282,6 +282,10 @@ TCellKind ParseCellText(const QString& Text, double& Value);
 // The fast part of ParseCellText: true, with the value, for a plain decimal number (what
 // ParseCellText reads as that same ckNumber); false leaves the text to ParseCellText.
 bool ParsePlainNumberText(QStringView Text, double& Value);
+// The same for the Windows-1252 bytes of a text: SeparatorByte is PlainNumberSeparatorByte()
+// (the decimal separator's byte, -1 when the code page has none), taken once for many fields.
+int PlainNumberSeparatorByte();
+bool ParsePlainNumberBytes(const char* Text, qsizetype Size, int SeparatorByte, double& Value);
 // The text a number shows under a column's number format.
 QString NumberDisplayText(double Value, const TNumFormat& Format);
 // The text a number, date-time or time cell shows under its column's formats (empty for a text
@@ -323,6 +327,8 @@ std::vector<int> InverseOrder(int From, const std::vector<int>& Order);
 // Reading or writing at least this many cells is split among threads, at most this many.
 constexpr qint64 SheetParallelCells = 200000;
 constexpr unsigned SheetMaxThreads = 4;
+// Text of at least this many bytes is taken apart into lines side by side.
+constexpr qint64 SheetParallelBytes = 1 << 20;
 // The threads work on Cells cells is split among (1: the caller's own).
 unsigned SheetThreadCount(qint64 Cells);
 // Work(From, To) on consecutive parts of [First, Last), one part per thread, every index in

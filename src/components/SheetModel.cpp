@@ -6,6 +6,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -50,7 +51,111 @@ uint64_t SortKeyBits(double Value, bool Down) {
   return Down ? ~u : u;
 }
 
+// Work(i) for every i below Count, on a thread each when SideBySide, else in turn here. Memory
+// running out on a thread is thrown here, once every thread has ended.
+template <class F>
+void RunParts(size_t Count, bool SideBySide, F&& Work) {
+  if (!SideBySide || Count <= 1) {
+    for (size_t i = 0; i < Count; ++i) Work(i);
+    return;
+  }
+  std::vector<std::thread> pool;
+  std::atomic<bool> noMemory{false};
+  for (size_t i = 0; i < Count; ++i)
+    pool.emplace_back([&Work, &noMemory, i] {
+      try {
+        Work(i);
+      } catch (const std::bad_alloc&) {
+        noMemory = true;
+      }
+    });
+  for (std::thread& t : pool) t.join();
+  if (noMemory) throw std::bad_alloc();
+}
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Line(From, End) for every line of [From, To), empty ones included; To is a line start or the end.
+// The breaks are found by memchr: the next LF is looked for again only once it has been passed,
+// so that a text of lone CRs is not searched to its end for every line.
+template <class F>
+void ScanLines(const char* From, const char* To, F&& Line) {
+  const char* p = From;
+  const char* lf = nullptr;
+  while (p < To) {
+    if (!lf || lf < p) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', size_t(To - p)));
+      if (!lf) lf = To;
+    }
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(lf - p)));
+    const char* e = cr ? cr : lf;
+    Line(p, e);
+    if (e == To) break;
+    p = e + 1;
+    if (*e == '\r' && p < To && *p == '\n') ++p;
+  }
+}
+
+// A line of the grid text: not empty and not one of the reader's own ";" lines.
+bool IsGridLine(const char* From, const char* End) { return End > From && *From != ';'; }
+
+// The start of the line after the one holding At - 1 (At itself when a line starts there).
+const char* LineStartFrom(const char* Begin, const char* At, const char* To) {
+  if (At <= Begin) return Begin;
+  const char* p = At - 1;
+  while (p < To && !IsLineBreak(*p)) ++p;
+  if (p == To) return To;
+  if (*p == '\r' && p + 1 < To && p[1] == '\n') ++p;
+  return p + 1;
+}
+
 }  // namespace
+
+// ---- grid text as bytes ----
+
+TSheetBytes::TSheetBytes(QByteArrayView Bytes) {
+  const char* const begin = Bytes.data();
+  const char* const end = begin + Bytes.size();
+  const size_t parts =
+      Bytes.size() >= SheetParallelBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
+  const char* from = begin;
+  for (size_t i = 1; i <= parts; ++i) {
+    const qsizetype at = Bytes.size() / qsizetype(parts) * qsizetype(i);
+    const char* to = i == parts ? end : LineStartFrom(begin, begin + at, end);
+    if (to > from) FParts.push_back(TPart{from, to});
+    from = std::max(from, to);
+  }
+  struct TFound {
+    qint64 Lines = 0;
+    const char* First = nullptr;
+    const char* FirstEnd = nullptr;
+    QStringList Other;
+  };
+  std::vector<TFound> found(FParts.size());
+  RunParts(FParts.size(), true, [&](size_t i) {
+    TFound& f = found[i];
+    ScanLines(FParts[i].From, FParts[i].To, [&f](const char* a, const char* e) {
+      if (a == e) return;
+      if (*a == ';') {
+        f.Other << DecodeWin1252(a, e - a);
+      } else if (f.Lines++ == 0) {
+        f.First = a;
+        f.FirstEnd = e;
+      }
+    });
+  });
+  for (size_t i = 0; i < FParts.size(); ++i) {
+    FParts[i].Line = FLineCount;
+    if (!FFirst && found[i].First) {
+      FFirst = found[i].First;
+      FFirstEnd = found[i].FirstEnd;
+    }
+    FLineCount += found[i].Lines;
+    FOtherLines << found[i].Other;
+  }
+}
+
+QString TSheetBytes::FirstLine() const { return FFirst ? DecodeWin1252(FFirst, FFirstEnd - FFirst) : QString(); }
 
 TSheetModel::TSheetModel(ISheetGrid& AGrid) : G(AGrid) {
   SyncDefaults();
@@ -1049,26 +1154,11 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
   };
   const int threads = static_cast<int>(SheetThreadCount(qint64(lines) * (Rect.Right - Rect.Left + 1)));
   std::vector<TPart> parts(static_cast<size_t>(threads));
-  if (threads == 1) {
-    fill(parts[0], 0, lines);
-  } else {
-    std::vector<std::thread> pool;
-    std::atomic<bool> noMemory{false};  // told on this thread: an exception must not leave its own
-    const int per = (lines + threads - 1) / threads;
-    for (int t = 0; t < threads; ++t) {
-      const int from = t * per, to = std::min(lines, from + per);
-      if (from < to)
-        pool.emplace_back([&fill, &noMemory, &part = parts[size_t(t)], from, to] {
-          try {
-            fill(part, from, to);
-          } catch (const std::bad_alloc&) {
-            noMemory = true;
-          }
-        });
-    }
-    for (std::thread& t : pool) t.join();
-    if (noMemory) throw std::bad_alloc();
-  }
+  const int per = (lines + threads - 1) / threads;
+  RunParts(parts.size(), true, [&](size_t t) {
+    const int from = int(t) * per, to = std::min(lines, from + per);
+    if (from < to) fill(parts[t], from, to);
+  });
   for (TPart& part : parts) {
     res |= part.Res;
     for (size_t c = 0; c < part.Numbers.size(); ++c)
@@ -1078,17 +1168,81 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
   return res;
 }
 
-TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeader) {
-  G.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
-  if (List.isEmpty()) return prNoData;
-  if (!HasHeader && List.size() < 2) return prTooFewLines;
-  const QString& L = List[0];
-  const TFileFormat fmt = DetectFileFormat(L);
+TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const TGridRect& Rect, int Width) {
+  TPasteResult res = 0;
+  if (Rect.Top == 0)
+    res |= WriteTabLines(QStringList{Text.FirstLine()}, 0, TGridRect{Rect.Left, 0, Rect.Right, 0}, Width);
+  struct TField {
+    int Col, Row;
+    const char* Text;
+    qsizetype Size;
+  };
+  struct TPart {
+    TPasteResult Res = 0;
+    std::vector<TField> Left;
+    std::vector<char> Numbers;
+  };
+  const int sep = PlainNumberSeparatorByte();
+  std::vector<TPart> parts(Text.FParts.size());
+  auto fill = [&](size_t i) {
+    TPart& part = parts[i];
+    part.Numbers.assign(size_t(ColCount()), 0);
+    qint64 k = Text.FParts[i].Line;
+    ScanLines(Text.FParts[i].From, Text.FParts[i].To, [&](const char* p, const char* end) {
+      if (!IsGridLine(p, end)) return;
+      const qint64 r = Rect.Top + k++;
+      if (r == 0 || r > Rect.Bottom) return;  // the names line is stored first
+      qsizetype fields = 0;
+      for (int c = Rect.Left;; ++c) {
+        const char* f = p;
+        while (p < end && *p != '\t') ++p;
+        ++fields;
+        // An empty field leaves the empty cell as it is.
+        if (c <= Rect.Right && p > f) {
+          double v = 0;
+          if (c >= 1 && ParsePlainNumberBytes(f, p - f, sep, v) && FCells.PutFreshNumber(c, int(r), v))
+            part.Numbers[size_t(c)] = 1;
+          else
+            part.Left.push_back(TField{c, int(r), f, p - f});
+        }
+        if (p == end) break;
+        ++p;
+      }
+      if (fields > Width) part.Res |= prExcessFields;
+      if (fields < Width) part.Res |= prMissingFields;
+    });
+  };
+  RunParts(parts.size(), SheetThreadCount(Text.LineCount() * (Rect.Right - Rect.Left + 1)) > 1, fill);
+  for (TPart& part : parts) {
+    res |= part.Res;
+    for (size_t c = 0; c < part.Numbers.size(); ++c)
+      if (part.Numbers[c]) ColCell(static_cast<int>(c));
+    for (const TField& f : part.Left) StoreField(f.Col, f.Row, DecodeWin1252(f.Text, f.Size), true);
+  }
+  return res;
+}
+
+TPasteResult TSheetModel::StoreCommaLine(QStringView Line, int ARow, int FirstCol) {
+  const int avail = ColCount() - FirstCol;
+  int c = FirstCol;
+  qsizetype count = 0;
+  ScanCommaText(Line, [&](QStringView f, bool) {
+    if (count++ < avail) StoreField(c++, ARow, f, false);
+  });
+  if (count > avail) return prExcessFields;
+  if (count < avail) return prMissingFields;
+  return 0;
+}
+
+TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader,
+                                    const std::function<TPasteResult(TFileFormat, const TGridRect&, int)>& Fill) {
+  if (LineCount == 0) return prNoData;
+  if (!HasHeader && LineCount < 2) return prTooFewLines;
+  const TFileFormat fmt = DetectFileFormat(FirstLine);
   const bool tagged = fmt == ffTSVTextTag || fmt == ffCSVTextTag;
-  const bool csv = fmt == ffCSVTextOnly || fmt == ffCSVTextTag;
-  const qint64 n = LayoutColumnCount(L, fmt);
+  const qint64 n = LayoutColumnCount(FirstLine, fmt);
   if (n < 1) return prNoColumns;
-  const qint64 cases = std::max<qint64>(HasHeader ? List.size() - 1 : List.size(), 1);
+  const qint64 cases = std::max<qint64>(HasHeader ? LineCount - 1 : LineCount, 1);
   // Foreign or broken text can ask for any size: refuse, with the reason, what a sheet cannot be
   // or what the memory left cannot hold, before the sheet is touched.
   if (n > MaxSheetCols)
@@ -1116,25 +1270,9 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
   // The cells repaint once at the end, not one by one.
   FBulk = true;
   TPasteResult res = 0;
-  const int firstRow = HasHeader ? 0 : 1;
-  const int firstCol = tagged ? 0 : 1;
   try {
-    if (!csv) {
-      res = LoadTabLines(List, TGridRect{firstCol, firstRow, ColCount() - 1, RowCount() - 1},
-                         static_cast<int>(n) + (tagged ? 1 : 0));
-    } else {
-      const int avail = ColCount() - firstCol;
-      for (qsizetype k = 0; k < List.size() && firstRow + k < RowCount(); ++k) {
-        const int r = static_cast<int>(firstRow + k);
-        int c = firstCol;
-        qsizetype count = 0;
-        ScanCommaText(List[k], [&](QStringView f, bool) {
-          if (count++ < avail) StoreField(c++, r, f, false);
-        });
-        if (count > avail) res |= prExcessFields;
-        if (count < avail) res |= prMissingFields;
-      }
-    }
+    res = Fill(fmt, TGridRect{tagged ? 0 : 1, HasHeader ? 0 : 1, ColCount() - 1, RowCount() - 1},
+               static_cast<int>(n) + (tagged ? 1 : 0));
   } catch (const std::bad_alloc&) {
     // The texts did not fit: give the memory back rather than keep half a sheet.
     FBulk = false;
@@ -1148,6 +1286,48 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
   CountTaggedCols();
   DoColRowTagsChanged(-1, -1, false);
   return res;
+}
+
+namespace {
+bool IsCommaLayout(TFileFormat Format) { return Format == ffCSVTextOnly || Format == ffCSVTextTag; }
+}  // namespace
+
+TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeader) {
+  G.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
+  const QString first = List.isEmpty() ? QString() : List[0];
+  return LoadSheet(first, List.size(), HasHeader, [&](TFileFormat Format, const TGridRect& Rect, int Width) {
+    if (!IsCommaLayout(Format)) return LoadTabLines(List, Rect, Width);
+    TPasteResult res = 0;
+    for (qsizetype k = 0; k < List.size() && Rect.Top + k <= Rect.Bottom; ++k)
+      res |= StoreCommaLine(List[k], static_cast<int>(Rect.Top + k), Rect.Left);
+    return res;
+  });
+}
+
+TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader) {
+  G.DiscardEdit();
+  // The first line becomes a text of its own, two bytes a character: a file of one huge line is
+  // refused before it is decoded, with the reason.
+  const qint64 need = 2 * qint64(Text.FFirstEnd - Text.FFirst);
+  const qint64 room = AvailableMemoryBytes();
+  if (need > room)
+    throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs about %1, and %2 are "
+                                        "free.")
+                             .arg(MegabytesText(need), MegabytesText(room)),
+                         false);
+  return LoadSheet(Text.FirstLine(), Text.LineCount(), HasHeader,
+                   [&](TFileFormat Format, const TGridRect& Rect, int Width) {
+                     if (!IsCommaLayout(Format)) return LoadTabBytes(Text, Rect, Width);
+                     TPasteResult res = 0;
+                     qint64 k = 0;
+                     for (const TSheetBytes::TPart& part : Text.FParts)
+                       ScanLines(part.From, part.To, [&](const char* p, const char* end) {
+                         if (!IsGridLine(p, end) || Rect.Top + k > Rect.Bottom) return;
+                         res |= StoreCommaLine(DecodeWin1252(p, end - p), static_cast<int>(Rect.Top + k++),
+                                               Rect.Left);
+                       });
+                     return res;
+                   });
 }
 
 void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {

@@ -4,6 +4,7 @@
 // tags and hidden lines, the shapes a selection may take, structure changes with their undo, the
 // clip buffer, the text layouts, the row sort and find/replace. It works on whatever grid shows
 // it through ISheetGrid; TPlainSheetGrid is a grid with no window, for tests and batch work.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -99,6 +100,33 @@ class TUndoItem {
   // A sort (with a RowOrder): the case headers of its rows that were not empty before it (tag
   // marks, mostly), by row, in place of a copy of the rows' cells.
   std::vector<std::pair<int, QString>> CaseHeaders;
+};
+
+// A data file's Windows-1252 bytes taken apart into lines as the sheet reads them: CR LF, a lone
+// CR and a lone LF each end a line. The grid text is every line that is not empty and does not
+// begin with ";"; the ";" lines are the reader's own (header lines and comments) and are kept
+// apart, decoded, in file order. The bytes are not copied: they must outlive this object.
+class TSheetBytes {
+ public:
+  explicit TSheetBytes(QByteArrayView Bytes);
+  const QStringList& OtherLines() const { return FOtherLines; }
+  // The number of grid text lines and the first of them (empty when there is none).
+  qint64 LineCount() const { return FLineCount; }
+  QString FirstLine() const;
+
+ private:
+  friend class TSheetModel;
+  // A run of whole lines; Line is the index of the first grid line in it.
+  struct TPart {
+    const char* From;
+    const char* To;
+    qint64 Line = 0;
+  };
+  std::vector<TPart> FParts;
+  QStringList FOtherLines;
+  qint64 FLineCount = 0;
+  const char* FFirst = nullptr;
+  const char* FFirstEnd = nullptr;
 };
 
 class TSheetModel {
@@ -271,6 +299,9 @@ class TSheetModel {
   TFileFormat SaveFormat() const { return FSaveFormat; }
   void SetSaveFormat(TFileFormat Value);
   TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader);
+  // LoadFromStrings of the grid text of Text, parsed straight from its bytes: the same sheet,
+  // value for value and text for text, as LoadFromStrings of its lines decoded.
+  TPasteResult LoadFromBytes(const TSheetBytes& Text, bool HasHeader);
   void SaveToStrings(QStringList& List);
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
   TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo);
@@ -347,6 +378,15 @@ class TSheetModel {
   // WriteTabLines into a sheet just made empty: plain numbers go straight into their cells, rows
   // side by side when there are many; every other field is stored after them as usual.
   TPasteResult LoadTabLines(const QStringList& List, const TGridRect& Rect, int Width);
+  // LoadTabLines from bytes: the grid lines of Text below the names line.
+  TPasteResult LoadTabBytes(const TSheetBytes& Text, const TGridRect& Rect, int Width);
+  // The one comma-text line of row ARow, its fields from column FirstCol on.
+  TPasteResult StoreCommaLine(QStringView Line, int ARow, int FirstCol);
+  // The frame of both loads: the layout told from FirstLine, the checks, the new sheet of
+  // LineCount lines, then Fill(Format, the cells from the first line's place, the field count
+  // each line should have), and the tag counts at the end.
+  TPasteResult LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader,
+                         const std::function<TPasteResult(TFileFormat, const TGridRect&, int)>& Fill);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
   int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
   int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);

@@ -181,10 +181,40 @@ class TCellFormatsOnNewSheet {
   std::function<void(int, int, TSizeChangeType)> FOld;
 };
 
-// The data part of a file: what is left once the header, comment and empty lines are out. The
-// sheet detects the layout from its first line and builds itself from the lines.
-TPasteResult LoadDataPart(TSheetModel& Sheet, const QStringList& Lines, bool HasNamesLine) {
-  return Sheet.LoadFromStrings(Lines, HasNamesLine);
+// The sheet's new contents from Load, the column formats of FormatSlots (if any) given to the new
+// sheet's columns before their cells are filled; memory running out is told, not thrown.
+template <class F>
+TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&& Load) {
+  TDataLoadResult r;
+  try {
+    TCellFormatsOnNewSheet formats(Sheet, FormatSlots);
+    r.Parse = Load();
+  } catch (const ESheetTooLarge& e) {
+    r.Status = dlTooLarge;
+    r.Error = e.Reason();
+    r.SheetEmptied = e.SheetEmptied();
+    return r;
+  } catch (const std::bad_alloc&) {
+    r.Status = dlTooLarge;
+    r.Error = QStringLiteral("Not enough memory to load it.");
+    return r;
+  }
+  r.Status = (r.Parse & (prNoData | prTooFewLines | prNoColumns | prBadRange)) ? dlUnrecognized : dlLoaded;
+  return r;
+}
+
+// A data file's bytes: its header lines go to HeaderSlots, the data part (what is left once the
+// header, comment and empty lines are out) is parsed straight into the sheet, which detects the
+// layout from its first line.
+TDataLoadResult LoadDataBytes(TSheetModel& Sheet, const QByteArray& Bytes, QStringList& HeaderSlots,
+                              bool HasNamesLine) {
+  // The slots are read only once the new sheet exists, after the header lines are taken.
+  return LoadTold(Sheet, &HeaderSlots, [&] {
+    const TSheetBytes text(Bytes);
+    QStringList own = text.OtherLines();
+    TakeHeaderLines(own, HeaderSlots);
+    return Sheet.LoadFromBytes(text, HasNamesLine);
+  });
 }
 
 }  // namespace
@@ -204,23 +234,9 @@ TFileFormat DataFileFormat(const QString& FileName) {
 
 TDataLoadResult LoadDataLines(TSheetModel& Sheet, QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine,
                               bool ApplyCellFormats) {
-  TDataLoadResult r;
   TakeHeaderLines(Lines, HeaderSlots);
-  try {
-    TCellFormatsOnNewSheet formats(Sheet, ApplyCellFormats ? &HeaderSlots : nullptr);
-    r.Parse = LoadDataPart(Sheet, Lines, HasNamesLine);
-  } catch (const ESheetTooLarge& e) {
-    r.Status = dlTooLarge;
-    r.Error = e.Reason();
-    r.SheetEmptied = e.SheetEmptied();
-    return r;
-  } catch (const std::bad_alloc&) {
-    r.Status = dlTooLarge;
-    r.Error = QStringLiteral("Not enough memory to load it.");
-    return r;
-  }
-  r.Status = (r.Parse & (prNoData | prTooFewLines | prNoColumns | prBadRange)) ? dlUnrecognized : dlLoaded;
-  return r;
+  return LoadTold(Sheet, ApplyCellFormats ? &HeaderSlots : nullptr,
+                  [&] { return Sheet.LoadFromStrings(Lines, HasNamesLine); });
 }
 
 void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, bool CellFormatsOnly) {
@@ -243,13 +259,14 @@ void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, bool C
 
 TDataLoadResult ReadDataFile(TSheetModel& Sheet, const QString& FileName, bool HasNamesLine) {
   TDataLoadResult r;
-  QStringList lines;
-  if (!ReadTextLines(FileName, lines, &r.Error)) {
+  QByteArray bytes;
+  if (!ReadFileBytes(FileName, bytes, &r.Error)) {
     r.Status = dlUnreadable;
     return r;
   }
   QStringList headerSlots = EmptyHeaderSlots();
-  r = LoadDataLines(Sheet, lines, headerSlots, HasNamesLine, true);
+  r = LoadDataBytes(Sheet, bytes, headerSlots, HasNamesLine);
+  bytes.clear();
   if (!r.Loaded()) return r;
   r.Description = headerSlots[0];
   // The cell formats were applied as the new sheet was made; setting them again costs nothing.

@@ -70,6 +70,9 @@ const char* FindLineBreak(const char* From, const char* To) {
 }  // namespace
 
 QString DecodeWin1252(const QByteArray& Bytes) { return Decode(Bytes.constData(), Bytes.size()); }
+QString DecodeWin1252(const char* Bytes, qsizetype Size) { return Decode(Bytes, Size); }
+
+int Win1252Byte(QChar C) { return ByteOf(C.unicode()); }
 
 QByteArray EncodeWin1252(const QString& Text) {
   QByteArray b(Text.size(), Qt::Uninitialized);
@@ -184,6 +187,46 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, 
     return true;
   } catch (const std::bad_alloc&) {
     return noRoom(2 * f.size());
+  }
+}
+
+bool ReadFileBytes(const QString& FileName, QByteArray& Bytes, QString* Error, qint64 MaxBytes) {
+  auto fail = [Error](const QString& Message) {
+    if (Error) *Error = Message;
+    return false;
+  };
+  QFile f(FileName);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return fail(f.errorString());
+  const qint64 size = f.size();
+  if (size > MaxBytes) return fail(QStringLiteral("File is too large."));
+  const qint64 room = AvailableMemoryBytes();
+  if (size > room)
+    return fail(QStringLiteral("Not enough memory to read the file: it needs about ") + MegabytesText(size) +
+                QStringLiteral(", and ") + MegabytesText(room) + QStringLiteral(" are free."));
+  try {
+    // The size told up front is only a hint (a pipe has none, a file may grow): read to the end,
+    // in a buffer of its own once the hint is reached, so that a file of the size told is read
+    // into exactly its own size.
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qsizetype have = 0;
+    std::vector<char> more(kChunkBytes);
+    for (;;) {
+      const bool inPlace = have < bytes.size();
+      char* to = inPlace ? bytes.data() + have : more.data();
+      const qint64 n = f.read(to, inPlace ? bytes.size() - have : qint64(more.size()));
+      if (n < 0) return fail(f.errorString());
+      if (n == 0) break;
+      if (!inPlace) {
+        if (qint64(have) + n > MaxBytes) return fail(QStringLiteral("File is too large."));
+        bytes.append(more.data(), qsizetype(n));
+      }
+      have += qsizetype(n);
+    }
+    bytes.truncate(have);
+    Bytes = std::move(bytes);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return fail(QStringLiteral("Not enough memory to read the file."));
   }
 }
 

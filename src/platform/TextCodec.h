@@ -8,6 +8,9 @@
 constexpr char16_t TagMarker = 0x00BB;  // "»", byte 0xBB on disk
 
 QString DecodeWin1252(const QByteArray& Bytes);
+QString DecodeWin1252(const char* Bytes, qsizetype Size);
+// The byte that stands for C in the code page; -1 for a character it lacks.
+int Win1252Byte(QChar C);
 // Characters outside the code page become "?".
 QByteArray EncodeWin1252(const QString& Text);
 // True when every character of Text has a byte in the code page.
@@ -24,6 +27,10 @@ QString JoinLines(const QStringList& Lines);
 // Reads a whole 1252 text file as lines. False (and Error set) when it cannot be read or is larger
 // than MaxBytes.
 bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error = nullptr,
+                   qint64 MaxBytes = qint64(1) << 31);
+// Reads a whole file as its bytes. False (and Error set) when it cannot be read, is larger than
+// MaxBytes or does not fit in the memory left.
+bool ReadFileBytes(const QString& FileName, QByteArray& Bytes, QString* Error = nullptr,
                    qint64 MaxBytes = qint64(1) << 31);
 // Writes lines with CR LF. Every file the program writes goes this one way: the new contents go to
 // a temporary file in the same folder, every write, the sync and the close are checked, and only

@@ -1,18 +1,48 @@
 // LoadFromStrings on any text (tab or comma layout, tagged or not, with or without a names line),
 // on the sheet model without a window. A refused text leaves the sheet as it was; a loaded one has
 // true tag counts, and each of the four layouts it can be saved in reads back, without a missing or
-// excess field, to a sheet that saves the same lines again.
+// excess field, to a sheet that saves the same lines again. The same text as a file's bytes,
+// loaded straight from them, gives the sheet its lines give once the reader's own lines are out.
 #include <cstddef>
 #include <cstdint>
 
 #include "components/PlainSheet.h"
 #include "fuzz/SheetSupport.h"
 
+namespace {
+
+// The sheet and result of a load, or the reason it was refused as too large.
+template <class F>
+QStringList LoadedState(F&& Load) {
+  TPlainSheet s;
+  s.NewSheet(2, 2);
+  try {
+    const TPasteResult r = Load(s);
+    return fuzz::Snapshot(s) << QString::number(r);
+  } catch (const ESheetTooLarge& e) {
+    return {e.Reason()};
+  }
+}
+
+void CheckBytesLoad(const QByteArray& Bytes, const QStringList& Lines, bool Header) {
+  QStringList grid, own;
+  for (const QString& l : Lines)
+    if (!l.isEmpty()) (l.startsWith(QLatin1Char(';')) ? own : grid) << l;
+  const TSheetBytes text(Bytes);
+  fuzz::Check(text.OtherLines() == own, "the bytes give the lines starting with ; in order");
+  fuzz::Check(LoadedState([&](TPlainSheet& s) { return s.LoadFromStrings(grid, Header); }) ==
+                  LoadedState([&](TPlainSheet& s) { return s.LoadFromBytes(text, Header); }),
+              "the bytes load as their lines do");
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fuzz;
   if (size < 1) return 0;
   const bool header = data[0] & 1;
   const QStringList lines = Lines(data + 1, size - 1);
+  CheckBytesLoad(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), lines, header);
 
   TPlainSheet s;
   s.NewSheet(2, 2);

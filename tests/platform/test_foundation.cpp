@@ -58,6 +58,27 @@ TEST(Lines, FileRoundTripIsCrLf1252) {
   EXPECT_FALSE(err.isEmpty());
 }
 
+// A file's bytes as they are, also past the size told up front (a /proc file tells 0), and the
+// refusals with their reasons.
+TEST(Lines, FileBytesReadWhole) {
+  const QString path = QDir(testenv::WorkDir()).filePath("bytes.bin");
+  const QByteArray bytes = QByteArray("\xBB\0\r\n\r", 5).repeated(40000) + "end";
+  ASSERT_TRUE(WriteBytes(path, bytes));
+  QByteArray back;
+  ASSERT_TRUE(ReadFileBytes(path, back));
+  EXPECT_EQ(back, bytes);
+  ASSERT_TRUE(ReadFileBytes(QStringLiteral("/proc/self/status"), back));
+  EXPECT_TRUE(back.startsWith("Name:"));
+  EXPECT_TRUE(back.contains("VmRSS:"));
+  QString err;
+  back = "kept";
+  EXPECT_FALSE(ReadFileBytes(path, back, &err, bytes.size() - 1));
+  EXPECT_EQ(err, QStringLiteral("File is too large."));
+  EXPECT_FALSE(ReadFileBytes(path + ".missing", back, &err));
+  EXPECT_FALSE(err.isEmpty());
+  EXPECT_EQ(back, QByteArray("kept"));
+}
+
 // A large file is read in pieces: a line break, a CR LF or a long line falling across the end of
 // a piece reads the same as anywhere else. Padding the first line puts a CR of the equal lines
 // after it at every position modulo their length, so whatever the size of the pieces, one run

@@ -1,0 +1,191 @@
+// A data file's bytes loaded straight into the sheet: every value, text, tag and result bit as the
+// reader of lines gives them, whatever the line ends, and the same when the work is shared among
+// threads.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <tuple>
+
+#include "common/TestEnv.h"
+#include "components/PlainSheet.h"
+#include "platform/Locale.h"
+
+namespace {
+
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+struct TExpect {
+  TCellKind Kind;
+  double Value;  // for a value cell
+  const char* Text;  // UTF-8, for a text cell
+};
+
+class SheetBytes : public ::testing::Test {
+ protected:
+  void SetUp() override { s.SetDefColNamePrefix(QStringLiteral("Var")); }
+  TPasteResult Load(const QByteArray& Bytes, bool HasHeader = true) {
+    const TSheetBytes text(Bytes);
+    other = text.OtherLines();
+    return s.LoadFromBytes(text, HasHeader);
+  }
+  void ExpectCell(int c, int r, const TExpect& e, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(s.GetCellKind(c, r), e.Kind);
+    if (e.Kind == ckText) {
+      EXPECT_EQ(s.Cells(c, r), QString::fromUtf8(e.Text));
+    } else {
+      double v = 0;
+      ASSERT_TRUE(s.GetValue(c, r, e.Kind, v));
+      EXPECT_EQ(Bits(v), Bits(e.Value)) << v;
+    }
+  }
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  TPlainSheet s;
+  QStringList other;
+};
+
+// Fields of every kind, one a line, each followed by a second field: numbers at the limits of a
+// double, texts that start like numbers, dates and times, code-page bytes, empty and long texts.
+TEST_F(SheetBytes, FieldsTakeTheValuesTheirTextsHave) {
+  const QByteArray longText(300, 'w');
+  const struct {
+    QByteArray Field;
+    TExpect Cell;
+  } cases[] = {
+      {"1.7976931348623157e308", {ckNumber, DBL_MAX, ""}},
+      {"1.79769313486232E308", {ckNumber, DBL_MAX, ""}},
+      {"-1.79769313486232E308", {ckNumber, -DBL_MAX, ""}},
+      {"1.8e308", {ckText, 0, "1.8e308"}},
+      {"1e400", {ckText, 0, "1e400"}},
+      {"4.9406564584124654e-324", {ckNumber, std::bit_cast<double>(uint64_t(1)), ""}},
+      {"5e-324", {ckNumber, std::bit_cast<double>(uint64_t(1)), ""}},
+      {"2.2250738585072009e-308", {ckNumber, std::bit_cast<double>(uint64_t(0x000fffffffffffff)), ""}},
+      {"1e-400", {ckNumber, 0, ""}},
+      {"-0", {ckNumber, -0.0, ""}},
+      {"-0.0", {ckNumber, -0.0, ""}},
+      {"0.1", {ckNumber, std::bit_cast<double>(uint64_t(0x3fb999999999999a)), ""}},
+      {"-.5e-3", {ckNumber, std::bit_cast<double>(uint64_t(0xbf40624dd2f1a9fc)), ""}},
+      {"1.5e28", {ckNumber, std::bit_cast<double>(uint64_t(0x45c83bdac6ae9bc2)), ""}},
+      {"123456789012345678901", {ckNumber, std::bit_cast<double>(uint64_t(0x441ac53a7e04bcda)), ""}},
+      {"10000000000000000000", {ckNumber, 1e19, ""}},
+      {"00000000000000000000000001.5", {ckNumber, 1.5, ""}},
+      {"1E+05", {ckNumber, 100000, ""}},
+      {"5  ", {ckNumber, 5, ""}},
+      {"+.5", {ckNumber, 0.5, ""}},
+      {"1e", {ckNumber, 1, ""}},
+      {".", {ckNumber, 0, ""}},
+      {"  5", {ckText, 0, "  5"}},
+      {"1.2.3", {ckText, 0, "1.2.3"}},
+      {"12abc", {ckText, 0, "12abc"}},
+      {"1,234.5", {ckText, 0, "1,234.5"}},
+      {"-", {ckText, 0, "-"}},
+      {"0x10", {ckText, 0, "0x10"}},
+      {"3/4/2001", {ckDateTime, 36954, ""}},
+      {"12:15", {ckTime, std::bit_cast<double>(uint64_t(0x3fe0555555555555)), ""}},
+      {"\xBB", {ckText, 0, "»"}},
+      {"\x80 caf\xE9", {ckText, 0, "€ café"}},
+      {"\x81\x8D", {ckText, 0, "\u0081\u008D"}},
+      {"", {ckText, 0, ""}},
+      {longText, {ckText, 0, longText.constData()}},
+  };
+  QByteArray bytes("V\tW\r\n");
+  for (const auto& c : cases) bytes += c.Field + "\t|\r\n";
+  ASSERT_EQ(Load(bytes), 0);
+  ASSERT_EQ(s.RowCount(), int(std::size(cases)) + 1);
+  for (int r = 1; r < s.RowCount(); ++r) {
+    ExpectCell(1, r, cases[r - 1].Cell, cases[r - 1].Field.toStdString());
+    EXPECT_EQ(s.Cells(2, r), QStringLiteral("|"));
+  }
+}
+
+// Line ends of every kind, empty lines, the reader's own lines anywhere, the tagged layout, ragged
+// lines and trailing empty lines.
+TEST_F(SheetBytes, LinesTagsAndRaggedLines) {
+  const QByteArray bytes("; summary\r\n;;about\r\n;@w\t10\t20\r\n\xBB\t\xBB" "A\tB\r\n"
+                         "\xBB\t1\t2\n\n\tx\r;in the middle\r\n\xBB\t3\t4\t5\r\nz\t6\r\n\r\n\n\r");
+  EXPECT_EQ(Load(bytes), prExcessFields | prMissingFields);
+  EXPECT_EQ(other, QStringList({"; summary", ";;about", ";@w\t10\t20", ";in the middle"}));
+  ASSERT_EQ(s.ColCount(), 3);
+  ASSERT_EQ(s.RowCount(), 5);
+  EXPECT_EQ(s.Cells(0, 0), QStringLiteral("»"));
+  EXPECT_EQ(s.Cells(1, 0), QStringLiteral("A"));
+  EXPECT_EQ(s.Cells(2, 0), QStringLiteral("B"));
+  EXPECT_TRUE(s.IsColTagged(1));
+  EXPECT_FALSE(s.IsColTagged(2));
+  const char* headers[] = {"»", "", "»", "z"};
+  const bool tagged[] = {true, false, true, false};
+  const TExpect cells[4][2] = {{{ckNumber, 1, ""}, {ckNumber, 2, ""}},
+                               {{ckText, 0, "x"}, {ckText, 0, ""}},
+                               {{ckNumber, 3, ""}, {ckNumber, 4, ""}},
+                               {{ckNumber, 6, ""}, {ckText, 0, ""}}};
+  for (int r = 1; r <= 4; ++r) {
+    EXPECT_EQ(s.Cells(0, r), QString::fromUtf8(headers[r - 1])) << r;
+    EXPECT_EQ(s.IsRowTagged(r), tagged[r - 1]) << r;
+    for (int c = 1; c <= 2; ++c) ExpectCell(c, r, cells[r - 1][c - 1], "row " + std::to_string(r));
+  }
+  EXPECT_EQ(s.TaggedRowCount(), 2);
+  EXPECT_EQ(s.TaggedColCount(), 1);
+  EXPECT_TRUE(s.Saved);
+}
+
+// Comma text and a text without a names line come from bytes as from lines; a text without grid
+// lines, or with one line and no names line, leaves the sheet as it was.
+TEST_F(SheetBytes, CommaTextAndRefusals) {
+  ASSERT_EQ(Load(QByteArray("a,b\r\n\"x,y\",1\n 2 ,\"q\"\"r\"\r3\n")), prMissingFields);
+  ASSERT_EQ(s.ColCount(), 3);
+  ASSERT_EQ(s.RowCount(), 4);
+  EXPECT_EQ(s.Cells(2, 0), QStringLiteral("b"));
+  ExpectCell(1, 1, {ckText, 0, "x,y"}, "quoted");
+  ExpectCell(2, 1, {ckNumber, 1, ""}, "1");
+  ExpectCell(1, 2, {ckNumber, 2, ""}, "blanks around");
+  ExpectCell(2, 2, {ckText, 0, "q\"r"}, "doubled quote");
+  ExpectCell(1, 3, {ckNumber, 3, ""}, "short line");
+  ExpectCell(2, 3, {ckText, 0, ""}, "missing field");
+
+  ASSERT_EQ(Load(QByteArray("1\t2\r\n3\t4"), false), 0);
+  ASSERT_EQ(s.RowCount(), 3);
+  EXPECT_EQ(s.Cells(1, 0), QStringLiteral("Var 1"));
+  ExpectCell(2, 2, {ckNumber, 4, ""}, "no names line");
+
+  for (const auto& [bytes, header, result] :
+       {std::tuple{QByteArray(";;only a description\r\n\r\n"), true, prNoData}, {QByteArray(), true, prNoData},
+        {QByteArray("; x\n1\t2\n\n"), false, prTooFewLines}}) {
+    EXPECT_EQ(Load(bytes, header), result) << bytes.constData();
+    EXPECT_EQ(s.RowCount(), 3);
+    ExpectCell(2, 2, {ckNumber, 4, ""}, "unchanged");
+  }
+}
+
+// Enough cells for the work to be shared among threads, with every line end, the reader's own
+// lines and empty lines where the parts meet or not, and a text column: every cell in its place.
+TEST_F(SheetBytes, SharedAmongThreadsEveryCellInPlace) {
+  constexpr int kRows = 40000, kCols = 8;
+  QByteArray bytes("V1\tV2\tV3\tV4\tV5\tV6\tV7\tText\r\n");
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c < kCols; ++c) bytes += QByteArray::number(r * 16 + c) + (c == 4 ? ".25" : "") + '\t';
+    bytes += r % 7 == 0 ? QByteArray("t") + QByteArray::number(r) : QByteArray();
+    bytes += ends[r % 3];
+    if (r % 997 == 0) bytes += ";@h\t1\r\n";
+    if (r % 1231 == 0) bytes += "\n";
+  }
+  ASSERT_GT(bytes.size(), SheetParallelBytes);
+  EXPECT_EQ(Load(bytes), 0);
+  EXPECT_EQ(other.size(), kRows / 997);
+  ASSERT_EQ(s.RowCount(), kRows + 1);
+  ASSERT_EQ(s.ColCount(), kCols + 1);
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c < kCols; ++c) {
+      double v = 0;
+      ASSERT_TRUE(s.GetNumber(c, r, v)) << c << ' ' << r;
+      ASSERT_EQ(v, r * 16 + c + (c == 4 ? 0.25 : 0)) << c << ' ' << r;
+    }
+    ASSERT_EQ(s.Cells(kCols, r), r % 7 == 0 ? QStringLiteral("t%1").arg(r) : QString()) << r;
+  }
+}
+
+}  // namespace
