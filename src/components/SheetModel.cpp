@@ -157,16 +157,16 @@ TSheetBytes::TSheetBytes(QByteArrayView Bytes) {
 
 QString TSheetBytes::FirstLine() const { return FFirst ? DecodeWin1252(FFirst, FFirstEnd - FFirst) : QString(); }
 
-TSheetModel::TSheetModel(ISheetGrid& AGrid) : G(AGrid) {
+TSheetModel::TSheetModel(ISheetGrid& AGrid) : FGrid(AGrid) {
   SyncDefaults();
-  FCells.Resize(G.GridCells().ColCount(), G.GridCells().RowCount());
-  G.InstallCells(&FCells);
+  FCells.Resize(FGrid.GridCells().ColCount(), FGrid.GridCells().RowCount());
+  FGrid.InstallCells(&FCells);
 }
 
 TSheetModel::~TSheetModel() {
   if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
   FUndoItem.reset();
-  G.InstallCells(nullptr);
+  FGrid.InstallCells(nullptr);
 }
 
 void TSheetModel::SyncDefaults() {
@@ -178,8 +178,8 @@ QString TSheetModel::Cells(int ACol, int ARow) const {
   return FCells.Contains(ACol, ARow) ? FCells.Text(ACol, ARow) : QString();
 }
 
-void TSheetModel::SetColCount(int Value) { G.SetColCount(std::max({Value, 2, FixedCols() + 1})); }
-void TSheetModel::SetRowCount(int Value) { G.SetRowCount(std::max({Value, 2, FixedRows() + 1})); }
+void TSheetModel::SetColCount(int Value) { FGrid.SetColCount(std::max({Value, 2, FixedCols() + 1})); }
+void TSheetModel::SetRowCount(int Value) { FGrid.SetRowCount(std::max({Value, 2, FixedRows() + 1})); }
 
 void TSheetModel::SetDefNumberFormat(TFloatFormat Value) {
   if (Value >= ffGeneral && Value <= ffNumber) FDefNumberFormat = Value;
@@ -329,7 +329,7 @@ void TSheetModel::SetColHAlignment(int ACol, TCCHAlignment Value) {
   TColCell* cc = ColCell(ACol);
   if (cc->HAlignment == Value) return;
   cc->HAlignment = Value;
-  G.InvalidateCol(ACol);
+  FGrid.InvalidateCol(ACol);
 }
 
 TNumFormat TSheetModel::GetColNumberFormat(int ACol) {
@@ -343,7 +343,7 @@ void TSheetModel::SetColNumberFormat(int ACol, TNumFormat Value) {
   TColCell* cc = ColCell(ACol);
   if (cc->NumFormat == Value) return;
   cc->NumFormat = Value;
-  G.InvalidateCol(ACol);  // the cells' texts follow the format
+  FGrid.InvalidateCol(ACol);  // the cells' texts follow the format
 }
 
 QString TSheetModel::GetColDateTimeFormat(int ACol) {
@@ -356,7 +356,7 @@ void TSheetModel::SetColDateTimeFormat(int ACol, const QString& Value) {
   const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
   if (cc->DateTimeFormat == v) return;
   cc->DateTimeFormat = v;
-  G.InvalidateCol(ACol);
+  FGrid.InvalidateCol(ACol);
 }
 
 QString TSheetModel::GetColTimeFormat(int ACol) {
@@ -369,7 +369,7 @@ void TSheetModel::SetColTimeFormat(int ACol, const QString& Value) {
   const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
   if (cc->TimeFormat == v) return;
   cc->TimeFormat = v;
-  G.InvalidateCol(ACol);
+  FGrid.InvalidateCol(ACol);
 }
 
 // ---- tags ----
@@ -384,22 +384,22 @@ bool TSheetModel::IsColTagged(int ACol) const {
   return cc && cc->Tagged;
 }
 
-bool TSheetModel::IsRowHidden(int ARow) const { return IsDataRow(ARow) && G.RowHeights(ARow) == 0; }
-bool TSheetModel::IsColHidden(int ACol) const { return IsDataCol(ACol) && G.ColWidths(ACol) == 0; }
+bool TSheetModel::IsRowHidden(int ARow) const { return IsDataRow(ARow) && FGrid.RowHeights(ARow) == 0; }
+bool TSheetModel::IsColHidden(int ACol) const { return IsDataCol(ACol) && FGrid.ColWidths(ACol) == 0; }
 
 void TSheetModel::TagRow(int ARow) {
   if (!IsDataRow(ARow) || IsRowTagged(ARow)) return;
   if ((FEditOptions & eoUntagHidden) && IsRowHidden(ARow)) return;
   FCells.SetText(0, ARow, MarkerText());
   ++FTaggedRowCount;
-  G.InvalidateRow(ARow);
+  FGrid.InvalidateRow(ARow);
 }
 
 void TSheetModel::UntagRow(int ARow) {
   if (!IsRowTagged(ARow)) return;
   FCells.SetText(0, ARow, QString());
   --FTaggedRowCount;
-  G.InvalidateRow(ARow);
+  FGrid.InvalidateRow(ARow);
 }
 
 void TSheetModel::ToggleRowTag(int ARow) {
@@ -414,14 +414,14 @@ void TSheetModel::TagCol(int ACol) {
   if ((FEditOptions & eoUntagHidden) && IsColHidden(ACol)) return;
   ColCell(ACol)->Tagged = true;
   ++FTaggedColCount;
-  G.InvalidateCol(ACol);
+  FGrid.InvalidateCol(ACol);
 }
 
 void TSheetModel::UntagCol(int ACol) {
   if (!IsColTagged(ACol)) return;
   ColCell(ACol)->Tagged = false;
   --FTaggedColCount;
-  G.InvalidateCol(ACol);
+  FGrid.InvalidateCol(ACol);
 }
 
 void TSheetModel::ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op) {
@@ -495,23 +495,23 @@ int TSheetModel::CountTaggedCols() {
 void TSheetModel::HideRow(int ARow) {
   if (!IsDataRow(ARow)) return;
   if (FEditOptions & eoUntagHidden) UntagRow(ARow);
-  G.SetRowHeights(ARow, 0);
+  FGrid.SetRowHeights(ARow, 0);
 }
 
 void TSheetModel::ShowRow(int ARow) {
-  if (IsDataRow(ARow) && G.RowHeights(ARow) == 0) G.SetRowHeights(ARow, G.DefaultRowHeight());
+  if (IsDataRow(ARow) && FGrid.RowHeights(ARow) == 0) FGrid.SetRowHeights(ARow, FGrid.DefaultRowHeight());
 }
 
 void TSheetModel::HideCol(int ACol) {
   if (!IsDataCol(ACol)) return;
   TColCell* cc = ColCell(ACol);
-  if (G.ColWidths(ACol) > 0) cc->SavedWidth = G.ColWidths(ACol);
+  if (FGrid.ColWidths(ACol) > 0) cc->SavedWidth = FGrid.ColWidths(ACol);
   if (FEditOptions & eoUntagHidden) UntagCol(ACol);
-  G.SetColWidths(ACol, 0);
+  FGrid.SetColWidths(ACol, 0);
 }
 
 void TSheetModel::ShowCol(int ACol) {
-  if (IsDataCol(ACol) && G.ColWidths(ACol) == 0) G.SetColWidths(ACol, ColCell(ACol)->SavedWidth);
+  if (IsDataCol(ACol) && FGrid.ColWidths(ACol) == 0) FGrid.SetColWidths(ACol, ColCell(ACol)->SavedWidth);
 }
 
 // Negative bounds are taken as their absolute values.
@@ -536,19 +536,19 @@ bool TSheetModel::NormalizeRect(TGridRect& Rect, int Mode) const {
 }
 
 void TSheetModel::SetSelection(const TGridRect& Rect) {
-  if (Rect == G.Selection()) return;
+  if (Rect == FGrid.Selection()) return;
   TGridRect r = Rect;
   if (!NormalizeRect(r, 0)) return;
   if (r.Top == 0 && !(r.Left > 0 && r.Bottom == RowCount() - 1)) return;
   if (r.Left == 0 && r.Right != ColCount() - 1) return;
   if (r.Left > 0 && r.Left < FixedCols()) return;
   if (r.Top > 0 && r.Top < FixedRows()) return;
-  G.SetSelection(r);
+  FGrid.SetSelection(r);
   UpdateSelStatus();
 }
 
 void TSheetModel::UpdateSelStatus() {
-  const TGridRect s = G.Selection();
+  const TGridRect s = FGrid.Selection();
   TSelStatus st = ssCells;
   if (s.Top > 0 && s.Left == 0)
     st = ssRows;
@@ -562,12 +562,12 @@ void TSheetModel::UpdateSelStatus() {
 void TSheetModel::SetSelStatus(TSelStatus Value) {
   if (Value == FSelStatus) return;
   FSelStatus = Value;
-  G.InvalidateCell(0, 0);  // the corner shows whether all columns are selected
+  FGrid.InvalidateCell(0, 0);  // the corner shows whether all columns are selected
 }
 
 void TSheetModel::LockPanes() {
   if (FSelStatus != ssCells) return;
-  const TGridRect s = G.Selection();
+  const TGridRect s = FGrid.Selection();
   if (s.Left > 1) SetFixedCols(s.Left);
   if (s.Top > 1) SetFixedRows(s.Top);
 }
@@ -580,12 +580,12 @@ void TSheetModel::UnlockPanes() {
 
 void TSheetModel::SetFixedCols(int Value) {
   if (Value < 1 || Value > ColCount() - 1 || Value == FixedCols()) return;
-  G.SetFixedCols(Value);
+  FGrid.SetFixedCols(Value);
 }
 
 void TSheetModel::SetFixedRows(int Value) {
   if (Value < 1 || Value > RowCount() - 1 || Value == FixedRows()) return;
-  G.SetFixedRows(Value);
+  FGrid.SetFixedRows(Value);
 }
 
 // ---- extraction ----
@@ -634,15 +634,15 @@ bool TSheetModel::GetTaggedMatrix(TDynFloatMatrix& M, int FromRow, int ToRow, bo
 // ---- structure ----
 
 void TSheetModel::ClearSheet() {
-  G.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
+  FGrid.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
   UnlockPanes();
-  G.SetSelection(TGridRect{1, 1, 1, 1});
+  FGrid.SetSelection(TGridRect{1, 1, 1, 1});
   UpdateSelStatus();
   FCells.Clear();
   // The tags lived in the cells just emptied.
   FTaggedRowCount = 0;
   FTaggedColCount = 0;
-  G.InvalidateGrid();
+  FGrid.InvalidateGrid();
 }
 
 void TSheetModel::NewSheet(int ACols, int ARows) {
@@ -655,26 +655,26 @@ void TSheetModel::NewSheet(int ACols, int ARows) {
   FTaggedRowCount = 0;
   FTaggedColCount = 0;
   // Rows hidden in the old sheet must not hide cases of the new one.
-  G.ResetLineSizes();
+  FGrid.ResetLineSizes();
   DoSheetSizeChanged(-1, -1, sctNewSheet);
   DoColRowTagsChanged(-1, -1, true);
 }
 
 void TSheetModel::AddRows(int Count) {
   if (Count <= 0) return;
-  const TGridRect sel = G.Selection();
+  const TGridRect sel = FGrid.Selection();
   const int old = RowCount();
   SetRowCount(old + Count);
-  G.SetSelection(sel);
+  FGrid.SetSelection(sel);
   DoSheetSizeChanged(ColCount(), old, sctRowsAdded);
 }
 
 void TSheetModel::AddCols(int Count) {
   if (Count <= 0) return;
-  const TGridRect sel = G.Selection();
+  const TGridRect sel = FGrid.Selection();
   const int old = ColCount();
   SetColCount(old + Count);
-  G.SetSelection(sel);
+  FGrid.SetSelection(sel);
   DoSheetSizeChanged(old, RowCount(), sctColsAdded);
 }
 
@@ -683,7 +683,7 @@ void TSheetModel::AppendOrInsertRows(int Count, int AtRow) {
   const int old = RowCount();
   SetRowCount(old + Count);
   if (AtRow < old) {
-    G.MoveRowBlock(old, Count, AtRow);
+    FGrid.MoveRowBlock(old, Count, AtRow);
     Saved = false;
   }
 }
@@ -693,26 +693,26 @@ void TSheetModel::AppendOrInsertCols(int Count, int AtCol) {
   const int old = ColCount();
   SetColCount(old + Count);
   if (AtCol < old) {
-    G.MoveColBlock(old, Count, AtCol);
+    FGrid.MoveColBlock(old, Count, AtCol);
     Saved = false;
   }
 }
 
 void TSheetModel::InsertRows(int Count, int AtRow, bool Notify) {
   if (Count <= 0 || AtRow < 1 || AtRow >= RowCount()) return;
-  const TGridRect sel = G.Selection();
+  const TGridRect sel = FGrid.Selection();
   const int old = RowCount();
   AppendOrInsertRows(Count, AtRow);
-  G.SetSelection(sel);
+  FGrid.SetSelection(sel);
   if (Notify) DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
 }
 
 void TSheetModel::InsertCols(int Count, int AtCol, bool Notify) {
   if (Count <= 0 || AtCol < 1 || AtCol >= ColCount()) return;
-  const TGridRect sel = G.Selection();
+  const TGridRect sel = FGrid.Selection();
   const int old = ColCount();
   AppendOrInsertCols(Count, AtCol);
-  G.SetSelection(sel);
+  FGrid.SetSelection(sel);
   if (Notify) DoSheetSizeChanged(old, RowCount(), sctColsInserted);
 }
 
@@ -722,14 +722,14 @@ void TSheetModel::DeleteRows(int FromRow, int ToRow) {
   if (ToRow < FromRow) std::swap(FromRow, ToRow);
   if (FromRow < 1 || FromRow > RowCount() - 1) return;
   ToRow = std::min(ToRow, RowCount() - 1);
-  const int top = G.TopRow(), left = G.LeftCol();
+  const int top = FGrid.TopRow(), left = FGrid.LeftCol();
   SaveUndo(ukDeleteRows, TGridRect{0, FromRow, ColCount() - 1, ToRow});
   if (FUndoItem && FUndoItem->Kind == ukDeleteRows)
     for (int r = FromRow; r <= ToRow; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
   const int n = ToRow - FromRow + 1;
   const int oldRows = RowCount();
   if (ToRow < RowCount() - 1) {
-    G.MoveRowBlock(FromRow, n, RowCount() - n);
+    FGrid.MoveRowBlock(FromRow, n, RowCount() - n);
   }
   for (int r = RowCount() - n; r < RowCount(); ++r) ClearRowCells(r);
   // a deletion reaching into the locked panes shrinks them with the sheet
@@ -739,8 +739,8 @@ void TSheetModel::DeleteRows(int FromRow, int ToRow) {
   // Removing the content of cases is a change even when the row count stays (a one-case sheet).
   Saved = false;
   const int oldTagged = CountTaggedRows();
-  G.SetTopRow(top);
-  G.SetLeftCol(left);
+  FGrid.SetTopRow(top);
+  FGrid.SetLeftCol(left);
   SetSelection(TGridRect{FixedCols(), std::max(FixedRows(), FromRow - 1), FixedCols(),
                          std::max(FixedRows(), FromRow - 1)});
   if (RowCount() != oldRows) DoSheetSizeChanged(ColCount(), oldRows, sctRowsDeleted);
@@ -753,21 +753,21 @@ void TSheetModel::DeleteCols(int FromCol, int ToCol) {
   if (ToCol < FromCol) std::swap(FromCol, ToCol);
   if (FromCol < 1 || FromCol > ColCount() - 1) return;
   ToCol = std::min(ToCol, ColCount() - 1);
-  const int top = G.TopRow(), left = G.LeftCol();
+  const int top = FGrid.TopRow(), left = FGrid.LeftCol();
   SaveUndo(ukDeleteCols, TGridRect{FromCol, 0, ToCol, RowCount() - 1});
   const int n = ToCol - FromCol + 1;
   const int oldCols = ColCount();
   if (ToCol < ColCount() - 1) {
-    G.MoveColBlock(FromCol, n, ColCount() - n);
+    FGrid.MoveColBlock(FromCol, n, ColCount() - n);
   }
   for (int c = ColCount() - n; c < ColCount(); ++c) ClearColCells(c);
   if (ColCount() - n <= FixedCols()) SetFixedCols(std::max(1, ColCount() - n - 1));
   SetColCount(ColCount() - n);
-  if (oldCols - n < 2 && G.ColWidths(1) == 0) G.SetColWidths(1, G.DefaultColWidth());
+  if (oldCols - n < 2 && FGrid.ColWidths(1) == 0) FGrid.SetColWidths(1, FGrid.DefaultColWidth());
   Saved = false;
   const int oldTagged = CountTaggedCols();
-  G.SetTopRow(top);
-  G.SetLeftCol(left);
+  FGrid.SetTopRow(top);
+  FGrid.SetLeftCol(left);
   const int c = std::max(FixedCols(), FromCol - 1);
   SetSelection(TGridRect{c, FixedRows(), c, FixedRows()});
   if (ColCount() != oldCols) DoSheetSizeChanged(oldCols, RowCount(), sctColsDeleted);
@@ -834,7 +834,7 @@ void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& 
         const TColCell* cc = r == 0 && IsDataCol(c) ? ColCell(c) : nullptr;
         if (!cc) continue;
         auto* copy = new TColCell(*cc);
-        copy->SavedWidth = G.ColWidths(c);
+        copy->SavedWidth = FGrid.ColWidths(c);
         Buffer->SetObjects(i, j, copy);
         continue;
       }
@@ -865,8 +865,8 @@ void TSheetModel::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect
       if (const auto* cc = dynamic_cast<const TColCell*>(Buffer->Objects(i, j)); cc && r == 0 && IsDataCol(c)) {
         TColCell* target = ColCell(c);
         target->Assign(cc);
-        G.SetColWidths(c, target->SavedWidth);
-        if (target->SavedWidth == 0) target->SavedWidth = G.DefaultColWidth();
+        FGrid.SetColWidths(c, target->SavedWidth);
+        if (target->SavedWidth == 0) target->SavedWidth = FGrid.DefaultColWidth();
         restored.push_back(c);
       } else if (r == 0) {
         FCells.SetObject(c, 0, nullptr);
@@ -876,7 +876,7 @@ void TSheetModel::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect
   }
   // Every value in such a column shows under the formats that came back.
   if (!bulk.On())
-    for (int c : restored) G.InvalidateCol(c);
+    for (int c : restored) FGrid.InvalidateCol(c);
 }
 
 void TSheetModel::ClearClipBuffer() {
@@ -893,7 +893,7 @@ void TSheetModel::BufferSelection(TClipKind Kind) {
   if (FClipBuffer) FClipBuffer->Clear(Kind != cbNone);
   if (Kind != cbNone) {
     try {
-      CopyCellsToBuffer(FClipBuffer.get(), G.Selection());
+      CopyCellsToBuffer(FClipBuffer.get(), FGrid.Selection());
     } catch (const std::bad_alloc&) {
       ClearClipBuffer();
       return;
@@ -909,7 +909,7 @@ void TSheetModel::FreeUndo() { FUndoItem.reset(); }
 // An edit still open when the structure changes would later land on whatever case then sits at
 // its row and column: it is stored first, where the user typed it.
 void TSheetModel::CommitOpenEdit() {
-  if (G.EditorMode()) G.CommitEdit();
+  if (FGrid.EditorMode()) FGrid.CommitEdit();
 }
 
 void TSheetModel::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
@@ -976,7 +976,7 @@ void TSheetModel::Undo() {
       // Set directly, not through HideRow, so that the rows keep the tags they had.
       const std::vector<bool>& hidden = FUndoItem->HiddenRows;
       for (int j = 0; j < static_cast<int>(hidden.size()); ++j)
-        if (hidden[j] && IsDataRow(rect.Top + j)) G.SetRowHeights(rect.Top + j, 0);
+        if (hidden[j] && IsDataRow(rect.Top + j)) FGrid.SetRowHeights(rect.Top + j, 0);
       TGridRect sel = rect;
       if (!FUndoItem->RowOrder.empty() && FUndoItem->OrderLineCount == RowCount()) {
         RestoreRowOrder(rect.Top, FUndoItem->RowOrder);
@@ -1036,7 +1036,7 @@ void TSheetModel::ApplySheetSizeChanged(int OldColCount, int OldRowCount, TSizeC
   if (ChangeType != sctColsDeleted && ChangeType != sctRowsDeleted && !(FSheetStates & stUndoing)) FreeUndo();
   if ((FClipKind == cbColumns && OldRowCount != RowCount()) || (FClipKind == cbRows && OldColCount != ColCount()))
     ClearClipBuffer();
-  G.SheetSizeChanged(OldColCount, OldRowCount, ChangeType);
+  FGrid.SheetSizeChanged(OldColCount, OldRowCount, ChangeType);
 }
 
 void TSheetModel::DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
@@ -1048,7 +1048,7 @@ void TSheetModel::DoColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCou
 
 void TSheetModel::ApplyColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged) {
   if (OldTaggedColCount >= 0 || OldTaggedRowCount >= 0) Saved = false;
-  G.ColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
+  FGrid.ColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
 }
 
 // ---- text layouts ----
@@ -1266,7 +1266,7 @@ TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, 
                          false);
   NewSheet(static_cast<int>(n), static_cast<int>(cases));
   // Let the emptied sheet show, without handling user input in the middle of the load.
-  G.ShowNow();
+  FGrid.ShowNow();
   // The cells repaint once at the end, not one by one.
   FBulk = true;
   TPasteResult res = 0;
@@ -1280,7 +1280,7 @@ TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, 
     throw ESheetTooLarge(QStringLiteral("Memory ran out while its %1 cases were read.").arg(cases), true);
   }
   FBulk = false;
-  G.InvalidateGrid();
+  FGrid.InvalidateGrid();
   Saved = true;
   CountTaggedRows();
   CountTaggedCols();
@@ -1293,7 +1293,7 @@ bool IsCommaLayout(TFileFormat Format) { return Format == ffCSVTextOnly || Forma
 }  // namespace
 
 TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeader) {
-  G.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
+  FGrid.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
   const QString first = List.isEmpty() ? QString() : List[0];
   return LoadSheet(first, List.size(), HasHeader, [&](TFileFormat Format, const TGridRect& Rect, int Width) {
     if (!IsCommaLayout(Format)) return LoadTabLines(List, Rect, Width);
@@ -1305,7 +1305,7 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
 }
 
 TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader) {
-  G.DiscardEdit();
+  FGrid.DiscardEdit();
   // The first line becomes a text of its own, two bytes a character: a file of one huge line is
   // refused before it is decoded, with the reason.
   const qint64 need = 2 * qint64(Text.FFirstEnd - Text.FFirst);
@@ -1499,7 +1499,7 @@ QStringList TSheetModel::CopySelection() {
   UpdateSelStatus();
   const TRangeTextOptions h = (FEditOptions & eoCopyHidden) ? rtoIncludeHidden : 0;
   QStringList lines;
-  TGridRect r = G.Selection();
+  TGridRect r = FGrid.Selection();
   TClipKind kind = cbNone;
   switch (FSelStatus) {
     case ssCells:
@@ -1530,7 +1530,7 @@ int TSheetModel::GatherVisibleRows(int Top, int Bottom, std::vector<int>& order)
   }
   for (int r = Top; r <= Bottom; ++r)
     if (IsRowHidden(r)) order.push_back(r);
-  G.PermuteRowBlock(Top, order);
+  FGrid.PermuteRowBlock(Top, order);
   RowsReordered();
   Saved = false;
   return visible;
@@ -1547,7 +1547,7 @@ int TSheetModel::GatherVisibleCols(int Left, int Right, std::vector<int>& order)
   }
   for (int c = Left; c <= Right; ++c)
     if (IsColHidden(c)) order.push_back(c);
-  G.PermuteColBlock(Left, order);
+  FGrid.PermuteColBlock(Left, order);
   if (FClipKind == cbRows) ClearClipBuffer();
   Saved = false;
   return visible;
@@ -1559,7 +1559,7 @@ QStringList TSheetModel::CutSelection() {
   // visible lines go (gathered first, so that one deletion and one undo step cover them).
   // The undo of the deletion also takes the gathering back, so the lines return in their order.
   const bool all = FEditOptions & eoCopyHidden;
-  const TGridRect sel = G.Selection();
+  const TGridRect sel = FGrid.Selection();
   std::vector<int> order;
   QStringList lines;
   switch (FSelStatus) {
@@ -1569,7 +1569,7 @@ QStringList TSheetModel::CutSelection() {
       break;
     case ssRows: {
       const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom, order);
-      if (n > 0) G.SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
+      if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
       lines = CopySelection();
       const int before = RowCount();
       if (n > 0) DeleteRows(sel.Top, sel.Top + n - 1);
@@ -1581,7 +1581,7 @@ QStringList TSheetModel::CutSelection() {
     }
     default: {
       const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right, order);
-      if (n > 0) G.SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
+      if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
       lines = CopySelection();
       const int before = ColCount();
       if (n > 0) DeleteCols(sel.Left, sel.Left + n - 1);
@@ -1597,7 +1597,7 @@ QStringList TSheetModel::CutSelection() {
 
 // Every field is stored through SanitizeCellText, which keeps what the code page can hold.
 TPasteResult TSheetModel::PasteSelection(const QStringList& Lines, TGridRect& Rect) {
-  Rect = G.Selection();
+  Rect = FGrid.Selection();
   if (Rect.Left == 0) Rect.Left = 1;  // the tag column is never pasted into
   const int before = FTaggedColCount;
   const TPasteResult res = PasteStrings(Lines, Rect, true);
@@ -1620,7 +1620,7 @@ void TSheetModel::ClearRect(const TGridRect& Rect, bool VisibleOnly) {
 }
 
 void TSheetModel::ClearSelection() {
-  ClearRect(G.Selection(), false);
+  ClearRect(FGrid.Selection(), false);
 }
 
 // ---- row sort ----
@@ -1637,7 +1637,7 @@ TSortKeyKind TSheetModel::GetSortKeyKind(int ACol) const {
 
 void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   // Rows never move under an open edit; the caller stores it first when it wants the sort.
-  if (G.EditorMode() || !IsDataCol(ACol)) return;
+  if (FGrid.EditorMode() || !IsDataCol(ACol)) return;
   if (ToRow < FromRow) std::swap(FromRow, ToRow);
   ToRow = std::min(ToRow, RowCount() - 1);
   if (ToRow - FromRow < 2 || FromRow < 1 || FromRow >= RowCount()) return;
@@ -1696,7 +1696,7 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
     for (int k = 0; k < n; ++k) order[k] = list.GetRow(k);
   }
   // Whole rows move by reference, their heights with them: a hidden case stays hidden.
-  G.PermuteRowBlock(FromRow, order);
+  FGrid.PermuteRowBlock(FromRow, order);
   FUndoItem->RowOrder = std::move(order);
   FUndoItem->OrderLineCount = RowCount();
   RowsReordered();
@@ -1707,7 +1707,7 @@ void TSheetModel::RestoreRowOrder(int FromRow, const std::vector<int>& Order) {
   const int n = static_cast<int>(Order.size());
   if (n == 0 || FromRow < 1 || FromRow + n > RowCount()) return;
   const std::vector<int> back = InverseOrder(FromRow, Order);
-  if (!back.empty()) G.PermuteRowBlock(FromRow, back);
+  if (!back.empty()) FGrid.PermuteRowBlock(FromRow, back);
 }
 
 void TSheetModel::RestoreCaseHeaders(int FromRow, int ToRow, const std::vector<std::pair<int, QString>>& Headers) {
@@ -1723,7 +1723,7 @@ void TSheetModel::RestoreColOrder(int FromCol, const std::vector<int>& Order) {
   const int n = static_cast<int>(Order.size());
   if (n == 0 || FromCol < 1 || FromCol + n > ColCount()) return;
   const std::vector<int> back = InverseOrder(FromCol, Order);
-  if (!back.empty()) G.PermuteColBlock(FromCol, back);
+  if (!back.empty()) FGrid.PermuteColBlock(FromCol, back);
 }
 
 // ---- find and replace ----
@@ -1749,8 +1749,8 @@ bool TSheetModel::MatchCell(int ACol, int ARow, const QString& SearchStr) const 
 
 bool TSheetModel::FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count) {
   Count = 0;
-  const TGridRect oldSel = G.Selection();
-  const int oldTop = G.TopRow(), oldLeft = G.LeftCol();
+  const TGridRect oldSel = FGrid.Selection();
+  const int oldTop = FGrid.TopRow(), oldLeft = FGrid.LeftCol();
   if (SearchStr.isEmpty()) return false;
   if (SearchStr != FSearchText) {
     FSearchOptions &= ~soFindNext;
@@ -1770,11 +1770,11 @@ bool TSheetModel::FindReplace(const QString& SearchStr, const QString& ReplaceSt
       found = true;
       if (replacing) {
         bool replace = true;
-        if ((opts & soReplacePrompt) && G.HasReplaceConfirm() && !yesToAll) {
+        if ((opts & soReplacePrompt) && FGrid.HasReplaceConfirm() && !yesToAll) {
           SetSelection(TGridRect{x, y, x, y});
-          G.MakeVisible(x, y);
+          FGrid.MakeVisible(x, y);
           bool cancelSearch = false;
-          G.ConfirmReplace(SearchStr, replace, cancelSearch, yesToAll);
+          FGrid.ConfirmReplace(SearchStr, replace, cancelSearch, yesToAll);
           if (cancelSearch) {
             cancel = true;
             break;
@@ -1787,7 +1787,7 @@ bool TSheetModel::FindReplace(const QString& SearchStr, const QString& ReplaceSt
       }
       if (!(opts & soReplaceAll)) {
         SetSelection(TGridRect{x, y, x, y});
-        G.MakeVisible(x, y);
+        FGrid.MakeVisible(x, y);
         FSearchRange.StartCell = TGridCoord{x, y};
         return true;
       }
@@ -1798,8 +1798,8 @@ bool TSheetModel::FindReplace(const QString& SearchStr, const QString& ReplaceSt
     // Replacements are not undoable: the end of a walk that replaced something ends the undo.
     if (Count > 0) FreeUndo();
     SetSelection(oldSel);
-    G.SetTopRow(oldTop);
-    G.SetLeftCol(oldLeft);
+    FGrid.SetTopRow(oldTop);
+    FGrid.SetLeftCol(oldLeft);
   }
   return found;
 }

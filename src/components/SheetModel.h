@@ -142,10 +142,10 @@ class TSheetModel {
   // The cells as they are stored, for painting and measuring.
   const TSheetCells& SheetCells() const { return FCells; }
   // The grid that shows the sheet, for what the sheet does not keep itself (line sizes).
-  ISheetGrid& Grid() { return G; }
-  const ISheetGrid& Grid() const { return G; }
-  int FixedCols() const { return G.FixedCols(); }
-  int FixedRows() const { return G.FixedRows(); }
+  ISheetGrid& Grid() { return FGrid; }
+  const ISheetGrid& Grid() const { return FGrid; }
+  int FixedCols() const { return FGrid.FixedCols(); }
+  int FixedRows() const { return FGrid.FixedRows(); }
   // The text a cell shows (empty outside the sheet).
   QString Cells(int ACol, int ARow) const;
 
@@ -243,7 +243,7 @@ class TSheetModel {
   void ShowCol(int ACol);
 
   // The selection of the grid that shows the sheet.
-  TGridRect Selection() const { return G.Selection(); }
+  TGridRect Selection() const { return FGrid.Selection(); }
   void SetSelection(const TGridRect& Rect);
   void UpdateSelStatus();
   bool NormalizeRect(TGridRect& Rect, int Mode) const;
@@ -331,7 +331,7 @@ class TSheetModel {
   // Stores a name, case header or text cell and repaints it.
   void SetCellText(int ACol, int ARow, const QString& Text);
   void Invalidate(int ACol, int ARow) {
-    if (!FBulk) G.InvalidateCell(ACol, ARow);
+    if (!FBulk) FGrid.InvalidateCell(ACol, ARow);
   }
   // While it lives, a change of more than 10,000 cells repaints nothing; the whole grid repaints
   // once at its end instead of cell by cell.
@@ -343,7 +343,7 @@ class TSheetModel {
     ~TBulkChange() {
       if (!FOn) return;
       FModel.FBulk = false;
-      FModel.G.InvalidateGrid();
+      FModel.FGrid.InvalidateGrid();
     }
     TBulkChange(const TBulkChange&) = delete;
     TBulkChange& operator=(const TBulkChange&) = delete;
@@ -397,7 +397,8 @@ class TSheetModel {
   // Rows FromRow to ToRow take the case headers kept by a sort's undo (the others none).
   void RestoreCaseHeaders(int FromRow, int ToRow, const std::vector<std::pair<int, QString>>& Headers);
 
-  ISheetGrid& G;
+  // The grid that shows the sheet: the widget, or a plain grid without a screen.
+  ISheetGrid& FGrid;
   TSheetCells FCells;
   TDataCell FCellCopy;  // what GetCellObject hands out for a data cell
   // Set while a load fills the sheet: one repaint at the end instead of one per cell.
