@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,12 @@ void ExpectState(const TGeomState& got, const TGeomState& want) {
   EXPECT_EQ(got.Said, want.Said);
 }
 
-std::string Said(bool b) { return b ? "1" : "0"; }
+// The answers in the order asked: a braced list is evaluated left to right, the operands of + are not.
+std::string Said(std::initializer_list<bool> Answers) {
+  std::string s;
+  for (bool b : Answers) s += b ? '1' : '0';
+  return s;
+}
 
 struct TGeomCase {
   const char* Name;
@@ -58,7 +64,7 @@ TEST(GridGeometry, CountsSizesFixedLinesSelectionAndScrollStayConsistent) {
       {"shrinking to the fixed lines reduces them and pulls the first scrolling lines back",
        [](TGridGeometry& g, std::string& s) {
          g.SetSize(5, 4);
-         s += Said(g.SetFixedCols(3)) + Said(g.SetFixedRows(2));
+         s += Said({g.SetFixedCols(3), g.SetFixedRows(2)});
          g.SetSize(3, 2);
        },
        {3, 2, 2, 1, {64, 64, 64}, {24, 24}, {1, 1, 1, 1}, {1, 1}, 1, 2, "11"}},
@@ -78,16 +84,15 @@ TEST(GridGeometry, CountsSizesFixedLinesSelectionAndScrollStayConsistent) {
       {"a negative size hides; lines outside the grid read 0 and ignore writes; the same size changes nothing",
        [](TGridGeometry& g, std::string& s) {
          g.SetSize(3, 3);
-         s += Said(g.SetColWidths(2, -5)) + Said(g.SetColWidths(3, 10)) + Said(g.SetColWidths(-1, 10)) +
-              Said(g.SetColWidths(1, 64)) + Said(g.SetRowHeights(0, 30)) + Said(g.SetRowHeights(3, 30));
+         s += Said({g.SetColWidths(2, -5), g.SetColWidths(3, 10), g.SetColWidths(-1, 10), g.SetColWidths(1, 64),
+                    g.SetRowHeights(0, 30), g.SetRowHeights(3, 30)});
          s += std::to_string(g.ColWidths(3)) + std::to_string(g.RowHeights(-1));
        },
        {3, 3, 1, 1, {64, 64, 0}, {30, 24, 24}, {1, 1, 1, 1}, {1, 1}, 1, 1, "100010" "00"}},
       {"fixed lines from 0 to count - 1 only",
        [](TGridGeometry& g, std::string& s) {
          g.SetSize(3, 3);
-         s += Said(g.SetFixedCols(3)) + Said(g.SetFixedCols(-1)) + Said(g.SetFixedCols(1)) +
-              Said(g.SetFixedCols(0)) + Said(g.SetFixedRows(2));
+         s += Said({g.SetFixedCols(3), g.SetFixedCols(-1), g.SetFixedCols(1), g.SetFixedCols(0), g.SetFixedRows(2)});
        },
        {3, 3, 0, 2, {64, 64, 64}, {24, 24, 24}, {1, 1, 1, 1}, {1, 1}, 2, 1, "00011"}},
       {"the selection runs from the anchor (Left, Top) to the focus (Right, Bottom), inside the grid",
@@ -135,8 +140,8 @@ TEST(GridGeometry, CountsSizesFixedLinesSelectionAndScrollStayConsistent) {
          g.SetSize(5, 2);
          g.SetColWidths(1, 10);
          g.SetColWidths(2, 20);
-         s += Said(g.MoveCols(1, 2, 3)) + Said(g.MoveCols(4, 2, 0)) + Said(g.PermuteCols(2, {4, 2, 3})) +
-              Said(g.PermuteCols(2, {2, 2, 3})) + Said(g.MoveRows(0, 1, 1));
+         s += Said({g.MoveCols(1, 2, 3), g.MoveCols(4, 2, 0), g.PermuteCols(2, {4, 2, 3}), g.PermuteCols(2, {2, 2, 3}),
+                    g.MoveRows(0, 1, 1)});
        },
        {5, 2, 1, 1, {64, 64, 20, 64, 10}, {24, 24}, {1, 1, 1, 1}, {1, 1}, 1, 1, "10101"}},
   };
