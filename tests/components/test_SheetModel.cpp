@@ -779,4 +779,27 @@ TEST_F(SheetModel, PlainGridSizesFollowOnlyTheMovesItsStoreMakes) {
   EXPECT_EQ(g.RowHeights(4), 0);
 }
 
+// A number text stored into a cell keeps its value, whichever order the compiler evaluates the
+// parse and the store in.
+TEST(SheetStore, NumberTextsKeepTheirValue) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  const struct {
+    const char* text;
+    double value;
+    const char* shown;
+  } cases[] = {{"12.5", 12.5, "12.500"}, {"-3", -3, "-3.000"}, {"7", 7, "7.000"},
+               {".5", 0.5, "0.500"},    {"1e5", 1e5, "100000.000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TPlainSheet s;
+    s.NewSheet(1, 1);
+    s.StoreCellText(QString::fromLatin1(c.text), 1, 1);
+    double v = 0;
+    EXPECT_EQ(s.GetCellKind(1, 1), ckNumber);
+    EXPECT_TRUE(s.GetNumber(1, 1, v));
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(s.Cells(1, 1), QString::fromLatin1(c.shown));
+  }
+}
+
 }  // namespace
