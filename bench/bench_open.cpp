@@ -6,7 +6,7 @@
 // Goals: the open (read, decode, split, parse, store and the first paint of the grid) takes at
 // most half the time of pandas.read_csv and at most 4 times the read + from_chars limit; the
 // open's peak resident memory at 1,000,000 cases at most 2.5 times the file's size; at most 32
-// heap bytes per numeric cell after loading; the save in a third of the time it took before the
+// bytes of memory per numeric cell after loading (heap_bytes_per_cell); the save in a third of the time it took before the
 // sheet's storage was reworked.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -18,13 +18,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchMemory.h"
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "platform/Locale.h"
@@ -70,31 +70,6 @@ QString DataFile(int Rows) {
   return made[Rows] = ok ? p : QString();
 }
 
-// The kernel's peak of this process's resident memory, started afresh.
-void ResetPeakRss() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-// Peak resident memory in bytes since the last reset (VmHWM).
-double PeakRss() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      double kb = 0;
-      status >> kb;
-      return kb * 1024;
-    }
-    status.ignore(1 << 10, '\n');
-  }
-  return 0;
-}
-
-// Heap in use, large blocks that malloc maps on their own included.
-double HeapInUse() {
-  const struct mallinfo2 m = mallinfo2();
-  return double(m.uordblks) + double(m.hblkhd);
-}
-
 std::unique_ptr<TVX_Main> NewWindow() {
   auto w = std::make_unique<TVX_Main>();
   w->FAutoConnect = false;
@@ -106,8 +81,8 @@ std::unique_ptr<TVX_Main> NewWindow() {
 }
 
 // One open of the file into a fresh window, timed from the read of the file to the grid's first
-// paint of the loaded sheet; the heap it leaves is counted per cell, and the process's peak
-// resident memory during the open is told beside the file's size.
+// paint of the loaded sheet; the memory it leaves resident is counted per cell, and the process's
+// peak resident memory during the open is told beside the file's size.
 void BM_OpenNumericTsv(benchmark::State& state) {
   const int rows = int(state.range(0));
   const QString path = DataFile(rows);
@@ -122,14 +97,14 @@ void BM_OpenNumericTsv(benchmark::State& state) {
     state.PauseTiming();
     auto w = NewWindow();
     malloc_trim(0);
-    const double before = HeapInUse();
-    ResetPeakRss();
+    const double before = benchmem::AnonResident();
+    benchmem::ResetPeakRss();
     state.ResumeTiming();
     const bool ok = w->OpenDataFile(path, true);
     w->ZVDataSheet1->viewport()->repaint();
     state.PauseTiming();
-    peak = std::max(peak, PeakRss());
-    bytesPerCell = (HeapInUse() - before) / cells;
+    peak = std::max(peak, benchmem::PeakRss());
+    bytesPerCell = (benchmem::AnonResident() - before) / cells;
     if (!ok || w->ZVDataSheet1->RowCount() != rows + 1 || w->ZVDataSheet1->ColCount() != kCols + 1)
       state.SkipWithError("the file did not load whole");
     w.reset();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <random>
 
+#include "BenchMemory.h"
 #include "components/SheetCells.h"
 #include "components/ZVDataSheet.h"
 #include "platform/Locale.h"
@@ -70,16 +71,16 @@ void BM_FillNumeric(benchmark::State& state) {
 }
 BENCHMARK(BM_FillNumeric)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Whole-sheet memory: the grid's own cell slots plus texts and value objects.
+// Whole-sheet memory, resident: the cell block, the rows, texts and attributes.
 void BM_SheetMemory(benchmark::State& state) {
   double bytesPerCell = 0;
   for (auto _ : state) {
     malloc_trim(0);
-    const size_t before = HeapInUse();
+    const double before = benchmem::AnonResident();
     auto s = std::make_unique<TZVDataSheet>();
     s->NewSheet(kCols, kRows);
     Fill(*s);
-    bytesPerCell = double(HeapInUse() - before) / (double(kCols) * kRows);
+    bytesPerCell = (benchmem::AnonResident() - before) / (double(kCols) * kRows);
   }
   state.counters["total_bytes_per_numeric_cell"] = bytesPerCell;
 }

@@ -4,9 +4,47 @@
 #include <cmath>
 #include <span>
 
+#include <cstring>
+#include <new>
+#include <type_traits>
+
 #include "platform/DateTimeUtil.h"
+#include "platform/MemoryInfo.h"
 
 static_assert(sizeof(TSheetCell) <= 16, "a data cell takes at most 16 bytes");
+// The block's zero bytes are empty cells, and cells are moved by copying their bytes.
+static_assert(ckText == 0 && std::is_trivially_copyable_v<TSheetCell>);
+
+// ---- cell block ----
+
+TCellBlock::TCellBlock(size_t Size) {
+  if (Size == 0) return;
+  if (Size > SIZE_MAX / sizeof(TSheetCell)) throw std::bad_alloc();
+  m_data = static_cast<TSheetCell*>(AllocateZeroed(Size * sizeof(TSheetCell)));
+  if (!m_data) throw std::bad_alloc();
+  m_size = m_capacity = Size;
+}
+
+TCellBlock::~TCellBlock() { FreeZeroed(m_data, m_capacity * sizeof(TSheetCell)); }
+
+void TCellBlock::swap(TCellBlock& Other) noexcept {
+  std::swap(m_data, Other.m_data);
+  std::swap(m_size, Other.m_size);
+  std::swap(m_capacity, Other.m_capacity);
+}
+
+void TCellBlock::Grow(size_t Size) {
+  if (Size <= m_size) return;
+  if (Size > m_capacity) {
+    TCellBlock more(std::max(Size, m_size + m_size / 8));
+    if (m_size) std::memcpy(static_cast<void*>(more.m_data), m_data, m_size * sizeof(TSheetCell));
+    more.m_size = m_size;
+    swap(more);
+  }
+  m_size = Size;
+}
+
+void TCellBlock::Clear() { ZeroAgain(m_data, m_capacity * sizeof(TSheetCell)); }
 
 TSheetCells::TSheetCells() : m_defaults(QStringLiteral("c"), TNumFormat{}, QStringLiteral("tt"), caAuto) {}
 
@@ -66,7 +104,7 @@ void TSheetCells::Relayout(int Cols, int Rows) {
   const size_t oldWidth = Width();
   const size_t width = Cols > 0 ? size_t(Cols - 1) : 0;
   const int kept = std::min(Rows, RowCount());
-  std::vector<TSheetCell> cells(size_t(Rows) * width);
+  TCellBlock cells(size_t(Rows) * width);
   const size_t n = std::min(width, oldWidth);
   for (int r = 0; r < kept; ++r) {
     const TSheetCell* from = m_cells.data() + size_t(m_rows[r].Place) * oldWidth;
@@ -102,12 +140,7 @@ void TSheetCells::Resize(int Cols, int Rows) {
     const size_t fresh = size_t(Rows - oldRows) - std::min(m_freePlaces.size(), size_t(Rows - oldRows));
     size_t next = m_cells.size() / std::max<size_t>(width, 1);
     if (width == 0) next = oldRows + m_freePlaces.size();
-    if (fresh > 0 && width > 0) {
-      // Rows added one at a time must not copy the block each time.
-      const size_t need = m_cells.size() + fresh * width;
-      if (need > m_cells.capacity()) m_cells.reserve(std::max(need, m_cells.size() + m_cells.size() / 8));
-      m_cells.resize(need);
-    }
+    if (fresh > 0 && width > 0) m_cells.Grow(m_cells.size() + fresh * width);
     m_rows.resize(Rows);
     for (int r = oldRows; r < Rows; ++r) {
       if (!m_freePlaces.empty()) {
@@ -265,7 +298,7 @@ void TSheetCells::ClearCell(int ACol, int ARow) { StoreText(ACol, ARow, QString(
 
 void TSheetCells::Clear() {
   for (TRow& row : m_rows) row.Header.clear();
-  std::fill(m_cells.begin(), m_cells.end(), TSheetCell());
+  m_cells.Clear();
   for (QString& name : m_names) name.clear();
   for (auto& attrs : m_attrs) attrs.reset();
   m_texts.clear();

@@ -30,6 +30,35 @@ struct TSheetCell {
   TCellKind Kind = ckText;
 };
 
+// The block the data cells live in. It is taken zero-filled from the system, and an all-zero cell
+// is an empty text cell: a new sheet costs no pass that writes its empty cells, and the threads
+// that load the cells are the first to touch their pages. It only grows or is zeroed whole, so the
+// room beyond its size is always zero.
+class TCellBlock {
+ public:
+  TCellBlock() = default;
+  // Size empty cells.
+  explicit TCellBlock(size_t Size);
+  ~TCellBlock();
+  TCellBlock(const TCellBlock&) = delete;
+  TCellBlock& operator=(const TCellBlock&) = delete;
+  void swap(TCellBlock& Other) noexcept;
+
+  TSheetCell* data() { return m_data; }
+  const TSheetCell* data() const { return m_data; }
+  size_t size() const { return m_size; }
+  // At least Size cells, the new ones empty; when the room runs out it grows by an eighth at
+  // least, so that rows added one at a time do not copy the block each time.
+  void Grow(size_t Size);
+  // Every cell empty, the size kept.
+  void Clear();
+
+ private:
+  TSheetCell* m_data = nullptr;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+};
+
 class TSheetCells final : public TGridCells {
  public:
   // Created with the grid's default formats: ffFixed, 15, 3, "c", "tt", caAuto.
@@ -128,7 +157,7 @@ class TSheetCells final : public TGridCells {
   void DropTexts(TSheetCell* Cells, size_t From, size_t To);
 
   std::vector<TRow> m_rows;                           // every row has a place, row 0 too
-  std::vector<TSheetCell> m_cells;                    // the places, Width() cells each
+  TCellBlock m_cells;                                 // the places, Width() cells each
   std::vector<uint32_t> m_freePlaces;                 // places of rows cut off
   std::vector<QString> m_names;                       // row 0; [0] unused (the corner is m_rows[0])
   std::vector<std::unique_ptr<TColCell>> m_attrs;     // per column; [0] always null

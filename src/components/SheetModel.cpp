@@ -7,8 +7,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "platform/DateTimeUtil.h"
 #include "platform/MemoryInfo.h"
@@ -51,29 +53,37 @@ uint64_t SortKeyBits(double Value, bool Down) {
   return Down ? ~u : u;
 }
 
-// Work(i) for every i below Count, on a thread each when SideBySide, else in turn here. Memory
-// running out on a thread is thrown here, once every thread has ended.
+// Work(i) for every i below Count, on a thread each when SideBySide, else in turn here. What a
+// thread throws is thrown here once every thread has ended (the first part's when several do).
 template <class F>
 void RunParts(size_t Count, bool SideBySide, F&& Work) {
   if (!SideBySide || Count <= 1) {
     for (size_t i = 0; i < Count; ++i) Work(i);
     return;
   }
+  std::vector<std::exception_ptr> failed(Count);
   std::vector<std::thread> pool;
-  std::atomic<bool> noMemory{false};
-  for (size_t i = 0; i < Count; ++i)
-    pool.emplace_back([&Work, &noMemory, i] {
-      try {
-        Work(i);
-      } catch (const std::bad_alloc&) {
-        noMemory = true;
-      }
-    });
-  for (std::thread& t : pool) t.join();
-  if (noMemory) throw std::bad_alloc();
+  pool.reserve(Count);
+  auto joinAll = [&pool] {
+    for (std::thread& t : pool) t.join();
+  };
+  try {
+    for (size_t i = 0; i < Count; ++i)
+      pool.emplace_back([&Work, &failed, i] {
+        try {
+          Work(i);
+        } catch (...) {
+          failed[i] = std::current_exception();
+        }
+      });
+  } catch (...) {
+    joinAll();  // a thread that could not start: the ones started must end before their work goes
+    throw;
+  }
+  joinAll();
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
 }
-
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 // Line(From, End) for every line of [From, To), empty ones included; To is a line start or the end.
 // The breaks are found by memchr: the next LF is looked for again only once it has been passed,
@@ -99,63 +109,150 @@ void ScanLines(const char* From, const char* To, F&& Line) {
 // A line of the grid text: not empty and not one of the reader's own ";" lines.
 bool IsGridLine(const char* From, const char* End) { return End > From && *From != ';'; }
 
-// The start of the line after the one holding At - 1 (At itself when a line starts there).
-const char* LineStartFrom(const char* Begin, const char* At, const char* To) {
-  if (At <= Begin) return Begin;
-  const char* p = At - 1;
-  while (p < To && !IsLineBreak(*p)) ++p;
-  if (p == To) return To;
-  if (*p == '\r' && p + 1 < To && p[1] == '\n') ++p;
-  return p + 1;
+// The end of the last whole line in Bytes[0, Size) when more bytes follow; 0 when no line ends
+// there. A CR at the very end may be the first half of a CR LF.
+size_t WholeLinesEnd(const char* Bytes, size_t Size) {
+  for (size_t i = Size; i-- > 0;) {
+    if (Bytes[i] == '\n') return i + 1;
+    if (Bytes[i] == '\r' && i + 1 < Size) return i + 1;
+  }
+  return 0;
+}
+
+// Line(From, End) for every line of the source's [From, To), To a line start or the end. The bytes
+// are read Block at a time into Buffer, which grows to hold a line longer than that.
+template <class F>
+void ScanSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, std::vector<char>& Buffer,
+                     F&& Line) {
+  if (Buffer.size() < size_t(Block)) Buffer.resize(size_t(Block));
+  qint64 pos = From;  // where the bytes not taken yet start
+  size_t have = 0;    // how many of them Buffer holds
+  while (pos + qint64(have) < To) {
+    if (have == Buffer.size()) Buffer.resize(2 * Buffer.size());
+    const qint64 n = Source.ReadAt(pos + qint64(have), Buffer.data() + have,
+                                   std::min(qint64(Buffer.size() - have), To - pos - qint64(have)));
+    if (n <= 0) throw EReadFailed::Changed();
+    have += size_t(n);
+    const size_t cut = pos + qint64(have) == To ? have : WholeLinesEnd(Buffer.data(), have);
+    if (cut == 0) continue;
+    ScanLines(Buffer.data(), Buffer.data() + cut, Line);
+    std::memmove(Buffer.data(), Buffer.data() + cut, have - cut);
+    pos += qint64(cut);
+    have -= cut;
+  }
+}
+
+// Every line of the source's [From, To) (To a line start or the end), found Block bytes at a time
+// without ever holding a line whole: Line(Start, Size, Own), where Own holds the bytes of a line
+// that starts with ";" (the reader's own lines) and is empty for any other. Every CR and LF ends a
+// line here: a CR LF gives an empty line more, and empty lines count for nothing.
+template <class F>
+void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, F&& Line) {
+  std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
+  qint64 start = From;  // where the line being read starts
+  bool own = false;     // it starts with ";"
+  QByteArray ownBytes;
+  for (qint64 off = From; off < To;) {
+    const qint64 n = Source.ReadAt(off, buf.data(), std::min<qint64>(qint64(buf.size()), To - off));
+    if (n <= 0) throw EReadFailed::Changed();
+    const char* const b = buf.data();
+    const char* lf = nullptr;
+    for (qint64 i = 0; i < n;) {
+      if (off + i == start) own = b[i] == ';';
+      if (!lf || lf < b + i) {
+        lf = static_cast<const char*>(std::memchr(b + i, '\n', size_t(n - i)));
+        if (!lf) lf = b + n;
+      }
+      const char* cr = static_cast<const char*>(std::memchr(b + i, '\r', size_t(lf - (b + i))));
+      const qint64 j = (cr ? cr : lf) - b;
+      if (own) ownBytes.append(b + i, qsizetype(j - i));
+      if (j == n) break;  // the line goes on in the next block
+      Line(start, off + j - start, std::as_const(ownBytes));
+      ownBytes.clear();
+      own = false;
+      i = j + 1;
+      start = off + i;
+    }
+    off += n;
+  }
+  if (start < To) Line(start, To - start, std::as_const(ownBytes));
+}
+
+// The start of the line after the one holding byte At - 1 (At itself when a line starts there).
+qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Buffer) {
+  const qint64 size = Source.Size();
+  if (At <= 0) return 0;
+  for (qint64 p = At - 1; p < size;) {
+    const qint64 n = Source.ReadAt(p, Buffer.data(), qint64(Buffer.size()));
+    if (n <= 0) throw EReadFailed::Changed();
+    const char* const b = Buffer.data();
+    for (qint64 i = 0; i < n; ++i) {
+      if (b[i] == '\n') return p + i + 1;
+      if (b[i] != '\r') continue;
+      char next = 0;
+      if (i + 1 < n)
+        next = b[i + 1];
+      else if (p + i + 1 < size)
+        Source.ReadAt(p + i + 1, &next, 1);
+      return p + i + 1 + (next == '\n' ? 1 : 0);
+    }
+    p += n;
+  }
+  return size;
 }
 
 }  // namespace
 
 // ---- grid text as bytes ----
 
-TSheetBytes::TSheetBytes(QByteArrayView Bytes) {
-  const char* const begin = Bytes.data();
-  const char* const end = begin + Bytes.size();
+TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
+    : FSource(Source), FBlock(std::max<qsizetype>(BlockBytes, 1)) {
+  const qint64 size = Source.Size();
   const size_t parts =
-      Bytes.size() >= SheetParallelBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
-  const char* from = begin;
+      size >= SheetParallelBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
+  std::vector<char> buffer(static_cast<size_t>(FBlock));
+  qint64 from = 0;
   for (size_t i = 1; i <= parts; ++i) {
-    const qsizetype at = Bytes.size() / qsizetype(parts) * qsizetype(i);
-    const char* to = i == parts ? end : LineStartFrom(begin, begin + at, end);
+    const qint64 to = i == parts ? size : LineStartFrom(Source, size / qint64(parts) * qint64(i), buffer);
     if (to > from) FParts.push_back(TPart{from, to});
     from = std::max(from, to);
   }
   struct TFound {
-    qint64 Lines = 0;
-    const char* First = nullptr;
-    const char* FirstEnd = nullptr;
+    qint64 FirstPos = -1;
+    qint64 FirstSize = 0;
     QStringList Other;
   };
   std::vector<TFound> found(FParts.size());
   RunParts(FParts.size(), true, [&](size_t i) {
     TFound& f = found[i];
-    ScanLines(FParts[i].From, FParts[i].To, [&f](const char* a, const char* e) {
-      if (a == e) return;
-      if (*a == ';') {
-        f.Other << DecodeWin1252(a, e - a);
-      } else if (f.Lines++ == 0) {
-        f.First = a;
-        f.FirstEnd = e;
+    TPart& part = FParts[i];
+    FindSourceLines(FSource, part.From, part.To, FBlock, [&](qint64 At, qint64 Size, const QByteArray& Own) {
+      if (Size == 0) return;
+      if (!Own.isEmpty()) {
+        f.Other << DecodeWin1252(Own);
+      } else if (part.Lines++ == 0) {
+        f.FirstPos = At;
+        f.FirstSize = Size;
       }
     });
   });
   for (size_t i = 0; i < FParts.size(); ++i) {
     FParts[i].Line = FLineCount;
-    if (!FFirst && found[i].First) {
-      FFirst = found[i].First;
-      FFirstEnd = found[i].FirstEnd;
+    if (FFirstPos < 0 && found[i].FirstPos >= 0) {
+      FFirstPos = found[i].FirstPos;
+      FFirstSize = found[i].FirstSize;
     }
-    FLineCount += found[i].Lines;
+    FLineCount += FParts[i].Lines;
     FOtherLines << found[i].Other;
   }
 }
 
-QString TSheetBytes::FirstLine() const { return FFirst ? DecodeWin1252(FFirst, FFirstEnd - FFirst) : QString(); }
+QString TSheetBytes::FirstLine() const {
+  if (FFirstPos < 0) return QString();
+  QByteArray line(qsizetype(FFirstSize), Qt::Uninitialized);
+  if (FSource.ReadAt(FFirstPos, line.data(), FFirstSize) != FFirstSize) throw EReadFailed::Changed();
+  return DecodeWin1252(line);
+}
 
 TSheetModel::TSheetModel(ISheetGrid& AGrid) : FGrid(AGrid) {
   SyncDefaults();
@@ -1172,10 +1269,11 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const TGridRect&
   TPasteResult res = 0;
   if (Rect.Top == 0)
     res |= WriteTabLines(QStringList{Text.FirstLine()}, 0, TGridRect{Rect.Left, 0, Rect.Right, 0}, Width);
+  // Fields that are not plain numbers are decoded where they are found and stored afterwards,
+  // here: the text pool is the sheet's own.
   struct TField {
     int Col, Row;
-    const char* Text;
-    qsizetype Size;
+    QString Text;
   };
   struct TPart {
     TPasteResult Res = 0;
@@ -1186,9 +1284,11 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const TGridRect&
   std::vector<TPart> parts(Text.FParts.size());
   auto fill = [&](size_t i) {
     TPart& part = parts[i];
+    const TSheetBytes::TPart& from = Text.FParts[i];
     part.Numbers.assign(size_t(ColCount()), 0);
-    qint64 k = Text.FParts[i].Line;
-    ScanLines(Text.FParts[i].From, Text.FParts[i].To, [&](const char* p, const char* end) {
+    qint64 k = from.Line;
+    std::vector<char> buffer;
+    ScanSourceLines(Text.FSource, from.From, from.To, Text.FBlock, buffer, [&](const char* p, const char* end) {
       if (!IsGridLine(p, end)) return;
       const qint64 r = Rect.Top + k++;
       if (r == 0 || r > Rect.Bottom) return;  // the names line is stored first
@@ -1203,7 +1303,7 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const TGridRect&
           if (c >= 1 && ParsePlainNumberBytes(f, p - f, sep, v) && FCells.PutFreshNumber(c, int(r), v))
             part.Numbers[size_t(c)] = 1;
           else
-            part.Left.push_back(TField{c, int(r), f, p - f});
+            part.Left.push_back(TField{c, int(r), DecodeWin1252(f, p - f)});
         }
         if (p == end) break;
         ++p;
@@ -1211,13 +1311,15 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const TGridRect&
       if (fields > Width) part.Res |= prExcessFields;
       if (fields < Width) part.Res |= prMissingFields;
     });
+    // Other lines than the first reading found: the file was written to in between.
+    if (k - from.Line != from.Lines) throw EReadFailed::Changed();
   };
   RunParts(parts.size(), SheetThreadCount(Text.LineCount() * (Rect.Right - Rect.Left + 1)) > 1, fill);
   for (TPart& part : parts) {
     res |= part.Res;
     for (size_t c = 0; c < part.Numbers.size(); ++c)
       if (part.Numbers[c]) ColCell(static_cast<int>(c));
-    for (const TField& f : part.Left) StoreField(f.Col, f.Row, DecodeWin1252(f.Text, f.Size), true);
+    for (TField& f : part.Left) StoreField(f.Col, f.Row, std::exchange(f.Text, QString()), true);
   }
   return res;
 }
@@ -1278,6 +1380,11 @@ TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, 
     FBulk = false;
     NewSheet(1, 1);
     throw ESheetTooLarge(QStringLiteral("Memory ran out while its %1 cases were read.").arg(cases), true);
+  } catch (const EReadFailed& e) {
+    // Nor half a file.
+    FBulk = false;
+    NewSheet(1, 1);
+    throw ESheetReadFailed(e.Reason());
   }
   FBulk = false;
   FGrid.InvalidateGrid();
@@ -1308,7 +1415,7 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
   FGrid.DiscardEdit();
   // The first line becomes a text of its own, two bytes a character: a file of one huge line is
   // refused before it is decoded, with the reason.
-  const qint64 need = 2 * qint64(Text.FFirstEnd - Text.FFirst);
+  const qint64 need = 2 * Text.FFirstSize;
   const qint64 room = AvailableMemoryBytes();
   if (need > room)
     throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs about %1, and %2 are "
@@ -1320,12 +1427,14 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
                      if (!IsCommaLayout(Format)) return LoadTabBytes(Text, Rect, Width);
                      TPasteResult res = 0;
                      qint64 k = 0;
+                     std::vector<char> buffer;
                      for (const TSheetBytes::TPart& part : Text.FParts)
-                       ScanLines(part.From, part.To, [&](const char* p, const char* end) {
-                         if (!IsGridLine(p, end) || Rect.Top + k > Rect.Bottom) return;
-                         res |= StoreCommaLine(DecodeWin1252(p, end - p), static_cast<int>(Rect.Top + k++),
-                                               Rect.Left);
-                       });
+                       ScanSourceLines(Text.FSource, part.From, part.To, Text.FBlock, buffer,
+                                       [&](const char* p, const char* end) {
+                                         if (!IsGridLine(p, end) || Rect.Top + k > Rect.Bottom) return;
+                                         res |= StoreCommaLine(DecodeWin1252(p, end - p),
+                                                               static_cast<int>(Rect.Top + k++), Rect.Left);
+                                       });
                      return res;
                    });
 }

@@ -4,7 +4,6 @@
 // tags and hidden lines, the shapes a selection may take, structure changes with their undo, the
 // clip buffer, the text layouts, the row sort and find/replace. It works on whatever grid shows
 // it through ISheetGrid; TPlainSheetGrid is a grid with no window, for tests and batch work.
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "components/SortedList.h"
 #include "platform/CellStore.h"
 #include "platform/GridGeometry.h"
+#include "platform/TextCodec.h"
 
 // What the sheet needs of the grid that shows it. Setters here are the grid's own, without the
 // sheet's rules (those live in TSheetModel).
@@ -105,10 +105,14 @@ class TUndoItem {
 // A data file's Windows-1252 bytes taken apart into lines as the sheet reads them: CR LF, a lone
 // CR and a lone LF each end a line. The grid text is every line that is not empty and does not
 // begin with ";"; the ";" lines are the reader's own (header lines and comments) and are kept
-// apart, decoded, in file order. The bytes are not copied: they must outlive this object.
+// apart, decoded, in file order. The bytes are read block by block, here to find and count the
+// lines and again as the sheet is filled, so the file is never held whole in memory; the source
+// must outlive this object.
 class TSheetBytes {
  public:
-  explicit TSheetBytes(QByteArrayView Bytes);
+  static constexpr qsizetype DefaultBlockBytes = 256 * 1024;
+  // The bytes are read BlockBytes at a time; a line longer than that is read whole.
+  explicit TSheetBytes(const TByteSource& Source, qsizetype BlockBytes = DefaultBlockBytes);
   const QStringList& OtherLines() const { return FOtherLines; }
   // The number of grid text lines and the first of them (empty when there is none).
   qint64 LineCount() const { return FLineCount; }
@@ -116,17 +120,27 @@ class TSheetBytes {
 
  private:
   friend class TSheetModel;
-  // A run of whole lines; Line is the index of the first grid line in it.
+  // A run of whole lines, [From, To) of the source; Line is the index of the first grid line in
+  // it, Lines how many it holds.
   struct TPart {
-    const char* From;
-    const char* To;
+    qint64 From = 0;
+    qint64 To = 0;
     qint64 Line = 0;
+    qint64 Lines = 0;
   };
+  const TByteSource& FSource;
+  qsizetype FBlock;
   std::vector<TPart> FParts;
   QStringList FOtherLines;
   qint64 FLineCount = 0;
-  const char* FFirst = nullptr;
-  const char* FFirstEnd = nullptr;
+  qint64 FFirstPos = -1;  // where the first grid line starts, and its size
+  qint64 FFirstSize = 0;
+};
+
+// Reading the bytes failed while the sheet was being filled: the sheet was emptied.
+class ESheetReadFailed : public EReadFailed {
+ public:
+  using EReadFailed::EReadFailed;
 };
 
 class TSheetModel {

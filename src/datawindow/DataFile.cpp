@@ -182,7 +182,8 @@ class TCellFormatsOnNewSheet {
 };
 
 // The sheet's new contents from Load, the column formats of FormatSlots (if any) given to the new
-// sheet's columns before their cells are filled; memory running out is told, not thrown.
+// sheet's columns before their cells are filled; memory running out and a file that fails to read
+// are told, not thrown.
 template <class F>
 TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&& Load) {
   TDataLoadResult r;
@@ -198,6 +199,11 @@ TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&&
     r.Status = dlTooLarge;
     r.Error = QStringLiteral("Not enough memory to load it.");
     return r;
+  } catch (const EReadFailed& e) {
+    r.Status = dlUnreadable;
+    r.Error = e.Reason();
+    r.SheetEmptied = dynamic_cast<const ESheetReadFailed*>(&e) != nullptr;
+    return r;
   }
   r.Status = (r.Parse & (prNoData | prTooFewLines | prNoColumns | prBadRange)) ? dlUnrecognized : dlLoaded;
   return r;
@@ -206,7 +212,7 @@ TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&&
 // A data file's bytes: its header lines go to HeaderSlots, the data part (what is left once the
 // header, comment and empty lines are out) is parsed straight into the sheet, which detects the
 // layout from its first line.
-TDataLoadResult LoadDataBytes(TSheetModel& Sheet, const QByteArray& Bytes, QStringList& HeaderSlots,
+TDataLoadResult LoadDataBytes(TSheetModel& Sheet, const TByteSource& Bytes, QStringList& HeaderSlots,
                               bool HasNamesLine) {
   // The slots are read only once the new sheet exists, after the header lines are taken.
   return LoadTold(Sheet, &HeaderSlots, [&] {
@@ -257,22 +263,26 @@ void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, bool C
   }
 }
 
-TDataLoadResult ReadDataFile(TSheetModel& Sheet, const QString& FileName, bool HasNamesLine) {
-  TDataLoadResult r;
-  QByteArray bytes;
-  if (!ReadFileBytes(FileName, bytes, &r.Error)) {
-    r.Status = dlUnreadable;
-    return r;
-  }
+TDataLoadResult ReadDataBytes(TSheetModel& Sheet, const TByteSource& Bytes, bool HasNamesLine) {
   QStringList headerSlots = EmptyHeaderSlots();
-  r = LoadDataBytes(Sheet, bytes, headerSlots, HasNamesLine);
-  bytes.clear();
+  TDataLoadResult r = LoadDataBytes(Sheet, Bytes, headerSlots, HasNamesLine);
   if (!r.Loaded()) return r;
   r.Description = headerSlots[0];
   // The cell formats were applied as the new sheet was made; setting them again costs nothing.
   // Widths wait for the cells: a variable hidden by its width would not take its tag.
   ApplyHeaderSlots(Sheet, headerSlots);
-  r.OldFormat = HasNamesLine && IsOldFormatFile(FileName, Sheet.Cells(0, 0));
+  return r;
+}
+
+TDataLoadResult ReadDataFile(TSheetModel& Sheet, const QString& FileName, bool HasNamesLine) {
+  TDataLoadResult r;
+  const std::unique_ptr<TByteSource> bytes = OpenFileBytes(FileName, &r.Error);
+  if (!bytes) {
+    r.Status = dlUnreadable;
+    return r;
+  }
+  r = ReadDataBytes(Sheet, *bytes, HasNamesLine);
+  r.OldFormat = r.Loaded() && HasNamesLine && IsOldFormatFile(FileName, Sheet.Cells(0, 0));
   return r;
 }
 

@@ -10,6 +10,8 @@
 
 #include "components/SheetCore.h"
 
+class TByteSource;
+
 class TSheetModel;
 
 // Header slots: 0 ";;" description, then ";@w" widths, ";@t" time formats, ";@d" date-time
@@ -97,7 +99,8 @@ struct TDataLoadResult {
   // The description line of a loaded file.
   QString Description;
   QString Error;
-  // Memory ran out half way: the sheet is empty, the old one is gone.
+  // Memory ran out, or the file could not be read, half way: the sheet is empty, the old one is
+  // gone.
   bool SheetEmptied = false;
   // A file read with its names line whose corner cell shows the earlier native format.
   bool OldFormat = false;
@@ -118,6 +121,9 @@ void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, bool C
 // Reads a data file into Sheet with the formats of its header lines. A file that fails leaves the
 // sheet as it was, except after SheetEmptied.
 TDataLoadResult ReadDataFile(TSheetModel& Sheet, const QString& FileName, bool HasNamesLine);
+// The same for a data file's bytes from any source (OldFormat is left false: it depends on the
+// file's name).
+TDataLoadResult ReadDataBytes(TSheetModel& Sheet, const TByteSource& Bytes, bool HasNamesLine);
 
 // An earlier-format sheet: the variables named with "#" lose it and leave the system set, all
 // others join it.

@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #ifdef Q_OS_LINUX
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -31,6 +34,43 @@ qint64 MemInfoValue(const QByteArray& Text, const char* Key) {
 #endif
 
 }  // namespace
+
+// Blocks from this size on are mapped on their own.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+
+void* AllocateZeroed(size_t Bytes) {
+#ifdef Q_OS_LINUX
+  if (Bytes >= kMappedBytes) {
+    void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, Bytes, MADV_HUGEPAGE);  // only advice: without it the block still works
+#endif
+    return p;
+  }
+#endif
+  return std::calloc(std::max<size_t>(Bytes, 1), 1);
+}
+
+void FreeZeroed(void* Block, size_t Bytes) {
+  if (!Block) return;
+#ifdef Q_OS_LINUX
+  if (Bytes >= kMappedBytes) {
+    munmap(Block, Bytes);
+    return;
+  }
+#endif
+  std::free(Block);
+}
+
+void ZeroAgain(void* Block, size_t Bytes) {
+  if (!Block) return;
+#ifdef Q_OS_LINUX
+  // A private anonymous mapping reads as zeros again once its pages are dropped.
+  if (Bytes >= kMappedBytes && madvise(Block, Bytes, MADV_DONTNEED) == 0) return;
+#endif
+  std::memset(Block, 0, Bytes);
+}
 
 qint64 AvailableMemoryBytes() {
   qint64 room = kUnlimited;

@@ -3,6 +3,7 @@
 // (reading a file, building a sheet) can be refused with a reason instead of failing halfway.
 #include <QString>
 #include <QtGlobal>
+#include <cstddef>
 
 // The bytes this process can still allocate: the least of the room left under its address-space
 // limit and the memory and swap the system has available. A platform that does not tell gives a
@@ -13,3 +14,13 @@ qint64 AddressSpaceInUse();
 
 // Bytes as whole megabytes for messages ("12 MB"), at least 1 MB for anything above zero.
 QString MegabytesText(qint64 Bytes);
+
+// A block of Bytes zero bytes that no pass has to write: a large one comes straight from the
+// system, its pages made (and zeroed) when first touched, by whichever thread touches them, and
+// in huge pages where the system has them, which makes touching them far cheaper. Null when the
+// memory is not there. Free it with FreeZeroed and the same size.
+void* AllocateZeroed(size_t Bytes);
+void FreeZeroed(void* Block, size_t Bytes);
+// Makes a block of AllocateZeroed all zero again; a large one gives its pages back instead of
+// writing them.
+void ZeroAgain(void* Block, size_t Bytes);

@@ -190,13 +190,46 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, 
   }
 }
 
-bool ReadFileBytes(const QString& FileName, QByteArray& Bytes, QString* Error, qint64 MaxBytes) {
+EReadFailed EReadFailed::Changed() { return EReadFailed(QStringLiteral("The file changed while it was read.")); }
+
+qint64 TMemoryBytes::ReadAt(qint64 Pos, char* To, qint64 Max) const {
+  const qint64 n = std::clamp<qint64>(FBytes.size() - Pos, 0, std::max<qint64>(Max, 0));
+  if (n > 0) std::memcpy(To, FBytes.constData() + Pos, size_t(n));
+  return n;
+}
+
+namespace {
+
+// A regular file, read with pread: threads reading different places share no file position. The
+// size is the one it had when opened; a file that ends sooner has changed under the reader.
+class TFileBytes final : public TByteSource {
+ public:
+  TFileBytes(std::unique_ptr<QFile> AFile, qint64 ASize) : FFile(std::move(AFile)), FSize(ASize) {}
+  qint64 Size() const override { return FSize; }
+  qint64 ReadAt(qint64 Pos, char* To, qint64 Max) const override {
+    const qint64 want = std::clamp<qint64>(FSize - Pos, 0, std::max<qint64>(Max, 0));
+    qint64 have = 0;
+    while (have < want) {
+      const ssize_t n = pread(FFile->handle(), To + have, size_t(want - have), off_t(Pos + have));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw EReadFailed(QString::fromLocal8Bit(std::strerror(errno)));
+      if (n == 0) throw EReadFailed::Changed();
+      have += n;
+    }
+    return have;
+  }
+
+ private:
+  std::unique_ptr<QFile> FFile;
+  qint64 FSize;
+};
+
+// The rest of an open file, as ReadFileBytes reads it.
+bool ReadRest(QFile& f, QByteArray& Bytes, QString* Error, qint64 MaxBytes) {
   auto fail = [Error](const QString& Message) {
     if (Error) *Error = Message;
     return false;
   };
-  QFile f(FileName);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return fail(f.errorString());
   const qint64 size = f.size();
   if (size > MaxBytes) return fail(QStringLiteral("File is too large."));
   const qint64 room = AvailableMemoryBytes();
@@ -228,6 +261,32 @@ bool ReadFileBytes(const QString& FileName, QByteArray& Bytes, QString* Error, q
   } catch (const std::bad_alloc&) {
     return fail(QStringLiteral("Not enough memory to read the file."));
   }
+}
+
+}  // namespace
+
+bool ReadFileBytes(const QString& FileName, QByteArray& Bytes, QString* Error, qint64 MaxBytes) {
+  QFile f(FileName);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (Error) *Error = f.errorString();
+    return false;
+  }
+  return ReadRest(f, Bytes, Error, MaxBytes);
+}
+
+std::unique_ptr<TByteSource> OpenFileBytes(const QString& FileName, QString* Error) {
+  auto f = std::make_unique<QFile>(FileName);
+  if (!f->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (Error) *Error = f->errorString();
+    return nullptr;
+  }
+  struct stat st {};
+  if (f->handle() >= 0 && fstat(f->handle(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    return std::make_unique<TFileBytes>(std::move(f), qint64(st.st_size));
+  // Read from this opening: a pipe's writer would lose its reader if it were opened again.
+  QByteArray bytes;
+  if (!ReadRest(*f, bytes, Error, qint64(1) << 31)) return nullptr;
+  return std::make_unique<TMemoryBytes>(std::move(bytes));
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <memory>
 
 constexpr char16_t TagMarker = 0x00BB;  // "»", byte 0xBB on disk
 
@@ -32,6 +34,47 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error =
 // MaxBytes or does not fit in the memory left.
 bool ReadFileBytes(const QString& FileName, QByteArray& Bytes, QString* Error = nullptr,
                    qint64 MaxBytes = qint64(1) << 31);
+// Reading a file's bytes failed after it was opened: an error of the device, or the file changed
+// while it was read.
+class EReadFailed : public std::exception {
+ public:
+  explicit EReadFailed(QString AReason) : FReason(std::move(AReason)) {}
+  // The file ended sooner, or held other lines, than when it was first read.
+  static EReadFailed Changed();
+  const char* what() const noexcept override { return "the file could not be read"; }
+  const QString& Reason() const { return FReason; }
+
+ private:
+  QString FReason;
+};
+
+// A file's bytes for readers that take them block by block, from any place, several threads at
+// once.
+class TByteSource {
+ public:
+  virtual ~TByteSource() = default;
+  virtual qint64 Size() const = 0;
+  // Reads the Max bytes from Pos on (fewer only where the size ends) into To, and tells how many;
+  // throws EReadFailed when they cannot be read.
+  virtual qint64 ReadAt(qint64 Pos, char* To, qint64 Max) const = 0;
+};
+
+// Bytes already in memory.
+class TMemoryBytes final : public TByteSource {
+ public:
+  explicit TMemoryBytes(QByteArray ABytes) : FBytes(std::move(ABytes)) {}
+  qint64 Size() const override { return FBytes.size(); }
+  qint64 ReadAt(qint64 Pos, char* To, qint64 Max) const override;
+
+ private:
+  QByteArray FBytes;
+};
+
+// A file opened to be read by block. A regular file is read where it lies, so no copy of it is
+// held in memory; anything else (a pipe, a file that tells no size) is read whole at once, as
+// ReadFileBytes reads it. Null, with Error set, when it cannot be opened or read.
+std::unique_ptr<TByteSource> OpenFileBytes(const QString& FileName, QString* Error = nullptr);
+
 // Writes lines with CR LF. Every file the program writes goes this one way: the new contents go to
 // a temporary file in the same folder, every write, the sync and the close are checked, and only
 // then is it renamed over the target; with Backup the previous contents are kept under

@@ -1,6 +1,7 @@
 // A data file's bytes loaded straight into the sheet: every value, text, tag and result bit as the
 // reader of lines gives them, whatever the line ends, and the same when the work is shared among
-// threads.
+// threads or the bytes come in blocks of a few bytes, so that blocks end at every place in a line;
+// a read that fails or finds the file changed leaves no half sheet.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -24,11 +25,13 @@ struct TExpect {
   const char* Text;  // UTF-8, for a text cell
 };
 
-class SheetBytes : public ::testing::Test {
+// The parameter: the size of the blocks the bytes are read in.
+class SheetBytes : public ::testing::TestWithParam<qsizetype> {
  protected:
   void SetUp() override { s.SetDefColNamePrefix(QStringLiteral("Var")); }
   TPasteResult Load(const QByteArray& Bytes, bool HasHeader = true) {
-    const TSheetBytes text(Bytes);
+    const TMemoryBytes source(Bytes);
+    const TSheetBytes text(source, GetParam());
     other = text.OtherLines();
     return s.LoadFromBytes(text, HasHeader);
   }
@@ -50,7 +53,7 @@ class SheetBytes : public ::testing::Test {
 
 // Fields of every kind, one a line, each followed by a second field: numbers at the limits of a
 // double, texts that start like numbers, dates and times, code-page bytes, empty and long texts.
-TEST_F(SheetBytes, FieldsTakeTheValuesTheirTextsHave) {
+TEST_P(SheetBytes, FieldsTakeTheValuesTheirTextsHave) {
   const QByteArray longText(300, 'w');
   const struct {
     QByteArray Field;
@@ -104,7 +107,7 @@ TEST_F(SheetBytes, FieldsTakeTheValuesTheirTextsHave) {
 
 // Line ends of every kind, empty lines, the reader's own lines anywhere, the tagged layout, ragged
 // lines and trailing empty lines.
-TEST_F(SheetBytes, LinesTagsAndRaggedLines) {
+TEST_P(SheetBytes, LinesTagsAndRaggedLines) {
   const QByteArray bytes("; summary\r\n;;about\r\n;@w\t10\t20\r\n\xBB\t\xBB" "A\tB\r\n"
                          "\xBB\t1\t2\n\n\tx\r;in the middle\r\n\xBB\t3\t4\t5\r\nz\t6\r\n\r\n\n\r");
   EXPECT_EQ(Load(bytes), prExcessFields | prMissingFields);
@@ -134,7 +137,7 @@ TEST_F(SheetBytes, LinesTagsAndRaggedLines) {
 
 // Comma text and a text without a names line come from bytes as from lines; a text without grid
 // lines, or with one line and no names line, leaves the sheet as it was.
-TEST_F(SheetBytes, CommaTextAndRefusals) {
+TEST_P(SheetBytes, CommaTextAndRefusals) {
   ASSERT_EQ(Load(QByteArray("a,b\r\n\"x,y\",1\n 2 ,\"q\"\"r\"\r3\n")), prMissingFields);
   ASSERT_EQ(s.ColCount(), 3);
   ASSERT_EQ(s.RowCount(), 4);
@@ -162,7 +165,7 @@ TEST_F(SheetBytes, CommaTextAndRefusals) {
 
 // Enough cells for the work to be shared among threads, with every line end, the reader's own
 // lines and empty lines where the parts meet or not, and a text column: every cell in its place.
-TEST_F(SheetBytes, SharedAmongThreadsEveryCellInPlace) {
+TEST_P(SheetBytes, SharedAmongThreadsEveryCellInPlace) {
   constexpr int kRows = 40000, kCols = 8;
   QByteArray bytes("V1\tV2\tV3\tV4\tV5\tV6\tV7\tText\r\n");
   const char* ends[] = {"\r\n", "\n", "\r"};
@@ -187,5 +190,7 @@ TEST_F(SheetBytes, SharedAmongThreadsEveryCellInPlace) {
     ASSERT_EQ(s.Cells(kCols, r), r % 7 == 0 ? QStringLiteral("t%1").arg(r) : QString()) << r;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Blocks, SheetBytes, ::testing::Values(TSheetBytes::DefaultBlockBytes, 3));
 
 }  // namespace

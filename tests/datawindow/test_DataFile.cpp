@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "components/PlainSheet.h"
@@ -500,6 +502,60 @@ TEST_F(DataDocument, FailedLoadsKeepTheSheet) {
       EXPECT_FALSE(r.Error.isEmpty()) << c.name;
     }
     EXPECT_EQ(fuzz::Snapshot(s), before) << c.name;
+  }
+}
+
+// A file's bytes that fail to read, or change, at the FailAt-th reading of their last byte: the
+// first reading counts the lines, the second fills the sheet. Later's bytes, when given, are read
+// once the first reading is over (the same size as the first).
+class TFlakyBytes final : public TByteSource {
+ public:
+  TFlakyBytes(QByteArray AFirst, int AFailAt, QByteArray ALater = {})
+      : FFirst(std::move(AFirst)), FLater(std::move(ALater)), FFailAt(AFailAt) {}
+  qint64 Size() const override { return FFirst.size(); }
+  qint64 ReadAt(qint64 Pos, char* To, qint64 Max) const override {
+    const QByteArray& bytes = FLastReads > 0 && !FLater.isEmpty() ? FLater : FFirst;
+    const qint64 n = std::clamp<qint64>(Size() - Pos, 0, Max);
+    if (n > 0 && Pos + n == Size() && ++FLastReads == FFailAt) throw EReadFailed(QStringLiteral("Input/output error"));
+    std::memcpy(To, bytes.constData() + Pos, size_t(n));
+    return n;
+  }
+
+ private:
+  QByteArray FFirst, FLater;
+  int FFailAt;
+  mutable int FLastReads = 0;
+};
+
+// A read that fails before the sheet is touched leaves it as it was; one that fails, or finds other
+// lines, while the sheet is filled leaves it empty rather than half loaded. Each says why.
+TEST_F(DataDocument, FailedReadsLeaveNoHalfSheet) {
+  const QByteArray tab("\xBB\tA\tB\r\n\t1\t2\r\n\t3\t4\r\n");
+  const struct {
+    TFlakyBytes Bytes;
+    bool Emptied;
+    const char* Why;
+  } cases[] = {
+      {TFlakyBytes(tab, 1), false, "Input/output error"},
+      {TFlakyBytes(tab, 2), true, "Input/output error"},
+      {TFlakyBytes("A,B\r\n1,2\r\n3,4\r\n", 2), true, "Input/output error"},
+      {TFlakyBytes(tab, 0, "\xBB\tA\tB\r\n\t1\t2\r\n\t3\r4\r\n"), true, "The file changed while it was read."},
+  };
+  for (const auto& c : cases) {
+    TPlainSheet s;
+    Fill(s);
+    const QStringList before = fuzz::Snapshot(s);
+    const TDataLoadResult r = ReadDataBytes(s, c.Bytes, true);
+    EXPECT_EQ(r.Status, dlUnreadable) << c.Why;
+    EXPECT_EQ(r.Error, QString::fromLatin1(c.Why));
+    EXPECT_EQ(r.SheetEmptied, c.Emptied) << c.Why;
+    if (c.Emptied) {
+      EXPECT_EQ(s.RowCount(), 2);
+      EXPECT_EQ(s.ColCount(), 2);
+      EXPECT_EQ(s.Cells(1, 1), QString());
+    } else {
+      EXPECT_EQ(fuzz::Snapshot(s), before);
+    }
   }
 }
 

@@ -28,7 +28,9 @@ void CheckBytesLoad(const QByteArray& Bytes, const QStringList& Lines, bool Head
   QStringList grid, own;
   for (const QString& l : Lines)
     if (!l.isEmpty()) (l.startsWith(QLatin1Char(';')) ? own : grid) << l;
-  const TSheetBytes text(Bytes);
+  const TMemoryBytes source(Bytes);
+  // Blocks of a few bytes: lines and line ends cut at every place.
+  const TSheetBytes text(source, 7);
   fuzz::Check(text.OtherLines() == own, "the bytes give the lines starting with ; in order");
   fuzz::Check(LoadedState([&](TPlainSheet& s) { return s.LoadFromStrings(grid, Header); }) ==
                   LoadedState([&](TPlainSheet& s) { return s.LoadFromBytes(text, Header); }),

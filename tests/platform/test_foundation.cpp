@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "common/TestEnv.h"
 #include "platform/Colors.h"
@@ -77,6 +80,52 @@ TEST(Lines, FileBytesReadWhole) {
   EXPECT_FALSE(ReadFileBytes(path + ".missing", back, &err));
   EXPECT_FALSE(err.isEmpty());
   EXPECT_EQ(back, QByteArray("kept"));
+}
+
+// A regular file is read where it lies, at any place, and a file cut short after it was opened is
+// told, not read as shorter; a pipe and a file that tells no size are read whole first.
+TEST(Lines, FileBytesReadByBlock) {
+  const QString path = QDir(testenv::WorkDir()).filePath("blocks.bin");
+  ASSERT_TRUE(WriteBytes(path, QByteArray("0123456789abcdef")));
+  QString err;
+  const std::unique_ptr<TByteSource> file = OpenFileBytes(path, &err);
+  ASSERT_TRUE(file) << err.toStdString();
+  ASSERT_EQ(file->Size(), 16);
+  char got[8] = {};
+  EXPECT_EQ(file->ReadAt(3, got, 4), 4);
+  EXPECT_EQ(QByteArray(got, 4), QByteArray("3456"));
+  EXPECT_EQ(file->ReadAt(13, got, 8), 3);
+  EXPECT_EQ(QByteArray(got, 3), QByteArray("def"));
+  ASSERT_TRUE(QFile::resize(path, 10));
+  try {
+    file->ReadAt(8, got, 8);
+    ADD_FAILURE() << "a file cut short read as shorter";
+  } catch (const EReadFailed& e) {
+    EXPECT_EQ(e.Reason(), QStringLiteral("The file changed while it was read."));
+  }
+
+  const QString fifo = QDir(testenv::WorkDir()).filePath("bytes.fifo");
+  QFile::remove(fifo);
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QByteArray piped = QByteArray("a\tb\r\n1\t2\r\n").repeated(20000);
+  std::thread writer([&] { WriteBytes(fifo, piped); });
+  const std::unique_ptr<TByteSource> pipe = OpenFileBytes(fifo, &err);
+  writer.join();
+  ASSERT_TRUE(pipe) << err.toStdString();
+  ASSERT_EQ(pipe->Size(), piped.size());
+  QByteArray back(piped.size(), Qt::Uninitialized);
+  EXPECT_EQ(pipe->ReadAt(0, back.data(), back.size()), piped.size());
+  EXPECT_EQ(back, piped);
+
+  const std::unique_ptr<TByteSource> proc = OpenFileBytes(QStringLiteral("/proc/self/status"));
+  ASSERT_TRUE(proc);
+  back.resize(5);
+  ASSERT_EQ(proc->ReadAt(0, back.data(), 5), 5);
+  EXPECT_EQ(back, QByteArray("Name:"));
+
+  err.clear();
+  EXPECT_FALSE(OpenFileBytes(path + ".missing", &err));
+  EXPECT_FALSE(err.isEmpty());
 }
 
 // A large file is read in pieces: a line break, a CR LF or a long line falling across the end of
