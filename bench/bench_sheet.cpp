@@ -45,7 +45,8 @@ void Fill(TZVDataSheet& s) {
     for (int c = 1; c <= kCols; ++c) s.SetCell(c, r, t[k++ & 65535]);
 }
 
-// Heap in use, large blocks that malloc maps on their own included.
+// Heap in use, large blocks that malloc maps on their own included (not the sheet's cell block,
+// which the sheet maps itself).
 size_t HeapInUse() {
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
@@ -409,19 +410,20 @@ void FillStore(TSheetCells& s) {
     for (int c = 1; c <= kCols; ++c) s.StoreCellText(c, r, t[k++ & 65535]);
 }
 
-// Parse and store of every cell; the heap the store holds afterwards (its rows included) per cell.
+// Parse and store of every cell; the memory the store holds afterwards (its rows included) per
+// cell, resident: its cell block is mapped on its own, outside malloc's figures.
 void BM_StoreFill(benchmark::State& state) {
   double bytesPerCell = 0;
   for (auto _ : state) {
     state.PauseTiming();
     malloc_trim(0);
-    const size_t before = HeapInUse();
+    const double before = benchmem::AnonResident();
     auto s = std::make_unique<TSheetCells>();
     s->Resize(kCols + 1, kRows + 1);
     state.ResumeTiming();
     FillStore(*s);
     state.PauseTiming();
-    bytesPerCell = double(HeapInUse() - before) / (double(kCols) * kRows);
+    bytesPerCell = (benchmem::AnonResident() - before) / (double(kCols) * kRows);
     s.reset();
     state.ResumeTiming();
   }
