@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
-
 #include <cstring>
 #include <new>
+#include <span>
 #include <type_traits>
 
 #include "platform/DateTimeUtil.h"

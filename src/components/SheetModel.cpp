@@ -109,13 +109,11 @@ void ScanLines(const char* From, const char* To, F&& Line) {
 // A line of the grid text: not empty and not one of the reader's own ";" lines.
 bool IsGridLine(const char* From, const char* End) { return End > From && *From != ';'; }
 
-// The end of the last whole line in Bytes[0, Size) when more bytes follow; 0 when no line ends
-// there. A CR at the very end may be the first half of a CR LF.
+// The end of the last whole line in Bytes[0, Size); 0 when no line ends there. A CR LF cut in two
+// gives an empty line more, which counts for nothing.
 size_t WholeLinesEnd(const char* Bytes, size_t Size) {
-  for (size_t i = Size; i-- > 0;) {
-    if (Bytes[i] == '\n') return i + 1;
-    if (Bytes[i] == '\r' && i + 1 < Size) return i + 1;
-  }
+  for (size_t i = Size; i-- > 0;)
+    if (Bytes[i] == '\n' || Bytes[i] == '\r') return i + 1;
   return 0;
 }
 

@@ -314,7 +314,9 @@ class TSheetModel {
   void SetSaveFormat(TFileFormat Value);
   TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader);
   // LoadFromStrings of the grid text of Text, parsed straight from its bytes: the same sheet,
-  // value for value and text for text, as LoadFromStrings of its lines decoded.
+  // value for value and text for text, as LoadFromStrings of its lines decoded. EReadFailed when
+  // its bytes cannot be read before the sheet is touched; ESheetReadFailed, the sheet emptied,
+  // when they fail or hold other lines as it is filled.
   TPasteResult LoadFromBytes(const TSheetBytes& Text, bool HasHeader);
   void SaveToStrings(QStringList& List);
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);

@@ -208,6 +208,31 @@ TEST_F(SheetCells, RowsKeepTheirCellsThroughReorderingAndResizing) {
   EXPECT_EQ(row(3), QStringLiteral("|||"));
 }
 
+// A store large enough for its cells to be mapped from the system on their own: rows added one at
+// a time beyond its room keep every cell, cases cut off and added again come back empty, and a
+// cleared store is empty throughout.
+TEST_F(SheetCells, LargeStoreGrowsAndClearsCellByCell) {
+  constexpr int kCols = 100, kRows = 1000;  // 1.6 MB of cells
+  s.Resize(kCols + 1, kRows + 1);
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kCols; ++c) s.StoreValue(c, r, ckNumber, c * 10000 + r);
+  for (int n = kRows + 2; n <= kRows + 301; ++n) s.Resize(kCols + 1, n);
+  s.Resize(kCols + 1, kRows - 99);
+  s.Resize(kCols + 1, kRows + 301);
+  int wrong = 0;
+  for (int r = 1; r <= kRows + 300; ++r)
+    for (int c = 1; c <= kCols; ++c) {
+      const bool kept = r <= kRows - 100;
+      wrong += kept ? s.Value(c, r) != c * 10000 + r : s.Kind(c, r) != ckText || !s.Text(c, r).isEmpty();
+    }
+  EXPECT_EQ(wrong, 0);
+  s.Clear();
+  for (int r = 1; r <= kRows + 300; ++r)
+    for (int c = 1; c <= kCols; ++c) wrong += s.Kind(c, r) != ckText || s.Value(c, r) != 0;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(s.RowCount(), kRows + 301);
+}
+
 struct SheetGrid : TStringGrid {
   using TStringGrid::SetCellStore;
 };
