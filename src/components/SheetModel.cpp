@@ -1429,10 +1429,13 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
                      for (const TSheetBytes::TPart& part : Text.FParts)
                        ScanSourceLines(Text.FSource, part.From, part.To, Text.FBlock, buffer,
                                        [&](const char* p, const char* end) {
-                                         if (!IsGridLine(p, end) || Rect.Top + k > Rect.Bottom) return;
-                                         res |= StoreCommaLine(DecodeWin1252(p, end - p),
-                                                               static_cast<int>(Rect.Top + k++), Rect.Left);
+                                         if (!IsGridLine(p, end)) return;
+                                         if (Rect.Top + k <= Rect.Bottom)
+                                           res |= StoreCommaLine(DecodeWin1252(p, end - p),
+                                                                 static_cast<int>(Rect.Top + k), Rect.Left);
+                                         ++k;
                                        });
+                     if (k != Text.LineCount()) throw EReadFailed::Changed();
                      return res;
                    });
 }

@@ -540,6 +540,8 @@ TEST_F(DataDocument, FailedReadsLeaveNoHalfSheet) {
       {TFlakyBytes(tab, 2), true, "Input/output error"},
       {TFlakyBytes("A,B\r\n1,2\r\n3,4\r\n", 2), true, "Input/output error"},
       {TFlakyBytes(tab, 0, "\xBB\tA\tB\r\n\t1\t2\r\n\t3\r4\r\n"), true, "The file changed while it was read."},
+      {TFlakyBytes("A,B\r\n1,2\r\n3,4\r\n", 0, "A,B\r\n1,2\r\n3\n4\r\n"), true,
+       "The file changed while it was read."},
   };
   for (const auto& c : cases) {
     TPlainSheet s;
