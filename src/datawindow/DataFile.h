@@ -11,7 +11,6 @@
 #include "components/SheetCore.h"
 
 class TByteSource;
-
 class TSheetModel;
 
 // Header slots: 0 ";;" description, then ";@w" widths, ";@t" time formats, ";@d" date-time
