@@ -1263,10 +1263,11 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
   return res;
 }
 
-TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const TGridRect& Rect, int Width) {
+TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect,
+                                       int Width) {
   TPasteResult res = 0;
   if (Rect.Top == 0)
-    res |= WriteTabLines(QStringList{Text.FirstLine()}, 0, TGridRect{Rect.Left, 0, Rect.Right, 0}, Width);
+    res |= WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, 0, Rect.Right, 0}, Width);
   // Fields that are not plain numbers are decoded where they are found and stored afterwards,
   // here: the text pool is the sheet's own.
   struct TField {
@@ -1420,9 +1421,10 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
                                         "free.")
                              .arg(MegabytesText(need), MegabytesText(room)),
                          false);
-  return LoadSheet(Text.FirstLine(), Text.LineCount(), HasHeader,
+  const QString first = Text.FirstLine();
+  return LoadSheet(first, Text.LineCount(), HasHeader,
                    [&](TFileFormat Format, const TGridRect& Rect, int Width) {
-                     if (!IsCommaLayout(Format)) return LoadTabBytes(Text, Rect, Width);
+                     if (!IsCommaLayout(Format)) return LoadTabBytes(Text, first, Rect, Width);
                      TPasteResult res = 0;
                      qint64 k = 0;
                      std::vector<char> buffer;

@@ -394,8 +394,9 @@ class TSheetModel {
   // WriteTabLines into a sheet just made empty: plain numbers go straight into their cells, rows
   // side by side when there are many; every other field is stored after them as usual.
   TPasteResult LoadTabLines(const QStringList& List, const TGridRect& Rect, int Width);
-  // LoadTabLines from bytes: the grid lines of Text below the names line.
-  TPasteResult LoadTabBytes(const TSheetBytes& Text, const TGridRect& Rect, int Width);
+  // LoadTabLines from bytes: the grid lines of Text below the names line, FirstLine being Text's
+  // first line as already read.
+  TPasteResult LoadTabBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect, int Width);
   // The one comma-text line of row ARow, its fields from column FirstCol on.
   TPasteResult StoreCommaLine(QStringView Line, int ARow, int FirstCol);
   // The frame of both loads: the layout told from FirstLine, the checks, the new sheet of
