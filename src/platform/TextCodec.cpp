@@ -309,12 +309,12 @@ bool WriteAll(int Fd, const char* Data, qsizetype Size) {
 
 // A file descriptor that every write goes through unbuffered, each step checked: a full disk
 // shows at the write that meets it, not at a flush nobody looks at.
-class TFileSink {
+class TFileSink final : public TWriteSink {
  public:
   explicit TFileSink(int Fd) : m_fd(Fd) {}
   TFileSink(const TFileSink&) = delete;
   TFileSink& operator=(const TFileSink&) = delete;
-  bool Put(const char* Data, qsizetype Size) {
+  bool Put(const char* Data, qsizetype Size) override {
     if (!WriteAll(m_fd, Data, Size)) return Fail(errno);
     m_written += Size;
     return true;
@@ -445,6 +445,11 @@ bool SafeWriteFile(const QString& FileName, bool Backup, QString* Error,
   return true;
 }
 }  // namespace
+
+bool WriteFileWith(const QString& FileName, const std::function<bool(TWriteSink&)>& Produce, QString* Error,
+                   bool Backup) {
+  return SafeWriteFile(FileName, Backup, Error, [&Produce](TFileSink& Sink) { return Produce(Sink); });
+}
 
 bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* Error, bool Backup) {
   return SafeWriteFile(FileName, Backup, Error,

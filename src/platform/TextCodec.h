@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <memory>
 
 constexpr char16_t TagMarker = 0x00BB;  // "»", byte 0xBB on disk
@@ -83,6 +84,18 @@ std::unique_ptr<TByteSource> OpenFileBytes(const QString& FileName, QString* Err
 // with a writable file), the file is written in place, its old contents put back if that fails.
 bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString* Error = nullptr,
                     bool Backup = false);
+// Where a writer's producer puts its bytes. Put is false once a write failed: the producer stops
+// then and returns false.
+class TWriteSink {
+ public:
+  virtual ~TWriteSink() = default;
+  virtual bool Put(const char* Data, qsizetype Size) = 0;
+};
+// The same way for contents made piece by piece while they are written, so that a large file is
+// never held whole in memory. Produce returns false when it stopped (a failed Put); an exception
+// it throws (bad_alloc) leaves the file and its backup as they were and is passed on.
+bool WriteFileWith(const QString& FileName, const std::function<bool(TWriteSink&)>& Produce,
+                   QString* Error = nullptr, bool Backup = false);
 // The same for raw bytes.
 bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* Error = nullptr,
                      bool Backup = false);
