@@ -238,51 +238,77 @@ void TVX_MWiz::CreateComponents() {
   MWPageControl = new QStackedWidget(this);
   root->addWidget(MWPageControl, 1);
 
-  // Page 0: labels.
-  MWTabSheetLabels = new QWidget;
-  {
-    auto* l = new QGridLayout(MWTabSheetLabels);
-    MWLabelTitle = new QLabel(QStringLiteral("Matrix Analysis Wizard (MAW)"), MWTabSheetLabels);
-    l->addWidget(MWLabelTitle, 0, 0, 1, 2);
-    MWImage = new QLabel(MWTabSheetLabels);
-    MWImage->setPixmap(QPixmap::fromImage(WizardPicture()));
-    l->addWidget(MWImage, 1, 0, 3, 1);
-    l->addWidget(
-        WrappedLabel(QStringLiteral("Use the Back and Next buttons to navigate. Click the Close button to exit at "
-                                    "any time. Click the Help button or press F1 for help on the current page"),
-                     MWTabSheetLabels),
-        1, 1);
-    l->addWidget(WrappedLabel(QStringLiteral("MAW detailed output is sent to the TextPad. If the TextPad window is not "
-                                             "visible, click the TextPad button below."),
-                              MWTabSheetLabels),
-                 2, 1);
-    l->addWidget(
-        WrappedLabel(QStringLiteral("When using the MAW the DataSheet contents cannot be modified. Close the MAW "
-                                    "if you need to resume editing."),
-                     MWTabSheetLabels),
-        3, 1);
-    auto* box = new QGroupBox(QStringLiteral(" Labels && Comments "), MWTabSheetLabels);
-    auto* bl = new QGridLayout(box);
-    bl->addWidget(new QLabel(QStringLiteral("Take column labels from:"), box), 0, 0);
-    CBoxPrimary = new QComboBox(box);
-    bl->addWidget(CBoxPrimary, 0, 1);
-    bl->addWidget(new QLabel(QStringLiteral("Take comments from:"), box), 1, 0);
-    CBoxSecondary = new QComboBox(box);
-    bl->addWidget(CBoxSecondary, 1, 1);
-    bl->addWidget(
-        WrappedLabel(QStringLiteral("Indicate here which variable(s) contain label and comments for the matrix "
-                                    "columns (both are optional)."),
-                     box),
-        0, 2, 2, 1);
-    for (QComboBox* c : {CBoxPrimary, CBoxSecondary}) {
-      c->setMaxVisibleItems(15);
-      connect(c, &QComboBox::activated, this, [this, c] { CBoxPrimaryChange(c); });
-    }
-    l->addWidget(box, 4, 0, 1, 2);
-  }
+  CreateLabelsPage();
   MWPageControl->addWidget(MWTabSheetLabels);
 
-  // The pop-up menu of the case list and of the Reactions grid.
+  CreatePopupMenu();
+
+  CreateInputPage();
+  MWPageControl->addWidget(MWTabSheetInput);
+
+  CreateSVDSetupPage();
+  MWPageControl->addWidget(MWTabSheetSVDSetup);
+
+  CreateModelPage();
+  MWPageControl->addWidget(MWTabSheetModel);
+
+  CreateReactionsPage();
+  MWPageControl->addWidget(MWTabSheetReactions);
+
+  root->addLayout(CreateNavigation());
+
+  // Leaving the weight grid (also from its in-place editor) settles the weights.
+  FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
+    if (Old && IsInside(Old, MWStringGridWeight) && !IsInside(Now, MWStringGridWeight))
+      MWStringGridWeightExit(MWStringGridWeight);
+  });
+}
+
+// Page 0: labels.
+void TVX_MWiz::CreateLabelsPage() {
+  MWTabSheetLabels = new QWidget;
+  auto* l = new QGridLayout(MWTabSheetLabels);
+  MWLabelTitle = new QLabel(QStringLiteral("Matrix Analysis Wizard (MAW)"), MWTabSheetLabels);
+  l->addWidget(MWLabelTitle, 0, 0, 1, 2);
+  MWImage = new QLabel(MWTabSheetLabels);
+  MWImage->setPixmap(QPixmap::fromImage(WizardPicture()));
+  l->addWidget(MWImage, 1, 0, 3, 1);
+  l->addWidget(
+      WrappedLabel(QStringLiteral("Use the Back and Next buttons to navigate. Click the Close button to exit at "
+                                  "any time. Click the Help button or press F1 for help on the current page"),
+                   MWTabSheetLabels),
+      1, 1);
+  l->addWidget(WrappedLabel(QStringLiteral("MAW detailed output is sent to the TextPad. If the TextPad window is not "
+                                           "visible, click the TextPad button below."),
+                            MWTabSheetLabels),
+               2, 1);
+  l->addWidget(
+      WrappedLabel(QStringLiteral("When using the MAW the DataSheet contents cannot be modified. Close the MAW "
+                                  "if you need to resume editing."),
+                   MWTabSheetLabels),
+      3, 1);
+  auto* box = new QGroupBox(QStringLiteral(" Labels && Comments "), MWTabSheetLabels);
+  auto* bl = new QGridLayout(box);
+  bl->addWidget(new QLabel(QStringLiteral("Take column labels from:"), box), 0, 0);
+  CBoxPrimary = new QComboBox(box);
+  bl->addWidget(CBoxPrimary, 0, 1);
+  bl->addWidget(new QLabel(QStringLiteral("Take comments from:"), box), 1, 0);
+  CBoxSecondary = new QComboBox(box);
+  bl->addWidget(CBoxSecondary, 1, 1);
+  bl->addWidget(
+      WrappedLabel(QStringLiteral("Indicate here which variable(s) contain label and comments for the matrix "
+                                  "columns (both are optional)."),
+                   box),
+      0, 2, 2, 1);
+  for (QComboBox* c : {CBoxPrimary, CBoxSecondary}) {
+    c->setMaxVisibleItems(15);
+    connect(c, &QComboBox::activated, this, [this, c] { CBoxPrimaryChange(c); });
+  }
+  l->addWidget(box, 4, 0, 1, 2);
+}
+
+// The pop-up menu of the case list and of the Reactions grid.
+void TVX_MWiz::CreatePopupMenu() {
   MWPopupMenu = new QMenu(this);
   Delete1 = MWPopupMenu->addAction(QStringLiteral("Delete"));
   Include1 = MWPopupMenu->addAction(QStringLiteral("Include"));
@@ -298,285 +324,283 @@ void TVX_MWiz::CreateComponents() {
     connect(a, &QAction::triggered, this, [this, a] { PMModifySetClick(a); });
   for (QAction* a : {AssemblageA1, AssemblageB1, AssemblageUndefined1})
     connect(a, &QAction::triggered, this, [this, a] { PMModifyAssemblageClick(a); });
+}
 
-  // Page 1: the case list.
+// Page 1: the case list.
+void TVX_MWiz::CreateInputPage() {
   MWTabSheetInput = new QWidget;
-  {
-    auto* l = new QGridLayout(MWTabSheetInput);
-    auto* model = new QStandardItemModel(0, 3, MWTabSheetInput);
-    model->setHorizontalHeaderLabels({QStringLiteral("Case"), QStringLiteral("Label"), QStringLiteral("Comment")});
-    MWHeaderControl = new QHeaderView(Qt::Horizontal, MWTabSheetInput);
-    MWHeaderControl->setModel(model);
-    MWHeaderControl->setSectionsClickable(false);
-    MWHeaderControl->resizeSection(0, 60);
-    MWHeaderControl->resizeSection(1, 180);
-    MWHeaderControl->setStretchLastSection(true);
-    connect(MWHeaderControl, &QHeaderView::sectionResized, this, [this] { MWHeaderControlSectionResize(); });
-    MWHeaderControl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    l->addWidget(MWHeaderControl, 0, 0);
-    MWFnpLBox = new QListWidget(MWTabSheetInput);
-    MWFnpLBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    MWFnpLBox->setContextMenuPolicy(Qt::CustomContextMenu);
-    MWFnpLBox->setAcceptDrops(true);
-    MWFnpLBox->viewport()->setAcceptDrops(true);
-    MWFnpLBox->viewport()->installEventFilter(this);
-    connect(MWFnpLBox, &QListWidget::customContextMenuRequested, this,
-            [this](const QPoint& P) { MWPopupMenu->popup(MWFnpLBox->viewport()->mapToGlobal(P)); });
-    connect(MWFnpLBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
-    l->addWidget(MWFnpLBox, 1, 0, 3, 1);
-    l->setRowStretch(3, 1);
-    MWSButtonAdd = new QToolButton(MWTabSheetInput);
-    MWSButtonAdd->setText(QStringLiteral("+"));
-    MWSButtonAdd->setToolTip(QStringLiteral("Add"));
-    MWSButtonDelete = new QToolButton(MWTabSheetInput);
-    MWSButtonDelete->setText(QStringLiteral("-"));
-    MWSButtonDelete->setToolTip(QStringLiteral("Delete"));
-    connect(MWSButtonAdd, &QToolButton::clicked, this, [this] { MWSButtonAddClick(MWSButtonAdd); });
-    connect(MWSButtonDelete, &QToolButton::clicked, this, [this] { MWSButtonDeleteClick(MWSButtonDelete); });
-    l->addWidget(MWSButtonAdd, 1, 1);
-    l->addWidget(MWSButtonDelete, 2, 1);
-    MWPanelCasesAdded = new QLabel(QStringLiteral("0"), MWTabSheetInput);
-    MWPanelCasesAdded->setToolTip(QStringLiteral("Total objects added"));
-    MWPanelCasesAdded->setAlignment(Qt::AlignCenter);
-    l->addWidget(MWPanelCasesAdded, 3, 1);
-    l->addWidget(
-        WrappedLabel(QStringLiteral("Add objects (compositions) to the input matrix by selecting cases in the "
-                                    "datasheet and clicking the Add button. To remove an existing object, select "
-                                    "it in the list and click the Delete button."),
-                     MWTabSheetInput),
-        4, 0, 1, 2);
-  }
-  MWPageControl->addWidget(MWTabSheetInput);
+  auto* l = new QGridLayout(MWTabSheetInput);
+  auto* model = new QStandardItemModel(0, 3, MWTabSheetInput);
+  model->setHorizontalHeaderLabels({QStringLiteral("Case"), QStringLiteral("Label"), QStringLiteral("Comment")});
+  MWHeaderControl = new QHeaderView(Qt::Horizontal, MWTabSheetInput);
+  MWHeaderControl->setModel(model);
+  MWHeaderControl->setSectionsClickable(false);
+  MWHeaderControl->resizeSection(0, 60);
+  MWHeaderControl->resizeSection(1, 180);
+  MWHeaderControl->setStretchLastSection(true);
+  connect(MWHeaderControl, &QHeaderView::sectionResized, this, [this] { MWHeaderControlSectionResize(); });
+  MWHeaderControl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  l->addWidget(MWHeaderControl, 0, 0);
+  MWFnpLBox = new QListWidget(MWTabSheetInput);
+  MWFnpLBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  MWFnpLBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  MWFnpLBox->setAcceptDrops(true);
+  MWFnpLBox->viewport()->setAcceptDrops(true);
+  MWFnpLBox->viewport()->installEventFilter(this);
+  connect(MWFnpLBox, &QListWidget::customContextMenuRequested, this,
+          [this](const QPoint& P) { MWPopupMenu->popup(MWFnpLBox->viewport()->mapToGlobal(P)); });
+  connect(MWFnpLBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
+  l->addWidget(MWFnpLBox, 1, 0, 3, 1);
+  l->setRowStretch(3, 1);
+  MWSButtonAdd = new QToolButton(MWTabSheetInput);
+  MWSButtonAdd->setText(QStringLiteral("+"));
+  MWSButtonAdd->setToolTip(QStringLiteral("Add"));
+  MWSButtonDelete = new QToolButton(MWTabSheetInput);
+  MWSButtonDelete->setText(QStringLiteral("-"));
+  MWSButtonDelete->setToolTip(QStringLiteral("Delete"));
+  connect(MWSButtonAdd, &QToolButton::clicked, this, [this] { MWSButtonAddClick(MWSButtonAdd); });
+  connect(MWSButtonDelete, &QToolButton::clicked, this, [this] { MWSButtonDeleteClick(MWSButtonDelete); });
+  l->addWidget(MWSButtonAdd, 1, 1);
+  l->addWidget(MWSButtonDelete, 2, 1);
+  MWPanelCasesAdded = new QLabel(QStringLiteral("0"), MWTabSheetInput);
+  MWPanelCasesAdded->setToolTip(QStringLiteral("Total objects added"));
+  MWPanelCasesAdded->setAlignment(Qt::AlignCenter);
+  l->addWidget(MWPanelCasesAdded, 3, 1);
+  l->addWidget(
+      WrappedLabel(QStringLiteral("Add objects (compositions) to the input matrix by selecting cases in the "
+                                  "datasheet and clicking the Add button. To remove an existing object, select "
+                                  "it in the list and click the Delete button."),
+                   MWTabSheetInput),
+      4, 0, 1, 2);
+}
 
-  // Page 2: SVD set-up.
+// Page 2: SVD set-up.
+void TVX_MWiz::CreateSVDSetupPage() {
   MWTabSheetSVDSetup = new QWidget;
-  {
-    // Three groups on a page of the wizard's fixed height: they keep to narrow margins so that
-    // the explanations show whole also in a font wider than Tahoma.
-    auto* l = new QVBoxLayout(MWTabSheetSVDSetup);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    auto* wbox = new QGroupBox(QStringLiteral(" Weighting Setup "), MWTabSheetSVDSetup);
-    auto* wl = new QGridLayout(wbox);
-    wl->setContentsMargins(6, 4, 6, 4);
-    wl->setVerticalSpacing(4);
-    wl->addWidget(
-        WrappedLabel(QStringLiteral("Specify here whether you want matrix rows to be weighted and the weights to "
-                                    "use. Diffferential weighting of matrix rows can be useful when doing matrix "
-                                    "approximation, to enhance model fit of some components. Do not use "
-                                    "otherwise."),
-                     wbox),
-        0, 0, 1, 2);
-    MWChkBoxWeight =
-        new QCheckBox(QStringLiteral("&Apply the following weighting factors to matrix rows (components) :"), wbox);
-    connect(MWChkBoxWeight, &QCheckBox::toggled, this, [this] { UpdateControls(); });
-    wl->addWidget(MWChkBoxWeight, 1, 0, 1, 2);
-    MWStringGridWeight = new QTableWidget(2, 0, wbox);
-    MWStringGridWeight->horizontalHeader()->hide();
-    MWStringGridWeight->verticalHeader()->hide();
-    MWStringGridWeight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MWStringGridWeight->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* weightEditor = new TEditTextDelegate(MWStringGridWeight);
-    weightEditor->OnSetEditText = [this](int ACol, int ARow, const QString& Value) {
-      MWStringGridWeightSetEditText(MWStringGridWeight, ACol, ARow, Value);
-    };
-    MWStringGridWeight->setItemDelegate(weightEditor);
-    connect(MWStringGridWeight, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
-      if (!FUpdatingWeights) MWStringGridWeightSetEditText(MWStringGridWeight, Item->column(), Item->row(), Item->text());
-    });
-    wl->addWidget(MWStringGridWeight, 2, 0, 1, 2);
-    MWSBtnResetWeights = new QToolButton(wbox);
-    MWSBtnResetWeights->setText(QStringLiteral("&Reset weights"));
-    connect(MWSBtnResetWeights, &QToolButton::clicked, this, [this] { MWSBtnResetWeightsClick(MWSBtnResetWeights); });
-    wl->addWidget(MWSBtnResetWeights, 3, 0);
-    MWChkBoxOutWeighted = new QCheckBox(QStringLiteral("&Output weighted matrix"), wbox);
-    wl->addWidget(MWChkBoxOutWeighted, 3, 1);
-    l->addWidget(wbox);
-    auto* tbox = new QGroupBox(QStringLiteral(" Tolerance Setup "), MWTabSheetSVDSetup);
-    auto* tl = new QHBoxLayout(tbox);
-    tl->setContentsMargins(6, 4, 6, 4);
-    MWSBtnEditErr = new QToolButton(tbox);
-    MWSBtnEditErr->setText(QStringLiteral("&Edit tolerance matrix..."));
-    connect(MWSBtnEditErr, &QToolButton::clicked, this, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
-    tl->addWidget(MWSBtnEditErr);
-    tl->addWidget(
-        WrappedLabel(QStringLiteral("Click to inspect or modify tolerance values for the current input matrix. "
-                                    "The tolerance matrix serves as a reference for tolerable deviations in "
-                                    "matrix models."),
-                     tbox),
-        1);
-    l->addWidget(tbox);
-    auto* ibox = new QGroupBox(QStringLiteral(" Info "), MWTabSheetSVDSetup);
-    auto* il = new QVBoxLayout(ibox);
-    il->setContentsMargins(6, 4, 6, 4);
-    MWLabelInputInfo = WrappedLabel(QString(), ibox);
-    il->addWidget(MWLabelInputInfo);
-    l->addWidget(ibox);
-  }
-  MWPageControl->addWidget(MWTabSheetSVDSetup);
+  // Three groups on a page of the wizard's fixed height: they keep to narrow margins so that
+  // the explanations show whole also in a font wider than Tahoma.
+  auto* l = new QVBoxLayout(MWTabSheetSVDSetup);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  auto* wbox = new QGroupBox(QStringLiteral(" Weighting Setup "), MWTabSheetSVDSetup);
+  auto* wl = new QGridLayout(wbox);
+  wl->setContentsMargins(6, 4, 6, 4);
+  wl->setVerticalSpacing(4);
+  wl->addWidget(
+      WrappedLabel(QStringLiteral("Specify here whether you want matrix rows to be weighted and the weights to "
+                                  "use. Diffferential weighting of matrix rows can be useful when doing matrix "
+                                  "approximation, to enhance model fit of some components. Do not use "
+                                  "otherwise."),
+                   wbox),
+      0, 0, 1, 2);
+  MWChkBoxWeight =
+      new QCheckBox(QStringLiteral("&Apply the following weighting factors to matrix rows (components) :"), wbox);
+  connect(MWChkBoxWeight, &QCheckBox::toggled, this, [this] { UpdateControls(); });
+  wl->addWidget(MWChkBoxWeight, 1, 0, 1, 2);
+  MWStringGridWeight = new QTableWidget(2, 0, wbox);
+  MWStringGridWeight->horizontalHeader()->hide();
+  MWStringGridWeight->verticalHeader()->hide();
+  MWStringGridWeight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MWStringGridWeight->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* weightEditor = new TEditTextDelegate(MWStringGridWeight);
+  weightEditor->OnSetEditText = [this](int ACol, int ARow, const QString& Value) {
+    MWStringGridWeightSetEditText(MWStringGridWeight, ACol, ARow, Value);
+  };
+  MWStringGridWeight->setItemDelegate(weightEditor);
+  connect(MWStringGridWeight, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
+    if (!FUpdatingWeights) MWStringGridWeightSetEditText(MWStringGridWeight, Item->column(), Item->row(), Item->text());
+  });
+  wl->addWidget(MWStringGridWeight, 2, 0, 1, 2);
+  MWSBtnResetWeights = new QToolButton(wbox);
+  MWSBtnResetWeights->setText(QStringLiteral("&Reset weights"));
+  connect(MWSBtnResetWeights, &QToolButton::clicked, this, [this] { MWSBtnResetWeightsClick(MWSBtnResetWeights); });
+  wl->addWidget(MWSBtnResetWeights, 3, 0);
+  MWChkBoxOutWeighted = new QCheckBox(QStringLiteral("&Output weighted matrix"), wbox);
+  wl->addWidget(MWChkBoxOutWeighted, 3, 1);
+  l->addWidget(wbox);
+  auto* tbox = new QGroupBox(QStringLiteral(" Tolerance Setup "), MWTabSheetSVDSetup);
+  auto* tl = new QHBoxLayout(tbox);
+  tl->setContentsMargins(6, 4, 6, 4);
+  MWSBtnEditErr = new QToolButton(tbox);
+  MWSBtnEditErr->setText(QStringLiteral("&Edit tolerance matrix..."));
+  connect(MWSBtnEditErr, &QToolButton::clicked, this, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
+  tl->addWidget(MWSBtnEditErr);
+  tl->addWidget(
+      WrappedLabel(QStringLiteral("Click to inspect or modify tolerance values for the current input matrix. "
+                                  "The tolerance matrix serves as a reference for tolerable deviations in "
+                                  "matrix models."),
+                   tbox),
+      1);
+  l->addWidget(tbox);
+  auto* ibox = new QGroupBox(QStringLiteral(" Info "), MWTabSheetSVDSetup);
+  auto* il = new QVBoxLayout(ibox);
+  il->setContentsMargins(6, 4, 6, 4);
+  MWLabelInputInfo = WrappedLabel(QString(), ibox);
+  il->addWidget(MWLabelInputInfo);
+  l->addWidget(ibox);
+}
 
-  // Page 3: model.
+// Page 3: model.
+void TVX_MWiz::CreateModelPage() {
   MWTabSheetModel = new QWidget;
-  {
-    auto* l = new QGridLayout(MWTabSheetModel);
-    auto* pbox = new QGroupBox(QStringLiteral(" Properties of the input matrix "), MWTabSheetModel);
-    auto* pl = new QGridLayout(pbox);
-    pl->addWidget(new QLabel(QStringLiteral("Singular Values:"), pbox), 0, 0);
-    MWStringGridSValues = new QTableWidget(1, 0, pbox);
-    MWStringGridSValues->horizontalHeader()->hide();
-    MWStringGridSValues->verticalHeader()->hide();
-    // One row as high as the grid: a scroll bar would lie over the values. The arrow keys bring
-    // the further values into view.
-    MWStringGridSValues->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MWStringGridSValues->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MWStringGridSValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    pl->addWidget(MWStringGridSValues, 0, 1);
-    MWSBtnShowSVPlot = new QToolButton(pbox);
-    MWSBtnShowSVPlot->setText(QStringLiteral("View Plot"));
-    MWSBtnShowSVPlot->setToolTip(QStringLiteral("View Plot"));
-    MWSBtnShowSVPlot->setCheckable(true);
-    connect(MWSBtnShowSVPlot, &QToolButton::clicked, this, [this] { MWSBtnShowSVPlotClick(MWSBtnShowSVPlot); });
-    pl->addWidget(MWSBtnShowSVPlot, 0, 2);
+  auto* l = new QGridLayout(MWTabSheetModel);
+  auto* pbox = new QGroupBox(QStringLiteral(" Properties of the input matrix "), MWTabSheetModel);
+  auto* pl = new QGridLayout(pbox);
+  pl->addWidget(new QLabel(QStringLiteral("Singular Values:"), pbox), 0, 0);
+  MWStringGridSValues = new QTableWidget(1, 0, pbox);
+  MWStringGridSValues->horizontalHeader()->hide();
+  MWStringGridSValues->verticalHeader()->hide();
+  // One row as high as the grid: a scroll bar would lie over the values. The arrow keys bring
+  // the further values into view.
+  MWStringGridSValues->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MWStringGridSValues->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MWStringGridSValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  pl->addWidget(MWStringGridSValues, 0, 1);
+  MWSBtnShowSVPlot = new QToolButton(pbox);
+  MWSBtnShowSVPlot->setText(QStringLiteral("View Plot"));
+  MWSBtnShowSVPlot->setToolTip(QStringLiteral("View Plot"));
+  MWSBtnShowSVPlot->setCheckable(true);
+  connect(MWSBtnShowSVPlot, &QToolButton::clicked, this, [this] { MWSBtnShowSVPlotClick(MWSBtnShowSVPlot); });
+  pl->addWidget(MWSBtnShowSVPlot, 0, 2);
 
-    MWGroupBoxRankCalc = new QGroupBox(QStringLiteral(" Zero threshold && rank "), pbox);
-    auto* rl = new QGridLayout(MWGroupBoxRankCalc);
-    rl->addWidget(new QLabel(QStringLiteral("Numeric zero threshold:"), MWGroupBoxRankCalc), 0, 0);
-    PanelNumericZero = new QLabel(MWGroupBoxRankCalc);
-    rl->addWidget(PanelNumericZero, 0, 1);
-    rl->addWidget(new QLabel(QStringLiteral("Numeric rank:"), MWGroupBoxRankCalc), 0, 2);
-    MWPanelNumericRank = new QLabel(MWGroupBoxRankCalc);
-    rl->addWidget(MWPanelNumericRank, 0, 3);
-    rl->addWidget(new QLabel(QStringLiteral("Guess zero threshold:"), MWGroupBoxRankCalc), 1, 0);
-    auto* tl = new QHBoxLayout;
-    MWNumEditGuessThreshold = new TMWNumEdit(MWGroupBoxRankCalc);
-    MWNumEditGuessThreshold->OnChange = [this](QObject* S) { MWNumEditGuessThresholdChange(S); };
-    UpDownEditGuessThreshold = new TMWUpDown(MWGroupBoxRankCalc);
-    UpDownEditGuessThreshold->OnClick = [this](QObject* S, TUDBtnType B) { UpDownEditGuessThresholdClick(S, B); };
-    tl->addWidget(MWNumEditGuessThreshold);
-    tl->addWidget(UpDownEditGuessThreshold);
-    rl->addLayout(tl, 1, 1);
-    rl->addWidget(new QLabel(QStringLiteral("Guess rank:"), MWGroupBoxRankCalc), 1, 2);
-    MWPanelThresholdRank = new QLabel(MWGroupBoxRankCalc);
-    rl->addWidget(MWPanelThresholdRank, 1, 3);
-    rl->addWidget(
-        WrappedLabel(QStringLiteral("Change the guess zero threshold or the desired model rank (below) to "
-                                    "define the matrix model to be analyzed. Be sure to test any matrix model "
-                                    "before accepting it (before clicking the <Next> button)."),
-                     MWGroupBoxRankCalc),
-        2, 0, 1, 4);
-    rl->addWidget(
-        WrappedLabel(QStringLiteral("The <View Plot> button toggles to a graphical display of singular values "
-                                    "and zero threshold."),
-                     MWGroupBoxRankCalc),
-        3, 0, 1, 4);
-    pl->addWidget(MWGroupBoxRankCalc, 1, 0, 1, 3);
+  MWGroupBoxRankCalc = new QGroupBox(QStringLiteral(" Zero threshold && rank "), pbox);
+  auto* rl = new QGridLayout(MWGroupBoxRankCalc);
+  rl->addWidget(new QLabel(QStringLiteral("Numeric zero threshold:"), MWGroupBoxRankCalc), 0, 0);
+  PanelNumericZero = new QLabel(MWGroupBoxRankCalc);
+  rl->addWidget(PanelNumericZero, 0, 1);
+  rl->addWidget(new QLabel(QStringLiteral("Numeric rank:"), MWGroupBoxRankCalc), 0, 2);
+  MWPanelNumericRank = new QLabel(MWGroupBoxRankCalc);
+  rl->addWidget(MWPanelNumericRank, 0, 3);
+  rl->addWidget(new QLabel(QStringLiteral("Guess zero threshold:"), MWGroupBoxRankCalc), 1, 0);
+  auto* tl = new QHBoxLayout;
+  MWNumEditGuessThreshold = new TMWNumEdit(MWGroupBoxRankCalc);
+  MWNumEditGuessThreshold->OnChange = [this](QObject* S) { MWNumEditGuessThresholdChange(S); };
+  UpDownEditGuessThreshold = new TMWUpDown(MWGroupBoxRankCalc);
+  UpDownEditGuessThreshold->OnClick = [this](QObject* S, TUDBtnType B) { UpDownEditGuessThresholdClick(S, B); };
+  tl->addWidget(MWNumEditGuessThreshold);
+  tl->addWidget(UpDownEditGuessThreshold);
+  rl->addLayout(tl, 1, 1);
+  rl->addWidget(new QLabel(QStringLiteral("Guess rank:"), MWGroupBoxRankCalc), 1, 2);
+  MWPanelThresholdRank = new QLabel(MWGroupBoxRankCalc);
+  rl->addWidget(MWPanelThresholdRank, 1, 3);
+  rl->addWidget(
+      WrappedLabel(QStringLiteral("Change the guess zero threshold or the desired model rank (below) to "
+                                  "define the matrix model to be analyzed. Be sure to test any matrix model "
+                                  "before accepting it (before clicking the <Next> button)."),
+                   MWGroupBoxRankCalc),
+      2, 0, 1, 4);
+  rl->addWidget(
+      WrappedLabel(QStringLiteral("The <View Plot> button toggles to a graphical display of singular values "
+                                  "and zero threshold."),
+                   MWGroupBoxRankCalc),
+      3, 0, 1, 4);
+  pl->addWidget(MWGroupBoxRankCalc, 1, 0, 1, 3);
 
-    MWPanelSVPlot = new QWidget(pbox);
-    auto* sl = new QHBoxLayout(MWPanelSVPlot);
-    sl->setContentsMargins(0, 0, 0, 0);
-    MWPaintBoxSValues = new TZVGLPaintBox(MWPanelSVPlot);
-    MWPaintBoxSValues->SetBufferedPaintCanvas(true);
-    MWPaintBoxSValues->SetColor(kLightColor);
-    MWPaintBoxSValues->SetWantDefaultBkgrnd(true);
-    MWPaintBoxSValues->OnPaint = [this](QObject* S) { MWPaintBoxSValuesPaint(S); };
-    sl->addWidget(MWPaintBoxSValues, 1);
-    MWPanelSVPlot->hide();
-    pl->addWidget(MWPanelSVPlot, 2, 0, 1, 2);
-    UpDownPlotThreshold = new TMWUpDown(pbox);
-    UpDownPlotThreshold->OnClick = [this](QObject* S, TUDBtnType B) { UpDownEditGuessThresholdClick(S, B); };
-    UpDownPlotThreshold->hide();
-    pl->addWidget(UpDownPlotThreshold, 2, 2);
-    l->addWidget(pbox, 0, 0);
+  MWPanelSVPlot = new QWidget(pbox);
+  auto* sl = new QHBoxLayout(MWPanelSVPlot);
+  sl->setContentsMargins(0, 0, 0, 0);
+  MWPaintBoxSValues = new TZVGLPaintBox(MWPanelSVPlot);
+  MWPaintBoxSValues->SetBufferedPaintCanvas(true);
+  MWPaintBoxSValues->SetColor(kLightColor);
+  MWPaintBoxSValues->SetWantDefaultBkgrnd(true);
+  MWPaintBoxSValues->OnPaint = [this](QObject* S) { MWPaintBoxSValuesPaint(S); };
+  sl->addWidget(MWPaintBoxSValues, 1);
+  MWPanelSVPlot->hide();
+  pl->addWidget(MWPanelSVPlot, 2, 0, 1, 2);
+  UpDownPlotThreshold = new TMWUpDown(pbox);
+  UpDownPlotThreshold->OnClick = [this](QObject* S, TUDBtnType B) { UpDownEditGuessThresholdClick(S, B); };
+  UpDownPlotThreshold->hide();
+  pl->addWidget(UpDownPlotThreshold, 2, 2);
+  l->addWidget(pbox, 0, 0);
 
-    auto* mbox = new QGroupBox(QStringLiteral(" Matrix Model "), MWTabSheetModel);
-    auto* ml = new QHBoxLayout(mbox);
-    ml->addWidget(new QLabel(QStringLiteral("Desired model rank:"), mbox));
-    MWSpinEditDesiredRank = new TArrowSpin(mbox);
-    MWSpinEditDesiredRank->setRange(1, 1);
-    connect(MWSpinEditDesiredRank, &QSpinBox::valueChanged, this, [this] {
-      if (!FUpdatingSpin) MWSpinEditDesiredRankChange(MWSpinEditDesiredRank);
-    });
-    ml->addWidget(MWSpinEditDesiredRank);
-    MWSBtnTestModel = new QToolButton(mbox);
-    MWSBtnTestModel->setText(QStringLiteral("&Test Model"));
-    connect(MWSBtnTestModel, &QToolButton::clicked, this, [this] { MWSBtnTestModelClick(MWSBtnTestModel); });
-    ml->addWidget(MWSBtnTestModel);
-    MWChkBoxOutModel = new QCheckBox(QStringLiteral("Output tested &model"), mbox);
-    MWChkBoxOutModel->setChecked(true);
-    MWCheckBoxOutTestRes = new QCheckBox(QStringLiteral("Output &residuals"), mbox);
-    MWCheckBoxOutTestRes->setChecked(true);
-    ml->addWidget(MWChkBoxOutModel);
-    ml->addWidget(MWCheckBoxOutTestRes);
-    l->addWidget(mbox, 1, 0);
-  }
-  MWPageControl->addWidget(MWTabSheetModel);
+  auto* mbox = new QGroupBox(QStringLiteral(" Matrix Model "), MWTabSheetModel);
+  auto* ml = new QHBoxLayout(mbox);
+  ml->addWidget(new QLabel(QStringLiteral("Desired model rank:"), mbox));
+  MWSpinEditDesiredRank = new TArrowSpin(mbox);
+  MWSpinEditDesiredRank->setRange(1, 1);
+  connect(MWSpinEditDesiredRank, &QSpinBox::valueChanged, this, [this] {
+    if (!FUpdatingSpin) MWSpinEditDesiredRankChange(MWSpinEditDesiredRank);
+  });
+  ml->addWidget(MWSpinEditDesiredRank);
+  MWSBtnTestModel = new QToolButton(mbox);
+  MWSBtnTestModel->setText(QStringLiteral("&Test Model"));
+  connect(MWSBtnTestModel, &QToolButton::clicked, this, [this] { MWSBtnTestModelClick(MWSBtnTestModel); });
+  ml->addWidget(MWSBtnTestModel);
+  MWChkBoxOutModel = new QCheckBox(QStringLiteral("Output tested &model"), mbox);
+  MWChkBoxOutModel->setChecked(true);
+  MWCheckBoxOutTestRes = new QCheckBox(QStringLiteral("Output &residuals"), mbox);
+  MWCheckBoxOutTestRes->setChecked(true);
+  ml->addWidget(MWChkBoxOutModel);
+  ml->addWidget(MWCheckBoxOutTestRes);
+  l->addWidget(mbox, 1, 0);
+}
 
-  // Page 4: reactions.
+// Page 4: reactions.
+void TVX_MWiz::CreateReactionsPage() {
   MWTabSheetReactions = new QWidget;
-  {
-    auto* l = new QGridLayout(MWTabSheetReactions);
-    l->addWidget(new QLabel(QStringLiteral(" Working Matrix (WM) and assemblage assignments "), MWTabSheetReactions),
-                 0, 0, 1, 2);
-    l->addWidget(new QLabel(QStringLiteral("(Right-click on grid to change the WM and/or assemblage assignments)"),
-                            MWTabSheetReactions),
-                 1, 0, 1, 2);
-    MWStringGridReacSetup = new QTableWidget(1, 3, MWTabSheetReactions);
-    MWStringGridReacSetup->horizontalHeader()->hide();
-    MWStringGridReacSetup->verticalHeader()->hide();
-    MWStringGridReacSetup->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MWStringGridReacSetup->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MWStringGridReacSetup, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-      MWPopupMenu->popup(MWStringGridReacSetup->viewport()->mapToGlobal(P));
-    });
-    MWStringGridReacSetup->viewport()->installEventFilter(this);
-    l->addWidget(MWStringGridReacSetup, 2, 0, 2, 1);
-    auto* wbox = new QGroupBox(QStringLiteral(" WM properties "), MWTabSheetReactions);
-    auto* wl = new QGridLayout(wbox);
-    wl->setVerticalSpacing(2);
-    const char* captions[6] = {"WM columns", "in assemblage A", "in assemblage B",
-                               "WM rank", "WM \"univariants\"", "WM \"invariants\""};
-    QLabel** panels[6] = {&RPanelSetCols, &RPanelColsA, &RPanelColsB, &RPanelSetRank, &RPanelSetUnivariants,
-                          &RPanelSetInvariants};
-    for (int k = 0; k < 6; ++k) {
-      wl->addWidget(new QLabel(QString::fromLatin1(captions[k]), wbox), k % 3, 2 * (k / 3));
-      *panels[k] = new QLabel(wbox);
-      SetPanelColor(*panels[k], kLightColor, QPalette::Window);
-      wl->addWidget(*panels[k], k % 3, 2 * (k / 3) + 1);
-    }
-    wl->setColumnStretch(1, 1);
-    wl->setColumnStretch(3, 1);
-    l->addWidget(wbox, 2, 1);
-    auto* cbox = new QGroupBox(QStringLiteral(" Analysis Commands (apply to current WM)"), MWTabSheetReactions);
-    auto* cl = new QGridLayout(cbox);
-    MWBBtnRSpace = new QPushButton(QStringLiteral("&Reaction Space"), cbox);
-    MWBBtnUnivariants = new QPushButton(QStringLiteral("\"&Univariants\""), cbox);
-    MWBBtnIntersect = new QPushButton(QStringLiteral("&Intersections"), cbox);
-    MWBBtnInvariants = new QPushButton(QStringLiteral("\"Invariants\""), cbox);
-    const char* notes[3] = {
-        "Outputs a set of independent relations that completely defines the null/reaction space.",
-        "Outputs a list of the \"univariant\" relations implicit in the null/reaction space.",
-        "Searches \"univariant\" relations that comply with current assemblage assignments."};
-    int row = 0;
-    for (QPushButton* b : {MWBBtnRSpace, MWBBtnUnivariants, MWBBtnIntersect}) {
-      cl->addWidget(b, row, 0, Qt::AlignTop);
-      cl->addWidget(WrappedLabel(QString::fromLatin1(notes[row]), cbox), row, 1);
-      ++row;
-    }
-    cl->addWidget(MWBBtnInvariants, row, 0);
-    cl->setColumnStretch(1, 1);
-    MWBBtnInvariants->hide();
-    MWBBtnInvariants->setEnabled(false);
-    connect(MWBBtnRSpace, &QPushButton::clicked, this, [this] { MWBBtnRSpaceClick(MWBBtnRSpace); });
-    connect(MWBBtnUnivariants, &QPushButton::clicked, this, [this] { MWBBtnUnivariantsClick(MWBBtnUnivariants); });
-    connect(MWBBtnIntersect, &QPushButton::clicked, this, [this] { MWBBtnIntersectClick(MWBBtnIntersect); });
-    connect(MWBBtnInvariants, &QPushButton::clicked, this, [this] { MWBBtnInvariantsClick(MWBBtnInvariants); });
-    l->addWidget(cbox, 3, 1);
-    l->setRowStretch(3, 1);
-    l->setColumnStretch(1, 1);
+  auto* l = new QGridLayout(MWTabSheetReactions);
+  l->addWidget(new QLabel(QStringLiteral(" Working Matrix (WM) and assemblage assignments "), MWTabSheetReactions),
+               0, 0, 1, 2);
+  l->addWidget(new QLabel(QStringLiteral("(Right-click on grid to change the WM and/or assemblage assignments)"),
+                          MWTabSheetReactions),
+               1, 0, 1, 2);
+  MWStringGridReacSetup = new QTableWidget(1, 3, MWTabSheetReactions);
+  MWStringGridReacSetup->horizontalHeader()->hide();
+  MWStringGridReacSetup->verticalHeader()->hide();
+  MWStringGridReacSetup->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  MWStringGridReacSetup->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(MWStringGridReacSetup, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+    MWPopupMenu->popup(MWStringGridReacSetup->viewport()->mapToGlobal(P));
+  });
+  MWStringGridReacSetup->viewport()->installEventFilter(this);
+  l->addWidget(MWStringGridReacSetup, 2, 0, 2, 1);
+  auto* wbox = new QGroupBox(QStringLiteral(" WM properties "), MWTabSheetReactions);
+  auto* wl = new QGridLayout(wbox);
+  wl->setVerticalSpacing(2);
+  const char* captions[6] = {"WM columns", "in assemblage A", "in assemblage B",
+                             "WM rank", "WM \"univariants\"", "WM \"invariants\""};
+  QLabel** panels[6] = {&RPanelSetCols, &RPanelColsA, &RPanelColsB, &RPanelSetRank, &RPanelSetUnivariants,
+                        &RPanelSetInvariants};
+  for (int k = 0; k < 6; ++k) {
+    wl->addWidget(new QLabel(QString::fromLatin1(captions[k]), wbox), k % 3, 2 * (k / 3));
+    *panels[k] = new QLabel(wbox);
+    SetPanelColor(*panels[k], kLightColor, QPalette::Window);
+    wl->addWidget(*panels[k], k % 3, 2 * (k / 3) + 1);
   }
-  MWPageControl->addWidget(MWTabSheetReactions);
+  wl->setColumnStretch(1, 1);
+  wl->setColumnStretch(3, 1);
+  l->addWidget(wbox, 2, 1);
+  auto* cbox = new QGroupBox(QStringLiteral(" Analysis Commands (apply to current WM)"), MWTabSheetReactions);
+  auto* cl = new QGridLayout(cbox);
+  MWBBtnRSpace = new QPushButton(QStringLiteral("&Reaction Space"), cbox);
+  MWBBtnUnivariants = new QPushButton(QStringLiteral("\"&Univariants\""), cbox);
+  MWBBtnIntersect = new QPushButton(QStringLiteral("&Intersections"), cbox);
+  MWBBtnInvariants = new QPushButton(QStringLiteral("\"Invariants\""), cbox);
+  const char* notes[3] = {
+      "Outputs a set of independent relations that completely defines the null/reaction space.",
+      "Outputs a list of the \"univariant\" relations implicit in the null/reaction space.",
+      "Searches \"univariant\" relations that comply with current assemblage assignments."};
+  int row = 0;
+  for (QPushButton* b : {MWBBtnRSpace, MWBBtnUnivariants, MWBBtnIntersect}) {
+    cl->addWidget(b, row, 0, Qt::AlignTop);
+    cl->addWidget(WrappedLabel(QString::fromLatin1(notes[row]), cbox), row, 1);
+    ++row;
+  }
+  cl->addWidget(MWBBtnInvariants, row, 0);
+  cl->setColumnStretch(1, 1);
+  MWBBtnInvariants->hide();
+  MWBBtnInvariants->setEnabled(false);
+  connect(MWBBtnRSpace, &QPushButton::clicked, this, [this] { MWBBtnRSpaceClick(MWBBtnRSpace); });
+  connect(MWBBtnUnivariants, &QPushButton::clicked, this, [this] { MWBBtnUnivariantsClick(MWBBtnUnivariants); });
+  connect(MWBBtnIntersect, &QPushButton::clicked, this, [this] { MWBBtnIntersectClick(MWBBtnIntersect); });
+  connect(MWBBtnInvariants, &QPushButton::clicked, this, [this] { MWBBtnInvariantsClick(MWBBtnInvariants); });
+  l->addWidget(cbox, 3, 1);
+  l->setRowStretch(3, 1);
+  l->setColumnStretch(1, 1);
+}
 
-  // Tool bar and navigation buttons.
+// Tool bar and navigation buttons.
+QLayout* TVX_MWiz::CreateNavigation() {
   auto* bottom = new QHBoxLayout;
   MWToolBar = new QToolBar(this);
   MWToolBar->setIconSize(QSize(16, 16));
@@ -613,13 +637,7 @@ void TVX_MWiz::CreateComponents() {
   connect(MWBNextFinish, &QPushButton::clicked, this, [this] { MWBNextFinishClick(MWBNextFinish); });
   connect(MWBOptions, &QPushButton::clicked, this, [this] { MWOptionsClick(MWBOptions); });
   connect(MWBCancel, &QPushButton::clicked, this, [this] { MWBCancelClick(MWBCancel); });
-  root->addLayout(bottom);
-
-  // Leaving the weight grid (also from its in-place editor) settles the weights.
-  FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
-    if (Old && IsInside(Old, MWStringGridWeight) && !IsInside(Now, MWStringGridWeight))
-      MWStringGridWeightExit(MWStringGridWeight);
-  });
+  return bottom;
 }
 
 // ---- creation and closing ----------------------------------------------------------------------

@@ -27,6 +27,7 @@ class QComboBox;
 class QGroupBox;
 class QHeaderView;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -282,6 +283,14 @@ class TVX_MWiz : public QWidget {
 
  private:
   void CreateComponents();
+  // The wizard's areas, built in the order they stand.
+  void CreateLabelsPage();
+  void CreatePopupMenu();
+  void CreateInputPage();
+  void CreateSVDSetupPage();
+  void CreateModelPage();
+  void CreateReactionsPage();
+  QLayout* CreateNavigation();
   void ShowPage(int Index);
   void ReadInputStep();          // Next on page 1
   void SvdStep();                // Next on page 2
