@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "components/SheetCore.h"
-#include "components/ZVDataSheet.h"
 #include "datawindow/NumFormatRules.h"
 #include "datawindow/VXMain.h"
 #include "platform/DateTimeUtil.h"
@@ -279,7 +278,7 @@ void TVX_DispFormat::MarkChanged() {
 }
 
 void TVX_DispFormat::ShowColumn(int ACol) {
-  TZVDataSheet* g = FMain->ZVDataSheet1;
+  TSheetModel* g = &FMain->SheetModel();
   const TNumFormat nf = g->GetColNumberFormat(ACol);
   {
     // The sample follows once, below.
@@ -297,7 +296,7 @@ void TVX_DispFormat::ShowColumn(int ACol) {
 }
 
 void TVX_DispFormat::ApplyFormat() {
-  TZVDataSheet* g = FMain->ZVDataSheet1;
+  TSheetModel* g = &FMain->SheetModel();
   const TGridRect sel = g->Selection();
   const TNumFormat nf{TFloatFormat(std::max(DFListBoxFloatFormat->currentRow(), 0)),
                       TPrecision(DFSpinEditPrecision->value()), TDigits(DFSpinEditDigits->value())};
@@ -339,7 +338,7 @@ void TVX_DispFormat::DFRadioGrpHAlignmentClick(QObject*) {
 void TVX_DispFormat::DFButtonApplyClick(QObject*) { ApplyFormat(); }
 
 void TVX_DispFormat::DFButtonResetToDefClick(QObject*) {
-  TZVDataSheet* g = FMain->ZVDataSheet1;
+  TSheetModel* g = &FMain->SheetModel();
   QWidget* page = DFPageControl->currentWidget();
   if (page == DFTabSheetNumber) {
     DFListBoxFloatFormat->setCurrentRow(int(g->DefNumberFormat()));
@@ -358,7 +357,7 @@ void TVX_DispFormat::DFButtonResetToDefClick(QObject*) {
 }
 
 void TVX_DispFormat::DFButtonSetAsNewDefClick(QObject*) {
-  TZVDataSheet* g = FMain->ZVDataSheet1;
+  TSheetModel* g = &FMain->SheetModel();
   QWidget* page = DFPageControl->currentWidget();
   if (page == DFTabSheetNumber) {
     g->SetDefNumberFormat(TFloatFormat(std::max(DFListBoxFloatFormat->currentRow(), 0)));

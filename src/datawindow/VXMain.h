@@ -92,6 +92,13 @@ class TVX_Main : public QMainWindow {
   void Preferences1Click(QObject* Sender);
   TColor PageColor() const;  // the graphs window's plot page colour
   void SetPageColor(TColor Color, bool Repaint);
+  // The sheet's tag shading, which the preferences show as they change.
+  TTagBkgMode TagBkgMode() const { return ZVDataSheet1->TagBkgMode(); }
+  void SetTagBkgMode(TTagBkgMode Value) { ZVDataSheet1->SetTagBkgMode(Value); }
+  TColor TagBkgColor() const { return ZVDataSheet1->TagBkgColor(); }
+  void SetTagBkgColor(TColor Value) { ZVDataSheet1->SetTagBkgColor(Value); }
+  // The document's sheet: the dialogs work on it, not on the widget that shows it.
+  TSheetModel& SheetModel() { return ZVDataSheet1->Model(); }
 
   void New1Click(QObject* Sender);
   void Open1Click(QObject* Sender);

@@ -204,22 +204,21 @@ void TVX_Prefs::showEvent(QShowEvent* Event) {
 void TVX_Prefs::FormShow(QObject*) {
   FLoading = true;
   TVX_Main* m = FMain;
-  TZVDataSheet* g = m->ZVDataSheet1;
   PChkBoxBackupWanted->setChecked(m->FBackupFiles);
   PChkBoxParseWarnings->setChecked(m->FParseWarnings);
   PSpinEditNumCols->setValue(m->FDefaultColCount);
   PSpinEditNumRows->setValue(m->FDefaultRowCount);
   PCheckBoxNewUtilVars->setChecked(m->FSetupNewUtilVars);
 
-  PrefsClrPckBTagBkgColor->SetColor(g->TagBkgColor());
-  switch (g->TagBkgMode()) {
+  PrefsClrPckBTagBkgColor->SetColor(m->TagBkgColor());
+  switch (m->TagBkgMode()) {
     case tbmNone: PrefRBNoShading->setChecked(true); break;
     case tbmTaggedCols: PrefRBTaggedCols->setChecked(true); break;
     case tbmTaggedRows: PrefRBTaggedRows->setChecked(true); break;
     default: PrefRBTaggedBoth->setChecked(true); break;
   }
-  CheckBoxAutoUntag->setChecked((g->EditOptions() & eoUntagHidden) != 0);
-  CheckBoxNoCopyHidden->setChecked((g->EditOptions() & eoCopyHidden) == 0);
+  CheckBoxAutoUntag->setChecked((m->SheetModel().EditOptions() & eoUntagHidden) != 0);
+  CheckBoxNoCopyHidden->setChecked((m->SheetModel().EditOptions() & eoCopyHidden) == 0);
   PChkBoxColMarkers->setChecked(m->FColMarkers);
   PChkBoxRowMarkers->setChecked(m->FRowMarkers);
 
@@ -234,7 +233,7 @@ void TVX_Prefs::FormShow(QObject*) {
 void TVX_Prefs::ButtonHelpClick(QObject*) { UiServices().HelpContext(kHelpContext); }
 
 void TVX_Prefs::PrefsClrPckBTagBkgColorChange(QObject*) {
-  FMain->ZVDataSheet1->SetTagBkgColor(PrefsClrPckBTagBkgColor->Color());
+  FMain->SetTagBkgColor(PrefsClrPckBTagBkgColor->Color());
 }
 
 // The picker then chooses its predetermined colour, which its change handler applies.
@@ -249,7 +248,7 @@ void TVX_Prefs::PrefRBShadingClick(QObject* Sender) {
     mode = tbmTaggedCols;
   else if (Sender == PrefRBTaggedRows)
     mode = tbmTaggedRows;
-  FMain->ZVDataSheet1->SetTagBkgMode(mode);
+  FMain->SetTagBkgMode(mode);
 }
 
 void TVX_Prefs::PChkBoxlMarkersClick(QObject*) {

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "components/ZVDataSheet.h"
 #include "components/ZVListLink.h"
 #include "datawindow/VXMain.h"
 #include "platform/DialogParts.h"
@@ -96,13 +95,13 @@ TVX_SSEditor::TVX_SSEditor(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
 }
 
 void TVX_SSEditor::FormCreate(QObject*) {
-  TZVDataSheet* g = FMain->ZVDataSheet1;
+  TSheetModel* g = &FMain->SheetModel();
   for (int c = 1; c < g->ColCount(); ++c)
     (g->IsColTagged(c) ? ListBoxSystemSet : ListBoxAvailable)->addItem(g->GetColName(c));
 }
 
 void TVX_SSEditor::ButtonOKClick(QObject*) {
-  TZVDataSheet* g = FMain->ZVDataSheet1;
+  TSheetModel* g = &FMain->SheetModel();
   const int cols = g->ColCount();
   std::vector<bool> flags(size_t(cols), false);
   // Each listed name flags the first variable of that name (ignoring case).

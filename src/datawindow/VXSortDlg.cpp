@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "graphs/VXGraphs.h"
 #include "platform/DialogParts.h"
@@ -75,7 +74,7 @@ TVX_SortDlg::TVX_SortDlg(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
 void TVX_SortDlg::FormCreate(QObject*) {
   SetFormFont(this);
 
-  TZVDataSheet* g = FMain->ZVDataSheet1;
+  TSheetModel* g = &FMain->SheetModel();
   // Item i stands for column i + 1.
   for (int c = 1; c < g->ColCount(); ++c) SOVComboBoxIndexVar->addItem(g->GetColName(c));
   SOVComboBoxIndexVar->setCurrentIndex(0);
@@ -104,7 +103,7 @@ void TVX_SortDlg::FormCreate(QObject*) {
 }
 
 void TVX_SortDlg::ApplySort() {
-  TZVDataSheet* g = FMain->ZVDataSheet1;
+  TSheetModel* g = &FMain->SheetModel();
   g->SetSortDirection(SortOrderDescending->isChecked() ? sdDescending : sdAscending);
   int first = 1;
   int last = g->RowCount() - 1;

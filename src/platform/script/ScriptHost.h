@@ -9,7 +9,7 @@
 //   unit.AddExceptionClass("EDataSheetError");
 //   unit.AddClass("TDataSheet")
 //       .Method("function GetCell(Col, Row: Integer): String", [](TScriptCall& Call) {
-//         TZVDataSheet& grid = Call.Host<TZVDataSheet>();   // the object behind Self
+//         TSheet& grid = Call.Host<TSheet>();   // the object behind Self
 //         const int col = int(Call.ArgInteger("Col")), row = int(Call.ArgInteger("Row"));
 //         if (col < 1) throw EScriptHostError("EDataSheetError", "...");
 //         return TScriptValue(grid.Cells(col, row));
