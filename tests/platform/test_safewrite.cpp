@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,18 +130,23 @@ TEST(SafeWrite, LongestNamesAreWritten) {
   EXPECT_EQ(FolderBytes(dir.path()).size(), 1);
 }
 
-// Runs Body in a child process under an unprivileged user (root may write anywhere) and returns
-// its exit code; 99 when the user could not be taken.
-int AsUnprivilegedChild(const std::function<int()>& Body) {
+// Runs Body in a child process as the user Uid (root may write anywhere) and returns its exit
+// code; 99 when the user could not be taken. The user has a private folder of its own, as a real
+// user's home is.
+int AsUser(uid_t Uid, gid_t Gid, const std::function<int()>& Body) {
+  QTemporaryDir home(QStringLiteral("/tmp/dezavu-home-XXXXXX"));
+  if (getuid() == 0 && chown(QFile::encodeName(home.path()).constData(), Uid, Gid) != 0) return 99;
   const pid_t pid = fork();
   if (pid == 0) {
-    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Gid) != 0 || setuid(Uid) != 0)) _exit(99);
     _exit(Body());
   }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
+int AsUnprivilegedChild(const std::function<int()>& Body) { return AsUser(65534, 65534, Body); }
 
 // Mended: a writable file in a folder that takes no new file could not be saved at all
 // ("Permission denied"). It is written in place; when that fails too, its old contents are put
