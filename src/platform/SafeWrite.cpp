@@ -320,6 +320,8 @@ class TSave {
 
   // 1 written, 0 failed, -1 when the file is to be written in place instead.
   int ByRename(const std::function<bool(TWriteSink&)>& Produce) {
+    // A file with more names keeps them only when written in place.
+    if (m_existed && m_old.st_nlink != 1) return -1;
     const QByteArray temp = m_names.Name("tmp");
     // Private from its creation: nobody else can open it before it takes the file's attributes.
     TFd fd(::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -335,36 +337,34 @@ class TSave {
     } removeTemp{temp, keepTemp};
     Step(ssTempCreated);
     if (m_existed) {
-      if (m_old.st_nlink != 1 || !CarryAttributes(m_target, m_old, fd.fd)) return -1;
+      if (!CarryAttributes(m_target, m_old, fd.fd)) return -1;
     } else if (::fchmod(fd.fd, 0666 & ~CurrentUmask()) != 0) {
       return Fail(errno);
     }
     Step(ssTempPrepared);
     TFileSink sink(fd.fd);
-    if (!Produce(sink) || !sink.Finish()) return Fail(sink.Errno());
+    if (!Produce(sink) || !sink.Finish() || !KeepSetIdBits(fd.fd)) return Fail(sink.Errno());
     Step(ssTempWritten);
 
-    // A second name for the old contents, which become the backup once the new ones are in place.
-    QByteArray old;
+    // The old contents become the backup only now that the new ones are complete; the older
+    // backup keeps a name of its own until the new contents have the file's name. A backup that
+    // cannot be made is no reason to refuse the save.
     if (m_backup && m_existed) {
-      old = m_names.Name("bak");
-      if (::link(m_target.constData(), old.constData()) != 0 && !CopyOld(old)) old.clear();
-      Step(ssOldLinked);
+      const QByteArray old = m_names.Name("bak");
+      if (::link(m_target.constData(), old.constData()) == 0 || CopyOld(old)) {
+        Step(ssOldLinked);
+        PlaceBackup(old);
+      }
     }
     if (::rename(temp.constData(), m_target.constData()) != 0) {
       const int code = errno;
-      if (!old.isEmpty()) ::unlink(old.constData());
+      TakeBackBackup();
       return Fail(code);
     }
     keepTemp = true;
     Step(ssRenamed);
     SyncFolder(m_folder);
-    if (!old.isEmpty()) {
-      // A backup that cannot be made is no reason to refuse the save.
-      if (::rename(old.constData(), BackupName().constData()) == 0) SyncFolder(m_folder);
-      else ::unlink(old.constData());
-      Step(ssBackupPlaced);
-    }
+    if (!m_older.isEmpty()) ::unlink(m_older.constData());
     if (!fd.Close()) return Fail(errno);
     Step(ssSaveDone);
     return 1;
@@ -387,7 +387,7 @@ class TSave {
       PutBack(fd.fd);
       throw;
     }
-    if (!written || !(Step(ssWrittenOver), sink.Finish())) {
+    if (!written || !(Step(ssWrittenOver), sink.Finish() && KeepSetIdBits(fd.fd))) {
       const int code = sink.Errno();
       PutBack(fd.fd);
       return Fail(code);
@@ -421,6 +421,14 @@ class TSave {
   const QString& Error() const { return m_error; }
 
  private:
+  // A write or a cut by anyone but root drops the set-id bits; the owner sets them again.
+  bool KeepSetIdBits(int Fd) {
+    struct stat now {};
+    if (!m_existed || ::fstat(Fd, &now) != 0 || (now.st_mode & 07777) == (m_old.st_mode & 07777)) return true;
+    if (now.st_uid != ::geteuid()) return true;  // not ours to set
+    return ::fchmod(Fd, m_old.st_mode & 07777) == 0 && Sync(Fd);
+  }
+
   QByteArray BackupName() const { return QFile::encodeName(BackupFileName(QFile::decodeName(m_target))); }
 
   // A private file Name with the old contents, synced; false when it could not be made (and then
@@ -449,6 +457,15 @@ class TSave {
     const QByteArray copy = m_names.Name("bak");
     if (!CopyFrom(Fd, copy, m_copy)) return false;
     Step(ssCopyWritten);
+    if (PlaceBackup(copy)) return true;
+    m_copy.Reset();
+    return false;
+  }
+
+  // Puts the copy Copy (or a second name of the old contents) in the backup's place; the older
+  // backup keeps a name of its own until the save is done, and takes its place again when the save
+  // fails. False (and Copy gone) when it cannot be placed.
+  bool PlaceBackup(const QByteArray& Copy) {
     const QByteArray backup = BackupName();
     m_older = m_names.Name("old");
     if (::link(backup.constData(), m_older.constData()) != 0) {
@@ -456,17 +473,34 @@ class TSave {
       m_olderGone = errno != ENOENT;
       m_older.clear();
     }
-    if (::rename(copy.constData(), backup.constData()) != 0) {
+    if (::rename(Copy.constData(), backup.constData()) != 0) {
       if (!m_older.isEmpty()) ::unlink(m_older.constData());
       m_older.clear();
-      m_copy.Reset();
-      ::unlink(copy.constData());
+      ::unlink(Copy.constData());
       return false;
     }
     m_placedBackup = true;
     SyncFolder(m_folder);
     Step(ssBackupPlaced);
     return true;
+  }
+
+  // The older backup back in its place after a failed save.
+  void TakeBackBackup() {
+    if (!m_placedBackup) return;
+    const QByteArray backup = BackupName();
+    if (!m_older.isEmpty()) {
+      ::rename(m_older.constData(), backup.constData());
+    } else if (!m_olderGone) {
+      // There was none: ours goes, if it is still ours (the copy, or a second name of the file).
+      struct stat ours {}, there {};
+      const bool known = m_copy.fd >= 0 ? ::fstat(m_copy.fd, &ours) == 0 : ::stat(m_target.constData(), &ours) == 0;
+      if (known && ::lstat(backup.constData(), &there) == 0 && ours.st_ino == there.st_ino && ours.st_dev == there.st_dev)
+        ::unlink(backup.constData());
+    }
+    m_older.clear();
+    m_placedBackup = false;
+    SyncFolder(m_folder);
   }
 
   // The copy in a folder of the user's own, where no backup is made beside the file.
@@ -500,19 +534,7 @@ class TSave {
       return;
     }
     if (!m_ownCopy.isEmpty()) ::unlink(m_ownCopy.constData());
-    if (m_placedBackup) {
-      const QByteArray backup = BackupName();
-      if (!m_older.isEmpty()) {
-        ::rename(m_older.constData(), backup.constData());
-      } else if (!m_olderGone) {
-        // No older backup: ours goes, if it is still ours.
-        struct stat ours {}, there {};
-        if (::fstat(m_copy.fd, &ours) == 0 && ::lstat(backup.constData(), &there) == 0 && ours.st_ino == there.st_ino &&
-            ours.st_dev == there.st_dev)
-          ::unlink(backup.constData());
-      }
-      SyncFolder(m_folder);
-    }
+    TakeBackBackup();
   }
 
  public:
@@ -526,7 +548,7 @@ class TSave {
   struct stat m_old {};
   QString m_error, m_keptCopy;
   TFd m_copy;               // the copy of the old contents
-  QByteArray m_older;       // in place: the older backup's name of its own
+  QByteArray m_older;       // the older backup's name of its own while the save runs
   QByteArray m_ownCopy;     // in place: the copy in the user's folder
   bool m_placedBackup = false;
   bool m_olderGone = false;

@@ -5,7 +5,7 @@
 //   a new file can take, or a file not there yet: the new contents go to a private temporary
 //   file beside it, which takes those attributes, is written, checked and synced, and is then
 //   renamed over the file; the folder is synced. With Backup, the old contents become the "~"
-//   backup right after that rename, so a save that does not complete never costs the older one.
+//   backup just before that rename, and a rename that fails puts the older backup back.
 // - Any other file (another user's, one with more names, one whose attributes cannot be carried,
 //   one in a folder that takes no new file): a complete, synced copy of its old contents is made
 //   first (the "~" backup, or a private copy in the user's own folder removed after success),
@@ -41,9 +41,9 @@ enum TSaveStep {
   ssTempPrepared,     // it carries the file's attributes
   ssTempWritten,      // the new contents are in it, synced
   ssOldLinked,        // a second name holds the old contents for the backup
-  ssRenamed,          // the temporary took the file's name
-  ssBackupPlaced,     // the old contents are the backup (both ways)
   ssCopyWritten,      // in place: the copy of the old contents is complete and synced
+  ssBackupPlaced,     // the old contents are the backup (both ways)
+  ssRenamed,          // the temporary took the file's name
   ssWrittenOver,      // in place: the new contents are written over the old
   ssSaveDone,         // everything is in place and synced; only clean-up follows
 };
