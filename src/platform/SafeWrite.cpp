@@ -121,12 +121,6 @@ struct TFd {
     if (fd >= 0) ::close(fd);
     fd = Fd;
   }
-  // Closes now and tells whether the close went well.
-  bool Close() {
-    const int f = fd;
-    fd = -1;
-    return f < 0 || ::close(f) == 0 || errno == EINTR;
-  }
 };
 
 // ---- names of a save, and leftovers of saves that died ----
@@ -174,10 +168,11 @@ void RemoveLeftovers(const QByteArray& Folder) {
   ::closedir(dir);
   for (const QByteArray& name : dead) {
     const QByteArray path = Folder + name;
-    // Only our own regular files; a temporary only while nobody holds its lock.
+    // Only regular files of our own (root's saves give them the file's owner); a temporary only
+    // while nobody holds its lock.
     TFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {}, now {};
-    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != me && me != 0)) continue;
     if (name.endsWith(".tmp") && ::flock(fd.fd, LOCK_EX | LOCK_NB) != 0) continue;
     if (::lstat(path.constData(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
       ::unlink(path.constData());
@@ -365,7 +360,6 @@ class TSave {
     Step(ssRenamed);
     SyncFolder(m_folder);
     if (!m_older.isEmpty()) ::unlink(m_older.constData());
-    if (!fd.Close()) return Fail(errno);
     Step(ssSaveDone);
     return 1;
   }
@@ -395,7 +389,6 @@ class TSave {
     Step(ssSaveDone);
     if (!m_older.isEmpty()) ::unlink(m_older.constData());
     if (!m_ownCopy.isEmpty()) ::unlink(m_ownCopy.constData());
-    if (!fd.Close()) return Fail(errno);
     return true;
   }
 
@@ -507,6 +500,7 @@ class TSave {
   bool CopyToOwnFolder(int Fd) {
     const QString own = QDir(UserDataFolder()).filePath(QStringLiteral("Saving"));
     QDir().mkpath(own);
+    (void)::chmod(QFile::encodeName(own).constData(), 0700);
     const QByteArray folder = QFile::encodeName(own) + '/';
     const QByteArray base = m_target.mid(m_target.lastIndexOf('/') + 1).left(100);
     const QByteArray name = folder + base + '.' + QByteArray::number(qint64(::getpid())) + '-' +
