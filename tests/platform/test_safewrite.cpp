@@ -333,7 +333,8 @@ TEST(SafeWrite, FileStatesKeepWhatTheyHold) {
   for (const TStateCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSharedFolder folder;
-    const auto [saved, real] = c.Make(folder.dir.path());
+    const auto made = c.Make(folder.dir.path());
+    const QString saved = made.first, real = made.second;
     if (saved.isEmpty()) {
       std::cout << "[ SKIPPED  ] " << c.Name << ": the file system keeps no such attribute\n";
       continue;
