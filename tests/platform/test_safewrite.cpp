@@ -4,15 +4,17 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
 #include <iostream>
 #include <map>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <grp.h>
@@ -604,4 +606,42 @@ TEST(SafeWrite, WhatCannotBeWrittenIsSaidForWhatItIs) {
   EXPECT_EQ(lstat(Enc(dir.filePath("pipe.vxp")).constData(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(Leftovers(dir.path()), QStringList());
+}
+
+// Kills at random moments of a large save, inside its writes and syncs too: the old version is
+// kept as at the named steps, and the next save leaves no leftover.
+TEST(SafeWrite, AKillAtAnyMomentLosesNoVersion) {
+  QRandomGenerator random(36);
+  for (const TWay way : {wRename, wInPlace}) {
+    std::map<QString, int> outcomes;
+    qint64 span = 0;  // how long a whole save takes here, in microseconds
+    for (int round = -1; round < 12; ++round) {
+      SCOPED_TRACE(std::string(kWayNames[way]) + ", round " + std::to_string(round));
+      TSaveScene scene(way);
+      scene.old = QByteArray(2 << 20, 'o');
+      scene.fresh = QByteArray(3 << 20, 'n');
+      ASSERT_TRUE(WriteBytes(scene.File(), scene.old));
+      QElapsedTimer clock;
+      clock.start();
+      const pid_t pid = fork();
+      if (pid == 0) _exit(WriteFileWith(scene.File(), scene.Producer(), nullptr, true) ? 0 : 1);
+      if (round >= 0) {
+        usleep(useconds_t(random.bounded(span)));
+        kill(pid, SIGKILL);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (round < 0) span = std::max<qint64>(clock.nsecsElapsed() / 1000, 1);
+      const QByteArray file = ReadBytes(scene.File()), backup = ReadBytes(scene.Backup());
+      EXPECT_TRUE(file == scene.old || backup == scene.old);
+      EXPECT_TRUE(file == scene.old || file == scene.fresh || backup == scene.old);
+      EXPECT_TRUE(backup == scene.older || backup == scene.old);
+      ++outcomes[file == scene.old ? "old" : file == scene.fresh ? "new" : "between"];
+      ASSERT_TRUE(WriteFileAtomic(scene.File(), "third", nullptr, true));
+      EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
+    }
+    std::cout << "[          ] " << kWayNames[way] << ", files left:";
+    for (const auto& [kind, count] : outcomes) std::cout << " " << count << " " << kind.toStdString();
+    std::cout << "\n";
+  }
 }
