@@ -4,6 +4,7 @@
 // commands.
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -34,6 +35,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ColorPickerButton.h"
 #include "platform/ControlBar.h"
+#include "platform/SafeWrite.h"
 #include "platform/FormFont.h"
 #include "platform/ToolImages.h"
 #include "platform/UiServices.h"
@@ -1082,8 +1084,16 @@ void TVX_Main::ProductWebsiteClick(QObject*) {
 }
 
 void TVX_Main::SaveTBImages1Click(QObject*) {
-  const QImage main = ToolbarStrip(this);
-  if (!main.isNull()) main.convertToFormat(QImage::Format_Indexed8).save(QStringLiteral("WSToolBar.bmp"), "BMP");
-  const QImage graphs = ToolbarStrip(VX_Graphs);
-  if (!graphs.isNull()) graphs.convertToFormat(QImage::Format_Indexed8).save(QStringLiteral("GToolBar.bmp"), "BMP");
+  // Written by the program's one write path, like every other file it makes.
+  auto save = [](const QImage& Strip, const QString& Name) {
+    if (Strip.isNull()) return;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Strip.convertToFormat(QImage::Format_Indexed8).save(&buffer, "BMP");
+    QString error;
+    if (!WriteFileAtomic(Name, bytes, &error)) ShowFileWriteError(Name, error);
+  };
+  save(ToolbarStrip(this), QStringLiteral("WSToolBar.bmp"));
+  save(ToolbarStrip(VX_Graphs), QStringLiteral("GToolBar.bmp"));
 }

@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include "platform/TextCodec.h"
+
 namespace {
 QString g_settingsFileName;
 }
@@ -32,8 +34,8 @@ QString ResolveWritableFile(const QString& Folder, const QString& Name, const QS
   if (QFileInfo(user).isFile()) return user;
   if (!QDir().mkpath(UserFolder)) return local;
   if (info.isFile()) {
-    if (!QFile::copy(local, user)) return local;
-    QFile::setPermissions(user, QFile::permissions(user) | QFileDevice::WriteOwner);
+    QByteArray bytes;
+    if (!ReadFileBytes(local, bytes) || !WriteFileAtomic(user, bytes)) return local;
   } else if (!IsFolderWritable(UserFolder)) {
     return local;
   }

@@ -4,8 +4,7 @@
 
 // The backup name: "~" before the extension, the extension in lower case.
 QString BackupFileName(const QString& FileName);
-// Keeps the current contents of FileName under its backup name, replacing an older backup in one
-// step; FileName itself stays as it is. The safe writer calls it once the new contents are
-// complete, so a failed save never costs the older backup. Failures are ignored (false is
-// returned).
+// Keeps the current contents of FileName under its backup name, a copy as private as the file,
+// replacing an older backup in one step; FileName itself stays as it is. False when no backup
+// could be made. (Saves make their backups themselves: see SafeWrite.h.)
 bool BackupFile(const QString& FileName);

@@ -1,8 +1,6 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,11 +8,9 @@
 #include <new>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Backup.h"
 #include "platform/MemoryInfo.h"
 
 namespace {
@@ -289,175 +285,8 @@ std::unique_ptr<TByteSource> OpenFileBytes(const QString& FileName, QString* Err
   return std::make_unique<TMemoryBytes>(std::move(bytes));
 }
 
-namespace {
-QString SystemError(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }
-
-// Writes all of Data, in as many calls as it takes; errno tells why when it fails.
-bool WriteAll(int Fd, const char* Data, qsizetype Size) {
-  while (Size > 0) {
-    const ssize_t n = ::write(Fd, Data, size_t(std::min<qsizetype>(Size, qsizetype(1) << 30)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    Data += n;
-    Size -= n;
-  }
-  return true;
-}
-
-// A file descriptor that every write goes through unbuffered, each step checked: a full disk
-// shows at the write that meets it, not at a flush nobody looks at.
-class TFileSink final : public TWriteSink {
- public:
-  explicit TFileSink(int Fd) : m_fd(Fd) {}
-  TFileSink(const TFileSink&) = delete;
-  TFileSink& operator=(const TFileSink&) = delete;
-  bool Put(const char* Data, qsizetype Size) override {
-    if (!WriteAll(m_fd, Data, Size)) return Fail(errno);
-    m_written += Size;
-    return true;
-  }
-  // The data on the disk, then the descriptor closed; both checked.
-  bool Finish() {
-    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
-      Fail(errno);
-      Close();
-      return false;
-    }
-    return Close();
-  }
-  bool Close() {
-    if (m_fd < 0) return m_errno == 0;
-    const int r = ::close(m_fd);
-    m_fd = -1;
-    return r == 0 || (errno == EINTR) || Fail(errno);
-  }
-  bool Fail(int Code) {
-    if (m_errno == 0) m_errno = Code;
-    return false;
-  }
-  int Fd() const { return m_fd; }
-  int Errno() const { return m_errno; }
-  qint64 Written() const { return m_written; }
-  ~TFileSink() { Close(); }
-
- private:
-  int m_fd;
-  int m_errno = 0;
-  qint64 m_written = 0;
-};
-
-// A new file beside Target under a short name of its own (a long target name leaves no room
-// for a longer one); -1 with errno set when the folder takes no new file.
-int CreateTemporary(const QByteArray& Target, QByteArray& Name) {
-  const qsizetype slash = Target.lastIndexOf('/');
-  const QByteArray folder = slash < 0 ? QByteArray() : Target.left(slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    Name = folder + ".dezavu-" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-    const int fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Writes over the file itself, where no temporary file can be made beside it. The old contents
-// are kept in memory and put back when the new ones do not fit.
-bool WriteInPlace(const QByteArray& Target, bool Existed, const std::function<bool(TFileSink&)>& Produce,
-                  int& Errno, QByteArray& OldBytes) {
-  const int fd = ::open(Target.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    Errno = errno;
-    return false;
-  }
-  TFileSink sink(fd);
-  QFile old;
-  if (!old.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
-    Errno = EIO;
-    return false;
-  }
-  OldBytes = old.readAll();
-  if (old.error() != QFileDevice::NoError) {
-    Errno = EIO;
-    return false;
-  }
-  old.close();
-  if (::lseek(fd, 0, SEEK_SET) == 0 && Produce(sink) && ::ftruncate(fd, sink.Written()) == 0 && sink.Finish())
-    return true;
-  Errno = sink.Errno() ? sink.Errno() : errno;
-  if (!Existed)
-    ::unlink(Target.constData());
-  else if (sink.Fd() >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, OldBytes.constData(), OldBytes.size()))
-    (void)!::ftruncate(fd, OldBytes.size());
-  return false;
-}
-
-// The one way the program writes a file: see WriteTextLines.
-bool SafeWriteFile(const QString& FileName, bool Backup, QString* Error,
-                   const std::function<bool(TFileSink&)>& Produce) {
-  // A link is written through to the file it names.
-  QString path = FileName;
-  const QFileInfo info(FileName);
-  if (info.isSymLink()) path = info.symLinkTarget();
-  const QByteArray target = QFile::encodeName(path);
-  struct stat old {};
-  const bool existed = ::stat(target.constData(), &old) == 0;
-  // A file the user may not write is not replaced behind his back.
-  int refusal = 0;
-  if (existed && !S_ISREG(old.st_mode))
-    refusal = EISDIR;
-  else if (existed && ::access(target.constData(), W_OK) != 0)
-    refusal = errno;
-  if (refusal != 0) {
-    if (Error) *Error = SystemError(refusal);
-    return false;
-  }
-
-  QByteArray temp;
-  const int fd = CreateTemporary(target, temp);
-  if (fd < 0) {
-    int code = 0;
-    QByteArray oldBytes;
-    if (!WriteInPlace(target, existed, Produce, code, oldBytes)) {
-      if (Error) *Error = SystemError(code);
-      return false;
-    }
-    if (Backup && existed) WriteFileAtomic(BackupFileName(path), oldBytes);  // as the name's rules allow
-    return true;
-  }
-  TFileSink sink(fd);
-  if (existed) (void)!::fchmod(fd, old.st_mode & 07777);
-  if (!Produce(sink) || !sink.Finish()) {
-    if (Error) *Error = SystemError(sink.Errno());
-    ::unlink(temp.constData());
-    return false;
-  }
-  // The old contents become the backup only now that the new ones are complete; a backup that
-  // cannot be made is no reason to refuse the save.
-  if (Backup && existed) BackupFile(path);
-  if (::rename(temp.constData(), target.constData()) != 0) {
-    const int code = errno;
-    ::unlink(temp.constData());
-    if (Error) *Error = SystemError(code);
-    return false;
-  }
-  return true;
-}
-}  // namespace
-
-bool WriteFileWith(const QString& FileName, const std::function<bool(TWriteSink&)>& Produce, QString* Error,
-                   bool Backup) {
-  return SafeWriteFile(FileName, Backup, Error, [&Produce](TFileSink& Sink) { return Produce(Sink); });
-}
-
-bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* Error, bool Backup) {
-  return SafeWriteFile(FileName, Backup, Error,
-                       [&Bytes](TFileSink& Sink) { return Sink.Put(Bytes.constData(), Bytes.size()); });
-}
-
 bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString* Error, bool Backup) {
-  return SafeWriteFile(FileName, Backup, Error, [&Lines](TFileSink& Sink) {
+  return WriteFileWith(FileName, [&Lines](TWriteSink& Sink) {
     // The lines are encoded piece by piece into one buffer, written as it fills and at the end.
     std::vector<char> buf(kChunkBytes);
     qsizetype used = 0;
@@ -474,5 +303,5 @@ bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString* 
       buf[size_t(used++)] = '\n';
     }
     return Sink.Put(buf.data(), used);
-  });
+  }, Error, Backup);
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/SafeWrite.h"
+
 constexpr char16_t TagMarker = 0x00BB;  // "»", byte 0xBB on disk
 
 QString DecodeWin1252(const QByteArray& Bytes);
@@ -76,26 +78,8 @@ class TMemoryBytes final : public TByteSource {
 // ReadFileBytes reads it. Null, with Error set, when it cannot be opened or read.
 std::unique_ptr<TByteSource> OpenFileBytes(const QString& FileName, QString* Error = nullptr);
 
-// Writes lines with CR LF. Every file the program writes goes this one way: the new contents go to
-// a temporary file in the same folder, every write, the sync and the close are checked, and only
-// then is it renamed over the target; with Backup the previous contents are kept under
-// BackupFileName at that moment. A failed write leaves the file and its backup as they were,
-// and Error holds the system's reason. Where the folder takes no new file (a read-only folder
-// with a writable file), the file is written in place, its old contents put back if that fails.
+// Writes lines with CR LF, by the one way every file is written (see SafeWrite.h); with Backup the
+// previous contents are kept under BackupFileName. A failed write leaves the file and its backup
+// as they were, and Error holds the system's reason.
 bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString* Error = nullptr,
                     bool Backup = false);
-// Where a writer's producer puts its bytes. Put is false once a write failed: the producer stops
-// then and returns false.
-class TWriteSink {
- public:
-  virtual ~TWriteSink() = default;
-  virtual bool Put(const char* Data, qsizetype Size) = 0;
-};
-// The same way for contents made piece by piece while they are written, so that a large file is
-// never held whole in memory. Produce returns false when it stopped (a failed Put); an exception
-// it throws (bad_alloc) leaves the file and its backup as they were and is passed on.
-bool WriteFileWith(const QString& FileName, const std::function<bool(TWriteSink&)>& Produce,
-                   QString* Error = nullptr, bool Backup = false);
-// The same for raw bytes.
-bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* Error = nullptr,
-                     bool Backup = false);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
@@ -433,9 +434,10 @@ void ShowFileReadError(const QString& FileName, const QString& Reason) {
 }
 
 void ShowFileWriteError(const QString& FileName, const QString& Reason) {
-  UiServices().MessageDlg(
-      QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), Reason), mtError,
-      mbOKOnly, 0);
+  // A failed write leaves the file as it was: there or not there tells which it was meant to be.
+  const QString text = QFileInfo::exists(FileName) ? QStringLiteral("Cannot write file \"%1\". %2")
+                                                   : QStringLiteral("Cannot create file \"%1\". %2");
+  UiServices().MessageDlg(text.arg(QDir::toNativeSeparators(FileName), Reason), mtError, mbOKOnly, 0);
 }
 
 IUiServices& UiServices() { return g_services ? *g_services : g_qtServices; }

@@ -115,7 +115,8 @@ class IUiServices {
 bool QuerySaveDocument(const QString& Question, bool WithCancel, const std::function<bool()>& Modified,
                        const std::function<bool()>& Save);
 
-// The error boxes of a file that could not be read or written: its name and the system's reason.
+// The error boxes of a file that could not be read or written: its name and the system's reason;
+// "Cannot create file" for a file that is not there, "Cannot write file" for one written over.
 void ShowFileReadError(const QString& FileName, const QString& Reason);
 void ShowFileWriteError(const QString& FileName, const QString& Reason);
 

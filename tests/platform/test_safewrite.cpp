@@ -3,14 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <new>
+#include <string>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/TestEnv.h"
+#include "platform/AppPaths.h"
 #include "platform/Backup.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
@@ -129,18 +143,23 @@ TEST(SafeWrite, LongestNamesAreWritten) {
   EXPECT_EQ(FolderBytes(dir.path()).size(), 1);
 }
 
-// Runs Body in a child process under an unprivileged user (root may write anywhere) and returns
-// its exit code; 99 when the user could not be taken.
-int AsUnprivilegedChild(const std::function<int()>& Body) {
+// Runs Body in a child process as the user Uid (root may write anywhere) and returns its exit
+// code; 99 when the user could not be taken. The user has a private folder of its own, as a real
+// user's home is.
+int AsUser(uid_t Uid, gid_t Gid, const std::function<int()>& Body) {
+  QTemporaryDir home(QStringLiteral("/tmp/dezavu-home-XXXXXX"));
+  if (getuid() == 0 && chown(QFile::encodeName(home.path()).constData(), Uid, Gid) != 0) return 99;
   const pid_t pid = fork();
   if (pid == 0) {
-    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Gid) != 0 || setuid(Uid) != 0)) _exit(99);
     _exit(Body());
   }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
+int AsUnprivilegedChild(const std::function<int()>& Body) { return AsUser(65534, 65534, Body); }
 
 // Mended: a writable file in a folder that takes no new file could not be saved at all
 // ("Permission denied"). It is written in place; when that fails too, its old contents are put
@@ -170,3 +189,459 @@ TEST(SafeWrite, ReadOnlyFolderIsWrittenInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+const QByteArray kOld = "old contents";
+const QByteArray kNew = "new contents";
+
+QByteArray Enc(const QString& Path) { return QFile::encodeName(Path); }
+
+// A folder other users can reach (the test's own working folder is private to it).
+struct TSharedFolder {
+  QTemporaryDir dir{QStringLiteral("/tmp/dezavu-sw-XXXXXX")};
+  TSharedFolder() { chmod(Enc(dir.path()).constData(), 0755); }
+  QString Path(const QString& Name) const { return dir.filePath(Name); }
+};
+
+// A file with the old contents, its owner and mode set.
+void MakeFile(const QString& Path, mode_t Mode, uid_t Uid = 0, gid_t Gid = 0) {
+  ASSERT_TRUE(WriteBytes(Path, kOld));
+  ASSERT_EQ(chown(Enc(Path).constData(), Uid, Gid), 0);
+  ASSERT_EQ(chmod(Enc(Path).constData(), Mode), 0);
+}
+
+// Names starting as the writer's temporary names do, anywhere under Folder.
+QStringList Leftovers(const QString& Folder) {
+  QStringList out;
+  QDirIterator it(Folder, {".dezavu-*"}, QDir::AllEntries | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << it.next();
+  return out;
+}
+
+// What a file's name says of it, and its extended attributes.
+struct TFileState {
+  struct stat st {};
+  std::map<std::string, std::string> attrs;
+};
+TFileState StateOf(const QString& Path) {
+  TFileState s;
+  const QByteArray p = Enc(Path);
+  lstat(p.constData(), &s.st);
+  char names[4096];
+  const ssize_t n = llistxattr(p.constData(), names, sizeof names);
+  for (ssize_t i = 0; i > -1 && i < n; i += ssize_t(std::strlen(names + i)) + 1) {
+    char value[4096];
+    const ssize_t v = lgetxattr(p.constData(), names + i, value, sizeof value);
+    s.attrs[names + i] = std::string(value, size_t(std::max<ssize_t>(v, 0)));
+  }
+  return s;
+}
+
+// An access ACL in the form the kernel keeps it: the owner rw, the user 65533 r, the group r, the
+// mask r, others nothing.
+QByteArray AclGrantingReadTo65533() {
+  QByteArray b;
+  auto u32 = [&b](quint32 v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); };
+  auto entry = [&](quint16 Tag, quint16 Perm, quint32 Id) {
+    b += char(Tag & 0xFF), b += char(Tag >> 8), b += char(Perm), b += char(0);
+    u32(Id);
+  };
+  u32(2);
+  entry(0x01, 6, 0xFFFFFFFF);  // owner
+  entry(0x02, 4, 65533);       // one more user
+  entry(0x04, 4, 0xFFFFFFFF);  // group
+  entry(0x10, 4, 0xFFFFFFFF);  // mask
+  entry(0x20, 0, 0xFFFFFFFF);  // others
+  return b;
+}
+
+struct TStateCase {
+  const char* Name;
+  uid_t Saver;  // 0: the test itself
+  // Makes the state in Folder; the name saved, and the file it names (empty: the state cannot be
+  // made on this file system).
+  std::function<std::pair<QString, QString>(const QString& Folder)> Make;
+  bool BackupBeside = true;  // the folder takes a backup of the file
+};
+
+}  // namespace
+
+// Every state a user's file is often in keeps what it holds: its owner, group, mode, ACL and
+// attributes, its links and other names, its backup as private as the file; no temporary is left.
+TEST(SafeWrite, FileStatesKeepWhatTheyHold) {
+  if (getuid() != 0) GTEST_SKIP() << "the states need other owners";
+  auto own = [](const QString& Folder, uid_t Uid, mode_t Mode) {
+    EXPECT_EQ(chown(Enc(Folder).constData(), Uid, Uid), 0);
+    EXPECT_EQ(chmod(Enc(Folder).constData(), Mode), 0);
+  };
+  auto plain = [&](mode_t Mode, uid_t Owner, gid_t Group, uid_t FolderOwner = 0, mode_t FolderMode = 0755) {
+    return [=](const QString& F) {
+      MakeFile(F + "/real.vxp", Mode, Owner, Group);
+      own(F, FolderOwner, FolderMode);
+      return std::make_pair(F + "/real.vxp", F + "/real.vxp");
+    };
+  };
+  const TStateCase cases[] = {
+      {"0600, saved by its owner", 65534, plain(0600, 65534, 65534, 65534)},
+      {"0640, saved by its owner", 65534, plain(0640, 65534, 65534, 65534)},
+      {"0755, saved by its owner", 65534, plain(0755, 65534, 65534, 65534)},
+      {"4755, saved by its owner", 65534, plain(04755, 65534, 65534, 65534)},
+      {"another owner's file, saved by root", 0, plain(0644, 65533, 65533)},
+      {"another owner's group-writable file", 65534, plain(0664, 65533, 65534, 0, 0777)},
+      {"sticky folder, another user's writable file", 65534, plain(0666, 65533, 65533, 0, 01777)},
+      {"read-only folder", 65534, plain(0666, 65534, 65534, 0, 0555), false},
+      {"link chain", 0,
+       [](const QString& F) {
+         MakeFile(F + "/real.vxp", 0644);
+         EXPECT_EQ(symlink(Enc(F + "/real.vxp").constData(), Enc(F + "/l1.vxp").constData()), 0);
+         EXPECT_EQ(symlink("l1.vxp", Enc(F + "/l2.vxp").constData()), 0);
+         return std::make_pair(F + "/l2.vxp", F + "/real.vxp");
+       }},
+      {"relative link into another folder", 0,
+       [](const QString& F) {
+         QDir(F).mkdir("sub");
+         MakeFile(F + "/sub/real.vxp", 0644);
+         EXPECT_EQ(symlink("sub/real.vxp", Enc(F + "/link.vxp").constData()), 0);
+         return std::make_pair(F + "/link.vxp", F + "/sub/real.vxp");
+       }},
+      {"dangling link", 0,
+       [](const QString& F) {
+         EXPECT_EQ(symlink("real.vxp", Enc(F + "/link.vxp").constData()), 0);
+         return std::make_pair(F + "/link.vxp", F + "/real.vxp");
+       }},
+      {"two hard links", 0,
+       [](const QString& F) {
+         MakeFile(F + "/real.vxp", 0644);
+         EXPECT_EQ(link(Enc(F + "/real.vxp").constData(), Enc(F + "/other.vxp").constData()), 0);
+         return std::make_pair(F + "/real.vxp", F + "/real.vxp");
+       }},
+      {"an ACL", 0,
+       [](const QString& F) {
+         MakeFile(F + "/real.vxp", 0640);
+         const QByteArray acl = AclGrantingReadTo65533();
+         if (setxattr(Enc(F + "/real.vxp").constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0)
+           return std::make_pair(QString(), QString());
+         return std::make_pair(F + "/real.vxp", F + "/real.vxp");
+       }},
+      {"an extended attribute", 0,
+       [](const QString& F) {
+         MakeFile(F + "/real.vxp", 0644);
+         if (setxattr(Enc(F + "/real.vxp").constData(), "user.dezavu.origin", "lab", 3, 0) != 0)
+           return std::make_pair(QString(), QString());
+         return std::make_pair(F + "/real.vxp", F + "/real.vxp");
+       }},
+  };
+  for (const TStateCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSharedFolder folder;
+    const auto made = c.Make(folder.dir.path());
+    const QString saved = made.first, real = made.second;
+    if (saved.isEmpty()) {
+      std::cout << "[ SKIPPED  ] " << c.Name << ": the file system keeps no such attribute\n";
+      continue;
+    }
+    const TFileState savedBefore = StateOf(saved), before = StateOf(real);
+    const bool existed = QFileInfo::exists(real);
+    auto save = [&] {
+      QString error;
+      const bool ok = WriteFileAtomic(saved, kNew, &error, true);
+      if (!ok) std::cerr << error.toStdString() << "\n";
+      return ok ? 0 : 1;
+    };
+    ASSERT_EQ(c.Saver == 0 ? save() : AsUser(c.Saver, c.Saver, save), 0);
+    EXPECT_EQ(ReadBytes(saved), kNew);
+    EXPECT_EQ(ReadBytes(real), kNew);
+    const TFileState after = StateOf(real);
+    EXPECT_EQ(StateOf(saved).st.st_mode & S_IFMT, savedBefore.st.st_mode & S_IFMT);  // a link stays one
+    EXPECT_TRUE(S_ISREG(after.st.st_mode));
+    const QString backup = BackupFileName(real);
+    if (existed) {
+      EXPECT_EQ(after.st.st_uid, before.st.st_uid);
+      EXPECT_EQ(after.st.st_gid, before.st.st_gid);
+      EXPECT_EQ(after.st.st_mode, before.st.st_mode);
+      EXPECT_EQ(after.st.st_nlink, before.st.st_nlink);
+      EXPECT_EQ(after.attrs, before.attrs);
+      if (c.BackupBeside) {
+        EXPECT_EQ(ReadBytes(backup), kOld);
+        const TFileState kept = StateOf(backup);
+        EXPECT_TRUE(S_ISREG(kept.st.st_mode));
+        // Nobody the file kept out reads its backup.
+        EXPECT_EQ(kept.st.st_mode & 077 & ~before.st.st_mode, 0u);
+        if (kept.st.st_gid != before.st.st_gid) {
+          EXPECT_EQ(kept.st.st_mode & 070, 0u);
+        }
+      } else {
+        EXPECT_FALSE(QFileInfo::exists(backup));
+      }
+    } else {
+      const mode_t mask = umask(022);
+      umask(mask);
+      EXPECT_EQ(after.st.st_mode & 07777, 0666 & ~mask);
+      EXPECT_FALSE(QFileInfo::exists(backup));
+    }
+    EXPECT_EQ(Leftovers(folder.dir.path()), QStringList());
+  }
+}
+
+namespace {
+
+// The two ways a save takes, and the file states that lead to each.
+enum TWay { wRename, wInPlace, wInPlaceNoBackup };
+const char* const kWayNames[] = {"by rename", "in place", "in place, no backup"};
+
+// A folder with Rocks.vxp (the old contents, large enough to take several writes) and its older
+// backup; the in-place way is taken by a second name for the file.
+struct TSaveScene {
+  QTemporaryDir dir;
+  QByteArray old = QByteArray(200000, 'o'), older = "older backup", fresh = QByteArray(300000, 'n');
+  explicit TSaveScene(TWay Way) {
+    EXPECT_TRUE(WriteBytes(File(), old));
+    EXPECT_TRUE(WriteBytes(Backup(), older));
+    if (Way != wRename) {
+      EXPECT_EQ(link(Enc(File()).constData(), Enc(dir.filePath("Twin.vxp")).constData()), 0);
+    }
+  }
+  QString File() const { return dir.filePath("Rocks.vxp"); }
+  QString Backup() const { return dir.filePath("Rocks~.vxp"); }
+  // Puts the new contents in three pieces, calling Midway after the first.
+  std::function<bool(TWriteSink&)> Producer(const std::function<void()>& Midway = {}) const {
+    return [this, Midway](TWriteSink& Sink) {
+      const qsizetype third = fresh.size() / 3;
+      if (!Sink.Put(fresh.constData(), third)) return false;
+      if (Midway) Midway();
+      return Sink.Put(fresh.constData() + third, third) && Sink.Put(fresh.constData() + 2 * third, fresh.size() - 2 * third);
+    };
+  }
+};
+
+// The copies the in-place way keeps in the user's own folder.
+QMap<QString, QByteArray> OwnCopies() { return FolderBytes(QDir(UserDataFolder()).filePath("Saving")); }
+
+}  // namespace
+
+// A save killed at each of its steps, and midway through its contents: the old version is kept,
+// complete, in the file or in the backup (without one, in the user's copy), and the file is the
+// old or the new one unless that copy holds the old; the older backup gives way only to the old
+// version; the next save leaves no leftover.
+TEST(SafeWrite, ACrashAtAnyStepLosesNoVersion) {
+  constexpr int kMidway = ssSaveDone + 1;
+  const std::map<TWay, std::vector<int>> stepsOf = {
+      {wRename, {ssTempCreated, ssTempPrepared, ssTempWritten, ssOldLinked, ssBackupPlaced, ssRenamed, ssSaveDone, kMidway}},
+      {wInPlace, {ssCopyWritten, ssBackupPlaced, kMidway, ssWrittenOver, ssSaveDone}},
+      {wInPlaceNoBackup, {ssCopyWritten, kMidway, ssWrittenOver, ssSaveDone}},
+  };
+  for (const TWay way : {wRename, wInPlace, wInPlaceNoBackup}) {
+    const std::vector<int>& steps = stepsOf.at(way);
+    for (int step = ssTempCreated; step <= kMidway; ++step) {
+      SCOPED_TRACE(std::string(kWayNames[way]) + ", step " + std::to_string(step));
+      TSaveScene scene(way);
+      const QMap<QString, QByteArray> copiesBefore = OwnCopies();
+      const pid_t pid = fork();
+      if (pid == 0) {
+        SetSaveStepHook([step](TSaveStep S) {
+          if (S == step) raise(SIGKILL);
+        });
+        const bool ok = WriteFileWith(scene.File(), scene.Producer([step] {
+          if (step == kMidway) raise(SIGKILL);
+        }), nullptr, way != wInPlaceNoBackup);
+        _exit(ok ? 0 : 1);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      const bool killed = WIFSIGNALED(status);
+      EXPECT_EQ(killed, std::find(steps.begin(), steps.end(), step) != steps.end());
+      if (!killed) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+      }
+      const QByteArray file = ReadBytes(scene.File()), backup = ReadBytes(scene.Backup());
+      bool oldKept = backup == scene.old;  // apart from the file
+      for (const QByteArray& copy : OwnCopies()) oldKept |= copy == scene.old;
+      if (killed) {
+        EXPECT_TRUE(file == scene.old || oldKept);
+      }
+      // A file of neither version was being written over, its old contents kept.
+      if (file != scene.old && file != scene.fresh) {
+        EXPECT_TRUE(oldKept);
+      }
+      EXPECT_TRUE(backup == scene.older || backup == scene.old);
+      if (!killed) {
+        EXPECT_EQ(file, scene.fresh);
+      }
+      // The next save clears what the dead one left beside the file.
+      ASSERT_TRUE(WriteFileAtomic(scene.File(), "third", nullptr, true));
+      EXPECT_EQ(ReadBytes(scene.File()), "third");
+      EXPECT_EQ(ReadBytes(scene.Backup()), file);
+      EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
+      // A copy in the user's folder outlives a save that died while it was the only old version.
+      for (const QString& name : OwnCopies().keys())
+        if (!copiesBefore.contains(name)) QFile::remove(QDir(UserDataFolder()).filePath("Saving/" + name));
+    }
+  }
+}
+
+// Mended: the temporary was created readable by all and narrowed only afterwards. It is private
+// from its creation, and takes the file's mode before any contents.
+TEST(SafeWrite, TemporaryIsPrivateFromItsCreation) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("Rocks.vxp");
+  std::vector<mode_t> seen;
+  SetSaveStepHook([&](TSaveStep S) {
+    if (S != ssTempCreated && S != ssTempPrepared) return;
+    const QStringList temps = Leftovers(dir.path());
+    ASSERT_EQ(temps.size(), 1);
+    struct stat st {};
+    ASSERT_EQ(lstat(Enc(temps[0]).constData(), &st), 0);
+    seen.push_back(st.st_mode & 07777);
+  });
+  const mode_t modes[] = {0600, 0644, 0755};
+  for (const mode_t mode : modes) {
+    MakeFile(name, mode, getuid(), getgid());
+    seen.clear();
+    EXPECT_TRUE(WriteFileAtomic(name, kNew));
+    EXPECT_EQ(seen, (std::vector<mode_t>{0600, mode}));
+  }
+  SetSaveStepHook({});
+}
+
+// A producer that throws (memory ran out) leaves every file as it was, the older backup too, and
+// its exception goes on to the caller.
+TEST(SafeWrite, AThrowingProducerLeavesEveryFile) {
+  for (const TWay way : {wRename, wInPlace, wInPlaceNoBackup}) {
+    SCOPED_TRACE(kWayNames[way]);
+    TSaveScene scene(way);
+    const QMap<QString, QByteArray> before = FolderBytes(scene.dir.path()), copies = OwnCopies();
+    EXPECT_THROW(WriteFileWith(scene.File(), scene.Producer([] { throw std::bad_alloc(); }), nullptr,
+                               way != wInPlaceNoBackup),
+                 std::bad_alloc);
+    EXPECT_EQ(FolderBytes(scene.dir.path()), before);
+    EXPECT_EQ(OwnCopies(), copies);
+  }
+}
+
+// Mended: a rename that failed had already replaced the older backup with the current contents.
+TEST(SafeWrite, AFailedRenameKeepsTheOlderBackup) {
+  TSaveScene scene(wRename);
+  const QString moved = scene.dir.filePath("moved.vxp");
+  SetSaveStepHook([&](TSaveStep S) {
+    // Something takes the name meanwhile: a folder, which no file is renamed over.
+    if (S == ssOldLinked) QFile::rename(scene.File(), moved), QDir().mkdir(scene.File());
+  });
+  QString error;
+  EXPECT_FALSE(WriteFileWith(scene.File(), scene.Producer(), &error, true));
+  SetSaveStepHook({});
+  EXPECT_EQ(error, "Is a directory");
+  EXPECT_EQ(ReadBytes(scene.Backup()), scene.older);
+  EXPECT_EQ(ReadBytes(moved), scene.old);
+  EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
+}
+
+// What a save that still runs in another process made is left alone; its save completes.
+TEST(SafeWrite, ALiveSaveKeepsWhatItMade) {
+  TSaveScene scene(wRename);
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    SetSaveStepHook([&](TSaveStep S) {
+      char c = 0;
+      if (S == ssOldLinked && (write(ready[1], "x", 1) != 1 || read(go[0], &c, 1) != 1)) _exit(3);
+    });
+    _exit(WriteFileWith(scene.File(), scene.Producer(), nullptr, true) ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const QStringList made = Leftovers(scene.dir.path());
+  EXPECT_EQ(made.size(), 2);  // its temporary and the old contents' second name
+  EXPECT_TRUE(WriteFileAtomic(scene.dir.filePath("Other.vxp"), "other", nullptr, true));
+  EXPECT_EQ(Leftovers(scene.dir.path()), made);
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadBytes(scene.File()), scene.fresh);
+  EXPECT_EQ(ReadBytes(scene.Backup()), scene.old);
+  EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+// Mended: a pipe at the name was refused as "Is a directory", and an existing file that could not
+// be written over was said not to be created. Each box names the file, the system's reason and
+// the right verb.
+TEST(SafeWrite, WhatCannotBeWrittenIsSaidForWhatItIs) {
+  QTemporaryDir dir;
+  TScopedUiServices scoped;
+  ASSERT_EQ(mkfifo(Enc(dir.filePath("pipe.vxp")).constData(), 0644), 0);
+  QDir(dir.path()).mkdir("folder.vxp");
+  MakeFile(dir.filePath("locked.vxp"), 0444, getuid(), getgid());
+  const struct {
+    const char* Name;
+    const char* Message;
+    bool AsUser;  // root writes a read-only file all the same
+  } cases[] = {
+      {"pipe.vxp", "Cannot write file \"%1\". It is not a regular file.", false},
+      {"folder.vxp", "Cannot write file \"%1\". Is a directory", false},
+      {"nowhere/new.vxp", "Cannot create file \"%1\". No such file or directory", false},
+      {"locked.vxp", "Cannot write file \"%1\". Permission denied", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString name = dir.filePath(c.Name);
+    auto attempt = [&] {
+      QString error;
+      if (WriteTextLines(name, {"x"}, &error, true)) return 1;
+      ShowFileWriteError(name, error);
+      return scoped.ui.requests.back().text == QString(c.Message).arg(name) ? 0 : 2;
+    };
+    if (c.AsUser && getuid() == 0) {
+      chown(Enc(dir.path()).constData(), 65534, 65534);
+      chown(Enc(name).constData(), 65534, 65534);
+      EXPECT_EQ(AsUnprivilegedChild(attempt), 0);
+    } else {
+      EXPECT_EQ(attempt(), 0) << scoped.ui.requests.back().text.toStdString();
+    }
+  }
+  struct stat st {};
+  EXPECT_EQ(lstat(Enc(dir.filePath("pipe.vxp")).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Leftovers(dir.path()), QStringList());
+}
+
+// Kills at random moments of a large save, inside its writes and syncs too: the old version is
+// kept as at the named steps, and the next save leaves no leftover.
+TEST(SafeWrite, AKillAtAnyMomentLosesNoVersion) {
+  QRandomGenerator random(36);
+  for (const TWay way : {wRename, wInPlace}) {
+    std::map<QString, int> outcomes;
+    qint64 span = 0;  // how long a whole save takes here, in microseconds
+    for (int round = -1; round < 12; ++round) {
+      SCOPED_TRACE(std::string(kWayNames[way]) + ", round " + std::to_string(round));
+      TSaveScene scene(way);
+      scene.old = QByteArray(2 << 20, 'o');
+      scene.fresh = QByteArray(3 << 20, 'n');
+      ASSERT_TRUE(WriteBytes(scene.File(), scene.old));
+      QElapsedTimer clock;
+      clock.start();
+      const pid_t pid = fork();
+      if (pid == 0) _exit(WriteFileWith(scene.File(), scene.Producer(), nullptr, true) ? 0 : 1);
+      if (round >= 0) {
+        usleep(useconds_t(random.bounded(span)));
+        kill(pid, SIGKILL);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (round < 0) span = std::max<qint64>(clock.nsecsElapsed() / 1000, 1);
+      const QByteArray file = ReadBytes(scene.File()), backup = ReadBytes(scene.Backup());
+      EXPECT_TRUE(file == scene.old || backup == scene.old);
+      EXPECT_TRUE(file == scene.old || file == scene.fresh || backup == scene.old);
+      EXPECT_TRUE(backup == scene.older || backup == scene.old);
+      ++outcomes[file == scene.old ? "old" : file == scene.fresh ? "new" : "between"];
+      ASSERT_TRUE(WriteFileAtomic(scene.File(), "third", nullptr, true));
+      EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
+    }
+    std::cout << "[          ] " << kWayNames[way] << ", files left:";
+    for (const auto& [kind, count] : outcomes) std::cout << " " << count << " " << kind.toStdString();
+    std::cout << "\n";
+  }
+}
