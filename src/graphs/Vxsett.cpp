@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
@@ -176,9 +177,17 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   captionLay->addWidget(closeBox);
   connect(closeBox, &QToolButton::clicked, this, [this] { close(); });
   setTitleBarWidget(caption);
-  auto* content = new QWidget(this);
+  // Docked in a low graphs window, the pages scroll rather than make the window taller than the
+  // screen.
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName(QStringLiteral("SettingsScroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget(scroller);
   content->setObjectName(QStringLiteral("SettingsContent"));
-  setWidget(content);
+  scroller->setWidget(content);
+  setWidget(scroller);
   auto* lay = new QVBoxLayout(content);
   lay->setContentsMargins(2, 2, 2, 2);
   STPageControl = new TPageControl(content);
@@ -438,6 +447,9 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   SClrPickBTieLin->OnChange = [this](QObject* S) { SClrPickBTieLinChange(S); };
   SClrPickBDefRegionColor->OnChange = [this](QObject* S) { SClrPickBDefRegionColorChange(S); };
 
+  // The pages keep their whole width beside the scroll bar; only their height scrolls.
+  scroller->setMinimumWidth(std::max(content->minimumSizeHint().width(), kClientWidth) +
+                            scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller));
   FormCreate();
 }
 

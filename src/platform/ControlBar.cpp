@@ -132,6 +132,19 @@ void TControlBar::DropBar(QToolBar* Bar, QPoint Pos) {
 void TControlBar::Arrange() {
   if (FArranging || FItems.empty()) return;
   FArranging = true;
+  // A narrow window takes smaller pictures before a bar has to leave its row.
+  for (int size = 16;; size -= 2) {
+    for (const TItem& i : FItems) {
+      i.Bar->setIconSize(QSize(size, size));
+      // The holder's size follows at once, not at the next layout pass.
+      if (i.Holder->layout()) i.Holder->layout()->invalidate();
+    }
+    if (PlaceBars() == 0 || size == 12) break;
+  }
+  FArranging = false;
+}
+
+int TControlBar::PlaceBars() {
   int rowHeight = 0;
   for (const TItem& i : FItems) rowHeight = std::max(rowHeight, i.Holder->sizeHint().height());
   rowHeight = std::max(rowHeight, 1);
@@ -143,6 +156,7 @@ void TControlBar::Arrange() {
   }
   const int width = std::max(FArea->width(), 1);
   int y = kGap;
+  int moved = 0;
   for (auto& [r, items] : rows) {
     std::stable_sort(items.begin(), items.end(), [](const TItem* a, const TItem* b) { return a->Left < b->Left; });
     int right = 0;
@@ -150,12 +164,17 @@ void TControlBar::Arrange() {
     for (const TItem* i : items) {
       const QSize s = i->Holder->sizeHint();
       int x = std::max(i->Left, first ? 0 : right + kGap);
-      if (!first && x + s.width() > width) {
+      if (!first && x + s.width() > width && width - s.width() >= right + kGap) {
+        // Short of its wanted place, but still in its row.
+        x = width - s.width();
+      } else if (!first && x + s.width() > width) {
         // Too wide for this row: start the next one.
         y += rowHeight + kGap;
         x = std::min(i->Left, std::max(0, width - s.width()));
+        ++moved;
       } else if (x + s.width() > width) {
         x = std::max(0, width - s.width());
+        if (s.width() > width) ++moved;
       }
       i->Holder->setGeometry(x, y, s.width(), rowHeight);
       right = x + s.width();
@@ -164,7 +183,7 @@ void TControlBar::Arrange() {
     y += rowHeight + kGap;
   }
   FArea->setFixedHeight(y);
-  FArranging = false;
+  return moved;
 }
 
 bool TControlBar::eventFilter(QObject* Watched, QEvent* Event) {
