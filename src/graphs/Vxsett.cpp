@@ -183,6 +183,8 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   scroller->setObjectName(QStringLiteral("SettingsScroller"));
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setWidgetResizable(true);
+  // Never narrower than the pages as designed: the docked panel keeps its width.
+  scroller->setMinimumWidth(kClientWidth);
   auto* content = new QWidget(scroller);
   content->setObjectName(QStringLiteral("SettingsContent"));
   scroller->setWidget(content);
