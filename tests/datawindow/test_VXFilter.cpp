@@ -66,6 +66,14 @@ class FilterTest : public ::testing::Test {
     return out;
   }
   void UntagAll() { g.TagRows(1, g.RowCount() - 1, false); }
+  // Col shows its numbers with three decimals.
+  void ShowThreeDecimals(int Col) {
+    TNumFormat nf;
+    nf.Format = ffFixed;
+    nf.Precision = 15;
+    nf.Digits = 3;
+    g.SetColNumberFormat(Col, nf);
+  }
 
   TScopedFormatSettings fs{FixedFormatSettings()};
   TScopedUiServices ui;
@@ -93,11 +101,7 @@ TEST_F(FilterTest, DialogPassesItsConditionsAndOptions) {
 
 TEST_F(FilterTest, RoundedDisplayValueMatchesNothing) {
   g.SetCell(1, 1, QStringLiteral("3.14159"));
-  TNumFormat nf;
-  nf.Format = ffFixed;
-  nf.Precision = 15;
-  nf.Digits = 3;
-  g.SetColNumberFormat(1, nf);
+  ShowThreeDecimals(1);
   TVX_Filter f(nullptr, &g);
   EXPECT_GE(f.FCBValue1->findText(QStringLiteral("3.142")), 0);  // offered as displayed
   Apply(1, {1, QStringLiteral("3.142")});
@@ -108,11 +112,7 @@ TEST_F(FilterTest, RoundedDisplayValueMatchesNothing) {
 // a listed "10.100" that the user never sees chosen.
 TEST_F(FilterTest, TypedValueIsNotCompletedBehindTheUsersBack) {
   g.SetCell(3, 4, QStringLiteral("10.1"));
-  TNumFormat nf;
-  nf.Format = ffFixed;
-  nf.Precision = 15;
-  nf.Digits = 3;
-  g.SetColNumberFormat(3, nf);
+  ShowThreeDecimals(3);
   TVX_Filter f(nullptr, &g);
   f.ComboBoxFilterVar->setCurrentIndex(2);
   f.FCBRelOp1->setCurrentIndex(1);

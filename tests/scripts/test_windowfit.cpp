@@ -175,6 +175,17 @@ QStringList Problems(QWidget* Window, const QStringList& Skip = {}) {
   return out;
 }
 
+// Bytes opened as a data file through File > Open, the file dialog answered with their path.
+void OpenInDataWindow(const QTemporaryDir& Dir, TScopedUiServices& Ui, const QByteArray& Bytes) {
+  const QString path = Dir.filePath("rocks.vxp");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(Bytes);
+  f.close();
+  Ui.ui.QueueText(path);
+  VX_Main->Open1->trigger();
+}
+
 void Shot(QWidget* W, const QString& Name) {
   const QString folder = qEnvironmentVariable("DEZAVU_FIT_SHOTS");
   if (!folder.isEmpty()) W->grab().save(folder + "/" + Name + ".png");
@@ -191,15 +202,7 @@ class WindowFit : public ::testing::Test {
     Open(kRocks);
     ASSERT_EQ(Sheet()->RowCount(), 9);
   }
-  void Open(const QByteArray& Bytes) {
-    const QString path = Dir.filePath("rocks.vxp");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Bytes);
-    f.close();
-    Ui.ui.QueueText(path);
-    VX_Main->Open1->trigger();
-  }
+  void Open(const QByteArray& Bytes) { OpenInDataWindow(Dir, Ui, Bytes); }
   void TearDown() override {
     if (VX_MWiz) {
       VX_MWiz->SetBusy(false);
@@ -404,13 +407,7 @@ class SmallScreens : public ::testing::TestWithParam<QSize> {
     Windows->CreateWindows();
     ASSERT_NE(VX_Main, nullptr);
     VX_Main->show();
-    const QString path = Dir.filePath("rocks.vxp");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(kRocks);
-    f.close();
-    Ui.ui.QueueText(path);
-    VX_Main->Open1->trigger();
+    OpenInDataWindow(Dir, Ui, kRocks);
   }
   void TearDown() override {
     Windows->DestroyWindows();
