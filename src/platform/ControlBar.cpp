@@ -157,22 +157,34 @@ int TControlBar::PlaceBars() {
   const int width = std::max(FArea->width(), 1);
   int y = kGap;
   int moved = 0;
-  for (auto& [r, items] : rows) {
-    std::stable_sort(items.begin(), items.end(), [](const TItem* a, const TItem* b) { return a->Left < b->Left; });
+  // Bars too wide for their row open the next one, ahead of that row's own bars.
+  std::vector<const TItem*> carried;
+  auto next = rows.begin();
+  while (next != rows.end() || !carried.empty()) {
+    std::vector<const TItem*> row;
+    row.swap(carried);
+    const size_t carriedCount = row.size();
+    if (next != rows.end()) {
+      std::vector<const TItem*>& own = next->second;
+      std::stable_sort(own.begin(), own.end(), [](const TItem* a, const TItem* b) { return a->Left < b->Left; });
+      row.insert(row.end(), own.begin(), own.end());
+      ++next;
+    }
     int right = 0;
     bool first = true;
-    for (const TItem* i : items) {
+    for (size_t k = 0; k < row.size(); ++k) {
+      const TItem* i = row[k];
       const QSize s = i->Holder->sizeHint();
-      int x = std::max(i->Left, first ? 0 : right + kGap);
-      if (!first && x + s.width() > width && width - s.width() >= right + kGap) {
+      const int wanted = k < carriedCount ? 0 : i->Left;
+      int x = std::max(wanted, first ? 0 : right + kGap);
+      if (x + s.width() > width) {
+        if (!first && width - s.width() < right + kGap) {
+          // Too wide for this row: on to the next one.
+          carried.push_back(i);
+          ++moved;
+          continue;
+        }
         // Short of its wanted place, but still in its row.
-        x = width - s.width();
-      } else if (!first && x + s.width() > width) {
-        // Too wide for this row: start the next one.
-        y += rowHeight + kGap;
-        x = std::min(i->Left, std::max(0, width - s.width()));
-        ++moved;
-      } else if (x + s.width() > width) {
         x = std::max(0, width - s.width());
         if (s.width() > width) ++moved;
       }

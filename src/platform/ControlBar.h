@@ -2,7 +2,7 @@
 // A bar across the top of a window that holds several tool bars in rows. Each tool bar has a grip
 // at its left end by which it is dragged to another place in the bar; rows are added as needed. A
 // tool bar that no longer fits the window's width at its place moves left in its row, the
-// pictures get smaller, and only then does it move down to a row of its own.
+// pictures get smaller, and only then does it move down, ahead of the next row's bars.
 // Positions are pixel offsets (Top, Left) inside the bar, as the window's settings store them.
 #include <QToolBar>
 #include <vector>

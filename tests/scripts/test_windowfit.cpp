@@ -435,7 +435,7 @@ TEST_P(SmallScreens, EveryWindowOnTheScreenWithItsCommandsAtHand) {
   ExpectOnTheWorkArea(VX_Main);
   Shot(VX_Main, "small-datawindow-" + size);
   // Some rows of the sheet stay in view under the tool bars.
-  EXPECT_GE(VX_Main->ZVDataSheet1->viewport()->height(), 5 * VX_Main->ZVDataSheet1->DefaultRowHeight());
+  EXPECT_GE(VX_Main->ZVDataSheet1->viewport()->height(), 6 * VX_Main->ZVDataSheet1->DefaultRowHeight());
 
   VX_Main->GraphsWindow1->trigger();
   ASSERT_NE(VX_Graphs, nullptr);
