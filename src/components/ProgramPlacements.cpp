@@ -17,7 +17,8 @@ struct TPlacementEntry {
 
 const TPlacementEntry kPlacements[] = {
     {"ZVFormPlacementMain", "VX_Main", dpBottomRight, 75, 50, true, false},
-    {"ZVFormPlacementGraphs", "VX_Graphs", dpTopLeft, 50, 75, true, false},
+    // Above the data window's default place, so that its menus stay in view.
+    {"ZVFormPlacementGraphs", "VX_Graphs", dpTopLeft, 50, 50, true, false},
     {"ZVFormPlacementTxtPad", "VX_Txt", dpTopLeft, 60, 80, true, false},
     {"ZVFormPlacementIDE", "VX_Script_IDE", dpTopRight, 40, 50, true, false},
     {"ZVFormPlacementMWiz", "VX_MWiz", dpCentered, 0, 0, false, true},

@@ -306,6 +306,41 @@ bool NeedsQuotes(const QString& f) {
 
 }  // namespace
 
+QStringList SplitSheetText(const QString& Text) {
+  if (!Text.contains(QLatin1Char('"'))) return SplitLines(Text);
+  QStringList records;
+  const qsizetype n = Text.size();
+  qsizetype start = 0;
+  bool own = false, spans = false, layoutSeen = false;
+  TCommaQuotes quotes;
+  for (qsizetype i = 0; i <= n; ++i) {
+    const char16_t c = i < n ? Text[i].unicode() : u'\n';
+    if (i == start) own = c == u';';
+    if (c != u'\r' && c != u'\n') {
+      if (!own) quotes.Feed(c);
+      continue;
+    }
+    if (i < n && !own && quotes.Open()) {
+      spans = true;
+      continue;
+    }
+    if (i == n && start == n) break;  // a final line break adds no empty line
+    if (!own && quotes.Open()) return SplitLines(Text);  // a quote left open is no field
+    QString record = Text.mid(start, i - start);
+    // Only comma text, told from its first grid line, has quoted fields.
+    if (!layoutSeen && !record.isEmpty() && !own) {
+      layoutSeen = true;
+      const TFileFormat f = DetectFileFormat(record);
+      if (f != ffCSVTextOnly && f != ffCSVTextTag) return SplitLines(Text);
+    }
+    records << std::move(record);
+    quotes = TCommaQuotes();
+    if (c == u'\r' && i + 1 < n && Text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  return spans ? records : SplitLines(Text);
+}
+
 QString QuoteCommaField(const QString& Field) {
   QString out;
   out.reserve(Field.size() + 2);

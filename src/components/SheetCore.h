@@ -311,6 +311,40 @@ qint64 LayoutColumnCount(const QString& FirstLine, TFileFormat Format);
 template <class F>
 void ScanCommaText(QStringView Line, F&& Emit);
 qsizetype CountCommaFields(QStringView Line);
+// The quoted-field state of comma text, character by character (or byte by byte), as ScanCommaText
+// walks its fields: whether a line break met now lies inside a quoted field.
+class TCommaQuotes {
+ public:
+  void Feed(char16_t C) {
+    switch (FState) {
+      case sQuoteSeen:
+        if (C == '"') {  // a doubled quote stands for one
+          FState = sInQuote;
+          return;
+        }
+        FState = sFieldStart;
+        [[fallthrough]];
+      case sFieldStart:
+        if (C >= 1 && C <= 32) return;  // blanks before a field are skipped
+        FState = C == '"' ? sInQuote : C == ',' ? sFieldStart : sInField;
+        return;
+      case sInField:
+        if (C == ',') FState = sFieldStart;
+        return;
+      case sInQuote:
+        if (C == '"') FState = sQuoteSeen;
+        return;
+    }
+  }
+  bool Open() const { return FState == sInQuote; }
+
+ private:
+  enum { sFieldStart, sInField, sInQuote, sQuoteSeen } FState = sFieldStart;
+};
+
+// Sheet text as its lines; comma text whose quoted fields hold line breaks, each field closed again,
+// as its records instead, the breaks kept inside them. A line that starts with ";" stands alone.
+QStringList SplitSheetText(const QString& Text);
 // A field in double quotes, the ones inside doubled.
 QString QuoteCommaField(const QString& Field);
 

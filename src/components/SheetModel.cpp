@@ -143,9 +143,10 @@ void ScanSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
 // Every line of the source's [From, To) (To a line start or the end), found Block bytes at a time
 // without ever holding a line whole: Line(Start, Size, Own), where Own holds the bytes of a line
 // that starts with ";" (the reader's own lines) and is empty for any other. Every CR and LF ends a
-// line here: a CR LF gives an empty line more, and empty lines count for nothing.
+// line here: a CR LF gives an empty line more, and empty lines count for nothing. Quotes is set
+// when a double quote is among the bytes.
 template <class F>
-void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, F&& Line) {
+void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, bool& Quotes, F&& Line) {
   std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
   qint64 start = From;  // where the line being read starts
   bool own = false;     // it starts with ";"
@@ -154,6 +155,7 @@ void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
     const qint64 n = Source.ReadAt(off, buf.data(), std::min<qint64>(qint64(buf.size()), To - off));
     if (n <= 0) throw EReadFailed::Changed();
     const char* const b = buf.data();
+    Quotes = Quotes || std::memchr(b, '"', size_t(n));
     const char* lf = nullptr;
     for (qint64 i = 0; i < n;) {
       if (off + i == start) own = b[i] == ';';
@@ -199,6 +201,51 @@ qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Bu
   return size;
 }
 
+// Record(Start, Bytes, Spans) for every record of comma text in the source's [From, To) until it
+// returns false: a line, or lines joined while a quoted field is open, with the breaks between them
+// as they are in the text (Spans tells so). A line that starts with ";" is a record of its own
+// whatever quotes it holds; every CR and LF outside a quoted field ends a record, so a CR LF gives
+// an empty record more. False when the text ends inside a quoted field.
+template <class F>
+bool ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, F&& Record) {
+  std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
+  QByteArray rec;
+  qint64 start = From;
+  bool own = false, spans = false;
+  TCommaQuotes quotes;
+  for (qint64 off = From; off < To;) {
+    const qint64 n = Source.ReadAt(off, buf.data(), std::min<qint64>(qint64(buf.size()), To - off));
+    if (n <= 0) throw EReadFailed::Changed();
+    for (qint64 i = 0; i < n; ++i) {
+      const char c = buf[size_t(i)];
+      if (off + i == start) own = c == ';';
+      if (c == '\r' || c == '\n') {
+        if (own || !quotes.Open()) {
+          if (!Record(start, std::as_const(rec), spans)) return true;
+          rec.clear();
+          quotes = TCommaQuotes();
+          spans = false;
+          start = off + i + 1;
+          continue;
+        }
+        spans = true;
+      }
+      rec.append(c);
+      if (!own) quotes.Feed(static_cast<unsigned char>(c));
+    }
+    off += n;
+  }
+  if (start >= To) return true;
+  if (!own && quotes.Open()) return false;
+  Record(start, std::as_const(rec), spans);
+  return true;
+}
+
+// The layout the first line's bytes give is comma text (see DetectFileFormat).
+bool CommaLayoutBytes(const QByteArray& Line) {
+  return !Line.contains('\t') && (Line.contains(',') || Line.contains('"'));
+}
+
 }  // namespace
 
 // ---- grid text as bytes ----
@@ -209,7 +256,9 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
   const size_t parts =
       size >= SheetParallelBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
   std::vector<char> buffer(static_cast<size_t>(FBlock));
-  qint64 from = 0;
+  char head[3];
+  qint64 from = Utf8BomSize(head, Source.ReadAt(0, head, 3));
+  const qint64 textStart = from;
   for (size_t i = 1; i <= parts; ++i) {
     const qint64 to = i == parts ? size : LineStartFrom(Source, size / qint64(parts) * qint64(i), buffer);
     if (to > from) FParts.push_back(TPart{from, to});
@@ -219,12 +268,13 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
     qint64 FirstPos = -1;
     qint64 FirstSize = 0;
     QStringList Other;
+    bool Quotes = false;
   };
   std::vector<TFound> found(FParts.size());
   RunParts(FParts.size(), true, [&](size_t i) {
     TFound& f = found[i];
     TPart& part = FParts[i];
-    FindSourceLines(FSource, part.From, part.To, FBlock, [&](qint64 At, qint64 Size, const QByteArray& Own) {
+    FindSourceLines(FSource, part.From, part.To, FBlock, f.Quotes, [&](qint64 At, qint64 Size, const QByteArray& Own) {
       if (Size == 0) return;
       if (!Own.isEmpty()) {
         f.Other << DecodeWin1252(Own);
@@ -243,6 +293,39 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
     FLineCount += FParts[i].Lines;
     FOtherLines << found[i].Other;
   }
+  // Only a double quote can make a field of several lines.
+  if (std::any_of(found.begin(), found.end(), [](const TFound& f) { return f.Quotes; })) ReadCommaRecords(textStart);
+}
+
+void TSheetBytes::ReadCommaRecords(qint64 From) {
+  if (FFirstPos < 0) return;
+  qint64 records = 0, firstPos = -1, firstSize = 0;
+  QStringList other;
+  bool comma = true, spanned = false;
+  const bool closed = ScanCommaRecords(FSource, From, FSource.Size(), FBlock,
+                                       [&](qint64 At, const QByteArray& Record, bool Spans) {
+                                         if (Record.isEmpty()) return true;
+                                         if (Record.front() == ';') {
+                                           other << DecodeWin1252(Record);
+                                           return true;
+                                         }
+                                         // Tab text is read line by line, whatever quotes it holds.
+                                         if (records++ == 0) {
+                                           comma = CommaLayoutBytes(Record);
+                                           firstPos = At;
+                                           firstSize = Record.size();
+                                         }
+                                         spanned |= Spans;
+                                         return comma;
+                                       });
+  // A quote left open to the end is no field: such text reads line by line, as any other.
+  if (!comma || !closed || !spanned) return;
+  FCommaRecords = true;
+  FParts = {TPart{From, FSource.Size(), 0, records}};
+  FLineCount = records;
+  FOtherLines = std::move(other);
+  FFirstPos = firstPos;
+  FFirstSize = firstSize;
 }
 
 QString TSheetBytes::FirstLine() const {
@@ -1427,6 +1510,21 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
                      if (!IsCommaLayout(Format)) return LoadTabBytes(Text, first, Rect, Width);
                      TPasteResult res = 0;
                      qint64 k = 0;
+                     if (Text.FCommaRecords) {
+                       for (const TSheetBytes::TPart& part : Text.FParts)
+                         if (!ScanCommaRecords(Text.FSource, part.From, part.To, Text.FBlock,
+                                               [&](qint64, const QByteArray& Record, bool) {
+                                                 if (!IsGridLine(Record.cbegin(), Record.cend())) return true;
+                                                 if (Rect.Top + k <= Rect.Bottom)
+                                                   res |= StoreCommaLine(DecodeWin1252(Record),
+                                                                         static_cast<int>(Rect.Top + k), Rect.Left);
+                                                 ++k;
+                                                 return true;
+                                               }))
+                           throw EReadFailed::Changed();
+                       if (k != Text.LineCount()) throw EReadFailed::Changed();
+                       return res;
+                     }
                      std::vector<char> buffer;
                      for (const TSheetBytes::TPart& part : Text.FParts)
                        ScanSourceLines(Text.FSource, part.From, part.To, Text.FBlock, buffer,

@@ -111,7 +111,8 @@ class TUndoItem {
 class TSheetBytes {
  public:
   static constexpr qsizetype DefaultBlockBytes = 256 * 1024;
-  // The bytes are read BlockBytes at a time; a line longer than that is read whole.
+  // The bytes are read BlockBytes at a time; a line longer than that is read whole. A UTF-8
+  // byte-order mark before the text is skipped.
   explicit TSheetBytes(const TByteSource& Source, qsizetype BlockBytes = DefaultBlockBytes);
   const QStringList& OtherLines() const { return FOtherLines; }
   // The number of grid text lines and the first of them (empty when there is none).
@@ -128,8 +129,13 @@ class TSheetBytes {
     qint64 Line = 0;
     qint64 Lines = 0;
   };
+  // Comma text whose quoted fields hold line breaks is read by records, in one run: both readings
+  // then join the lines of a record alike.
+  void ReadCommaRecords(qint64 From);
+
   const TByteSource& FSource;
   qsizetype FBlock;
+  bool FCommaRecords = false;
   std::vector<TPart> FParts;
   QStringList FOtherLines;
   qint64 FLineCount = 0;

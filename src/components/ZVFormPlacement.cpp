@@ -123,18 +123,41 @@ std::vector<TRect> TZVFormPlacement::WorkAreas() {
   return areas;
 }
 
-TRect PlaceInWorkArea(const TRect& Stored, const std::vector<TRect>& WorkAreas) {
-  if (WorkAreas.empty()) return Stored;
+namespace {
+
+// The work area R lies mostly on; the first one when it lies on none.
+const TRect* MostCovered(const TRect& R, const std::vector<TRect>& WorkAreas) {
   const TRect* work = &WorkAreas.front();
   long long most = 0;
   for (const TRect& w : WorkAreas) {
-    const long long cx = std::min(Stored.Right, w.Right) - std::max(Stored.Left, w.Left);
-    const long long cy = std::min(Stored.Bottom, w.Bottom) - std::max(Stored.Top, w.Top);
+    const long long cx = std::min(R.Right, w.Right) - std::max(R.Left, w.Left);
+    const long long cy = std::min(R.Bottom, w.Bottom) - std::max(R.Top, w.Top);
     if (cx > 0 && cy > 0 && cx * cy > most) {
       most = cx * cy;
       work = &w;
     }
   }
+  return work;
+}
+
+// R at least Least big, grown from its top-left corner; an edge that lay inside the work area
+// before stays inside it.
+TRect GrowTo(const TRect& R, QSize Least, const std::vector<TRect>& WorkAreas) {
+  if (WorkAreas.empty()) return R;
+  const TRect& a = *MostCovered(R, WorkAreas);
+  TRect g = R;
+  g.Right = std::max(R.Right, R.Left + std::min(Least.width(), a.Width()));
+  g.Bottom = std::max(R.Bottom, R.Top + std::min(Least.height(), a.Height()));
+  const int dx = R.Right <= a.Right ? std::max(0, g.Right - a.Right) : 0;
+  const int dy = R.Bottom <= a.Bottom ? std::max(0, g.Bottom - a.Bottom) : 0;
+  return TRect{g.Left - dx, g.Top - dy, g.Right - dx, g.Bottom - dy};
+}
+
+}  // namespace
+
+TRect PlaceInWorkArea(const TRect& Stored, const std::vector<TRect>& WorkAreas) {
+  if (WorkAreas.empty()) return Stored;
+  const TRect* work = MostCovered(Stored, WorkAreas);
   TRect r = Stored;
   // A window stored on a larger screen would hide its edges (status bar, tabs) beyond this one.
   if (r.Width() > work->Width()) {
@@ -176,12 +199,17 @@ void TZVFormPlacement::ApplyPlacement() {
   int left = FDesignedPos.x(), top = FDesignedPos.y();
   int w = FDesignedSize.width() + frameWidth, h = FDesignedSize.height() + frameHeight;
   bool maximized = FForm->windowState() & Qt::WindowMaximized;
+  // The window cannot be made smaller than its layout allows: a place worked out for a smaller
+  // size would leave its right or bottom part beyond the work area.
+  const QSize least = FForm->minimumSize().expandedTo(FForm->minimumSizeHint()).grownBy(frame);
 
   if (FDefaultAutoPlacement != dpNone) {
     if (FDefaultAutoSizing) {
       w = FAutoSizingWidth * ww / 100;
       h = FAutoSizingHeight * wh / 100;
     }
+    w = std::min(std::max(w, least.width()), ww);
+    h = std::min(std::max(h, least.height()), wh);
     switch (FDefaultAutoPlacement) {
       case dpCentered:
         left = work.Left + (ww - w) / 2;
@@ -214,6 +242,9 @@ void TZVFormPlacement::ApplyPlacement() {
     }
   }
 
+  // A stored place smaller than the window can be grows, without leaving the work area where it
+  // lay on it.
+  r = GrowTo(r, least, areas);
   SetBounds(PlaceInWorkArea(r, areas));
   if (FSaveSize && maximized) FForm->setWindowState(FForm->windowState() | Qt::WindowMaximized);
   FPlacedMargins = frame;
@@ -226,8 +257,16 @@ void TZVFormPlacement::FrameChanged() {
       (FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
     return;
   if (FrameMargins() == FPlacedMargins) return;
-  // A form moved or sized since is where its owner wants it.
-  if (FForm->geometry() != FPlacedGeometry) {
+  // A form moved or sized since is where its owner wants it; one only grown to what its layout
+  // needs now is not.
+  const QRect now = FForm->geometry();
+  const QSize least = FForm->minimumSize().expandedTo(FForm->minimumSizeHint());
+  const QMargins m = FrameMargins();
+  // The window system may have moved the form by its new frame: the frame's corner tells.
+  const QPoint frameNow = now.topLeft() - QPoint(m.left(), m.top());
+  const QPoint framePlaced = FPlacedGeometry.topLeft() - QPoint(FPlacedMargins.left(), FPlacedMargins.top());
+  if ((now.topLeft() != FPlacedGeometry.topLeft() && frameNow != framePlaced) ||
+      (now.size() != FPlacedGeometry.size() && now.size() != FPlacedGeometry.size().expandedTo(least))) {
     FAwaitFrame = false;
     return;
   }

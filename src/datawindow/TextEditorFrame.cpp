@@ -212,6 +212,59 @@ QToolBar* AddEditorToolBar(QMainWindow* Window, const QString& Title, const QStr
   return t;
 }
 
+namespace {
+
+class TToolBarRows : public QObject {
+ public:
+  TToolBarRows(QMainWindow* Window, QToolBar* First, QToolBar* Second)
+      : QObject(Window), FWindow(Window), FFirst(First), FSecond(Second) {
+    SetPictures(12);
+    for (QToolBar* bar : {First, Second}) bar->setMinimumWidth(bar->sizeHint().width());
+    Window->installEventFilter(this);
+    Fit();
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == FWindow && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show)) Fit();
+    return false;
+  }
+
+ private:
+  static int Wanted(const QToolBar* Bar) { return Bar->isHidden() ? 0 : Bar->sizeHint().width(); }
+  void SetPictures(int Size) {
+    for (QToolBar* bar : {FFirst, FSecond}) {
+      bar->setIconSize(QSize(Size, Size));
+      // Buttons added as widgets do not follow the bar's picture size by themselves.
+      for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (b->objectName() != QLatin1String("qt_toolbar_ext_button")) b->setIconSize(QSize(Size, Size));
+    }
+  }
+  void Fit() {
+    const int room = FWindow->width() - 8;  // the layout's margins around the bars
+    for (int size = 16;; size -= 2) {
+      SetPictures(size);
+      if (size == 12 || std::max(Wanted(FFirst), Wanted(FSecond)) <= room) break;
+    }
+    const bool apart = Wanted(FFirst) + Wanted(FSecond) > room;
+    if (apart == FWindow->toolBarBreak(FSecond)) return;
+    if (apart)
+      FWindow->insertToolBarBreak(FSecond);
+    else
+      FWindow->removeToolBarBreak(FSecond);
+  }
+
+  QMainWindow* FWindow;
+  QToolBar* FFirst;
+  QToolBar* FSecond;
+};
+
+}  // namespace
+
+void KeepToolBarsWhole(QMainWindow* Window, QToolBar* First, QToolBar* Second) {
+  new TToolBarRows(Window, First, Second);
+}
+
 QToolButton* AddToolButton(QMainWindow* Window, QToolBar* Bar, const QString& Caption, const QString& Hint,
                            const TCommandHandler& Handler) {
   auto* b = new QToolButton(Bar);

@@ -107,6 +107,10 @@ class TTextEditorFrame {
 
 // A fixed tool bar at the window's top, without a pop-up menu of its own.
 QToolBar* AddEditorToolBar(QMainWindow* Window, const QString& Title, const QString& Name);
+// Keeps every button of a window's two top tool bars on its bar: Second goes to a row of its own
+// while the two do not fit side by side, and the pictures get smaller (down to 12 pixels) while a
+// bar does not fit alone; the window is never narrower than the wider bar at that size.
+void KeepToolBarsWhole(QMainWindow* Window, QToolBar* First, QToolBar* Second);
 // A text-only tool button that calls Handler with itself as the sender.
 QToolButton* AddToolButton(QMainWindow* Window, QToolBar* Bar, const QString& Caption, const QString& Hint,
                            const TCommandHandler& Handler);

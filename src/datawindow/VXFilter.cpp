@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -41,6 +42,9 @@ QComboBox* MakeValueBox(QWidget* Parent) {
   auto* box = new QComboBox(Parent);
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
+  // The values that match what is typed are offered in a list; what is typed is not completed
+  // behind the user's back ("10" must not become "10.100").
+  box->completer()->setCompletionMode(QCompleter::PopupCompletion);
   return box;
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "components/SheetCore.h"
 #include "datawindow/VXPasteNewFile.h"
 #include "matrix/VxMWiz.h"
 #include "datawindow/VXTxt.h"
@@ -327,7 +328,7 @@ void TVX_Main::PasteNew1Click(QObject*) {
     if (dlg.exec() != QDialog::Accepted) return;
     const bool hasNamesLine = dlg.CheckBoxHeader->isChecked();
     if (!CanDiscardSheet()) return;
-    QStringList lines = SplitLines(QGuiApplication::clipboard()->text());
+    QStringList lines = SplitSheetText(QGuiApplication::clipboard()->text());
     QStringList headerSlots = EmptyHeaderSlots();
     TDataLoadResult r;
     {

@@ -43,6 +43,8 @@
 
 
 namespace {
+// The case-count panel as designed; larger counts widen it.
+constexpr int kCaseCountsWidth = 85;
 
 // The long part of a "short|long" hint, or the whole hint without a bar.
 QString LongHint(const QString& Hint) {
@@ -764,7 +766,7 @@ void TVX_Main::CreateCommandSurface() {
     WSStatusPanels[i]->setFrameShadow(QFrame::Sunken);
   }
   WSStatusPanels[0]->setAlignment(Qt::AlignCenter);
-  WSStatusPanels[0]->setFixedWidth(85);
+  WSStatusPanels[0]->setFixedWidth(kCaseCountsWidth);
   WSStatusPanels[1]->setMinimumWidth(50);
   WSStatusBar->addWidget(WSStatusPanels[0]);
   WSStatusBar->addWidget(WSStatusPanels[1], 1);
@@ -997,8 +999,14 @@ void TVX_Main::UpdateToolbarStates() {
 }
 
 void TVX_Main::UpdateCaseCounts() {
-  WSStatusPanels[0]->setText(QString::number(ZVDataSheet1->TaggedRowCount()) + QStringLiteral(" : ") +
-                             QString::number(ZVDataSheet1->RowCount() - 1));
+  QLabel* panel = WSStatusPanels[0];
+  const QString text = QString::number(ZVDataSheet1->TaggedRowCount()) + QStringLiteral(" : ") +
+                       QString::number(ZVDataSheet1->RowCount() - 1);
+  if (text == panel->text()) return;
+  panel->setText(text);
+  // Large counts widen the panel so that they show whole; it never gets narrower than designed.
+  const int need = panel->fontMetrics().horizontalAdvance(text) + 2 * panel->frameWidth() + 8;
+  panel->setFixedWidth(std::max(kCaseCountsWidth, need));
 }
 
 // ---- Script > Run ----

@@ -22,20 +22,22 @@ TVX_SortDlg::TVX_SortDlg(TVX_Main* AOwner) : QDialog(AOwner), FMain(AOwner) {
   setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
 
-  SOVLabel = new QLabel(QStringLiteral("Sort on this variable:"), this);
+  SOVLabel = new QLabel(QStringLiteral("Sort on this &variable:"), this);
   SOVComboBoxIndexVar = new QComboBox(this);
   SOVComboBoxIndexVar->setMaxVisibleItems(15);
+  // Every control has its key, as in the program's other dialogs.
+  SOVLabel->setBuddy(SOVComboBoxIndexVar);
 
   RadioGroupSortScope = new QGroupBox(QStringLiteral(" Sort scope "), this);
-  SortScopeAll = new QRadioButton(QStringLiteral("All cases"), RadioGroupSortScope);
-  SortScopeSelection = new QRadioButton(QStringLiteral("Cases within current selection"), RadioGroupSortScope);
+  SortScopeAll = new QRadioButton(QStringLiteral("&All cases"), RadioGroupSortScope);
+  SortScopeSelection = new QRadioButton(QStringLiteral("Cases within current &selection"), RadioGroupSortScope);
   auto* scope = new QVBoxLayout(RadioGroupSortScope);
   scope->addWidget(SortScopeAll);
   scope->addWidget(SortScopeSelection);
 
   RadioGroupSortOrder = new QGroupBox(QStringLiteral(" Sort order "), this);
-  SortOrderAscending = new QRadioButton(QStringLiteral("Ascending"), RadioGroupSortOrder);
-  SortOrderDescending = new QRadioButton(QStringLiteral("Descending"), RadioGroupSortOrder);
+  SortOrderAscending = new QRadioButton(QStringLiteral("Asc&ending"), RadioGroupSortOrder);
+  SortOrderDescending = new QRadioButton(QStringLiteral("&Descending"), RadioGroupSortOrder);
   auto* order = new QVBoxLayout(RadioGroupSortOrder);
   order->addWidget(SortOrderAscending);
   order->addWidget(SortOrderDescending);

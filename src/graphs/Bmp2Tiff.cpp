@@ -7,7 +7,8 @@
 
 #include "platform/TextCodec.h"
 
-const char TiffSoftwareLabel[11] = "Dezavu 1.0";
+// An ASCII tag ends with its zero byte, within the 10 the layout gives the label.
+const char TiffSoftwareLabel[11] = "Dezavu1.0";
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 class QIODevice;
 
-// The 10 bytes of the Software tag (no terminating zero).
+// The 10 bytes of the Software tag, its terminating zero the last.
 extern const char TiffSoftwareLabel[11];
 
 // Creates (or empties) the file and writes the bitmap into it; false with Error set when the file

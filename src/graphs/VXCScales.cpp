@@ -159,6 +159,11 @@ void TVX_CScales::FormClose() {
 }
 
 void TVX_CScales::done(int Result) {
-  FormClose();
+  // OK goes from the preview to the kept factors in one change (under the switch as it was), so
+  // the plot is recomputed once and never shows the old scales in between.
+  if (Result == QDialog::Accepted && VX_Graphs)
+    ApplyScale(FSavedCoordScaling, EditedScale());
+  else
+    FormClose();
   QDialog::done(Result);
 }

@@ -140,6 +140,9 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   GTabSet->addTab(QStringLiteral(" Tetrahedral "));
   GTabSet->addTab(QStringLiteral(" Stereo Tetrahedral "));
   GTabSet->addTab(QStringLiteral(" Triangular "));
+  // Every page tab stays in view: none goes behind a tab scroller.
+  GTabSet->setUsesScrollButtons(false);
+  GTabSet->setElideMode(Qt::ElideNone);
   column->addWidget(GTabSet, 0, Qt::AlignLeft);
 
   setCentralWidget(GMainPanel);
@@ -219,6 +222,7 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   };
   CreateCommands();
 
+  FitMinimumSize();
   // Until the scroll box first reports its size, the page is laid out for the current style.
   LayoutPage();
 

@@ -355,9 +355,13 @@ class TVX_Graphs : public QMainWindow {
   void SetChooserIndex(QComboBox* Box, int Index);
   void SetStyleButtons(int Kind, bool FromVariable);
   void NotEnoughMemory();
-  // The tool bars' pictures as large as their rows leave room for (16 down to 12 pixels), so that
-  // no command goes to a bar's overflow in a narrow window.
+  // The tool bars' pictures as large as their rows leave room for (16 down to 12 pixels), then the
+  // apex choosers narrower, so that no command goes to a bar's overflow in a narrow window.
   void FitToolBarPictures();
+  void SetToolBarSizes(int PictureSize, int ChooserWidth);
+  bool ToolBarsFit(int Width) const;
+  // The window's least width: its tool bars at their smallest, and a page that holds its message.
+  void FitMinimumSize();
   void SaveWarningsLog(const QStringList& Log);
 
   void CreateCommands();

@@ -225,19 +225,52 @@ void TVX_Graphs::resizeEvent(QResizeEvent* Event) {
   FitToolBarPictures();
 }
 
-void TVX_Graphs::FitToolBarPictures() {
-  if (!GToolBarCommands || !GToolBarCombos) return;
+namespace {
+// The apex choosers' width as designed, and the least they keep on a narrow window.
+constexpr int kChooserWidth = 110;
+constexpr int kLeastChooserWidth = 72;
+}  // namespace
+
+void TVX_Graphs::SetToolBarSizes(int PictureSize, int ChooserWidth) {
+  for (QToolBar* bar : {GToolBarCommands, GToolBarCombos}) bar->setIconSize(QSize(PictureSize, PictureSize));
+  for (QComboBox* box : {GCBoxA, GCBoxB, GCBoxC, GCBoxD}) box->setFixedWidth(ChooserWidth);
+}
+
+bool TVX_Graphs::ToolBarsFit(int Width) const {
   const bool oneRow = toolBarArea(GToolBarCombos) == toolBarArea(GToolBarCommands) &&
                       !toolBarBreak(GToolBarCombos) && !toolBarBreak(GToolBarCommands);
-  auto fits = [&] {
-    const int commands = GToolBarCommands->isHidden() ? 0 : GToolBarCommands->sizeHint().width();
-    const int combos = GToolBarCombos->isHidden() ? 0 : GToolBarCombos->sizeHint().width();
-    return (oneRow ? commands + combos : std::max(commands, combos)) <= width();
-  };
+  const int commands = GToolBarCommands->isHidden() ? 0 : GToolBarCommands->sizeHint().width();
+  const int combos = GToolBarCombos->isHidden() ? 0 : GToolBarCombos->sizeHint().width();
+  return (oneRow ? commands + combos : std::max(commands, combos)) <= Width;
+}
+
+void TVX_Graphs::FitToolBarPictures() {
+  if (!GToolBarCommands || !GToolBarCombos) return;
+  // Smaller pictures first, then narrower choosers: every command stays on its bar.
   for (int size = 16;; size -= 2) {
-    for (QToolBar* bar : {GToolBarCommands, GToolBarCombos}) bar->setIconSize(QSize(size, size));
-    if (size == 12 || fits()) break;
+    SetToolBarSizes(size, kChooserWidth);
+    if (size == 12 || ToolBarsFit(width())) break;
   }
+  if (ToolBarsFit(width())) return;
+  int chooser = kChooserWidth;
+  while (chooser > kLeastChooserWidth && !ToolBarsFit(width())) {
+    chooser = std::max(kLeastChooserWidth, chooser - 6);
+    SetToolBarSizes(12, chooser);
+  }
+}
+
+void TVX_Graphs::FitMinimumSize() {
+  // The window is never narrower than its bars at their smallest, nor its page narrower than the
+  // message it shows while no case is tagged, on two lines beside the diagram.
+  SetToolBarSizes(12, kLeastChooserWidth);
+  // Held by the bars themselves, so that the window's layout adds the dock and the page to it.
+  for (QToolBar* bar : {GToolBarCommands, GToolBarCombos}) bar->setMinimumWidth(bar->sizeHint().width());
+  const QFontMetrics fm(ToQFont(FEngine.FLabelFont));
+  const int message = fm.horizontalAdvance(TPlotEngine::NoCasesTaggedMessage());
+  const int page = std::clamp(message / 2 + fm.horizontalAdvance(QStringLiteral("included")) + 20, 150, 320);
+  // The page is the scroll box's width less its scroll bar and margins (the fit-to-window layout).
+  GScrollBox->setMinimumWidth(page + FVScrollWidth + 14 + 4);
+  FitToolBarPictures();
 }
 
 bool TVX_Graphs::eventFilter(QObject* Watched, QEvent* Event) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kNoCasesTagged = QStringLiteral("- No cases are currently included for plotting (tagged) -");
+const QString& kNoCasesTagged = TPlotEngine::NoCasesTaggedMessage();
 const QString kNotEnoughVariables = QStringLiteral("- Not enough plot variables selected -");
 // Warnings of cases whose coordinates were computed but cannot be drawn.
 const char* const kOutOfRange = ": Coordinates out of range";
@@ -45,6 +45,11 @@ QStringList WrapWords(const TCanvas& Canvas, const QString& Text, int Width) {
 }
 
 }  // namespace
+
+const QString& TPlotEngine::NoCasesTaggedMessage() {
+  static const QString m = QStringLiteral("- No cases are currently included for plotting (tagged) -");
+  return m;
+}
 
 bool TPlotSettings::ProjectionDiffersFromDefault(bool WithEyeDistance) const {
   // The rotation is compared with the default converted exactly as it is stored.

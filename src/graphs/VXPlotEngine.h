@@ -228,6 +228,9 @@ struct TPlotSettings {
 
 class TPlotEngine : public TPlotSettings {
  public:
+  // What the screen page says while no case is tagged; the window keeps its page wide enough for it.
+  static const QString& NoCasesTaggedMessage();
+
   TPlotEngine();
   virtual ~TPlotEngine() = default;
 

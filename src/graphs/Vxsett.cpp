@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
@@ -176,9 +177,18 @@ TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
   captionLay->addWidget(closeBox);
   connect(closeBox, &QToolButton::clicked, this, [this] { close(); });
   setTitleBarWidget(caption);
-  auto* content = new QWidget(this);
+  // Docked in a low or narrow graphs window, the pages scroll rather than make the window larger
+  // than the screen.
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName(QStringLiteral("SettingsScroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  // Never narrower than the pages as designed: the docked panel keeps its width.
+  scroller->setMinimumWidth(kClientWidth);
+  auto* content = new QWidget(scroller);
   content->setObjectName(QStringLiteral("SettingsContent"));
-  setWidget(content);
+  scroller->setWidget(content);
+  setWidget(scroller);
   auto* lay = new QVBoxLayout(content);
   lay->setContentsMargins(2, 2, 2, 2);
   STPageControl = new TPageControl(content);
@@ -654,9 +664,8 @@ void TVX_Settings::SSpeedButtonSetupScalingClick(QObject*) {
   if (!VX_Graphs) return;
   auto* dlg = new TVX_CScales(this);
   VX_CScales = dlg;
-  const int result = dlg->exec();
-  // The dialog has given the scales back as they were; OK keeps its factors.
-  if (result == QDialog::Accepted) Model()->SetApexScale(dlg->EditedScale());
+  // The dialog leaves the factors it was closed with: the edited ones by OK, else the saved ones.
+  dlg->exec();
   delete dlg;
   UpdateEnabledStates();
 }
@@ -868,16 +877,21 @@ void TVX_Settings::SCBoxChange(QObject* Sender) {
   }
   const int kind = StyleKindOf(Sender);
   if (kind < 0) return;
+  // Whether the plot draws from the variable, by the engine's own state (the radio buttons change
+  // with the load): the change shows when it did before the load or does after it.
+  const TPlotEngine& e = g->Engine();
+  auto fromVariable = [&] {
+    switch (kind) {
+      case 0: return e.FViewPoints && !e.FUseDefShape;
+      case 1: return e.FViewPoints && !e.FUseDefColor;
+      case 2: return e.FViewPoints && !e.FUseDefSize;
+      case 3: return e.FViewLabels && !e.FUseCaseNumbers;
+      case 4: return e.FViewTieLines;
+      default: return e.FViewRegions;
+    }
+  };
+  const bool before = fromVariable();
   g->LoadStyleColumn(static_cast<uint8_t>(kind), static_cast<QComboBox*>(Sender)->currentIndex());
   if (g->Host && g->Host->ColMarkers() && g->ZVDataSheet1) g->ZVDataSheet1->InvalidateRow(0);
-  bool visible = false;
-  switch (kind) {
-    case 0: visible = g->Engine().FViewPoints && SRBSymbolShapeVar->isChecked(); break;
-    case 1: visible = g->Engine().FViewPoints && SRBSymbolColorVar->isChecked(); break;
-    case 2: visible = g->Engine().FViewPoints && SRBSymbolSizeVar->isChecked(); break;
-    case 3: visible = g->Engine().FViewLabels && SRBUseVarLabel->isChecked(); break;
-    case 4: visible = g->Engine().FViewTieLines; break;
-    case 5: visible = g->Engine().FViewRegions; break;
-  }
-  if (visible) g->RepaintPlot();
+  if (before || fromVariable()) g->RepaintPlot();
 }

@@ -59,7 +59,7 @@ void TFont::SetSize(int Points) { Height = -MulDiv(Points, PixelsPerInch, 72); }
 QFont ToQFont(const TFont& Font) {
   QFont f(Font.Name);
   // Plain text is placed glyph by glyph, without kerning or ligatures: far faster for the thousands
-  // of labels of a plot.
+  // of labels of a plot. Text that needs shaping is drawn with it (TQtCanvas).
   f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
   f.setBold(Font.Style & fsBold);
   f.setItalic(Font.Style & fsItalic);
@@ -311,8 +311,29 @@ const QFontMetrics& TQtCanvas::Metrics() const {
   return *m_metrics;
 }
 
+namespace {
+bool PlacedAlone(char16_t Ch);
+
+// Text the painter must shape (right-to-left runs with their mirrored brackets, joined or combined
+// characters, other scripts): it is laid out with shaping on, plain text glyph by glyph.
+bool NeedsShaping(const QString& Text) {
+  for (const QChar ch : Text)
+    if (!PlacedAlone(ch.unicode())) return true;
+  return false;
+}
+
+QFont WithShaping(QFont F) {
+  F.setStyleStrategy(QFont::StyleStrategy(F.styleStrategy() & ~QFont::PreferNoShaping));
+  return F;
+}
+}  // namespace
+
 void TQtCanvas::DoTextOut(int X, int Y, const QString& Text) {
   if (Text.isEmpty()) return;
+  if (NeedsShaping(Text)) {
+    DrawShapedText(X, Y, Text);
+    return;
+  }
   const QFontMetrics& fm = Metrics();
   // The painter may be shared with other code: its font is set again unless it still holds ours.
   if (!m_painterFontValid || !m_painter->font().isCopyOf(m_painterFont)) {
@@ -329,6 +350,17 @@ void TQtCanvas::DoTextOut(int X, int Y, const QString& Text) {
   if (current.style() != Qt::SolidLine || current.color() != color || current.widthF() != 1 ||
       current.brush().style() != Qt::SolidPattern)
     m_painter->setPen(color);
+  m_painter->drawText(X, Y + fm.ascent(), Text);
+}
+
+void TQtCanvas::DrawShapedText(int X, int Y, const QString& Text) {
+  const QFont font = WithShaping(ToQFont(Font()));
+  const QFontMetrics fm(font, m_painter->device());
+  if (Brush().Style == bsSolid)
+    m_painter->fillRect(QRect(X, Y, fm.horizontalAdvance(Text), fm.height()), ToQColor(Brush().Color));
+  m_painter->setFont(font);
+  m_painterFontValid = false;
+  m_painter->setPen(ToQColor(Font().Color));
   m_painter->drawText(X, Y + fm.ascent(), Text);
 }
 
@@ -529,6 +561,10 @@ bool TQtCanvas::StampText(int X, int Y, const QString& Text, const QFontMetrics&
 }
 
 TSize TQtCanvas::TextExtent(const QString& Text) const {
+  if (NeedsShaping(Text)) {
+    const QFontMetrics fm(WithShaping(ToQFont(Font())), m_painter->device());
+    return TSize{fm.horizontalAdvance(Text), fm.height()};
+  }
   const QFontMetrics& fm = Metrics();
   return TSize{fm.horizontalAdvance(Text), fm.height()};
 }
@@ -567,7 +603,7 @@ void TRecordingCanvas::DoTextOut(int X, int Y, const QString& Text) {
 }
 
 TSize TRecordingCanvas::TextExtent(const QString& Text) const {
-  const QFontMetrics fm(ToQFont(Font()));
+  const QFontMetrics fm(NeedsShaping(Text) ? WithShaping(ToQFont(Font())) : ToQFont(Font()));
   return TSize{fm.horizontalAdvance(Text), fm.height()};
 }
 

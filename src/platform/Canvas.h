@@ -164,6 +164,8 @@ class TQtCanvas : public TCanvas {
   // character and sub-pixel offset: a plot writes thousands of short labels, and laying each out
   // costs far more than its pixels.
   bool StampText(int X, int Y, const QString& Text, const QFontMetrics& Fm);
+  // Text that needs shaping, drawn by the painter with shaping on.
+  void DrawShapedText(int X, int Y, const QString& Text);
   struct TInkSpan {
     int16_t Y, X, Length;  // device pixels from the glyph's whole-pixel pen position at the text's top
   };

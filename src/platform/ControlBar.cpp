@@ -132,6 +132,19 @@ void TControlBar::DropBar(QToolBar* Bar, QPoint Pos) {
 void TControlBar::Arrange() {
   if (FArranging || FItems.empty()) return;
   FArranging = true;
+  // A narrow window takes smaller pictures before a bar has to leave its row.
+  for (int size = 16;; size -= 2) {
+    for (const TItem& i : FItems) {
+      i.Bar->setIconSize(QSize(size, size));
+      // The holder's size follows at once, not at the next layout pass.
+      if (i.Holder->layout()) i.Holder->layout()->invalidate();
+    }
+    if (PlaceBars() == 0 || size == 12) break;
+  }
+  FArranging = false;
+}
+
+int TControlBar::PlaceBars() {
   int rowHeight = 0;
   for (const TItem& i : FItems) rowHeight = std::max(rowHeight, i.Holder->sizeHint().height());
   rowHeight = std::max(rowHeight, 1);
@@ -143,19 +156,37 @@ void TControlBar::Arrange() {
   }
   const int width = std::max(FArea->width(), 1);
   int y = kGap;
-  for (auto& [r, items] : rows) {
-    std::stable_sort(items.begin(), items.end(), [](const TItem* a, const TItem* b) { return a->Left < b->Left; });
+  int moved = 0;
+  // Bars too wide for their row open the next one, ahead of that row's own bars.
+  std::vector<const TItem*> carried;
+  auto next = rows.begin();
+  while (next != rows.end() || !carried.empty()) {
+    std::vector<const TItem*> row;
+    row.swap(carried);
+    const size_t carriedCount = row.size();
+    if (next != rows.end()) {
+      std::vector<const TItem*>& own = next->second;
+      std::stable_sort(own.begin(), own.end(), [](const TItem* a, const TItem* b) { return a->Left < b->Left; });
+      row.insert(row.end(), own.begin(), own.end());
+      ++next;
+    }
     int right = 0;
     bool first = true;
-    for (const TItem* i : items) {
+    for (size_t k = 0; k < row.size(); ++k) {
+      const TItem* i = row[k];
       const QSize s = i->Holder->sizeHint();
-      int x = std::max(i->Left, first ? 0 : right + kGap);
-      if (!first && x + s.width() > width) {
-        // Too wide for this row: start the next one.
-        y += rowHeight + kGap;
-        x = std::min(i->Left, std::max(0, width - s.width()));
-      } else if (x + s.width() > width) {
+      const int wanted = k < carriedCount ? 0 : i->Left;
+      int x = std::max(wanted, first ? 0 : right + kGap);
+      if (x + s.width() > width) {
+        if (!first && width - s.width() < right + kGap) {
+          // Too wide for this row: on to the next one.
+          carried.push_back(i);
+          ++moved;
+          continue;
+        }
+        // Short of its wanted place, but still in its row.
         x = std::max(0, width - s.width());
+        if (s.width() > width) ++moved;
       }
       i->Holder->setGeometry(x, y, s.width(), rowHeight);
       right = x + s.width();
@@ -164,7 +195,7 @@ void TControlBar::Arrange() {
     y += rowHeight + kGap;
   }
   FArea->setFixedHeight(y);
-  FArranging = false;
+  return moved;
 }
 
 bool TControlBar::eventFilter(QObject* Watched, QEvent* Event) {

@@ -1,7 +1,8 @@
 #pragma once
 // A bar across the top of a window that holds several tool bars in rows. Each tool bar has a grip
-// at its left end by which it is dragged to another place in the bar; rows are added as needed,
-// and a tool bar that no longer fits the window's width moves down to a row of its own.
+// at its left end by which it is dragged to another place in the bar; rows are added as needed. A
+// tool bar that no longer fits the window's width at its place moves left in its row, the
+// pictures get smaller, and only then does it move down, ahead of the next row's bars.
 // Positions are pixel offsets (Top, Left) inside the bar, as the window's settings store them.
 #include <QToolBar>
 #include <vector>
@@ -20,7 +21,8 @@ class TControlBar : public QToolBar {
   QRect BarGeometry(const QToolBar* Bar) const;
   // Drops Bar at Pos (its top-left corner, in the bar's coordinates), as a drag by the grip does.
   void DropBar(QToolBar* Bar, QPoint Pos);
-  // Lays the tool bars out again for the current width.
+  // Lays the tool bars out again for the current width, with smaller pictures (down to 12 pixels)
+  // while a bar would otherwise leave its row.
   void Arrange();
 
  private:
@@ -32,6 +34,9 @@ class TControlBar : public QToolBar {
   };
   const TItem* Find(const QToolBar* Bar) const;
   TItem* Find(const QToolBar* Bar);
+  // Places the bars at the current picture size; tells how many had to leave their row (or are
+  // wider than the window).
+  int PlaceBars();
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   QWidget* FArea = nullptr;

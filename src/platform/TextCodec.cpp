@@ -68,6 +68,10 @@ const char* FindLineBreak(const char* From, const char* To) {
 QString DecodeWin1252(const QByteArray& Bytes) { return Decode(Bytes.constData(), Bytes.size()); }
 QString DecodeWin1252(const char* Bytes, qsizetype Size) { return Decode(Bytes, Size); }
 
+qsizetype Utf8BomSize(const char* Bytes, qsizetype Size) {
+  return Size >= 3 && Bytes[0] == '\xEF' && Bytes[1] == '\xBB' && Bytes[2] == '\xBF' ? 3 : 0;
+}
+
 int Win1252Byte(QChar C) { return ByteOf(C.unicode()); }
 
 QByteArray EncodeWin1252(const QString& Text) {
@@ -142,6 +146,7 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, 
     qsizetype have = 0;  // bytes in buf, from the start of a line not yet taken
     qint64 total = 0;
     qint64 held = 0;  // what the lines take so far
+    bool bomChecked = false;
     for (;;) {
       if (have == qsizetype(buf.size())) {  // a line longer than the buffer
         // Both buffers for a moment, then the line as text, which may run to the end of the file.
@@ -159,6 +164,11 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, 
       have += qsizetype(n);
       const char* p = buf.data();
       const char* const stop = p + have;
+      if (!bomChecked) {
+        if (have < 3 && !end) continue;  // not enough yet to tell a mark
+        bomChecked = true;
+        p += Utf8BomSize(p, have);
+      }
       for (;;) {
         const char* e = FindLineBreak(p, stop);
         if (e == stop) break;

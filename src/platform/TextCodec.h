@@ -24,12 +24,16 @@ bool IsWin1252(const QString& Text);
 // form where they enter the program's 8-bit data, so that what is shown is what will be saved.
 QString KeepWin1252(const QString& Text);
 
+// The size of the UTF-8 byte-order mark other programs put in front of a text, when Bytes start
+// with one (3), else 0. The readers skip it: it is no character of the text.
+qsizetype Utf8BomSize(const char* Bytes, qsizetype Size);
+
 // Splits text at CR LF, LF or CR; a final line break adds no empty line.
 QStringList SplitLines(const QString& Text);
 // Joins lines, each followed by CR LF.
 QString JoinLines(const QStringList& Lines);
 
-// Reads a whole 1252 text file as lines. False (and Error set) when it cannot be read or is larger
+// Reads a whole 1252 text file as lines (a byte-order mark at its start skipped). False (and Error set) when it cannot be read or is larger
 // than MaxBytes.
 bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error = nullptr,
                    qint64 MaxBytes = qint64(1) << 31);

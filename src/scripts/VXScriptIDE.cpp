@@ -201,6 +201,7 @@ void TVX_Script_IDE::CreateComponents() {
   ButtonOptimize = button(QStringLiteral("Optimize"), QStringLiteral("Optimize"),
                           &TVX_Script_IDE::CodeOptimization1Click, "optimize");
   ButtonOptimize->setCheckable(true);
+  KeepToolBarsWhole(this, IDEToolBarStandard, IDEToolBarScript);
 
   IDEPopupMenu1 = CreateEditPopup(this, IDERichEdit, handlers);
   connect(IDEPopupMenu1, &QMenu::aboutToShow, this, [this] { IDEPopupMenu1Popup(IDEPopupMenu1); });

@@ -263,6 +263,24 @@ TEST(CommaText, EveryFieldListReadsBackAsWritten) {
 }
 
 // Parts that no thread count divides evenly, and fewer indexes than threads.
+// Pasted sheet text: comma text's records keep the line breaks of their quoted fields; anything
+// else splits at every line break as before.
+TEST(SplitSheetText, CommaRecordsKeepTheirQuotedLineBreaks) {
+  const struct {
+    const char* Text;
+    QStringList Lines;
+  } cases[] = {
+      {"A,B\r\n\"x\r\ny\",1\r\n\"q\ny\"\"\",2\r\n", {"A,B", "\"x\r\ny\",1", "\"q\ny\"\"\",2"}},
+      {"\"Na\rme\",B\n;\"c\n1,\" 2\n\"\n\n", {"\"Na\rme\",B", ";\"c", "1,\" 2\n\"", ""}},
+      // No field spans lines, a quote stays open, tab text: split at every break.
+      {"A,\"B\"\r\n1,2", {"A,\"B\"", "1,2"}},
+      {"A,B\r\n\"x,1\r\ny,2\r\n", {"A,B", "\"x,1", "y,2"}},
+      {"A\tB\r\n\"x\t1\r\ny\"\t2", {"A\tB", "\"x\t1", "y\"\t2"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitSheetText(QString::fromLatin1(c.Text)), c.Lines) << c.Text;
+}
+
 TEST(SplitAmongThreads, EveryIndexInExactlyOnePart) {
   for (const unsigned threads : {1u, 2u, 3u, 4u, 5u})
     for (const size_t first : {size_t(0), size_t(3)})

@@ -191,6 +191,96 @@ TEST_P(SheetBytes, SharedAmongThreadsEveryCellInPlace) {
   }
 }
 
+// A UTF-8 byte-order mark other programs put before the text is no part of the first name; the
+// same bytes anywhere else are text.
+TEST_P(SheetBytes, AByteOrderMarkBeforeTheTextIsSkipped) {
+  const struct {
+    QByteArray Bytes;
+    const char* Name;
+    const char* Cell;  // (1, 1)
+  } cases[] = {
+      {"\xEF\xBB\xBF" "A\tB\r\n1\t2\r\n", "A", nullptr},
+      {"\xEF\xBB\xBF" "A,B\r\n1,2\r\n", "A", nullptr},
+      {"\xEF\xBB\xBF" "\"A\",\"B\"\r\n\"x\r\ny\",2\r\n", "A", "x  y"},
+      {"\xEF\xBB\xBF;;about\r\nA\tB\r\n1\t2\r\n", "A", nullptr},
+      {"A\tB\r\n\xEF\xBB\xBFx\t2\r\n", "A", "\u00EF\u00BB\u00BFx"},
+      {"\xEF\xBB" "A\tB\r\n1\t2\r\n", "\u00EF\u00BB" "A", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes.toStdString());
+    ASSERT_EQ(Load(c.Bytes), 0);
+    ASSERT_EQ(s.ColCount(), 3);
+    EXPECT_EQ(s.Cells(1, 0), QString::fromUtf8(c.Name));
+    if (c.Cell) {
+      EXPECT_EQ(s.Cells(1, 1), QString::fromUtf8(c.Cell));
+    } else {
+      ExpectCell(1, 1, {ckNumber, 1, ""}, "first value");
+    }
+  }
+}
+
+// A quoted comma field may hold line breaks, as the comma writer quotes them: the case goes on
+// over the lines, its breaks kept in the cell as the sheet keeps them (blanks), and a line inside
+// such a field that starts with ";" is no header line.
+TEST_P(SheetBytes, QuotedCommaFieldsSpanLines) {
+  const QByteArray bytes(
+      "Name,\"No\r\nte\",N\r\n"
+      "a,\"line one\r\nline two\",1\r\n"
+      ";@h\t2\r\n"
+      "b, \"x\ny\rz\" ,2\n"
+      "c,\";not a header\r\n;@w\t9\",3\r\n"
+      "d,\"\"\"quoted\"\"\r\n\r\n\",4\r\n"
+      "\r\n"
+      "e,f\"g,5\r\n");
+  ASSERT_EQ(Load(bytes), 0);
+  EXPECT_EQ(other, QStringList({";@h\t2"}));
+  ASSERT_EQ(s.ColCount(), 4);
+  ASSERT_EQ(s.RowCount(), 6);
+  EXPECT_EQ(s.Cells(2, 0), QStringLiteral("No  te"));
+  const char* notes[] = {"line one  line two", "x y z", ";not a header  ;@w 9", "\"quoted\"    ", "f\"g"};
+  const char* names[] = {"a", "b", "c", "d", "e"};
+  for (int r = 1; r <= 5; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(s.Cells(1, r), QString::fromLatin1(names[r - 1]));
+    EXPECT_EQ(s.Cells(2, r), QString::fromLatin1(notes[r - 1]));
+    ExpectCell(3, r, {ckNumber, double(r), ""}, "the number after the field");
+  }
+}
+
+// Everything else reads line by line as before: a quote left open to the end of the text, and tab
+// text, whatever quotes it holds.
+TEST_P(SheetBytes, UnclosedQuotesAndTabTextReadByLines) {
+  ASSERT_EQ(Load(QByteArray("A,B\r\n\"x,1\r\ny,2\r\n")), prMissingFields);
+  ASSERT_EQ(s.RowCount(), 3);
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("x,1"));
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("y"));
+
+  ASSERT_EQ(Load(QByteArray("A\tB\r\n\"x\t1\r\ny\"\t2\r\n")), 0);
+  ASSERT_EQ(s.RowCount(), 3);
+  EXPECT_EQ(s.Cells(1, 1), QStringLiteral("\"x"));
+  EXPECT_EQ(s.Cells(1, 2), QStringLiteral("y\""));
+}
+
+// Enough comma text for the first reading to be shared among threads: fields of several lines at
+// the places where the parts meet still make one case each.
+TEST_P(SheetBytes, LargeCommaTextWithFieldsOfSeveralLines) {
+  constexpr int kRows = 40000;
+  QByteArray bytes("N,Note\r\n");
+  for (int r = 1; r <= kRows; ++r) {
+    bytes += QByteArray::number(r);
+    bytes += r % 3 == 0 ? QByteArray(",\"a\r\nb\r\nc\"\r\n") : QByteArray(",\"plain text here and there\"\r\n");
+  }
+  ASSERT_GT(bytes.size(), SheetParallelBytes);
+  ASSERT_EQ(Load(bytes), 0);
+  ASSERT_EQ(s.RowCount(), kRows + 1);
+  for (int r = 1; r <= kRows; ++r) {
+    double v = 0;
+    ASSERT_TRUE(s.GetNumber(1, r, v)) << r;
+    ASSERT_EQ(v, r);
+    ASSERT_EQ(s.Cells(2, r), r % 3 == 0 ? QStringLiteral("a  b  c") : QStringLiteral("plain text here and there")) << r;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Blocks, SheetBytes, ::testing::Values(TSheetBytes::DefaultBlockBytes, 3));
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(Placement, ProgramWindowsFirstStartOnTheScreenWorkArea) {
   const int ww = w.Width(), wh = w.Height();
   const C cases[] = {
       {ppMain, "VX_Main", Rect(w.Right - 75 * ww / 100, w.Bottom - 50 * wh / 100, w.Right, w.Bottom)},
-      {ppGraphs, "VX_Graphs", Bounds(w.Left, w.Top, 50 * ww / 100, 75 * wh / 100)},
+      {ppGraphs, "VX_Graphs", Bounds(w.Left, w.Top, 50 * ww / 100, 50 * wh / 100)},
       {ppTxtPad, "VX_Txt", Bounds(w.Left, w.Top, 60 * ww / 100, 80 * wh / 100)},
       {ppIDE, "VX_Script_IDE", Rect(w.Right - 40 * ww / 100, w.Top, w.Right, w.Top + 50 * wh / 100)},
       {ppMWiz, "VX_MWiz", Bounds(w.Left + (ww - 301) / 2, w.Top + (wh - 201) / 2, 301, 201)},
@@ -251,6 +251,38 @@ TEST_F(Placement, AWindowLargerThanTheWorkAreaIsShrunkToIt) {
   p->SetSaveSize(false);
   p->Loaded();
   EXPECT_EQ(FromQRect(wizard->geometry()), Rect(0, 70, 1024, 670));
+}
+
+// A window whose layout needs more than its default or stored size is given what it needs, and
+// what lay on the work area stays on it; a stored place partly off the left edge stays there.
+TEST_F(Placement, AWindowLargerThanItsDefaultStaysOnTheWorkArea) {
+  TZVFormPlacement::SetTestWorkArea(TRect{0, 0, 800, 600});
+  TZVFormPlacement::SetTestFrameMargins(QMargins(4, 20, 4, 4));
+  struct C {
+    TDefaultAutoPlacement where;
+    QStringList stored;
+    TRect expected;  // the frame
+    const char* what;
+  };
+  const C cases[] = {
+      {dpTopLeft, {}, {0, 0, 508, 324}, "top left: grows right and down"},
+      {dpBottomRight, {}, {292, 276, 800, 600}, "bottom right: grows left and up"},
+      {dpTopLeft, {"Left=500", "Top=400", "Right=700", "Bottom=500"}, {292, 276, 800, 600}, "stored: moved back in"},
+      {dpTopLeft, {"Left=-100", "Top=400", "Right=700", "Bottom=550"}, {-100, 276, 700, 600},
+       "stored partly off: only moved up"},
+  };
+  for (const C& c : cases) {
+    QFile::remove(ini);
+    if (!c.stored.isEmpty()) Store("Win", c.stored);
+    auto form = Form("Win", QSize(300, 200));
+    form->setMinimumSize(500, 300);
+    TZVFormPlacement* p = Place(form.get(), c.where);
+    p->SetDefaultAutoSizing(true);
+    p->SetAutoSizingWidth(40);
+    p->SetAutoSizingHeight(40);
+    p->Loaded();
+    EXPECT_EQ(p->GetBounds(), c.expected) << c.what;
+  }
 }
 
 TEST_F(Placement, SavesNormalBoundsAndMaximizedAndReopensMaximized) {

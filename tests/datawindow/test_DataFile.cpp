@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
@@ -390,6 +392,43 @@ TEST_F(DataDocument, CsvReadsBackWhatItWrites) {
   EXPECT_EQ(back.RowCount(), 3);
 }
 
+// A file another program wrote as comma text, with a byte-order mark and line breaks in quoted
+// fields: each field one cell; written back, another program's reader finds the same cases.
+TEST_F(DataDocument, CommaTextOfOtherProgramsWithMarkAndLineBreaks) {
+  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+  if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
+  auto run = [&](const QString& Script, const QStringList& Args) {
+    QProcess p;
+    p.start(python, QStringList{QStringLiteral("-c"), Script} + Args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  run(QStringLiteral("import csv,sys\n"
+                     "with open(sys.argv[1], 'w', newline='', encoding='utf-8-sig') as f:\n"
+                     "  csv.writer(f).writerows([['Mineral', 'Note', 'SiO2'], ['Quartz', 'line one\\nline two', '100'],"
+                     " ['Basalt', 'say \"hi\"\\r\\nagain', '49.5']])\n"),
+      {Path("other.csv")});
+  ASSERT_TRUE(ReadBytes(Path("other.csv")).startsWith("\xEF\xBB\xBFMineral,"));
+  TPlainSheet s;
+  TDataLoadResult r = ReadDataFile(s, Path("other.csv"), true);
+  ASSERT_EQ(r.Status, dlLoaded);
+  EXPECT_EQ(r.Parse, 0);
+  ASSERT_EQ(s.RowCount(), 3);
+  ASSERT_EQ(s.ColCount(), 4);
+  EXPECT_EQ(s.Cells(1, 0), QStringLiteral("Mineral"));
+  EXPECT_EQ(s.Cells(2, 1), QStringLiteral("line one line two"));
+  EXPECT_EQ(s.Cells(2, 2), QStringLiteral("say \"hi\"  again"));
+  EXPECT_EQ(s.GetValueText(3, 2), QStringLiteral("49.5"));
+
+  QString error;
+  ASSERT_TRUE(WriteDataFile(s, Path("back.csv"), Info(), false, error)) << error.toStdString();
+  EXPECT_EQ(run(QStringLiteral("import csv,sys\n"
+                               "for row in csv.reader(open(sys.argv[1], newline='', encoding='cp1252')): print('|'.join(row))\n"),
+                {Path("back.csv")}),
+            QStringLiteral("Mineral|Note|SiO2\nQuartz|line one line two|100\nBasalt|say \"hi\"  again|49.5\n"));
+}
+
 TEST_F(DataDocument, HeaderLinesApplyToTheSheetOnlyWhereTheyFit) {
   const QByteArray names = "\xBB\tA\tB\tC\r\n";
   const QByteArray caseLine = "\t1\t2\t3\r\n";
@@ -539,6 +578,9 @@ TEST_F(DataDocument, FailedReadsLeaveNoHalfSheet) {
       {TFlakyBytes(tab, 1), false, "Input/output error"},
       {TFlakyBytes(tab, 2), true, "Input/output error"},
       {TFlakyBytes("A,B\r\n1,2\r\n3,4\r\n", 2), true, "Input/output error"},
+      // Comma text with a field of two lines is read once more, by its records, before the sheet.
+      {TFlakyBytes("A,B\r\n\"1\r\n2\",3\r\n", 2), false, "Input/output error"},
+      {TFlakyBytes("A,B\r\n\"1\r\n2\",3\r\n", 3), true, "Input/output error"},
       {TFlakyBytes(tab, 0, "\xBB\tA\tB\r\n\t1\t2\r\n\t3\r4\r\n"), true, "The file changed while it was read."},
       {TFlakyBytes("A,B\r\n1,2\r\n3,4\r\n", 0, "A,B\r\n1,2\r\n3\n4\r\n"), true,
        "The file changed while it was read."},

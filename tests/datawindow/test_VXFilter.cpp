@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <set>
 
@@ -65,6 +66,14 @@ class FilterTest : public ::testing::Test {
     return out;
   }
   void UntagAll() { g.TagRows(1, g.RowCount() - 1, false); }
+  // Col shows its numbers with three decimals.
+  void ShowThreeDecimals(int Col) {
+    TNumFormat nf;
+    nf.Format = ffFixed;
+    nf.Precision = 15;
+    nf.Digits = 3;
+    g.SetColNumberFormat(Col, nf);
+  }
 
   TScopedFormatSettings fs{FixedFormatSettings()};
   TScopedUiServices ui;
@@ -92,15 +101,28 @@ TEST_F(FilterTest, DialogPassesItsConditionsAndOptions) {
 
 TEST_F(FilterTest, RoundedDisplayValueMatchesNothing) {
   g.SetCell(1, 1, QStringLiteral("3.14159"));
-  TNumFormat nf;
-  nf.Format = ffFixed;
-  nf.Precision = 15;
-  nf.Digits = 3;
-  g.SetColNumberFormat(1, nf);
+  ShowThreeDecimals(1);
   TVX_Filter f(nullptr, &g);
   EXPECT_GE(f.FCBValue1->findText(QStringLiteral("3.142")), 0);  // offered as displayed
   Apply(1, {1, QStringLiteral("3.142")});
   EXPECT_TRUE(Tagged().empty());
+}
+
+// What the user types into a value box is what the filter compares with: "10" is not completed to
+// a listed "10.100" that the user never sees chosen.
+TEST_F(FilterTest, TypedValueIsNotCompletedBehindTheUsersBack) {
+  g.SetCell(3, 4, QStringLiteral("10.1"));
+  ShowThreeDecimals(3);
+  TVX_Filter f(nullptr, &g);
+  f.ComboBoxFilterVar->setCurrentIndex(2);
+  f.FCBRelOp1->setCurrentIndex(1);
+  f.show();
+  ASSERT_GE(f.FCBValue1->findText(QStringLiteral("10.100")), 0);
+  f.FCBValue1->setFocus();
+  QTest::keyClicks(f.FCBValue1, QStringLiteral("10"));
+  EXPECT_EQ(f.FCBValue1->currentText(), "10");
+  f.ButtonApply->click();
+  EXPECT_EQ(Tagged(), Rows{});  // no cell equals 10; 10.1 would have tagged row 4
 }
 
 TEST_F(FilterTest, ActionsResetAndShowHide) {

@@ -423,6 +423,22 @@ TEST_F(CommandsTest, ShortcutsReachOtherWindowsUnlessTheyUseTheKey) {
   EXPECT_TRUE(g->IsRowHidden(3));  // Show did not run
 }
 
+// A million cases, all tagged: the count panel shows both counts whole, and is back to its
+// designed width for a small sheet.
+TEST_F(CommandsTest, CaseCountsShowWholeAtAMillionCases) {
+  QLabel* panel = main->WSStatusPanels[0];
+  const int designed = panel->width();
+  g->NewSheet(1, 1000000);
+  g->TagRows(1, 1000000, true);
+  main->UpdateCaseCounts();
+  EXPECT_EQ(panel->text(), "1000000 : 1000000");
+  EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+  g->NewSheet(2, 3);
+  main->UpdateCaseCounts();
+  EXPECT_EQ(panel->text(), "0 : 3");
+  EXPECT_EQ(panel->width(), designed);
+}
+
 TEST_F(CommandsTest, StatusBarCountsAndHints) {
   main->UpdateToolbarStates();
   EXPECT_EQ(main->WSStatusPanels[0]->text(), "0 : 30");

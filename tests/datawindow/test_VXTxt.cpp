@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <QtMath>
+#include <QTextLayout>
+#include <QTextBlock>
+#include <QScrollBar>
 
 #include "common/TestEnv.h"
 
@@ -114,6 +118,24 @@ TEST_F(TextPad, TabStopsAt96PixelsPerInchAndGrowingMaxima) {
   expectTabs({});
   w->SetTabStops(2, 10);
   expectTabs({94, 184});
+}
+
+// A long report line (a relation with its equation after the last tab stop) can be scrolled to
+// its end: the text area is as wide as its widest line.
+TEST_F(TextPad, ALongReportLineCanBeScrolledToItsEnd) {
+  w->resize(400, 300);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  const QString equation = QStringLiteral("( 1.0000 Quartz +  2.0000 Anorthite +  3.0000 Diopside =  1.0000 "
+                                          "Forsterite +  4.0000 Enstatite +  1.0000 Wollastonite)");
+  ed->SetLines({QStringLiteral("  1  -2  3  -1  4  -1\t[V 1]\t") + equation});
+  w->SetTabStops(7, 14);
+  QApplication::processEvents();
+  const QTextBlock block = ed->document()->firstBlock();
+  const QTextLine line = block.layout()->lineAt(0);
+  const int needed = qCeil(line.naturalTextWidth() + block.layout()->position().x());
+  QScrollBar* bar = ed->horizontalScrollBar();
+  EXPECT_GE(bar->maximum() + ed->viewport()->width(), needed);
 }
 
 TEST_F(TextPad, FontChangeRelaysTabStopsWithTheKeptMaxima) {

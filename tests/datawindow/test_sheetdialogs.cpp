@@ -1,6 +1,8 @@
 // The data window's sheet dialogs driven as a user would: display formats, sort, system set and
 // description, each with its effect on the sheet.
 #include <gtest/gtest.h>
+#include <QKeySequence>
+#include <QSet>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -259,6 +261,27 @@ TEST_F(SheetDialogsTest, WidthButtonsFitTheSelectedColumns) {
 }
 
 // ---- sort ----
+
+// Every control of the Sort dialog has its own key (Alt + the underlined letter), the list through
+// its label; the captions read as before.
+TEST_F(SheetDialogsTest, SortDialogHasAKeyForEveryControl) {
+  TVX_SortDlg d(main.get());
+  EXPECT_EQ(d.SOVLabel->buddy(), d.SOVComboBoxIndexVar);
+  const QString texts[] = {d.SOVLabel->text(),         d.SortScopeAll->text(),  d.SortScopeSelection->text(),
+                           d.SortOrderAscending->text(), d.SortOrderDescending->text(), d.ButtonOK->text(),
+                           d.ButtonCancel->text(),      d.ButtonHlp->text()};
+  QSet<QChar> keys;
+  for (const QString& t : texts) {
+    const QKeySequence key = QKeySequence::mnemonic(t);
+    EXPECT_FALSE(key.isEmpty()) << t.toStdString();
+    const qsizetype at = t.indexOf(QLatin1Char('&'));
+    if (at < 0 || at + 1 >= t.size()) continue;
+    EXPECT_FALSE(keys.contains(t[at + 1].toLower())) << t.toStdString();
+    keys.insert(t[at + 1].toLower());
+  }
+  EXPECT_EQ(QString(texts[1]).remove(QLatin1Char('&')), "All cases");
+  EXPECT_EQ(QString(texts[4]).remove(QLatin1Char('&')), "Descending");
+}
 
 TEST_F(SheetDialogsTest, SortDialogOpensOnTheSelection) {
   struct Case {

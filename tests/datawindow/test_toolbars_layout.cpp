@@ -56,16 +56,21 @@ TEST_F(ToolBarsLayout, DataWindowShowsEveryButtonWithAPicture) {
   EXPECT_GT(bar->BarGeometry(w->WSToolBarFormat).top(), bar->BarGeometry(w->WSToolBarStandard).bottom());
 }
 
-TEST_F(ToolBarsLayout, NarrowDataWindowMovesBarsToRowsOfTheirOwn) {
+TEST_F(ToolBarsLayout, NarrowDataWindowTakesSmallerPicturesThenRowsOfTheirOwn) {
   auto w = std::make_unique<TVX_Main>();
+  TControlBar* bar = w->WSControlBarTop;
   ShowAt(w.get(), QSize(480, 400));
   EXPECT_EQ(testenv::ToolBarFaults(w.get()), QStringList());
-  TControlBar* bar = w->WSControlBarTop;
-  // The Windows bar no longer fits beside the Standard bar.
+  // Smaller pictures first; the Windows bar no longer fits beside the Standard bar all the same.
+  EXPECT_EQ(w->WSToolBarStandard->iconSize(), QSize(12, 12));
   EXPECT_GT(bar->BarGeometry(w->WSToolBarWindows).top(), bar->BarGeometry(w->WSToolBarStandard).top());
-  // Its wanted place is kept for a wider window.
+  // Its wanted place is kept for a wider window, which has its full-size pictures back.
   EXPECT_EQ(bar->BarTop(w->WSToolBarWindows), 2);
   EXPECT_EQ(bar->BarLeft(w->WSToolBarWindows), 426);
+  ShowAt(w.get(), QSize(1000, 400));
+  EXPECT_EQ(w->WSToolBarStandard->iconSize(), QSize(16, 16));
+  EXPECT_EQ(bar->BarGeometry(w->WSToolBarWindows).top(), bar->BarGeometry(w->WSToolBarStandard).top());
+  EXPECT_EQ(testenv::ToolBarFaults(w.get()), QStringList());
 }
 
 TEST_F(ToolBarsLayout, ADraggedBarGoesBackWhereItWasLeftAfterARestart) {

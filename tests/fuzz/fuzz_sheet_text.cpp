@@ -2,7 +2,9 @@
 // on the sheet model without a window. A refused text leaves the sheet as it was; a loaded one has
 // true tag counts, and each of the four layouts it can be saved in reads back, without a missing or
 // excess field, to a sheet that saves the same lines again. The same text as a file's bytes,
-// loaded straight from them, gives the sheet its lines give once the reader's own lines are out.
+// loaded straight from them, gives the sheet its lines give once the reader's own lines are out:
+// its lines as sheet text splits them (comma records whose quoted fields hold line breaks whole),
+// after a byte-order mark at its start.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,9 +26,10 @@ QStringList LoadedState(F&& Load) {
   }
 }
 
-void CheckBytesLoad(const QByteArray& Bytes, const QStringList& Lines, bool Header) {
+void CheckBytesLoad(const QByteArray& Bytes, bool Header) {
+  const qsizetype mark = Utf8BomSize(Bytes.constData(), Bytes.size());
   QStringList grid, own;
-  for (const QString& l : Lines)
+  for (const QString& l : SplitSheetText(DecodeWin1252(Bytes.constData() + mark, Bytes.size() - mark)))
     if (!l.isEmpty()) (l.startsWith(QLatin1Char(';')) ? own : grid) << l;
   const TMemoryBytes source(Bytes);
   // Blocks of a few bytes: lines and line ends cut at every place.
@@ -44,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool header = data[0] & 1;
   const QStringList lines = Lines(data + 1, size - 1);
-  CheckBytesLoad(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), lines, header);
+  CheckBytesLoad(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), header);
 
   TPlainSheet s;
   s.NewSheet(2, 2);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QImageReader>
 #include <QtEndian>
 #include <map>
@@ -97,6 +99,7 @@ TEST(Bmp2Tiff, EightBitPaletteLayout) {
   EXPECT_EQ(U32(t, 1548), 10u);
   EXPECT_EQ(U32(t, 1552), 877u);
   EXPECT_EQ(t.mid(1560, 10), QByteArray(TiffSoftwareLabel, 10));
+  EXPECT_EQ(t[1569], '\0');  // an ASCII value ends with its zero
   EXPECT_EQ(uchar(t[1570 + W]), 3);  // second row starts with (0 + 3) % 256
 
   const std::vector<std::tuple<quint16, quint16, quint32, quint32>> want = {
@@ -146,6 +149,7 @@ TEST(Bmp2Tiff, RgbLayoutForTrueColourDepths) {
     EXPECT_EQ(U16(t, 24), 8);
     EXPECT_EQ(U16(t, 28), 8);
     EXPECT_EQ(t.mid(30, 10), QByteArray(TiffSoftwareLabel, 10));
+    EXPECT_EQ(t[39], '\0');
     const QColor first = b.Image().pixelColor(1, 0);
     EXPECT_EQ(uchar(t[43]), first.red());  // red, green, blue
     EXPECT_EQ(uchar(t[45]), first.blue());
@@ -179,4 +183,24 @@ TEST(Bmp2Tiff, OneBitOrEmptyBitmapLeavesAnEmptyFile) {
   EXPECT_TRUE(WriteTiffToFile(name, TBitmap(9, 9, 1)));
   EXPECT_TRUE(testenv::ReadBytes(name).isEmpty());
   EXPECT_TRUE(Tiff(TBitmap()).isEmpty());
+}
+
+// libtiff's own reader takes every layout without a warning and finds the Software text whole.
+TEST(Bmp2Tiff, AnIndependentReaderTakesTheFilesWithoutWarnings) {
+  const QString tiffinfo = QStandardPaths::findExecutable(QStringLiteral("tiffinfo"));
+  if (tiffinfo.isEmpty()) GTEST_SKIP() << "tiffinfo (libtiff-tools) is not installed";
+  for (int bits : {4, 8, 24, 32}) {
+    SCOPED_TRACE(bits);
+    const QString name = testenv::WorkDir() + QStringLiteral("/read%1.tif").arg(bits);
+    ASSERT_TRUE(WriteTiffToFile(name, bits <= 8 ? PaletteBitmap(12, 5, bits) : TBitmap(12, 5, bits)));
+    QProcess p;
+    p.start(tiffinfo, {name});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const QString err = QString::fromLatin1(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(err, QString());
+    EXPECT_TRUE(out.contains(QStringLiteral("Software: Dezavu1.0\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Image Width: 12 Image Length: 5"))) << out.toStdString();
+  }
 }

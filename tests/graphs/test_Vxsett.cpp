@@ -369,6 +369,35 @@ TEST_F(SettingsTest, StyleDefaultsReloadTheChosenVariable) {
   EXPECT_EQ((*graphs->Engine().FSymbolShapes)[2], 7);
 }
 
+// Taking a style variable away ("(No Selection)") changes the plot, which is painted again at
+// once, as choosing one is, whichever the variable.
+TEST_F(SettingsTest, ChoosingOrRemovingAStyleVariableRepaints) {
+  MakeSheet({"A", "B", "C", "Style"}, {{"1", "1", "1", "3"}, {"1", "2", "1", "5"}});
+  Link();
+  ChooseApexes({1, 2, 3});
+  const struct {
+    const char* Name;
+    QComboBox* Box;
+    QRadioButton* Variable;
+  } cases[] = {
+      {"shape", settings->SCBSymbolShapeVar, settings->SRBSymbolShapeVar},
+      {"colour", settings->SCBSymbolColorVar, settings->SRBSymbolColorVar},
+      {"size", settings->SCBSymbolSizeVar, settings->SRBSymbolSizeVar},
+      {"label", settings->SCBoxLabelVar, settings->SRBUseVarLabel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    paints = 0;
+    Choose(c.Box, 4);
+    ASSERT_TRUE(c.Variable->isChecked());
+    EXPECT_EQ(paints, 1);
+    paints = 0;
+    Choose(c.Box, 0);
+    EXPECT_FALSE(c.Variable->isChecked());
+    EXPECT_EQ(paints, 1);
+  }
+}
+
 TEST_F(SettingsTest, FontsAndHelp) {
   TVX_Settings* s = settings.get();
   // The real font dialog: only the colour changes, the stored face (installed or not) stays.
@@ -488,6 +517,35 @@ TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
   EXPECT_FALSE(graphs->Engine().FApexScale[2].AsDivisor);
   EXPECT_DOUBLE_EQ(graphs->Engine().FTriPoints[1].X, before.X);
   EXPECT_DOUBLE_EQ(graphs->Engine().FTriPoints[1].Y, before.Y);
+}
+
+// Coordinate Scales OK after a preview goes to the kept factors in one step: one recompute and
+// one paint, and the plot never shows the old factors in between.
+TEST_F(SettingsTest, CoordinateScalesOkRecomputesOnce) {
+  MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}, {"2", "1", "1"}});
+  Link();
+  ChooseApexes({1, 2, 3});
+  graphs->Engine().FCoordScaling = false;
+  std::vector<int> factorsSeen;  // apex A's factor at each recompute
+  auto onChange = graphs->Engine().OnChange;
+  graphs->Engine().OnChange = [&](unsigned Changes) {
+    if (Changes & pcRecompute) factorsSeen.push_back(graphs->Engine().FApexScale[0].Factor);
+    onChange(Changes);
+  };
+  WhenScalesShown([&, this](TVX_CScales* d) {
+    d->CoScSpinEditA->SetValue(7);  // previewed
+    ASSERT_EQ(factorsSeen, std::vector<int>{7});
+    factorsSeen.clear();
+    paints = 0;
+    QTest::mouseClick(d->CoScOK, Qt::LeftButton);
+  });
+  Click(settings->SSpeedButtonSetupScaling);
+  QApplication::processEvents();
+  EXPECT_EQ(factorsSeen, std::vector<int>{7});
+  EXPECT_EQ(paints, 1);
+  EXPECT_FALSE(graphs->Engine().FCoordScaling);
+  EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 7);
+  graphs->Engine().OnChange = onChange;
 }
 
 TEST_F(SettingsTest, CoordinateScalesOkKeepsFactorsNotTheSwitch) {

@@ -302,6 +302,44 @@ TEST(Canvas, StampedTextMatchesThePaintersText) {
   }
 }
 
+// A right-to-left label is shaped as any text program shapes it: its brackets mirrored ("(12)" in
+// a Hebrew text reads as it was typed), Arabic letters joined; its extent is the shaped one. The
+// reference is a painter left to shape the text itself.
+TEST(Canvas, RightToLeftLabelsAreShaped) {
+  const QStringList texts = {QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd (12)"),
+                             QString::fromUtf8("\u05d0 [x] \u05d1"),
+                             QString::fromUtf8("\u0633\u0644\u0627\u0645 (3)")};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    TSize extent{};
+    const QImage canvas = Draw(200, 30, [&](TCanvas& c) {
+      c.Font().Name = QStringLiteral("DejaVu Sans");
+      c.Font().Height = -16;
+      c.Font().Color = clBlack;
+      c.Brush().Style = bsClear;
+      c.TextOut(5, 5, text);
+      extent = c.TextExtent(text);
+    });
+    auto painted = [&](bool Shaping) {
+      QImage img = White(200, 30);
+      QPainter p(&img);
+      QFont f(QStringLiteral("DejaVu Sans"));
+      f.setPixelSize(16);
+      f.setStyleStrategy(Shaping ? QFont::NoAntialias : QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
+      p.setFont(f);
+      p.setPen(Qt::black);
+      p.drawText(5, 5 + QFontMetrics(f).ascent(), text);
+      return img;
+    };
+    const QImage shaped = painted(true);
+    ASSERT_NE(shaped, painted(false));  // the text is one that shaping changes
+    EXPECT_EQ(canvas, shaped);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(16);
+    EXPECT_EQ(extent.cx, QFontMetrics(f).horizontalAdvance(text));
+  }
+}
+
 // A glyph mask costs the square of the font size: a huge label is left to the painter, which
 // draws it without making any mask, and still writes it.
 TEST(Canvas, HugeTextIsNotStampedFromGlyphMasks) {

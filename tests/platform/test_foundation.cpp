@@ -159,6 +159,28 @@ TEST(Lines, LargeFileReadsTheSameWhereverItsBreaksFall) {
   EXPECT_EQ(lines, QStringList({"a", QString(300000, 'z'), "", "b"}));
 }
 
+// A UTF-8 byte-order mark that another program put before the text is no character of it; the
+// same bytes later on, or a part of them, are text.
+TEST(Lines, AByteOrderMarkBeforeTheTextIsSkipped) {
+  const QString path = QDir(testenv::WorkDir()).filePath("marked.txt");
+  const struct {
+    QByteArray Bytes;
+    QStringList Lines;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "a\r\nb", {"a", "b"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB\xBF\r\n", {""}},
+      {"a\r\n\xEF\xBB\xBF" "b", {"a", QString::fromUtf8("\u00EF\u00BB\u00BF") + "b"}},
+      {"\xEF\xBB", {QString::fromUtf8("\u00EF\u00BB")}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteBytes(path, c.Bytes));
+    QStringList lines;
+    ASSERT_TRUE(ReadTextLines(path, lines));
+    EXPECT_EQ(lines, c.Lines) << c.Bytes.toHex().constData();
+  }
+}
+
 // Under an address-space limit, in a child process: a file whose lines would not fit is refused
 // with the reason before memory runs out (one long line, first as a whole, then as the buffer
 // that holds it grows; then a great many short lines), and the lines asked for stay as they were.

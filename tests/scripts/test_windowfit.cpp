@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QLayout>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -28,6 +30,9 @@
 #include <memory>
 
 #include "common/ModalDialog.h"
+#include "common/ToolBarCheck.h"
+#include "components/ZVFormPlacement.h"
+#include "components/ZVGLPaintBox.h"
 #include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXTxt.h"
@@ -170,6 +175,17 @@ QStringList Problems(QWidget* Window, const QStringList& Skip = {}) {
   return out;
 }
 
+// Bytes opened as a data file through File > Open, the file dialog answered with their path.
+void OpenInDataWindow(const QTemporaryDir& Dir, TScopedUiServices& Ui, const QByteArray& Bytes) {
+  const QString path = Dir.filePath("rocks.vxp");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(Bytes);
+  f.close();
+  Ui.ui.QueueText(path);
+  VX_Main->Open1->trigger();
+}
+
 void Shot(QWidget* W, const QString& Name) {
   const QString folder = qEnvironmentVariable("DEZAVU_FIT_SHOTS");
   if (!folder.isEmpty()) W->grab().save(folder + "/" + Name + ".png");
@@ -186,15 +202,7 @@ class WindowFit : public ::testing::Test {
     Open(kRocks);
     ASSERT_EQ(Sheet()->RowCount(), 9);
   }
-  void Open(const QByteArray& Bytes) {
-    const QString path = Dir.filePath("rocks.vxp");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Bytes);
-    f.close();
-    Ui.ui.QueueText(path);
-    VX_Main->Open1->trigger();
-  }
+  void Open(const QByteArray& Bytes) { OpenInDataWindow(Dir, Ui, Bytes); }
   void TearDown() override {
     if (VX_MWiz) {
       VX_MWiz->SetBusy(false);
@@ -385,5 +393,84 @@ TEST_F(WindowFit, DataWindowDialogs) {
   // The Preferences' spin boxes are being widened with the graphs settings' (issue 19).
   CheckDialog(VX_Main->Preferences1, "preferences");
 }
+
+// The program's windows at first start on the smallest screens it serves (800 x 600, and 1280 x
+// 1024 at scale 2, which is 640 x 512 to the windows) and on 1024 x 768: each lies wholly on the
+// work area, every tool-bar command is on its bar, the graphs page can show its message beside
+// the diagram, every page tab shows, and the graphs window leaves the data window's menus in view.
+class SmallScreens : public ::testing::TestWithParam<QSize> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    TZVFormPlacement::SetTestWorkArea(TRect{0, 0, GetParam().width(), GetParam().height()});
+    Windows = CreateDezavuWindows(ScriptWindowHooks());
+    Windows->CreateWindows();
+    ASSERT_NE(VX_Main, nullptr);
+    VX_Main->show();
+    OpenInDataWindow(Dir, Ui, kRocks);
+  }
+  void TearDown() override {
+    Windows->DestroyWindows();
+    Windows.reset();
+    TZVFormPlacement::SetTestWorkArea(std::nullopt);
+  }
+  void ExpectOnTheWorkArea(QWidget* W) {
+    QApplication::processEvents();
+    const QRect work(QPoint(0, 0), GetParam());
+    const QString name = W->objectName();
+    EXPECT_TRUE(work.contains(W->frameGeometry())) << name.toStdString() << " at " << W->frameGeometry().x() << ","
+                                                   << W->frameGeometry().y() << " " << W->frameGeometry().width()
+                                                   << "x" << W->frameGeometry().height();
+    EXPECT_EQ(testenv::ToolBarFaults(W), QStringList()) << name.toStdString();
+  }
+
+  TScopedUiServices Ui;
+  TScopedFormatSettings Format{FixedFormatSettings()};
+  QTemporaryDir Dir;
+  std::unique_ptr<TProgramWindows> Windows;
+};
+
+TEST_P(SmallScreens, EveryWindowOnTheScreenWithItsCommandsAtHand) {
+  const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
+  ExpectOnTheWorkArea(VX_Main);
+  Shot(VX_Main, "small-datawindow-" + size);
+  // Some rows of the sheet stay in view under the tool bars.
+  EXPECT_GE(VX_Main->ZVDataSheet1->viewport()->height(), 6 * VX_Main->ZVDataSheet1->DefaultRowHeight());
+
+  VX_Main->GraphsWindow1->trigger();
+  ASSERT_NE(VX_Graphs, nullptr);
+  ASSERT_TRUE(VX_Graphs->isVisible());
+  ExpectOnTheWorkArea(VX_Graphs);
+  Shot(VX_Graphs, "small-graphs-" + size);
+  // The data window's menus are not under the graphs window.
+  const QRect menus(VX_Main->menuBar()->mapToGlobal(QPoint(0, 0)), VX_Main->menuBar()->size());
+  EXPECT_FALSE(VX_Graphs->frameGeometry().intersects(menus))
+      << VX_Graphs->frameGeometry().bottom() << " over " << menus.top();
+  // Every page tab is in view, none behind the tab scroller.
+  for (int i = 0; i < VX_Graphs->GTabSet->count(); ++i)
+    EXPECT_TRUE(VX_Graphs->GTabSet->rect().contains(VX_Graphs->GTabSet->tabRect(i))) << i;
+  // The page holds the message it shows when no case is tagged on two lines at most, and in its
+  // upper half, so that it does not lie over the diagram.
+  const QFont font(QStringLiteral("Times New Roman"), 10);
+  const QFontMetrics fm(font);
+  const QString message = QStringLiteral("- No cases are currently included for plotting (tagged) -");
+  const QSize page = VX_Graphs->GPaintBox->size();
+  EXPECT_LE(fm.horizontalAdvance(message), 2 * (page.width() - 20) - fm.horizontalAdvance(QStringLiteral("included"))) << page.width();
+  EXPECT_LE(10 + 2 * fm.height(), page.height() / 2) << page.height();
+
+  VX_Main->ScriptEditor1->trigger();
+  ASSERT_NE(VX_Script_IDE, nullptr);
+  ExpectOnTheWorkArea(VX_Script_IDE);
+  Shot(VX_Script_IDE, "small-scripteditor-" + size);
+  VX_Main->TextPad1->trigger();
+  ASSERT_NE(VX_Txt, nullptr);
+  ExpectOnTheWorkArea(VX_Txt);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkAreas, SmallScreens,
+                         ::testing::Values(QSize(800, 600), QSize(640, 512), QSize(1024, 768)),
+                         [](const ::testing::TestParamInfo<QSize>& I) {
+                           return std::to_string(I.param.width()) + "x" + std::to_string(I.param.height());
+                         });
 
 }  // namespace
