@@ -7,7 +7,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <new>
 #include <thread>
 #include <utility>
@@ -53,38 +52,6 @@ uint64_t SortKeyBits(double Value, bool Down) {
   return Down ? ~u : u;
 }
 
-// Work(i) for every i below Count, on a thread each when SideBySide, else in turn here. What a
-// thread throws is thrown here once every thread has ended (the first part's when several do).
-template <class F>
-void RunParts(size_t Count, bool SideBySide, F&& Work) {
-  if (!SideBySide || Count <= 1) {
-    for (size_t i = 0; i < Count; ++i) Work(i);
-    return;
-  }
-  std::vector<std::exception_ptr> failed(Count);
-  std::vector<std::thread> pool;
-  pool.reserve(Count);
-  auto joinAll = [&pool] {
-    for (std::thread& t : pool) t.join();
-  };
-  try {
-    for (size_t i = 0; i < Count; ++i)
-      pool.emplace_back([&Work, &failed, i] {
-        try {
-          Work(i);
-        } catch (...) {
-          failed[i] = std::current_exception();
-        }
-      });
-  } catch (...) {
-    joinAll();  // a thread that could not start: the ones started must end before their work goes
-    throw;
-  }
-  joinAll();
-  for (const std::exception_ptr& e : failed)
-    if (e) std::rethrow_exception(e);
-}
-
 // Line(From, End) for every line of [From, To), empty ones included; To is a line start or the end.
 // The breaks are found by memchr: the next LF is looked for again only once it has been passed,
 // so that a text of lone CRs is not searched to its end for every line.
@@ -105,6 +72,24 @@ void ScanLines(const char* From, const char* To, F&& Line) {
     if (*e == '\r' && p < To && *p == '\n') ++p;
   }
 }
+
+// Counts the bytes a fill takes for texts and, every few megabytes, asks whether the system can
+// still give a reserve: memory is overcommitted, so an allocation may never fail where the system
+// would rather kill the process; running short is thrown as bad_alloc while it can be told.
+class TMemoryWatch {
+ public:
+  void Taking(qint64 Bytes) {
+    FTaken += Bytes;
+    if (FTaken < kStep) return;
+    FTaken = 0;
+    if (AvailableMemoryBytes() < kReserve) throw std::bad_alloc();
+  }
+
+ private:
+  static constexpr qint64 kStep = qint64(16) << 20;
+  static constexpr qint64 kReserve = qint64(32) << 20;
+  qint64 FTaken = 0;
+};
 
 // A line of the grid text: not empty and not one of the reader's own ";" lines.
 bool IsGridLine(const char* From, const char* End) { return End > From && *From != ';'; }
@@ -140,40 +125,64 @@ void ScanSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
   }
 }
 
+[[noreturn]] void LineTooLong() {
+  throw ESheetTooLarge(QStringLiteral("File is too large: a line of it is longer than a cell can hold."), false);
+}
+
 // Every line of the source's [From, To) (To a line start or the end), found Block bytes at a time
-// without ever holding a line whole: Line(Start, Size, Own), where Own holds the bytes of a line
-// that starts with ";" (the reader's own lines) and is empty for any other. Every CR and LF ends a
-// line here: a CR LF gives an empty line more, and empty lines count for nothing.
+// without ever holding a grid line whole: Line(Start, Size, Own, Header), where Own tells a line
+// that starts with ";" (the reader's own lines) and Header holds the bytes of such a line when it
+// is a header line whose slot no line before it in this range took (else it is empty): the
+// others count for nothing and are not kept. Every CR and LF ends a line here: a CR LF gives an
+// empty line more, and empty lines count for nothing. A line longer than MaxLineBytes is refused.
 template <class F>
 void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, F&& Line) {
   std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
   qint64 start = From;  // where the line being read starts
   bool own = false;     // it starts with ";"
-  QByteArray ownBytes;
+  bool keep = false;    // its bytes are kept: a header line, or not known yet
+  bool taken[HeaderSlotCount] = {};
+  QByteArray header;
+  // Whether the bytes of the line so far tell enough; Complete: the line ends there.
+  auto decide = [&](bool Complete) {
+    if (!keep || (!Complete && header.size() < 4 && !(header.size() >= 2 && header[1] == ';'))) return;
+    const int slot = HeaderLineSlot(header.constData(), header.size());
+    keep = slot >= 0 && !taken[slot];
+    if (keep) taken[slot] = Complete;
+    if (!keep) header.clear();
+  };
   for (qint64 off = From; off < To;) {
     const qint64 n = Source.ReadAt(off, buf.data(), std::min<qint64>(qint64(buf.size()), To - off));
     if (n <= 0) throw EReadFailed::Changed();
     const char* const b = buf.data();
     const char* lf = nullptr;
     for (qint64 i = 0; i < n;) {
-      if (off + i == start) own = b[i] == ';';
+      if (off + i == start) keep = own = b[i] == ';';
       if (!lf || lf < b + i) {
         lf = static_cast<const char*>(std::memchr(b + i, '\n', size_t(n - i)));
         if (!lf) lf = b + n;
       }
       const char* cr = static_cast<const char*>(std::memchr(b + i, '\r', size_t(lf - (b + i))));
       const qint64 j = (cr ? cr : lf) - b;
-      if (own) ownBytes.append(b + i, qsizetype(j - i));
-      if (j == n) break;  // the line goes on in the next block
-      Line(start, off + j - start, std::as_const(ownBytes));
-      ownBytes.clear();
-      own = false;
+      if (off + j - start > MaxLineBytes) LineTooLong();
+      if (keep) header.append(b + i, qsizetype(j - i));
+      if (j == n) {  // the line goes on in the next block
+        decide(false);
+        break;
+      }
+      decide(true);
+      Line(start, off + j - start, own, std::as_const(header));
+      header.clear();
+      own = keep = false;
       i = j + 1;
       start = off + i;
     }
     off += n;
   }
-  if (start < To) Line(start, To - start, std::as_const(ownBytes));
+  if (start < To) {
+    decide(true);
+    Line(start, To - start, own, std::as_const(header));
+  }
 }
 
 // The start of the line after the one holding byte At - 1 (At itself when a line starts there).
@@ -181,12 +190,14 @@ qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Bu
   const qint64 size = Source.Size();
   if (At <= 0) return 0;
   for (qint64 p = At - 1; p < size;) {
+    if (p - At > MaxLineBytes) LineTooLong();
     const qint64 n = Source.ReadAt(p, Buffer.data(), qint64(Buffer.size()));
     if (n <= 0) throw EReadFailed::Changed();
     const char* const b = Buffer.data();
-    for (qint64 i = 0; i < n; ++i) {
-      if (b[i] == '\n') return p + i + 1;
-      if (b[i] != '\r') continue;
+    const char* lf = static_cast<const char*>(std::memchr(b, '\n', size_t(n)));
+    const char* cr = static_cast<const char*>(std::memchr(b, '\r', size_t((lf ? lf : b + n) - b)));
+    if (cr) {
+      const qint64 i = cr - b;
       char next = 0;
       if (i + 1 < n)
         next = b[i + 1];
@@ -194,6 +205,7 @@ qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Bu
         Source.ReadAt(p + i + 1, &next, 1);
       return p + i + 1 + (next == '\n' ? 1 : 0);
     }
+    if (lf) return p + (lf - b) + 1;
     p += n;
   }
   return size;
@@ -218,21 +230,22 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
   struct TFound {
     qint64 FirstPos = -1;
     qint64 FirstSize = 0;
-    QStringList Other;
+    QStringList Headers;
   };
   std::vector<TFound> found(FParts.size());
   RunParts(FParts.size(), true, [&](size_t i) {
     TFound& f = found[i];
     TPart& part = FParts[i];
-    FindSourceLines(FSource, part.From, part.To, FBlock, [&](qint64 At, qint64 Size, const QByteArray& Own) {
-      if (Size == 0) return;
-      if (!Own.isEmpty()) {
-        f.Other << DecodeWin1252(Own);
-      } else if (part.Lines++ == 0) {
-        f.FirstPos = At;
-        f.FirstSize = Size;
-      }
-    });
+    FindSourceLines(FSource, part.From, part.To, FBlock,
+                    [&](qint64 At, qint64 Size, bool Own, const QByteArray& Header) {
+                      if (Size == 0) return;
+                      if (Own) {
+                        if (!Header.isEmpty()) f.Headers << DecodeWin1252(Header);
+                      } else if (part.Lines++ == 0) {
+                        f.FirstPos = At;
+                        f.FirstSize = Size;
+                      }
+                    });
   });
   for (size_t i = 0; i < FParts.size(); ++i) {
     FParts[i].Line = FLineCount;
@@ -241,15 +254,32 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
       FFirstSize = found[i].FirstSize;
     }
     FLineCount += FParts[i].Lines;
-    FOtherLines << found[i].Other;
+    FOtherLines << found[i].Headers;
   }
+}
+
+TSheetBytes::TPart TSheetBytes::AfterFirstLine(size_t I) const {
+  TPart p = FParts[I];
+  if (FFirstPos >= p.From && FFirstPos < p.To) {
+    p.From = FFirstPos + FFirstSize;
+    ++p.Line;
+    --p.Lines;
+  }
+  return p;
 }
 
 QString TSheetBytes::FirstLine() const {
   if (FFirstPos < 0) return QString();
-  QByteArray line(qsizetype(FFirstSize), Qt::Uninitialized);
-  if (FSource.ReadAt(FFirstPos, line.data(), FFirstSize) != FFirstSize) throw EReadFailed::Changed();
-  return DecodeWin1252(line);
+  // Decoded a block at a time into the text: the line is never held as bytes and text at once.
+  QString line(qsizetype(FFirstSize), Qt::Uninitialized);
+  std::vector<char> block(size_t(std::min<qint64>(FFirstSize, FBlock)));
+  for (qint64 done = 0; done < FFirstSize;) {
+    const qint64 n = FSource.ReadAt(FFirstPos + done, block.data(), std::min<qint64>(qint64(block.size()), FFirstSize - done));
+    if (n <= 0) throw EReadFailed::Changed();
+    DecodeWin1252To(block.data(), qsizetype(n), line.data() + done);
+    done += n;
+  }
+  return line;
 }
 
 TSheetModel::TSheetModel(ISheetGrid& AGrid) : FGrid(AGrid) {
@@ -347,10 +377,10 @@ void TSheetModel::SetCell(int ACol, int ARow, const QString& Text) {
   Saved = false;
 }
 
-void TSheetModel::SetCellField(int ACol, int ARow, QStringView Field) {
+void TSheetModel::SetCellField(int ACol, int ARow, QStringView Field, const QString* Whole) {
   double v = 0;
   if (!IsDataPos(ACol, ARow) || !ParsePlainNumberText(Field, v)) {
-    SetCell(ACol, ARow, Field.toString());
+    SetCell(ACol, ARow, Whole ? *Whole : Field.toString());
     return;
   }
   if (FCells.Kind(ACol, ARow) == ckNumber && FCells.Value(ACol, ARow) == v) return;
@@ -1158,9 +1188,9 @@ void TSheetModel::SetSaveFormat(TFileFormat Value) {
   SetCellText(0, 0, (Value == ffTSVTextTag || Value == ffCSVTextTag) ? MarkerText() : QString());
 }
 
-void TSheetModel::StoreField(int ACol, int ARow, QStringView Field, bool UntagName) {
+void TSheetModel::StoreField(int ACol, int ARow, QStringView Field, bool UntagName, const QString* Whole) {
   if (ARow == 0 && ACol >= 1) {
-    QString name = Field.toString();
+    QString name = Whole ? *Whole : Field.toString();
     if (name.startsWith(QChar(TagMarker))) {
       name.remove(0, 1);
       TagCol(ACol);
@@ -1175,13 +1205,13 @@ void TSheetModel::StoreField(int ACol, int ARow, QStringView Field, bool UntagNa
       Saved = false;
     }
   } else if (ACol == 0) {
-    const QString t = Sanitized(Field.toString());
+    const QString t = Sanitized(Whole ? *Whole : Field.toString());
     if (t != FCells.Text(0, ARow)) {
       SetCellText(0, ARow, t);
       Saved = false;
     }
   } else {
-    SetCellField(ACol, ARow, Field);
+    SetCellField(ACol, ARow, Field, Whole);
   }
 }
 
@@ -1198,7 +1228,8 @@ TPasteResult TSheetModel::WriteTabLines(const QStringList& List, int FirstLine, 
     for (int c = Rect.Left; c <= Rect.Right && pos <= line.size(); ++c) {
       qsizetype t = line.indexOf(QLatin1Char('\t'), pos);
       if (t < 0) t = line.size();
-      StoreField(c, r, QStringView(line).mid(pos, t - pos), true);
+      // A line of one field is that field's text as it is, not a copy (a huge one would not fit twice).
+      StoreField(c, r, QStringView(line).mid(pos, t - pos), true, pos == 0 && t == line.size() ? &line : nullptr);
       pos = t + 1;
     }
   }
@@ -1265,9 +1296,9 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
 
 TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect,
                                        int Width) {
-  TPasteResult res = 0;
-  if (Rect.Top == 0)
-    res |= WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, 0, Rect.Right, 0}, Width);
+  // The first line is stored from its text, which is read already: a huge one is not read again.
+  TPasteResult res = WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, Rect.Top, Rect.Right, Rect.Top},
+                                   Width);
   // Fields that are not plain numbers are decoded where they are found and stored afterwards,
   // here: the text pool is the sheet's own.
   struct TField {
@@ -1283,14 +1314,15 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& F
   std::vector<TPart> parts(Text.FParts.size());
   auto fill = [&](size_t i) {
     TPart& part = parts[i];
-    const TSheetBytes::TPart& from = Text.FParts[i];
+    const TSheetBytes::TPart from = Text.AfterFirstLine(i);
     part.Numbers.assign(size_t(ColCount()), 0);
     qint64 k = from.Line;
     std::vector<char> buffer;
+    TMemoryWatch watch;
     ScanSourceLines(Text.FSource, from.From, from.To, Text.FBlock, buffer, [&](const char* p, const char* end) {
       if (!IsGridLine(p, end)) return;
       const qint64 r = Rect.Top + k++;
-      if (r == 0 || r > Rect.Bottom) return;  // the names line is stored first
+      if (r > Rect.Bottom) return;
       qsizetype fields = 0;
       for (int c = Rect.Left;; ++c) {
         const char* f = p;
@@ -1299,10 +1331,12 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& F
         // An empty field leaves the empty cell as it is.
         if (c <= Rect.Right && p > f) {
           double v = 0;
-          if (c >= 1 && ParsePlainNumberBytes(f, p - f, sep, v) && FCells.PutFreshNumber(c, int(r), v))
+          if (c >= 1 && ParsePlainNumberBytes(f, p - f, sep, v) && FCells.PutFreshNumber(c, int(r), v)) {
             part.Numbers[size_t(c)] = 1;
-          else
+          } else {
+            watch.Taking(2 * (p - f) + qint64(sizeof(TField)));
             part.Left.push_back(TField{c, int(r), DecodeWin1252(f, p - f)});
+          }
         }
         if (p == end) break;
         ++p;
@@ -1318,7 +1352,10 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& F
     res |= part.Res;
     for (size_t c = 0; c < part.Numbers.size(); ++c)
       if (part.Numbers[c]) ColCell(static_cast<int>(c));
-    for (TField& f : part.Left) StoreField(f.Col, f.Row, std::exchange(f.Text, QString()), true);
+    for (TField& f : part.Left) {
+      const QString text = std::exchange(f.Text, QString());
+      StoreField(f.Col, f.Row, text, true, &text);
+    }
   }
   return res;
 }
@@ -1335,8 +1372,8 @@ TPasteResult TSheetModel::StoreCommaLine(QStringView Line, int ARow, int FirstCo
   return 0;
 }
 
-TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader,
-                                    const std::function<TPasteResult(TFileFormat, const TGridRect&, int)>& Fill) {
+TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader, qint64 FirstLineBytes,
+                                    const std::function<TPasteResult(TSheetModel&, TFileFormat, const TGridRect&, int)>& Fill) {
   if (LineCount == 0) return prNoData;
   if (!HasHeader && LineCount < 2) return prTooFewLines;
   const TFileFormat fmt = DetectFileFormat(FirstLine);
@@ -1354,9 +1391,11 @@ TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, 
   if (cases > MaxSheetRows)
     throw ESheetTooLarge(
         QStringLiteral("It has %1 lines; a sheet holds at most %2 cases.").arg(cases).arg(MaxSheetRows), false);
-  // Every data cell is one TSheetCell; a row also has its header, its place and its height.
+  // Every data cell is one TSheetCell; a row also has its header, its place and its height. The
+  // first line's fields become texts of their own beside the line.
   constexpr qint64 kRowBytes = 64;
-  const qint64 need = n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes;
+  const qint64 need =
+      n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes + (n > 1 ? FirstLineBytes : 0);
   const qint64 room = AvailableMemoryBytes();
   if (need > room)
     throw ESheetTooLarge(QStringLiteral("A sheet of %1 cases and %2 variables needs about %3 of memory, and %4 "
@@ -1365,33 +1404,61 @@ TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, 
                              .arg(n)
                              .arg(MegabytesText(need), MegabytesText(room)),
                          false);
-  NewSheet(static_cast<int>(n), static_cast<int>(cases));
-  // Let the emptied sheet show, without handling user input in the middle of the load.
-  FGrid.ShowNow();
-  // The cells repaint once at the end, not one by one.
-  FBulk = true;
+  TPlainSheetGrid grid;
+  TSheetModel fresh(grid);
+  LendSettings(fresh);
   TPasteResult res = 0;
   try {
-    res = Fill(fmt, TGridRect{tagged ? 0 : 1, HasHeader ? 0 : 1, ColCount() - 1, RowCount() - 1},
+    fresh.NewSheet(static_cast<int>(n), static_cast<int>(cases));
+    res = Fill(fresh, fmt,
+               TGridRect{tagged ? 0 : 1, HasHeader ? 0 : 1, fresh.ColCount() - 1, fresh.RowCount() - 1},
                static_cast<int>(n) + (tagged ? 1 : 0));
+  } catch (const ESheetTooLarge&) {
+    throw;
   } catch (const std::bad_alloc&) {
-    // The texts did not fit: give the memory back rather than keep half a sheet.
-    FBulk = false;
-    NewSheet(1, 1);
-    throw ESheetTooLarge(QStringLiteral("Memory ran out while its %1 cases were read.").arg(cases), true);
+    throw ESheetTooLarge(QStringLiteral("Memory ran out while its %1 cases were read.").arg(cases), false);
+  } catch (const ESheetReadFailed&) {
+    throw;
   } catch (const EReadFailed& e) {
-    // Nor half a file.
-    FBulk = false;
-    NewSheet(1, 1);
     throw ESheetReadFailed(e.Reason());
   }
-  FBulk = false;
-  FGrid.InvalidateGrid();
-  Saved = true;
+  FGrid.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
+  TakeSheet(fresh);
+  // Let the new sheet show, without handling user input in the middle of the load.
+  FGrid.ShowNow();
   CountTaggedRows();
   CountTaggedCols();
   DoColRowTagsChanged(-1, -1, false);
   return res;
+}
+
+void TSheetModel::LendSettings(TSheetModel& Other) const {
+  Other.FDefNumberFormat = FDefNumberFormat;
+  Other.FDefNumberPrecision = FDefNumberPrecision;
+  Other.FDefNumberDigits = FDefNumberDigits;
+  Other.FDefDateTimeFormat = FDefDateTimeFormat;
+  Other.FDefTimeFormat = FDefTimeFormat;
+  Other.FDefHAlignment = FDefHAlignment;
+  Other.FDefColNamePrefix = FDefColNamePrefix;
+  Other.FEditOptions = FEditOptions;
+  Other.SyncDefaults();
+}
+
+void TSheetModel::TakeSheet(TSheetModel& Loaded) {
+  ClearSheet();
+  FCells.SwapCells(Loaded.FCells);
+  // The grid takes the size of the store it is given: given its own for a moment, then this one
+  // again, it takes the new sheet's size without resizing the cells.
+  FGrid.InstallCells(nullptr);
+  FGrid.InstallCells(&FCells);
+  Saved = true;
+  FTaggedRowCount = 0;
+  FTaggedColCount = 0;
+  // Rows hidden in the old sheet must not hide cases of the new one.
+  FGrid.ResetLineSizes();
+  FGrid.InvalidateGrid();
+  DoSheetSizeChanged(-1, -1, sctNewSheet);
+  DoColRowTagsChanged(-1, -1, true);
 }
 
 namespace {
@@ -1401,20 +1468,20 @@ bool IsCommaLayout(TFileFormat Format) { return Format == ffCSVTextOnly || Forma
 TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeader) {
   FGrid.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
   const QString first = List.isEmpty() ? QString() : List[0];
-  return LoadSheet(first, List.size(), HasHeader, [&](TFileFormat Format, const TGridRect& Rect, int Width) {
-    if (!IsCommaLayout(Format)) return LoadTabLines(List, Rect, Width);
-    TPasteResult res = 0;
-    for (qsizetype k = 0; k < List.size() && Rect.Top + k <= Rect.Bottom; ++k)
-      res |= StoreCommaLine(List[k], static_cast<int>(Rect.Top + k), Rect.Left);
-    return res;
-  });
+  return LoadSheet(first, List.size(), HasHeader, 2 * first.size(),
+                   [&](TSheetModel& Sheet, TFileFormat Format, const TGridRect& Rect, int Width) {
+                     if (!IsCommaLayout(Format)) return Sheet.LoadTabLines(List, Rect, Width);
+                     TPasteResult res = 0;
+                     for (qsizetype k = 0; k < List.size() && Rect.Top + k <= Rect.Bottom; ++k)
+                       res |= Sheet.StoreCommaLine(List[k], static_cast<int>(Rect.Top + k), Rect.Left);
+                     return res;
+                   });
 }
 
 TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader) {
-  FGrid.DiscardEdit();
-  // The first line becomes a text of its own, two bytes a character: a file of one huge line is
-  // refused before it is decoded, with the reason.
-  const qint64 need = 2 * Text.FFirstSize;
+  // The first line becomes a text of its own, two bytes a character, before anything else: a file
+  // of one huge line is refused before it is decoded, with the reason.
+  const qint64 need = 2 * Text.FFirstSize + TSheetBytes::DefaultBlockBytes;
   const qint64 room = AvailableMemoryBytes();
   if (need > room)
     throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs about %1, and %2 are "
@@ -1422,21 +1489,27 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
                              .arg(MegabytesText(need), MegabytesText(room)),
                          false);
   const QString first = Text.FirstLine();
-  return LoadSheet(first, Text.LineCount(), HasHeader,
-                   [&](TFileFormat Format, const TGridRect& Rect, int Width) {
-                     if (!IsCommaLayout(Format)) return LoadTabBytes(Text, first, Rect, Width);
-                     TPasteResult res = 0;
-                     qint64 k = 0;
+  return LoadSheet(first, Text.LineCount(), HasHeader, 2 * first.size(),
+                   [&](TSheetModel& Sheet, TFileFormat Format, const TGridRect& Rect, int Width) {
+                     if (!IsCommaLayout(Format)) return Sheet.LoadTabBytes(Text, first, Rect, Width);
+                     // The first line is read already; the rest follows it, line by line.
+                     TPasteResult res = Sheet.StoreCommaLine(first, Rect.Top, Rect.Left);
+                     TMemoryWatch watch;
+                     qint64 k = 1;
                      std::vector<char> buffer;
-                     for (const TSheetBytes::TPart& part : Text.FParts)
+                     for (size_t i = 0; i < Text.FParts.size(); ++i) {
+                       const TSheetBytes::TPart part = Text.AfterFirstLine(i);
                        ScanSourceLines(Text.FSource, part.From, part.To, Text.FBlock, buffer,
                                        [&](const char* p, const char* end) {
                                          if (!IsGridLine(p, end)) return;
-                                         if (Rect.Top + k <= Rect.Bottom)
-                                           res |= StoreCommaLine(DecodeWin1252(p, end - p),
-                                                                 static_cast<int>(Rect.Top + k), Rect.Left);
+                                         if (Rect.Top + k <= Rect.Bottom) {
+                                           watch.Taking(2 * (end - p));
+                                           res |= Sheet.StoreCommaLine(DecodeWin1252(p, end - p),
+                                                                       static_cast<int>(Rect.Top + k), Rect.Left);
+                                         }
                                          ++k;
                                        });
+                     }
                      if (k != Text.LineCount()) throw EReadFailed::Changed();
                      return res;
                    });

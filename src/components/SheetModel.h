@@ -104,8 +104,9 @@ class TUndoItem {
 
 // A data file's Windows-1252 bytes taken apart into lines as the sheet reads them: CR LF, a lone
 // CR and a lone LF each end a line. The grid text is every line that is not empty and does not
-// begin with ";"; the ";" lines are the reader's own (header lines and comments) and are kept
-// apart, decoded, in file order. The bytes are read block by block, here to find and count the
+// begin with ";"; the ";" lines are the reader's own: of them the header lines are kept apart,
+// decoded, in file order (at least the topmost of each kind; comments, however many, are not
+// kept). A line longer than MaxLineBytes is refused (ESheetTooLarge) as it is met. The bytes are read block by block, here to find and count the
 // lines and again as the sheet is filled, so the file is never held whole in memory; the source
 // must outlive this object.
 class TSheetBytes {
@@ -113,6 +114,7 @@ class TSheetBytes {
   static constexpr qsizetype DefaultBlockBytes = 256 * 1024;
   // The bytes are read BlockBytes at a time; a line longer than that is read whole.
   explicit TSheetBytes(const TByteSource& Source, qsizetype BlockBytes = DefaultBlockBytes);
+  // The header lines, topmost of each kind among them.
   const QStringList& OtherLines() const { return FOtherLines; }
   // The number of grid text lines and the first of them (empty when there is none).
   qint64 LineCount() const { return FLineCount; }
@@ -128,6 +130,8 @@ class TSheetBytes {
     qint64 Line = 0;
     qint64 Lines = 0;
   };
+  // Part I without the first grid line and what stands before it: that line is read on its own.
+  TPart AfterFirstLine(size_t I) const;
   const TByteSource& FSource;
   qsizetype FBlock;
   std::vector<TPart> FParts;
@@ -137,7 +141,7 @@ class TSheetBytes {
   qint64 FFirstSize = 0;
 };
 
-// Reading the bytes failed while the sheet was being filled: the sheet was emptied.
+// Reading the bytes failed while the new sheet was being filled; the sheet is as it was.
 class ESheetReadFailed : public EReadFailed {
  public:
   using EReadFailed::EReadFailed;
@@ -315,8 +319,8 @@ class TSheetModel {
   TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader);
   // LoadFromStrings of the grid text of Text, parsed straight from its bytes: the same sheet,
   // value for value and text for text, as LoadFromStrings of its lines decoded. EReadFailed when
-  // its bytes cannot be read before the sheet is touched; ESheetReadFailed, the sheet emptied,
-  // when they fail or hold other lines as it is filled.
+  // its bytes cannot be read before the sheet is touched; ESheetReadFailed when they fail or hold
+  // other lines as the new sheet is filled. Either way the sheet stays as it was.
   TPasteResult LoadFromBytes(const TSheetBytes& Text, bool HasHeader);
   void SaveToStrings(QStringList& List);
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
@@ -382,9 +386,10 @@ class TSheetModel {
   void FreeUndo();
   void AppendOrInsertRows(int Count, int AtRow);
   void AppendOrInsertCols(int Count, int AtCol);
-  void StoreField(int ACol, int ARow, QStringView Field, bool UntagName);
+  // Whole, when given, is Field as a string already: kept as it is where a text is stored.
+  void StoreField(int ACol, int ARow, QStringView Field, bool UntagName, const QString* Whole = nullptr);
   // SetCell of a field cut from a line: a plain decimal number is stored without a string.
-  void SetCellField(int ACol, int ARow, QStringView Field);
+  void SetCellField(int ACol, int ARow, QStringView Field, const QString* Whole = nullptr);
   // Stores a parsed text as its kind (a text cell when Kind is ckText).
   void StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value);
   // The range rule of the line operations: ordered bounds, nothing when From lies outside the data
@@ -399,11 +404,20 @@ class TSheetModel {
   TPasteResult LoadTabBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect, int Width);
   // The one comma-text line of row ARow, its fields from column FirstCol on.
   TPasteResult StoreCommaLine(QStringView Line, int ARow, int FirstCol);
-  // The frame of both loads: the layout told from FirstLine, the checks, the new sheet of
-  // LineCount lines, then Fill(Format, the cells from the first line's place, the field count
-  // each line should have), and the tag counts at the end.
-  TPasteResult LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader,
-                         const std::function<TPasteResult(TFileFormat, const TGridRect&, int)>& Fill);
+  // The frame of both loads: the layout told from FirstLine, the checks (the memory the cells
+  // need besides the FirstLineBytes the first line's texts hold, against what the system can
+  // give), a new sheet of LineCount lines on a model of its own, Fill(that model, Format, the
+  // cells from the first line's place, the field count each line should have), and only when it
+  // is complete the new sheet taken over here. Whatever fails on the way leaves this sheet as it
+  // was; the cost is the old and the new sheet in memory at once until the new one is taken.
+  TPasteResult LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader, qint64 FirstLineBytes,
+                         const std::function<TPasteResult(TSheetModel&, TFileFormat, const TGridRect&, int)>& Fill);
+  // This model's default formats, name prefix and edit options on Other, so that a sheet made
+  // there is made as here.
+  void LendSettings(TSheetModel& Other) const;
+  // Loaded's complete sheet becomes this one (as NewSheet makes one, with its events); Loaded is
+  // left with what this one held.
+  void TakeSheet(TSheetModel& Loaded);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
   int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
   int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);

@@ -11,8 +11,6 @@
 
 namespace {
 
-// Header line letters after ";@", in slot order from slot 1.
-const QString kSlotLetters = QStringLiteral("wtdPDFh");
 const QString kFormatTags[] = {QStringLiteral(";@w"), QStringLiteral(";@t"), QStringLiteral(";@d"),
                                QStringLiteral(";@P"), QStringLiteral(";@D"), QStringLiteral(";@F"),
                                QStringLiteral(";@h")};
@@ -40,17 +38,8 @@ void TakeHeaderLines(QStringList& Lines, QStringList& HeaderSlots) {
       ++kept;
       continue;
     }
-    qsizetype slot = -1, from = 0;
-    if (s.size() >= 2 && s[1] == QLatin1Char(';')) {
-      slot = 0;
-      from = 2;
-    } else if (s.size() >= 4 && s[1] == QLatin1Char('@')) {
-      const qsizetype k = kSlotLetters.indexOf(s[2]);
-      if (k >= 0) {
-        slot = k + 1;
-        from = 4;
-      }
-    }
+    const int slot = HeaderLineSlot(QStringView(s).utf16(), s.size());
+    const qsizetype from = slot == 0 ? 2 : 4;
     if (slot >= 0 && !filled[slot]) {
       HeaderSlots[slot] = s.mid(from);
       filled[slot] = true;
@@ -156,8 +145,8 @@ namespace {
 
 QString LowerExt(const QString& FileName) { return QFileInfo(FileName).suffix().toLower(); }
 
-// The cell formats of the header slots go to the first sheet the load makes, while it is still
-// empty; a sheet made later (the empty one left by memory running out) takes nothing.
+// The cell formats of the header slots go to the new sheet the load makes, as it becomes the
+// sheet's contents; a load that fails makes none and the old sheet takes nothing.
 class TCellFormatsOnNewSheet {
  public:
   TCellFormatsOnNewSheet(TSheetModel& Sheet, const QStringList* HeaderSlots)
@@ -182,8 +171,8 @@ class TCellFormatsOnNewSheet {
 };
 
 // The sheet's new contents from Load, the column formats of FormatSlots (if any) given to the new
-// sheet's columns before their cells are filled; memory running out and a file that fails to read
-// are told, not thrown.
+// sheet's columns as it is taken; memory running out and a file that fails to read are told, not
+// thrown, and leave the sheet as it was.
 template <class F>
 TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&& Load) {
   TDataLoadResult r;
@@ -193,7 +182,6 @@ TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&&
   } catch (const ESheetTooLarge& e) {
     r.Status = dlTooLarge;
     r.Error = e.Reason();
-    r.SheetEmptied = e.SheetEmptied();
     return r;
   } catch (const std::bad_alloc&) {
     r.Status = dlTooLarge;
@@ -202,7 +190,6 @@ TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&&
   } catch (const EReadFailed& e) {
     r.Status = dlUnreadable;
     r.Error = e.Reason();
-    r.SheetEmptied = dynamic_cast<const ESheetReadFailed*>(&e) != nullptr;
     return r;
   }
   r.Status = (r.Parse & (prNoData | prTooFewLines | prNoColumns | prBadRange)) ? dlUnrecognized : dlLoaded;

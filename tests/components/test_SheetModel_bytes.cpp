@@ -111,7 +111,8 @@ TEST_P(SheetBytes, LinesTagsAndRaggedLines) {
   const QByteArray bytes("; summary\r\n;;about\r\n;@w\t10\t20\r\n\xBB\t\xBB" "A\tB\r\n"
                          "\xBB\t1\t2\n\n\tx\r;in the middle\r\n\xBB\t3\t4\t5\r\nz\t6\r\n\r\n\n\r");
   EXPECT_EQ(Load(bytes), prExcessFields | prMissingFields);
-  EXPECT_EQ(other, QStringList({"; summary", ";;about", ";@w\t10\t20", ";in the middle"}));
+  // Comments are not kept: only header lines can count.
+  EXPECT_EQ(other, QStringList({";;about", ";@w\t10\t20"}));
   ASSERT_EQ(s.ColCount(), 3);
   ASSERT_EQ(s.RowCount(), 5);
   EXPECT_EQ(s.Cells(0, 0), QStringLiteral("»"));
@@ -178,7 +179,10 @@ TEST_P(SheetBytes, SharedAmongThreadsEveryCellInPlace) {
   }
   ASSERT_GT(bytes.size(), SheetParallelBytes);
   EXPECT_EQ(Load(bytes), 0);
-  EXPECT_EQ(other.size(), kRows / 997);
+  // Of a kind's header lines only the topmost in each part can count, and only they are kept.
+  EXPECT_GE(other.size(), 1);
+  EXPECT_LE(other.size(), qsizetype(SheetMaxThreads));
+  for (const QString& h : other) EXPECT_EQ(h, ";@h\t1");
   ASSERT_EQ(s.RowCount(), kRows + 1);
   ASSERT_EQ(s.ColCount(), kCols + 1);
   for (int r = 1; r <= kRows; ++r) {

@@ -5,6 +5,7 @@
 // loaded straight from them, gives the sheet its lines give once the reader's own lines are out.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "components/PlainSheet.h"
 #include "fuzz/SheetSupport.h"
@@ -24,6 +25,20 @@ QStringList LoadedState(F&& Load) {
   }
 }
 
+// The topmost line of each header kind among Lines, by slot.
+QStringList TopHeaderLines(const QStringList& Lines) {
+  QStringList top(HeaderSlotCount);
+  std::vector<bool> seen(HeaderSlotCount);
+  for (const QString& l : Lines) {
+    const int k = HeaderLineSlot(QStringView(l).utf16(), l.size());
+    if (k >= 0 && !seen[size_t(k)]) {
+      top[k] = l;
+      seen[size_t(k)] = true;
+    }
+  }
+  return top;
+}
+
 void CheckBytesLoad(const QByteArray& Bytes, const QStringList& Lines, bool Header) {
   QStringList grid, own;
   for (const QString& l : Lines)
@@ -31,7 +46,10 @@ void CheckBytesLoad(const QByteArray& Bytes, const QStringList& Lines, bool Head
   const TMemoryBytes source(Bytes);
   // Blocks of a few bytes: lines and line ends cut at every place.
   const TSheetBytes text(source, 7);
-  fuzz::Check(text.OtherLines() == own, "the bytes give the lines starting with ; in order");
+  fuzz::Check(TopHeaderLines(text.OtherLines()) == TopHeaderLines(own),
+              "the bytes give the topmost header line of each kind");
+  for (const QString& l : text.OtherLines())
+    fuzz::Check(HeaderLineSlot(QStringView(l).utf16(), l.size()) >= 0, "the bytes keep header lines only");
   fuzz::Check(LoadedState([&](TPlainSheet& s) { return s.LoadFromStrings(grid, Header); }) ==
                   LoadedState([&](TPlainSheet& s) { return s.LoadFromBytes(text, Header); }),
               "the bytes load as their lines do");
