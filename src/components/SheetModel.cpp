@@ -1527,9 +1527,9 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
   for (int r = Rect.Top; r <= Rect.Bottom; ++r)
     if (all || !IsRowHidden(r)) rows.push_back(r);
   // Only reads the cells: the lines of cases can be made side by side.
-  auto caseLine = [&](int r) {
-    QString line;
-    line.reserve(static_cast<qsizetype>(cols.size()) * 12);
+  // Made in a scratch text that keeps its room from line to line; the line keeps only its size.
+  auto caseLine = [&](int r, QString& line) {
+    line.truncate(0);
     for (size_t i = 0; i < cols.size(); ++i) {
       const int c = cols[i];
       if (i) line += QLatin1Char('\t');
@@ -1540,7 +1540,7 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
       else
         FCells.AppendValueText(line, c, r);
     }
-    return line;
+    return QString(line.constData(), line.size());
   };
   std::vector<QString> lines(rows.size());
   size_t first = 0;
@@ -1570,7 +1570,8 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
     }
   const qint64 cells = qint64(rows.size() - first) * qint64(cols.size());
   SplitAmongThreads(first, rows.size(), numbersOnly ? SheetThreadCount(cells) : 1u, [&](size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k]);
+    QString scratch;
+    for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k], scratch);
   });
   List.reserve(List.size() + static_cast<qsizetype>(lines.size()));
   for (QString& line : lines) List << std::move(line);
@@ -1578,6 +1579,23 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
 
 void TSheetModel::SaveToStrings(QStringList& List) {
   List.reserve(List.size() + RowCount());
+  SaveToPieces([&](QStringList& Lines) {
+    List << Lines;
+    return true;
+  });
+  Saved = true;
+}
+
+bool TSheetModel::ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const {
+  const qint64 width = std::max(Rect.Right - Rect.Left + 1, 1);
+  const int rows = static_cast<int>(std::clamp<qint64>(SheetParallelCells / width, 1, INT_MAX));
+  for (int top = Rect.Top; top <= Rect.Bottom; top += rows)
+    if (!Piece(top, int(std::min<qint64>(qint64(top) + rows - 1, Rect.Bottom)))) return false;
+  return true;
+}
+
+bool TSheetModel::SaveToPieces(const std::function<bool(QStringList& Lines)>& Put) {
+  QStringList piece;
   switch (FSaveFormat) {
     case ffTSVTextOnly: {
       // Without quoting, some sheets cannot be written untagged: a one-column file loses its
@@ -1595,56 +1613,60 @@ void TSheetModel::SaveToStrings(QStringList& List) {
         const QString t = FCells.Text(1, r);
         unsafe = (single && t.isEmpty()) || ReadsAsHeaderLine(t);
       }
-      const qsizetype first = List.size();
-      TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
-      RangeToStrings(List, rect, rtoIncludeHidden);
-      if (unsafe) {
-        List[first].prepend(MarkerText() + QLatin1Char('\t'));
-        for (qsizetype i = first + 1; i < List.size(); ++i) List[i].prepend(QLatin1Char('\t'));
-      }
-      break;
+      return ForRowPieces(TGridRect{1, 0, ColCount() - 1, RowCount() - 1}, [&](int Top, int Bottom) {
+        piece.clear();
+        TGridRect rect{1, Top, ColCount() - 1, Bottom};
+        RangeToStrings(piece, rect, rtoIncludeHidden);
+        if (unsafe)
+          for (qsizetype i = 0; i < piece.size(); ++i)
+            piece[i].prepend(Top + i == 0 ? MarkerText() + QLatin1Char('\t') : QStringLiteral("\t"));
+        return Put(piece);
+      });
     }
-    case ffTSVTextTag: {
-      const qsizetype first = List.size();
-      TGridRect rect{0, 0, ColCount() - 1, RowCount() - 1};
-      RangeToStrings(List, rect, rtoIncludeHidden | rtoTagMarks);
-      // The tag field only says whether the case is tagged, and tab text has no quotes: a case
-      // header text that would make the line a header line is written as an empty tag field.
-      for (qsizetype i = first + 1; i < List.size(); ++i) {
-        if (!ReadsAsHeaderLine(List[i])) continue;
-        const qsizetype tab = List[i].indexOf(QLatin1Char('\t'));
-        List[i].remove(0, tab < 0 ? List[i].size() : tab);
-      }
-      break;
-    }
+    case ffTSVTextTag:
+      return ForRowPieces(TGridRect{0, 0, ColCount() - 1, RowCount() - 1}, [&](int Top, int Bottom) {
+        piece.clear();
+        TGridRect rect{0, Top, ColCount() - 1, Bottom};
+        RangeToStrings(piece, rect, rtoIncludeHidden | rtoTagMarks);
+        // The tag field only says whether the case is tagged, and tab text has no quotes: a case
+        // header text that would make the line a header line is written as an empty tag field.
+        for (qsizetype i = Top == 0 ? 1 : 0; i < piece.size(); ++i) {
+          if (!ReadsAsHeaderLine(piece[i])) continue;
+          const qsizetype tab = piece[i].indexOf(QLatin1Char('\t'));
+          piece[i].remove(0, tab < 0 ? piece[i].size() : tab);
+        }
+        return Put(piece);
+      });
     case ffCSVTextOnly:
     case ffCSVTextTag: {
       const bool tagged = FSaveFormat == ffCSVTextTag;
       const int firstCol = tagged ? 0 : 1;
       QStringList fields;
-      for (int r = 0; r < RowCount(); ++r) {
-        fields.clear();
-        for (int c = firstCol; c < ColCount(); ++c) {
-          if (c == 0)
-            fields << FCells.Text(0, r);
-          else if (r == 0)
-            fields << ((tagged && IsColTagged(c)) ? MarkerText() + GetColName(c) : GetColName(c));
-          else
-            fields << GetValueText(c, r);
+      return ForRowPieces(TGridRect{firstCol, 0, ColCount() - 1, RowCount() - 1}, [&](int Top, int Bottom) {
+        piece.clear();
+        for (int r = Top; r <= Bottom; ++r) {
+          fields.clear();
+          for (int c = firstCol; c < ColCount(); ++c) {
+            if (c == 0)
+              fields << FCells.Text(0, r);
+            else if (r == 0)
+              fields << ((tagged && IsColTagged(c)) ? MarkerText() + GetColName(c) : GetColName(c));
+            else
+              fields << GetValueText(c, r);
+          }
+          QString line = WriteCommaText(fields);
+          // A first field starting with ";" would read as a header line, and the one name of a
+          // single-column file would make the file read as tab text: quote them.
+          const QString& f0 = fields[0];
+          if (!line.startsWith(QLatin1Char('"')) && (ReadsAsHeaderLine(f0) || (r == 0 && fields.size() == 1)))
+            line = QuoteCommaField(f0) + line.mid(f0.size());
+          piece << line;
         }
-        QString line = WriteCommaText(fields);
-        // A first field starting with ";" would read as a header line, and the one name of a
-        // single-column file would make the file read as tab text: quote them.
-        const QString& f0 = fields[0];
-        if (!line.startsWith(QLatin1Char('"')) &&
-            (ReadsAsHeaderLine(f0) || (r == 0 && fields.size() == 1)))
-          line = QuoteCommaField(f0) + line.mid(f0.size());
-        List << line;
-      }
-      break;
+        return Put(piece);
+      });
     }
   }
-  Saved = true;
+  return true;
 }
 
 TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo) {
@@ -1680,28 +1702,45 @@ TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect,
 
 // ---- clipboard ----
 
-QStringList TSheetModel::CopySelection() {
+QString TSheetModel::CopySelection() {
   UpdateSelStatus();
   const TRangeTextOptions h = (FEditOptions & eoCopyHidden) ? rtoIncludeHidden : 0;
-  QStringList lines;
+  QString text;
   TGridRect r = FGrid.Selection();
   TClipKind kind = cbNone;
   switch (FSelStatus) {
     case ssCells:
-      RangeToStrings(lines, r, h);
+      text = RangeToText(r, h);
       break;
     case ssRows:
       r.Left = 1;  // the tag marks are not copied as text
-      RangeToStrings(lines, r, h);
+      text = RangeToText(r, h);
       kind = cbRows;
       break;
     default:
-      RangeToStrings(lines, r, h | rtoTagMarks);
+      text = RangeToText(r, h | rtoTagMarks);
       kind = cbColumns;
       break;
   }
   BufferSelection(kind);
-  return lines;
+  return text;
+}
+
+QString TSheetModel::RangeToText(TGridRect Rect, TRangeTextOptions Options) {
+  QString text;
+  if (!NormalizeRect(Rect, 0)) return text;
+  QStringList piece;
+  ForRowPieces(Rect, [&](int Top, int Bottom) {
+    piece.clear();
+    TGridRect rect{Rect.Left, Top, Rect.Right, Bottom};
+    RangeToStrings(piece, rect, Options);
+    for (const QString& line : piece) {
+      text += line;
+      text += QLatin1String("\r\n");
+    }
+    return true;
+  });
+  return text;
 }
 
 int TSheetModel::GatherVisibleRows(int Top, int Bottom, std::vector<int>& order) {
@@ -1738,7 +1777,7 @@ int TSheetModel::GatherVisibleCols(int Left, int Right, std::vector<int>& order)
   return visible;
 }
 
-QStringList TSheetModel::CutSelection() {
+QString TSheetModel::CutSelection() {
   UpdateSelStatus();
   // Without eoCopyHidden hidden lines are not copied, so they must not be cut either: only the
   // visible lines go (gathered first, so that one deletion and one undo step cover them).
@@ -1746,16 +1785,16 @@ QStringList TSheetModel::CutSelection() {
   const bool all = FEditOptions & eoCopyHidden;
   const TGridRect sel = FGrid.Selection();
   std::vector<int> order;
-  QStringList lines;
+  QString text;
   switch (FSelStatus) {
     case ssCells:
-      lines = CopySelection();
+      text = CopySelection();
       ClearRect(sel, !all);
       break;
     case ssRows: {
       const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom, order);
       if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
-      lines = CopySelection();
+      text = CopySelection();
       const int before = RowCount();
       if (n > 0) DeleteRows(sel.Top, sel.Top + n - 1);
       if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteRows) {
@@ -1767,7 +1806,7 @@ QStringList TSheetModel::CutSelection() {
     default: {
       const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right, order);
       if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
-      lines = CopySelection();
+      text = CopySelection();
       const int before = ColCount();
       if (n > 0) DeleteCols(sel.Left, sel.Left + n - 1);
       if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteCols) {
@@ -1777,7 +1816,7 @@ QStringList TSheetModel::CutSelection() {
       break;
     }
   }
-  return lines;
+  return text;
 }
 
 // Every field is stored through SanitizeCellText, which keeps what the code page can hold.

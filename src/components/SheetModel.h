@@ -323,13 +323,17 @@ class TSheetModel {
   // other lines as the new sheet is filled. Either way the sheet stays as it was.
   TPasteResult LoadFromBytes(const TSheetBytes& Text, bool HasHeader);
   void SaveToStrings(QStringList& List);
+  // The lines of SaveToStrings made a piece of some thousand cases at a time, each piece handed to
+  // Put, which may empty the list; the making stops when Put returns false (so does this). Saved
+  // is left as it is: the caller knows when the lines are kept.
+  bool SaveToPieces(const std::function<bool(QStringList& Lines)>& Put);
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
   TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo);
-  // The lines a copy of the selection puts on the clipboard; whole lines also go to the clip
-  // buffer.
-  QStringList CopySelection();
+  // The text a copy of the selection puts on the clipboard, each line followed by CR LF; whole
+  // lines also go to the clip buffer.
+  QString CopySelection();
   // As CopySelection, then the selection is cleared (cells) or deleted (whole lines).
-  QStringList CutSelection();
+  QString CutSelection();
   // Pastes clipboard lines into the selection; Rect receives the area written.
   TPasteResult PasteSelection(const QStringList& Lines, TGridRect& Rect);
   void ClearSelection();
@@ -419,6 +423,12 @@ class TSheetModel {
   // left with what this one held.
   void TakeSheet(TSheetModel& Loaded);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
+  // The rows of Rect a piece at a time: Piece(top, bottom) for consecutive row ranges of about
+  // SheetParallelCells cells each (at least one row), in order, while it returns true.
+  bool ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const;
+  // The lines of RangeToStrings joined as the clipboard takes them, made a piece at a time so that
+  // only the text and one piece are held.
+  QString RangeToText(TGridRect Rect, TRangeTextOptions Options);
   int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
   int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);
   bool MatchCell(int ACol, int ARow, const QString& SearchStr) const;

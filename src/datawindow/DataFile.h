@@ -60,8 +60,11 @@ THeaderFormats DecodeHeaderSlots(const QStringList& HeaderSlots, int VarCount, c
 QString DataFileSummary(const QString& FileNameOnly, const QString& Version, const QString& SavedOn, int Cases,
                         int Variables);
 
-// The native file's lines: the summary, the description line, the seven format lines (TAB and
-// one value per variable) and then the grid text, which is taken over, not copied.
+// The native file's lines above the grid text: the summary, the description line and the seven
+// format lines (TAB and one value per variable).
+QStringList NativeHeaderLines(const QString& Summary, const QString& Description,
+                              const std::vector<TVarFileFormat>& Vars);
+// Those lines and then the grid text, which is taken over, not copied.
 QStringList NativeFileLines(const QString& Summary, const QString& Description,
                             const std::vector<TVarFileFormat>& Vars, QStringList GridLines);
 

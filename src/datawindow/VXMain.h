@@ -235,6 +235,9 @@ class TVX_Main : public QMainWindow {
   void SaveTBImages1Click(QObject* Sender);
   void WSColorPickerBtnColorCodesHint(QObject* Sender, int Cell, QString& Hint);
   // ---- sheet editing, tagging and system-set commands (VXMainEdit.cpp) ----
+  // Runs a menu or tool-button command; memory running out on the way is told, naming the
+  // command and the document, and the program goes on.
+  void RunCommand(QAction* Action, const std::function<void(QObject*)>& Run);
   void Copy1Click(QObject* Sender);
   void Cut1Click(QObject* Sender);
   void PasteBlock1Click(QObject* Sender);

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <new>
 #include <QUrl>
 #include <vector>
 
@@ -234,6 +235,22 @@ class TCommandRouter : public QObject {
   QKeySequence m_pendingKey;
 };
 
+void TVX_Main::RunCommand(QAction* Action, const std::function<void(QObject*)>& Run) {
+  try {
+    Run(Action);
+  } catch (const std::bad_alloc&) {
+    // Whatever the command had made so far is gone with the stack; the document is what the
+    // command left, and the program goes on with it.
+    QString what = Action ? Action->text() : QString();
+    what.remove(QLatin1Char('&'));
+    if (what.endsWith(QLatin1String("..."))) what.chop(3);
+    UiServices().MessageDlgPos(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\r"
+                                              "The command was not completed.")
+                                   .arg(what.trimmed(), FFileName),
+                               mtError, mbOKOnly, 0, x() + 4, y() + 10);
+  }
+}
+
 void TVX_Main::CreateCommandSurface() {
   // ---- helpers ----
   auto item = [this](QMenu* Menu, QAction*& Action, const char* Name, const QString& Caption, const QString& Hint,
@@ -242,7 +259,7 @@ void TVX_Main::CreateCommandSurface() {
     Action->setObjectName(QLatin1String(Name));
     if (!Hint.isEmpty()) SetHint(Action, Hint);
     QAction* a = Action;
-    if (Run) connect(Action, &QAction::triggered, this, [a, Run] { Run(a); });
+    if (Run) connect(Action, &QAction::triggered, this, [this, a, Run] { RunCommand(a, Run); });
     Menu->addAction(Action);
     return Action;
   };
@@ -288,7 +305,8 @@ void TVX_Main::CreateCommandSurface() {
   // The From Template item is the Sender that makes Open a template open.
   FromTemplate1->setText(QStringLiteral("From Template..."));
   New1->addAction(FromTemplate1);
-  connect(FromTemplate1, &QAction::triggered, this, [this] { Open1Click(FromTemplate1); });
+  connect(FromTemplate1, &QAction::triggered, this,
+          [this] { RunCommand(FromTemplate1, [this](QObject* S) { Open1Click(S); }); });
   item(File1, Open1, "Open1", QStringLiteral("&Open..."),
        QStringLiteral("Load an existing disk file into the DataSheet."), [this](QObject* S) { Open1Click(S); });
   item(File1, Save1, "Save1", QStringLiteral("&Save"),
@@ -304,7 +322,8 @@ void TVX_Main::CreateCommandSurface() {
     const QStringList files = WSFileHist.Files();
     for (int i = 0; i < files.size(); ++i) {
       QAction* a = Reopen1->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
-      connect(a, &QAction::triggered, this, [this, i] { WSFileHist.SelectFile(i); });
+      connect(a, &QAction::triggered, this,
+              [this, a, i] { RunCommand(a, [this, i](QObject*) { WSFileHist.SelectFile(i); }); });
     }
   });
   File1->addSeparator();
@@ -522,7 +541,7 @@ void TVX_Main::CreateCommandSurface() {
     Action->setObjectName(QLatin1String(Name));
     SetHint(Action, Hint);
     QAction* a = Action;
-    if (Run) connect(Action, &QAction::triggered, this, [a, Run] { Run(a); });
+    if (Run) connect(Action, &QAction::triggered, this, [this, a, Run] { RunCommand(a, Run); });
     Tb->addAction(Action);
     return Action;
   };
