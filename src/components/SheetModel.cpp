@@ -125,8 +125,17 @@ void ScanSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
   }
 }
 
-[[noreturn]] void LineTooLong() {
-  throw ESheetTooLarge(QStringLiteral("File is too large: a line of it is longer than a cell can hold."), false);
+// The longest line a reading takes: one a cell can hold, and whose text (two bytes a character)
+// the memory the system can give holds.
+qint64 LineLimit() { return std::min(MaxLineBytes, AvailableMemoryBytes() / 2); }
+
+[[noreturn]] void LineTooLong(qint64 Limit) {
+  if (Limit >= MaxLineBytes)
+    throw ESheetTooLarge(QStringLiteral("File is too large: a line of it is longer than a cell can hold."), false);
+  throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs more than %1, and %1 "
+                                      "are free.")
+                           .arg(MegabytesText(2 * Limit)),
+                       false);
 }
 
 // Every line of the source's [From, To) (To a line start or the end), found Block bytes at a time
@@ -134,9 +143,9 @@ void ScanSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
 // that starts with ";" (the reader's own lines) and Header holds the bytes of such a line when it
 // is a header line whose slot no line before it in this range took (else it is empty): the
 // others count for nothing and are not kept. Every CR and LF ends a line here: a CR LF gives an
-// empty line more, and empty lines count for nothing. A line longer than MaxLineBytes is refused.
+// empty line more, and empty lines count for nothing. A line longer than Limit is refused.
 template <class F>
-void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, F&& Line) {
+void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, qint64 Limit, F&& Line) {
   std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
   qint64 start = From;  // where the line being read starts
   bool own = false;     // it starts with ";"
@@ -164,7 +173,7 @@ void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
       }
       const char* cr = static_cast<const char*>(std::memchr(b + i, '\r', size_t(lf - (b + i))));
       const qint64 j = (cr ? cr : lf) - b;
-      if (off + j - start > MaxLineBytes) LineTooLong();
+      if (off + j - start > Limit) LineTooLong(Limit);
       if (keep) header.append(b + i, qsizetype(j - i));
       if (j == n) {  // the line goes on in the next block
         decide(false);
@@ -185,12 +194,13 @@ void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
   }
 }
 
-// The start of the line after the one holding byte At - 1 (At itself when a line starts there).
-qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Buffer) {
+// The start of the line after the one holding byte At - 1 (At itself when a line starts there);
+// a line going on past Limit bytes from there is refused.
+qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Buffer, qint64 Limit) {
   const qint64 size = Source.Size();
   if (At <= 0) return 0;
   for (qint64 p = At - 1; p < size;) {
-    if (p - At > MaxLineBytes) LineTooLong();
+    if (p - At > Limit) LineTooLong(Limit);
     const qint64 n = Source.ReadAt(p, Buffer.data(), qint64(Buffer.size()));
     if (n <= 0) throw EReadFailed::Changed();
     const char* const b = Buffer.data();
@@ -221,9 +231,10 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
   const size_t parts =
       size >= SheetParallelBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
   std::vector<char> buffer(static_cast<size_t>(FBlock));
+  const qint64 limit = LineLimit();
   qint64 from = 0;
   for (size_t i = 1; i <= parts; ++i) {
-    const qint64 to = i == parts ? size : LineStartFrom(Source, size / qint64(parts) * qint64(i), buffer);
+    const qint64 to = i == parts ? size : LineStartFrom(Source, size / qint64(parts) * qint64(i), buffer, limit);
     if (to > from) FParts.push_back(TPart{from, to});
     from = std::max(from, to);
   }
@@ -236,7 +247,7 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
   RunParts(FParts.size(), true, [&](size_t i) {
     TFound& f = found[i];
     TPart& part = FParts[i];
-    FindSourceLines(FSource, part.From, part.To, FBlock,
+    FindSourceLines(FSource, part.From, part.To, FBlock, limit,
                     [&](qint64 At, qint64 Size, bool Own, const QByteArray& Header) {
                       if (Size == 0) return;
                       if (Own) {
@@ -1872,7 +1883,8 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   undo->Buffer = std::make_unique<TBufferStringGrid>();
   for (int r = FromRow; r <= ToRow; ++r)
     if (QString h = FCells.Text(0, r); !h.isEmpty()) undo->CaseHeaders.emplace_back(r, std::move(h));
-  FUndoItem = std::move(undo);
+  // Everything the sort needs is made before a row moves, and the undo is taken after: memory
+  // running out on the way leaves the rows and the last undo as they were.
   const int n = ToRow - FromRow + 1;
   std::vector<int> order(n);
   // One pass over the column: the key kind (of the whole column) and the keys of the range. A
@@ -1921,8 +1933,9 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   }
   // Whole rows move by reference, their heights with them: a hidden case stays hidden.
   FGrid.PermuteRowBlock(FromRow, order);
-  FUndoItem->RowOrder = std::move(order);
-  FUndoItem->OrderLineCount = RowCount();
+  undo->RowOrder = std::move(order);
+  undo->OrderLineCount = RowCount();
+  FUndoItem = std::move(undo);
   RowsReordered();
   Saved = false;
 }

@@ -106,9 +106,10 @@ class TUndoItem {
 // CR and a lone LF each end a line. The grid text is every line that is not empty and does not
 // begin with ";"; the ";" lines are the reader's own: of them the header lines are kept apart,
 // decoded, in file order (at least the topmost of each kind; comments, however many, are not
-// kept). A line longer than MaxLineBytes is refused (ESheetTooLarge) as it is met. The bytes are read block by block, here to find and count the
-// lines and again as the sheet is filled, so the file is never held whole in memory; the source
-// must outlive this object.
+// kept). A line longer than a cell can hold (MaxLineBytes), or than the memory free can hold as
+// text, is refused (ESheetTooLarge) as it is met. The bytes are read block by block, here to find
+// and count the lines and again as the sheet is filled, so the file is never held whole in
+// memory; the source must outlive this object.
 class TSheetBytes {
  public:
   static constexpr qsizetype DefaultBlockBytes = 256 * 1024;

@@ -235,19 +235,23 @@ class TCommandRouter : public QObject {
   QKeySequence m_pendingKey;
 };
 
+void TVX_Main::ReportNoMemory(const QString& What) {
+  UiServices().MessageDlgPos(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\r"
+                                            "The command was not completed.")
+                                 .arg(What, FFileName),
+                             mtError, mbOKOnly, 0, x() + 4, y() + 10);
+}
+
 void TVX_Main::RunCommand(QAction* Action, const std::function<void(QObject*)>& Run) {
   try {
     Run(Action);
   } catch (const std::bad_alloc&) {
-    // Whatever the command had made so far is gone with the stack; the document is what the
-    // command left, and the program goes on with it.
+    // What the command had made so far is gone with the stack; the program goes on with the
+    // document as the command left it.
     QString what = Action ? Action->text() : QString();
     what.remove(QLatin1Char('&'));
     if (what.endsWith(QLatin1String("..."))) what.chop(3);
-    UiServices().MessageDlgPos(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\r"
-                                              "The command was not completed.")
-                                   .arg(what.trimmed(), FFileName),
-                               mtError, mbOKOnly, 0, x() + 4, y() + 10);
+    ReportNoMemory(what.trimmed());
   }
 }
 
