@@ -1528,6 +1528,10 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
 
 void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {
   if (!NormalizeRect(Rect, 0)) return;
+  RangeLines(List, Rect, Options, qint64(Rect.Right - Rect.Left + 1) * (Rect.Bottom - Rect.Top + 1));
+}
+
+void TSheetModel::RangeLines(QStringList& List, const TGridRect& Rect, TRangeTextOptions Options, qint64 WorkCells) {
   const bool all = Options & rtoIncludeHidden;
   std::vector<int> cols;
   for (int c = Rect.Left; c <= Rect.Right; ++c)
@@ -1579,8 +1583,7 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
       const TCellKind kind = FCells.Kind(cols[i], rows[k]);
       numbersOnly = kind != ckDateTime && kind != ckTime;
     }
-  const qint64 cells = qint64(rows.size() - first) * qint64(cols.size());
-  SplitAmongThreads(first, rows.size(), numbersOnly ? SheetThreadCount(cells) : 1u, [&](size_t from, size_t to) {
+  SplitAmongThreads(first, rows.size(), numbersOnly ? SheetThreadCount(WorkCells) : 1u, [&](size_t from, size_t to) {
     QString scratch;
     for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k], scratch);
   });
@@ -1598,8 +1601,10 @@ void TSheetModel::SaveToStrings(QStringList& List) {
 }
 
 bool TSheetModel::ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const {
+  // A piece's lines take some 20 bytes a cell: about a MB and a half.
+  constexpr qint64 kPieceCells = 65536;
   const qint64 width = std::max(Rect.Right - Rect.Left + 1, 1);
-  const int rows = static_cast<int>(std::clamp<qint64>(SheetParallelCells / width, 1, INT_MAX));
+  const int rows = static_cast<int>(std::clamp<qint64>(kPieceCells / width, 1, INT_MAX));
   for (int top = Rect.Top; top <= Rect.Bottom; top += rows)
     if (!Piece(top, int(std::min<qint64>(qint64(top) + rows - 1, Rect.Bottom)))) return false;
   return true;
@@ -1607,6 +1612,8 @@ bool TSheetModel::ForRowPieces(const TGridRect& Rect, const std::function<bool(i
 
 bool TSheetModel::SaveToPieces(const std::function<bool(QStringList& Lines)>& Put) {
   QStringList piece;
+  // The pieces are small, the work they share among threads is the whole sheet's.
+  const qint64 cells = qint64(ColCount()) * RowCount();
   switch (FSaveFormat) {
     case ffTSVTextOnly: {
       // Without quoting, some sheets cannot be written untagged: a one-column file loses its
@@ -1626,8 +1633,7 @@ bool TSheetModel::SaveToPieces(const std::function<bool(QStringList& Lines)>& Pu
       }
       return ForRowPieces(TGridRect{1, 0, ColCount() - 1, RowCount() - 1}, [&](int Top, int Bottom) {
         piece.clear();
-        TGridRect rect{1, Top, ColCount() - 1, Bottom};
-        RangeToStrings(piece, rect, rtoIncludeHidden);
+        RangeLines(piece, TGridRect{1, Top, ColCount() - 1, Bottom}, rtoIncludeHidden, cells);
         if (unsafe)
           for (qsizetype i = 0; i < piece.size(); ++i)
             piece[i].prepend(Top + i == 0 ? MarkerText() + QLatin1Char('\t') : QStringLiteral("\t"));
@@ -1637,8 +1643,7 @@ bool TSheetModel::SaveToPieces(const std::function<bool(QStringList& Lines)>& Pu
     case ffTSVTextTag:
       return ForRowPieces(TGridRect{0, 0, ColCount() - 1, RowCount() - 1}, [&](int Top, int Bottom) {
         piece.clear();
-        TGridRect rect{0, Top, ColCount() - 1, Bottom};
-        RangeToStrings(piece, rect, rtoIncludeHidden | rtoTagMarks);
+        RangeLines(piece, TGridRect{0, Top, ColCount() - 1, Bottom}, rtoIncludeHidden | rtoTagMarks, cells);
         // The tag field only says whether the case is tagged, and tab text has no quotes: a case
         // header text that would make the line a header line is written as an empty tag field.
         for (qsizetype i = Top == 0 ? 1 : 0; i < piece.size(); ++i) {
@@ -1741,10 +1746,10 @@ QString TSheetModel::RangeToText(TGridRect Rect, TRangeTextOptions Options) {
   QString text;
   if (!NormalizeRect(Rect, 0)) return text;
   QStringList piece;
+  const qint64 cells = qint64(Rect.Right - Rect.Left + 1) * (Rect.Bottom - Rect.Top + 1);
   ForRowPieces(Rect, [&](int Top, int Bottom) {
     piece.clear();
-    TGridRect rect{Rect.Left, Top, Rect.Right, Bottom};
-    RangeToStrings(piece, rect, Options);
+    RangeLines(piece, TGridRect{Rect.Left, Top, Rect.Right, Bottom}, Options, cells);
     for (const QString& line : piece) {
       text += line;
       text += QLatin1String("\r\n");

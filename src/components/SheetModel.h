@@ -424,9 +424,11 @@ class TSheetModel {
   // left with what this one held.
   void TakeSheet(TSheetModel& Loaded);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
-  // The rows of Rect a piece at a time: Piece(top, bottom) for consecutive row ranges of about
-  // SheetParallelCells cells each (at least one row), in order, while it returns true.
+  // The rows of Rect a piece at a time: Piece(top, bottom) for consecutive row ranges of some
+  // 64 K cells each (at least one row), in order, while it returns true.
   bool ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const;
+  // RangeToStrings of an ordered Rect, its lines made side by side as for WorkCells cells.
+  void RangeLines(QStringList& List, const TGridRect& Rect, TRangeTextOptions Options, qint64 WorkCells);
   // The lines of RangeToStrings joined as the clipboard takes them, made a piece at a time so that
   // only the text and one piece are held.
   QString RangeToText(TGridRect Rect, TRangeTextOptions Options);
