@@ -347,6 +347,15 @@ constexpr qint64 SheetParallelCells = 200000;
 constexpr unsigned SheetMaxThreads = 4;
 // Text of at least this many bytes is taken apart into lines side by side.
 constexpr qint64 SheetParallelBytes = 1 << 20;
+// The sizes work is split at as they are now: the constants above, and the pieces a save or a
+// copy makes its text in. Tests and fuzz targets lower them, so that small input reaches the
+// splits; set them before the work, not during it.
+struct TSheetSplit {
+  qint64 Cells = SheetParallelCells;
+  qint64 Bytes = SheetParallelBytes;
+  qint64 PieceCells = 65536;  // a piece's lines take some 20 bytes a cell
+};
+TSheetSplit& SheetSplit();
 // The threads work on Cells cells is split among (1: the caller's own); the split itself is
 // SplitAmongThreads or RunParts.
 unsigned SheetThreadCount(qint64 Cells);

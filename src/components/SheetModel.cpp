@@ -229,7 +229,7 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
     : FSource(Source), FBlock(std::max<qsizetype>(BlockBytes, 1)) {
   const qint64 size = Source.Size();
   const size_t parts =
-      size >= SheetParallelBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
+      size >= SheetSplit().Bytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
   std::vector<char> buffer(static_cast<size_t>(FBlock));
   const qint64 limit = LineLimit();
   qint64 from = 0;
@@ -1601,10 +1601,8 @@ void TSheetModel::SaveToStrings(QStringList& List) {
 }
 
 bool TSheetModel::ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const {
-  // A piece's lines take some 20 bytes a cell: about a MB and a half.
-  constexpr qint64 kPieceCells = 65536;
   const qint64 width = std::max(Rect.Right - Rect.Left + 1, 1);
-  const int rows = static_cast<int>(std::clamp<qint64>(kPieceCells / width, 1, INT_MAX));
+  const int rows = static_cast<int>(std::clamp<qint64>(SheetSplit().PieceCells / width, 1, INT_MAX));
   for (int top = Rect.Top; top <= Rect.Bottom; top += rows)
     if (!Piece(top, int(std::min<qint64>(qint64(top) + rows - 1, Rect.Bottom)))) return false;
   return true;

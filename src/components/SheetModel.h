@@ -424,8 +424,8 @@ class TSheetModel {
   // left with what this one held.
   void TakeSheet(TSheetModel& Loaded);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
-  // The rows of Rect a piece at a time: Piece(top, bottom) for consecutive row ranges of some
-  // 64 K cells each (at least one row), in order, while it returns true.
+  // The rows of Rect a piece at a time: Piece(top, bottom) for consecutive row ranges of
+  // SheetSplit().PieceCells cells each (at least one row), in order, while it returns true.
   bool ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const;
   // RangeToStrings of an ordered Rect, its lines made side by side as for WorkCells cells.
   void RangeLines(QStringList& List, const TGridRect& Rect, TRangeTextOptions Options, qint64 WorkCells);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -35,8 +36,19 @@ qint64 MemInfoValue(const QByteArray& Text, const char* Key) {
 
 }  // namespace
 
-// Blocks from this size on are mapped on their own.
+// Blocks from this size on are mapped on their own; under AddressSanitizer none is, so that the
+// ordinary allocator's redzones catch a pass that runs over a block's end.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kMappedBytes = SIZE_MAX;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kMappedBytes = SIZE_MAX;
+#else
 constexpr size_t kMappedBytes = size_t(1) << 20;
+#endif
+#else
+constexpr size_t kMappedBytes = size_t(1) << 20;
+#endif
 
 void* AllocateZeroed(size_t Bytes) {
 #ifdef Q_OS_LINUX

@@ -5,6 +5,7 @@
 
 #include "components/SheetModel.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/Locale.h"
 
 namespace fuzz {
 
@@ -38,6 +39,22 @@ QStringList Snapshot(TSheet& S) {
   QString cols;
   for (int c = 0; c < S.ColCount(); ++c) cols += S.IsColHidden(c) ? 'H' : '-';
   return out << cols;
+}
+
+// Knobs from one input byte: the sizes at which work is split among threads and a save or copy
+// makes its text in pieces, lowered so that inputs of a few hundred bytes reach every split, and
+// the decimal separator (a point, or a comma with the point as thousands separator).
+inline void SetSplitKnobs(uint8_t Byte) {
+  TSheetSplit& k = SheetSplit();
+  k.Cells = 1 + (Byte & 7) * 3;
+  k.Bytes = 1 + ((Byte >> 3) & 7) * 16;
+  k.PieceCells = 1 + ((Byte >> 6) & 1) * 5;
+  TFormatSettings f = FixedFormatSettings();
+  if (Byte & 0x80) {
+    f.DecimalSeparator = QLatin1Char(',');
+    f.ThousandSeparator = QLatin1Char('.');
+  }
+  SetFormatSettings(f);
 }
 
 // The sheet's tag counts equal a recount of its tagged cases and variables.

@@ -1,5 +1,6 @@
 // LoadFromStrings on any text (tab or comma layout, tagged or not, with or without a names line),
-// on the sheet model without a window. A refused text leaves the sheet as it was; a loaded one has
+// on the sheet model without a window, with the thread splits lowered and a decimal point or
+// comma as the first byte says. A refused text leaves the sheet as it was; a loaded one has
 // true tag counts, and each of the four layouts it can be saved in reads back, without a missing or
 // excess field, to a sheet that saves the same lines again. The same text as a file's bytes,
 // loaded straight from them, gives the sheet its lines give once the reader's own lines are out.
@@ -61,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fuzz;
   if (size < 1) return 0;
   const bool header = data[0] & 1;
+  // The same byte lowers the thread splits and picks the decimal separator.
+  SetSplitKnobs(data[0]);
   const QStringList lines = Lines(data + 1, size - 1);
   CheckBytesLoad(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), lines, header);
 
