@@ -13,6 +13,7 @@
 
 #include "common/TestEnv.h"
 #include "components/PlainSheet.h"
+#include "fuzz/SheetSupport.h"
 #include "platform/Locale.h"
 
 namespace {
@@ -196,5 +197,43 @@ TEST_P(SheetBytes, SharedAmongThreadsEveryCellInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, SheetBytes, ::testing::Values(TSheetBytes::DefaultBlockBytes, 3));
+
+// The splits lowered for a while, as tests and fuzz targets lower them.
+class TTinySplits {
+ public:
+  explicit TTinySplits(const TSheetSplit& Split) : FOld(SheetSplit()) { SheetSplit() = Split; }
+  ~TTinySplits() { SheetSplit() = FOld; }
+
+ private:
+  TSheetSplit FOld;
+};
+
+// A few lines split into parts of a line or two among threads, filled side by side and saved a
+// cell or a few at a time, in every layout: the same sheet, and the same lines, as the sizes the
+// program uses give.
+TEST(SheetSplits, TinySplitsGiveTheSameSheetAndLines) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  const QByteArray bytes(";;d\r\n\xBB\tA\t\xBB" "B\tC\r\n\xBB\t1\t2.5\tx\r\n\t3\t\ty\r\n;c\n\t5\t6\t\r\n\xBB\t7\t8\tz\r\n");
+  auto loadAndSave = [&] {
+    const TMemoryBytes source(bytes);
+    const TSheetBytes text(source, 2);
+    TPlainSheet s;
+    EXPECT_EQ(s.LoadFromBytes(text, true), 0);
+    QStringList out = fuzz::Snapshot(s) << text.OtherLines();
+    for (const TFileFormat f : {ffTSVTextOnly, ffTSVTextTag, ffCSVTextOnly, ffCSVTextTag}) {
+      s.SetSaveFormat(f);
+      s.SaveToStrings(out);
+      s.SetSelection(TGridRect{1, 0, 3, s.RowCount() - 1});
+      out << s.CopySelection();
+    }
+    return out;
+  };
+  const QStringList usual = loadAndSave();
+  ASSERT_EQ(usual.size(), 7 + 1 + 4 * 6);
+  for (const qint64 piece : {1, 2, 5}) {
+    const TTinySplits tiny(TSheetSplit{1, 1, piece});
+    EXPECT_EQ(loadAndSave(), usual) << piece;
+  }
+}
 
 }  // namespace
