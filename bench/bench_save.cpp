@@ -5,6 +5,9 @@
 // it; file_MB, the size of the file written; added_per_file, their ratio.
 // Goal: a save adds at most a quarter of the file's size, and about the same at every size (it
 // holds one piece of the text at a time, not the whole file).
+// Also measured, without a goal: what an open adds over the sheet it replaces. The new sheet is
+// filled beside the old one and taken only when complete (a failed open keeps the old), so the
+// old sheet stays resident until then: BM_OpenOverSheet/1 against BM_OpenOverSheet/0 shows that.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -64,6 +67,43 @@ BENCHMARK(BM_SaveAddedMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// File > Open of a 1,000,000 x 20 file into an empty sheet (0) and into a sheet that holds the
+// same (1): added_MB, the peak above what was resident before the open.
+void BM_OpenOverSheet(benchmark::State& state) {
+  constexpr int kRows = 1000000;
+  const QString file = WorkDir().filePath(QStringLiteral("open.tsv"));
+  {
+    TPlainSheetGrid grid;
+    TSheetModel sheet(grid);
+    sheet.NewSheet(kCols, kRows);
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kCols; ++c) sheet.PutNumber(c, r, r * 0.001 + c * 1000.5);
+    QString error;
+    if (!WriteDataFile(sheet, file, TDataFileInfo(), false, error)) {
+      state.SkipWithError("the file was not written");
+      return;
+    }
+  }
+  TPlainSheetGrid grid;
+  TSheetModel sheet(grid);
+  if (state.range(0) && !ReadDataFile(sheet, file, true).Loaded()) {
+    state.SkipWithError("the file did not open");
+    return;
+  }
+  double added = 0;
+  for (auto _ : state) {
+    const double before = benchmem::StatusBytes("VmRSS:");
+    benchmem::ResetPeakRss();
+    if (!ReadDataFile(sheet, file, true).Loaded()) {
+      state.SkipWithError("the file did not open");
+      return;
+    }
+    added = std::max(added, benchmem::PeakRss() - before);
+  }
+  Report(state, added, double(QFile(file).size()));
+}
+BENCHMARK(BM_OpenOverSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The peer: fwrite of a data.table of the same shape, the memory measured around the call inside R.
 void BM_FwriteAddedMemory(benchmark::State& state) {
