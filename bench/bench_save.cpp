@@ -30,6 +30,11 @@ QTemporaryDir& WorkDir() {
   return dir;
 }
 
+// 100,000, 1,000,000 and 5,000,000 cases, each once.
+void AtSheetSizes(benchmark::internal::Benchmark* B) {
+  B->Arg(100000)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
 void Report(benchmark::State& State, double Added, double FileBytes) {
   State.counters["added_MB"] = Added / 1e6;
   State.counters["file_MB"] = FileBytes / 1e6;
@@ -60,13 +65,7 @@ void BM_SaveAddedMemory(benchmark::State& state) {
   Report(state, added, double(QFile(file).size()));
   state.SetItemsProcessed(state.iterations() * int64_t(rows) * kCols);
 }
-BENCHMARK(BM_SaveAddedMemory)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Arg(5000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_SaveAddedMemory)->Apply(AtSheetSizes);
 
 // File > Open of a 1,000,000 x 20 file into an empty sheet (0) and into a sheet that holds the
 // same (1): added_MB, the peak above what was resident before the open.
@@ -134,13 +133,7 @@ void BM_FwriteAddedMemory(benchmark::State& state) {
   }
   Report(state, added, bytes);
 }
-BENCHMARK(BM_FwriteAddedMemory)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Arg(5000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_FwriteAddedMemory)->Apply(AtSheetSizes);
 
 }  // namespace
 

@@ -38,17 +38,7 @@ qint64 MemInfoValue(const QByteArray& Text, const char* Key) {
 
 // Blocks from this size on are mapped on their own; under AddressSanitizer none is, so that the
 // ordinary allocator's redzones catch a pass that runs over a block's end.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kMappedBytes = SIZE_MAX;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr size_t kMappedBytes = SIZE_MAX;
-#else
-constexpr size_t kMappedBytes = size_t(1) << 20;
-#endif
-#else
-constexpr size_t kMappedBytes = size_t(1) << 20;
-#endif
+constexpr size_t kMappedBytes = UnderAddressSanitizer ? SIZE_MAX : size_t(1) << 20;
 
 void* AllocateZeroed(size_t Bytes) {
 #ifdef Q_OS_LINUX
