@@ -6,7 +6,8 @@
 #include <cstddef>
 
 // The bytes this process can still allocate: the least of the room left under its address-space
-// limit and the memory and swap the system has available. A platform that does not tell gives a
+// limit, the memory and swap the system has available and the room its memory control group
+// leaves. A platform that does not tell gives a
 // value that limits nothing.
 qint64 AvailableMemoryBytes();
 // The address space this process has mapped now, in bytes; 0 where the platform does not tell.
