@@ -676,7 +676,13 @@ void TVX_Main::CreateCommandSurface() {
   WSColorPickerBtnColorCodes->setStatusTip(QStringLiteral("Click to insert the chosen color code into selected cells."));
   WSColorPickerBtnColorCodes->setProperty(
       "Hint", QStringLiteral("Insert color code|Click to insert the chosen color code into selected cells."));
-  WSColorPickerBtnColorCodes->OnClick = [this](QObject* S) { WSColorPickerBtnColorCodesClick(S); };
+  WSColorPickerBtnColorCodes->OnClick = [this](QObject* S) {
+    try {
+      WSColorPickerBtnColorCodesClick(S);
+    } catch (const std::bad_alloc&) {
+      ReportNoMemory(QStringLiteral("Insert color code"));
+    }
+  };
   WSColorPickerBtnColorCodes->OnHint = [this](QObject* S, int Cell, QString& Hint) {
     WSColorPickerBtnColorCodesHint(S, Cell, Hint);
   };

@@ -198,6 +198,39 @@ TEST_F(LowMemory, FailedOpenKeepsTheDocument) {
   }
 }
 
+// A sort of a million cases at every margin: done, with its undo, or bad_alloc with no row moved
+// and the last undo kept (the data window tells it).
+TEST(LowMemorySheet, SortShortOfMemoryMovesNothing) {
+  SKIP_UNLESS_LIMITS_BIND();
+  constexpr int kCases = 1000000;
+  for (const qint64 margin : kMargins) {
+    EXPECT_EXIT(
+        {
+          TPlainSheet s;
+          s.NewSheet(1, kCases);
+          for (int r = 1; r <= kCases; ++r) s.PutNumber(1, r, kCases - r);
+          s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});
+          if (!LimitAddressSpace(margin)) EndChild(false, "no limit");
+          bool told = false;
+          try {
+            s.SortRows(1, 1, kCases);
+          } catch (const std::bad_alloc&) {
+            told = true;
+          }
+          LiftAddressSpaceLimit();
+          double first = -1;
+          double last = -1;
+          s.GetNumber(1, 1, first);
+          s.GetNumber(1, kCases, last);
+          const bool ok = told ? first == kCases - 1 && last == 0 && s.GetUndoKind() == ukEdit
+                               : first == 0 && last == kCases - 1 && s.GetUndoKind() == ukSort;
+          EndChild(ok, told ? "told, but changed" : "done, but not sorted");
+        },
+        ::testing::ExitedWithCode(0), "")
+        << margin / kMB << " MB";
+  }
+}
+
 // A file of one line of 48 MB (the names line of one variable) loads with the room of its text
 // twice and a little: the line is neither held as bytes and text at once nor copied for its name.
 TEST(LowMemoryLoad, OneLongLineLoadsInTheRoomOfItsText) {
