@@ -408,4 +408,3 @@ void ScanCommaText(QStringView Line, F&& Emit) {
     }
   }
 }
-

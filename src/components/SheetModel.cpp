@@ -249,14 +249,14 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
     TPart& part = FParts[i];
     FindSourceLines(FSource, part.From, part.To, FBlock, limit,
                     [&](qint64 At, qint64 Size, bool Own, const QByteArray& Header) {
-                      if (Size == 0) return;
-                      if (Own) {
-                        if (!Header.isEmpty()) f.Headers << DecodeWin1252(Header);
-                      } else if (part.Lines++ == 0) {
-                        f.FirstPos = At;
-                        f.FirstSize = Size;
-                      }
-                    });
+      if (Size == 0) return;
+      if (Own) {
+        if (!Header.isEmpty()) f.Headers << DecodeWin1252(Header);
+      } else if (part.Lines++ == 0) {
+        f.FirstPos = At;
+        f.FirstSize = Size;
+      }
+    });
   });
   for (size_t i = 0; i < FParts.size(); ++i) {
     FParts[i].Line = FLineCount;
@@ -285,7 +285,8 @@ QString TSheetBytes::FirstLine() const {
   QString line(qsizetype(FFirstSize), Qt::Uninitialized);
   std::vector<char> block(size_t(std::min<qint64>(FFirstSize, FBlock)));
   for (qint64 done = 0; done < FFirstSize;) {
-    const qint64 n = FSource.ReadAt(FFirstPos + done, block.data(), std::min<qint64>(qint64(block.size()), FFirstSize - done));
+    const qint64 n =
+        FSource.ReadAt(FFirstPos + done, block.data(), std::min<qint64>(qint64(block.size()), FFirstSize - done));
     if (n <= 0) throw EReadFailed::Changed();
     DecodeWin1252To(block.data(), qsizetype(n), line.data() + done);
     done += n;
@@ -1308,8 +1309,8 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
 TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect,
                                        int Width) {
   // The first line is stored from its text, which is read already: a huge one is not read again.
-  TPasteResult res = WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, Rect.Top, Rect.Right, Rect.Top},
-                                   Width);
+  TPasteResult res =
+      WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, Rect.Top, Rect.Right, Rect.Top}, Width);
   // Fields that are not plain numbers are decoded where they are found and stored afterwards,
   // here: the text pool is the sheet's own.
   struct TField {
@@ -1383,8 +1384,9 @@ TPasteResult TSheetModel::StoreCommaLine(QStringView Line, int ARow, int FirstCo
   return 0;
 }
 
-TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader, qint64 FirstLineBytes,
-                                    const std::function<TPasteResult(TSheetModel&, TFileFormat, const TGridRect&, int)>& Fill) {
+TPasteResult TSheetModel::LoadSheet(
+    const QString& FirstLine, qint64 LineCount, bool HasHeader, qint64 FirstLineBytes,
+    const std::function<TPasteResult(TSheetModel&, TFileFormat, const TGridRect&, int)>& Fill) {
   if (LineCount == 0) return prNoData;
   if (!HasHeader && LineCount < 2) return prTooFewLines;
   const TFileFormat fmt = DetectFileFormat(FirstLine);
@@ -1421,8 +1423,7 @@ TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, 
   TPasteResult res = 0;
   try {
     fresh.NewSheet(static_cast<int>(n), static_cast<int>(cases));
-    res = Fill(fresh, fmt,
-               TGridRect{tagged ? 0 : 1, HasHeader ? 0 : 1, fresh.ColCount() - 1, fresh.RowCount() - 1},
+    res = Fill(fresh, fmt, TGridRect{tagged ? 0 : 1, HasHeader ? 0 : 1, fresh.ColCount() - 1, fresh.RowCount() - 1},
                static_cast<int>(n) + (tagged ? 1 : 0));
   } catch (const ESheetTooLarge&) {
     throw;
@@ -1481,12 +1482,12 @@ TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeade
   const QString first = List.isEmpty() ? QString() : List[0];
   return LoadSheet(first, List.size(), HasHeader, 2 * first.size(),
                    [&](TSheetModel& Sheet, TFileFormat Format, const TGridRect& Rect, int Width) {
-                     if (!IsCommaLayout(Format)) return Sheet.LoadTabLines(List, Rect, Width);
-                     TPasteResult res = 0;
-                     for (qsizetype k = 0; k < List.size() && Rect.Top + k <= Rect.Bottom; ++k)
-                       res |= Sheet.StoreCommaLine(List[k], static_cast<int>(Rect.Top + k), Rect.Left);
-                     return res;
-                   });
+    if (!IsCommaLayout(Format)) return Sheet.LoadTabLines(List, Rect, Width);
+    TPasteResult res = 0;
+    for (qsizetype k = 0; k < List.size() && Rect.Top + k <= Rect.Bottom; ++k)
+      res |= Sheet.StoreCommaLine(List[k], static_cast<int>(Rect.Top + k), Rect.Left);
+    return res;
+  });
 }
 
 TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader) {
@@ -1500,8 +1501,8 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
                              .arg(MegabytesText(need), MegabytesText(room)),
                          false);
   const QString first = Text.FirstLine();
-  return LoadSheet(first, Text.LineCount(), HasHeader, 2 * first.size(),
-                   [&](TSheetModel& Sheet, TFileFormat Format, const TGridRect& Rect, int Width) {
+  return LoadSheet(first, Text.LineCount(), HasHeader,
+                   2 * first.size(), [&](TSheetModel& Sheet, TFileFormat Format, const TGridRect& Rect, int Width) {
                      if (!IsCommaLayout(Format)) return Sheet.LoadTabBytes(Text, first, Rect, Width);
                      // The first line is read already; the rest follows it, line by line.
                      TPasteResult res = Sheet.StoreCommaLine(first, Rect.Top, Rect.Left);
@@ -1723,9 +1724,7 @@ QString TSheetModel::CopySelection() {
   TGridRect r = FGrid.Selection();
   TClipKind kind = cbNone;
   switch (FSelStatus) {
-    case ssCells:
-      text = RangeToText(r, h);
-      break;
+    case ssCells: text = RangeToText(r, h); break;
     case ssRows:
       r.Left = 1;  // the tag marks are not copied as text
       text = RangeToText(r, h);

@@ -126,8 +126,8 @@ QStringList NativeHeaderLines(const QString& Summary, const QString& Description
   return format;
 }
 
-QStringList NativeFileLines(const QString& Summary, const QString& Description,
-                            const std::vector<TVarFileFormat>& Vars, QStringList GridLines) {
+QStringList NativeFileLines(const QString& Summary, const QString& Description, const std::vector<TVarFileFormat>& Vars,
+                            QStringList GridLines) {
   const QStringList format = NativeHeaderLines(Summary, Description, Vars);
   GridLines.insert(0, format.size(), QString());
   std::move(format.begin(), format.end(), GridLines.begin());
@@ -341,15 +341,15 @@ bool WriteDataFile(TSheetModel& Sheet, const QString& FileName, const TDataFileI
     written = WriteFileWith(
         FileName,
         [&](TWriteSink& Sink) {
-          TLineWriter out(Sink);
-          for (const QString& line : std::as_const(header))
-            if (!out.Put(line)) return false;
-          return Sheet.SaveToPieces([&](QStringList& Lines) {
-            for (const QString& line : std::as_const(Lines))
-              if (!out.Put(line)) return false;
-            Lines.clear();
-            return true;
-          }) && out.Flush();
+      TLineWriter out(Sink);
+      for (const QString& line : std::as_const(header))
+        if (!out.Put(line)) return false;
+      return Sheet.SaveToPieces([&](QStringList& Lines) {
+        for (const QString& line : std::as_const(Lines))
+          if (!out.Put(line)) return false;
+        Lines.clear();
+        return true;
+      }) && out.Flush();
         },
         &Error, Backup);
   } catch (const std::bad_alloc&) {

@@ -22,8 +22,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <new>
 #include <QUrl>
+#include <new>
 #include <vector>
 
 #include "datawindow/DataWindowCommands.h"

@@ -213,7 +213,10 @@ class TTinySplits {
 // program uses give.
 TEST(SheetSplits, TinySplitsGiveTheSameSheetAndLines) {
   TScopedFormatSettings fs{FixedFormatSettings()};
-  const QByteArray bytes(";;d\r\n\xBB\tA\t\xBB" "B\tC\r\n\xBB\t1\t2.5\tx\r\n\t3\t\ty\r\n;c\n\t5\t6\t\r\n\xBB\t7\t8\tz\r\n");
+  const QByteArray bytes(
+      ";;d\r\n\xBB\tA\t\xBB"
+      "B\tC\r\n\xBB\t1\t2.5\tx\r\n"
+      "\t3\t\ty\r\n;c\n\t5\t6\t\r\n\xBB\t7\t8\tz\r\n");
   auto loadAndSave = [&] {
     const TMemoryBytes source(bytes);
     const TSheetBytes text(source, 2);

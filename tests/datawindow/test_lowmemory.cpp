@@ -6,6 +6,7 @@
 
 #include "common/TestEnv.h"
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 #include "components/PlainSheet.h"
 #include "datawindow/DataFile.h"
@@ -34,7 +34,7 @@ using testenv::WriteBytes;
 constexpr qint64 kMB = 1024 * 1024;
 const qint64 kMargins[] = {4 * kMB, 16 * kMB, 64 * kMB, 128 * kMB};
 
-#define SKIP_UNLESS_LIMITS_BIND()                                                              \
+#define SKIP_UNLESS_LIMITS_BIND()                                                             \
   if (!testenv::AllocationsMeetLimits) GTEST_SKIP() << "address-space caps do not bind here"; \
   GTEST_FLAG_SET(death_test_style, "threadsafe")
 
@@ -122,30 +122,31 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
 
   const TGridRect allColumns{1, 0, 20, kCases};
   const TGridRect block{2, 1, 20, kCases};
-  QString pasted;
-  for (int r = 0; r < kCases; ++r) pasted += QStringLiteral("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\r\n");
+  const QString pasted =
+      QStringLiteral("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\r\n").repeated(kCases);
   struct C {
     const char* name;
     std::function<void()> prepare;  // before the cap
     QAction* TVX_Main::*action;
   };
-  const C cases[] = {
-      {"Save", [&] { g()->Model().PutNumber(1, 1, 0.5); }, &TVX_Main::Save1},
-      {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1},
-      {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1},
-      {"Paste",
-       [&] {
-         QGuiApplication::clipboard()->setText(pasted);
-         g()->SetSelection(TGridRect{2, 1, 2, 1});
-       },
-       &TVX_Main::PasteBlock1},
-      {"Undo",
-       [&] {
-         g()->SetSelection(block);
-         w->Clear1Click(w->Clear1);
-       },
-       &TVX_Main::Undo1},
-  };
+  const C cases[] =
+      {
+          {"Save", [&] { g()->Model().PutNumber(1, 1, 0.5); }, &TVX_Main::Save1},
+          {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1},
+          {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1},
+          {"Paste",
+           [&] {
+    QGuiApplication::clipboard()->setText(pasted);
+    g()->SetSelection(TGridRect{2, 1, 2, 1});
+           },
+           &TVX_Main::PasteBlock1},
+          {"Undo",
+           [&] {
+    g()->SetSelection(block);
+    w->Clear1Click(w->Clear1);
+           },
+           &TVX_Main::Undo1},
+          };
   for (const C& c : cases)
     for (const qint64 margin : kMargins) {
       EXPECT_EXIT(
@@ -159,10 +160,11 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
             const QString said = OnlyMessage();
             const QByteArray onDisk = ReadBytes(file);
             if (onDisk != oldBytes && AfterFirstLine(onDisk) != newBytes) EndChild(false, "the file is broken");
-            const bool told = said.startsWith(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".")
-                                                  .arg(QLatin1String(c.name), file)) ||
-                              said.startsWith(QStringLiteral("Cannot create file \"%1\". Not enough memory")
-                                                  .arg(QDir::toNativeSeparators(file)));
+            const bool told =
+                said.startsWith(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".")
+                                    .arg(QLatin1String(c.name), file)) ||
+                said.startsWith(
+                    QStringLiteral("Cannot create file \"%1\". Not enough memory").arg(QDir::toNativeSeparators(file)));
             EndChild(said.isEmpty() || (told && Sample() == before), said);
           },
           ::testing::ExitedWithCode(0), "")

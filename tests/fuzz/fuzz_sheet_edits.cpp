@@ -46,19 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto edit = [&] {
       TGridRect rect;
       switch (op) {
-        case 0:
-          copied = s.CopySelection();
-          return true;
-        case 1:
-          copied = s.CutSelection();
-          return true;
+        case 0: copied = s.CopySelection(); return true;
+        case 1: copied = s.CutSelection(); return true;
         case 2: {
           const TPasteResult r = s.PasteSelection(SplitLines(copied), rect);
           return !(r & (prBadRange | prNoData | prNoRoomInSheet | prNoRoomInSelection));
         }
-        case 3:
-          s.ClearSelection();
-          return true;
+        case 3: s.ClearSelection(); return true;
         default: {
           const TGridRect at = s.Selection();
           s.SortRows(std::max(1, at.Left), at.Top, at.Bottom);

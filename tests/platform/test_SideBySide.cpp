@@ -21,8 +21,8 @@ TEST(RunParts, EveryPartRunsAndTheFirstFailureComesOut) {
     int expected;  // index whose exception comes out, -1 none
   };
   const C cases[] = {
-      {4, true, {}, -1},     {4, true, {2}, 2},      {4, true, {3, 1}, 1}, {4, true, {0, 3}, 0},
-      {1, true, {0}, 0},     {5, false, {4}, 4},     {0, true, {}, -1},
+      {4, true, {}, -1}, {4, true, {2}, 2},  {4, true, {3, 1}, 1}, {4, true, {0, 3}, 0},
+      {1, true, {0}, 0}, {5, false, {4}, 4}, {0, true, {}, -1},
   };
   for (const C& c : cases) {
     std::vector<std::atomic<int>> runs(c.count);
