@@ -1478,7 +1478,6 @@ bool IsCommaLayout(TFileFormat Format) { return Format == ffCSVTextOnly || Forma
 }  // namespace
 
 TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeader) {
-  FGrid.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
   const QString first = List.isEmpty() ? QString() : List[0];
   return LoadSheet(first, List.size(), HasHeader, 2 * first.size(),
                    [&](TSheetModel& Sheet, TFileFormat Format, const TGridRect& Rect, int Width) {
