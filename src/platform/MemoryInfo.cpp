@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -115,12 +117,20 @@ void ZeroAgain(void* Block, size_t Bytes) {
   std::memset(Block, 0, Bytes);
 }
 
-qint64 AvailableMemoryBytes() {
-  qint64 room = kUnlimited;
 #ifdef Q_OS_LINUX
-  rlimit lim{};
-  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-    room = std::min(room, std::max<qint64>(0, qint64(lim.rlim_cur) - AddressSpaceInUse()));
+namespace {
+// What the system and the control group can give, read again once it is a few milliseconds old:
+// a load asks several times, and reading the files each time would cost a small load more than
+// its work.
+qint64 SystemRoom() {
+  using Clock = std::chrono::steady_clock;
+  static std::mutex lock;
+  static Clock::time_point readAt;
+  static qint64 room = -1;
+  const std::lock_guard<std::mutex> hold(lock);
+  const Clock::time_point now = Clock::now();
+  if (room >= 0 && now - readAt < std::chrono::milliseconds(20)) return room;
+  room = kUnlimited;
   QFile info(QStringLiteral("/proc/meminfo"));
   if (info.open(QIODevice::ReadOnly)) {
     const QByteArray text = info.readAll();
@@ -129,6 +139,20 @@ qint64 AvailableMemoryBytes() {
     if (avail >= 0) room = std::min(room, avail + std::max<qint64>(0, swap));
   }
   if (const qint64 group = ControlGroupRoom(); group >= 0) room = std::min(room, group);
+  readAt = now;
+  return room;
+}
+}  // namespace
+#endif
+
+qint64 AvailableMemoryBytes() {
+  qint64 room = kUnlimited;
+#ifdef Q_OS_LINUX
+  // The address-space limit is asked every time: a process may set it at any moment.
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+    room = std::min(room, std::max<qint64>(0, qint64(lim.rlim_cur) - AddressSpaceInUse()));
+  room = std::min(room, SystemRoom());
 #endif
   return room;
 }

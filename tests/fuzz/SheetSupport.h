@@ -45,10 +45,12 @@ QStringList Snapshot(TSheet& S) {
 // makes its text in pieces, lowered so that inputs of a few hundred bytes reach every split, and
 // the decimal separator (a point, or a comma with the point as thousands separator).
 inline void SetSplitKnobs(uint8_t Byte) {
+  // Each lowered only for some inputs: a thread started for every few cells makes a run slow.
   TSheetSplit& k = SheetSplit();
-  k.Cells = 1 + (Byte & 7) * 3;
-  k.Bytes = 1 + ((Byte >> 3) & 7) * 16;
-  k.PieceCells = 1 + ((Byte >> 6) & 1) * 5;
+  k = TSheetSplit();
+  if (Byte & 3) k.Cells = (Byte & 3) * 4;
+  if ((Byte >> 2) & 3) k.Bytes = ((Byte >> 2) & 3) * 32;
+  if (Byte & 0x40) k.PieceCells = 3;
   TFormatSettings f = FixedFormatSettings();
   if (Byte & 0x80) {
     f.DecimalSeparator = QLatin1Char(',');
