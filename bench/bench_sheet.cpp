@@ -317,8 +317,9 @@ void BM_CopyWholeColumns1M(benchmark::State& state) {
   TZVDataSheet& s = CutSheet();
   SelectCutColumns(s);
   for (auto _ : state) {
-    const QStringList lines = s.Model().CopySelection();
-    if (lines.size() != kPasteRows + 1 || s.ClipKind() != cbColumns) state.SkipWithError("nothing copied");
+    const QString text = s.Model().CopySelection();
+    if (text.count(QLatin1Char('\n')) != kPasteRows + 1 || s.ClipKind() != cbColumns)
+      state.SkipWithError("nothing copied");
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kPasteCols) * kPasteRows);
 }

@@ -295,6 +295,19 @@ void TSheetCells::StoreText(int ACol, int ARow, const QString& AText) {
 
 void TSheetCells::ClearCell(int ACol, int ARow) { StoreText(ACol, ARow, QString()); }
 
+void TSheetCells::SwapCells(TSheetCells& Other) noexcept {
+  m_rows.swap(Other.m_rows);
+  m_cells.swap(Other.m_cells);
+  m_freePlaces.swap(Other.m_freePlaces);
+  m_names.swap(Other.m_names);
+  m_attrs.swap(Other.m_attrs);
+  m_texts.swap(Other.m_texts);
+  m_freeSlots.swap(Other.m_freeSlots);
+  const int cols = ColCount(), rows = RowCount();
+  SetCounts(Other.ColCount(), Other.RowCount());
+  Other.SetCounts(cols, rows);
+}
+
 void TSheetCells::Clear() {
   for (TRow& row : m_rows) row.Header.clear();
   m_cells.Clear();

@@ -127,6 +127,9 @@ class TSheetCells final : public TGridCells {
   void ClearCell(int ACol, int ARow);
   // Every cell empty and every column's attributes dropped; the size stays.
   void Clear();
+  // Trades every cell, name, case header and attribute, and the size, with Other; each store keeps
+  // its default formats.
+  void SwapCells(TSheetCells& Other) noexcept;
 
   // ---- columns ----
 

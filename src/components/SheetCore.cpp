@@ -70,8 +70,13 @@ QString SanitizeCellText(const QString& Text) {
   return out;
 }
 
+TSheetSplit& SheetSplit() {
+  static TSheetSplit split;
+  return split;
+}
+
 unsigned SheetThreadCount(qint64 Cells) {
-  return Cells >= SheetParallelCells ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1u;
+  return Cells >= SheetSplit().Cells ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1u;
 }
 
 // ---- cell objects ----

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/CellStore.h"
 #include "platform/Classes.h"
+#include "platform/SideBySide.h"
 #include "platform/SysUtils.h"
 
 // ---- cells ----
@@ -139,6 +139,24 @@ constexpr TPasteResult prMissingFields = 128;
 // cases, and no more than the memory available holds.
 constexpr int MaxSheetCols = 65536;
 constexpr qint64 MaxSheetRows = 0x7FFFFFFE;
+
+// The longest line of grid text a sheet reads: a cell's text holds fewer than 2^31 characters.
+constexpr qint64 MaxLineBytes = 0x7FFFFFFF;
+
+constexpr int HeaderSlotCount = 8;
+// The header slot a data file's line of the reader's own stands for: 0 for ";;" (the
+// description), 1 to 7 for ";@" and one of w t d P D F h in a line of at least four characters;
+// -1 for a comment and any other line.
+template <class C>
+int HeaderLineSlot(const C* Line, qsizetype Size) {
+  if (Size < 2 || Line[0] != C(';')) return -1;
+  if (Line[1] == C(';')) return 0;
+  if (Size < 4 || Line[1] != C('@')) return -1;
+  constexpr char kLetters[] = "wtdPDFh";
+  for (int k = 0; k < 7; ++k)
+    if (Line[2] == C(kLetters[k])) return k + 1;
+  return -1;
+}
 
 // Thrown by LoadFromStrings when memory runs out: before the sheet is touched when the text asks
 // for a sheet larger than a sheet can be or than the memory available holds, or with the sheet
@@ -363,12 +381,18 @@ constexpr qint64 SheetParallelCells = 200000;
 constexpr unsigned SheetMaxThreads = 4;
 // Text of at least this many bytes is taken apart into lines side by side.
 constexpr qint64 SheetParallelBytes = 1 << 20;
-// The threads work on Cells cells is split among (1: the caller's own).
+// The sizes work is split at as they are now: the constants above, and the pieces a save or a
+// copy makes its text in. Tests and fuzz targets lower them, so that small input reaches the
+// splits; set them before the work, not during it.
+struct TSheetSplit {
+  qint64 Cells = SheetParallelCells;
+  qint64 Bytes = SheetParallelBytes;
+  qint64 PieceCells = 65536;  // a piece's lines take some 20 bytes a cell
+};
+TSheetSplit& SheetSplit();
+// The threads work on Cells cells is split among (1: the caller's own); the split itself is
+// SplitAmongThreads or RunParts.
 unsigned SheetThreadCount(qint64 Cells);
-// Work(From, To) on consecutive parts of [First, Last), one part per thread, every index in
-// exactly one part; with one thread (or nothing to do) on the caller's thread.
-template <class F>
-void SplitAmongThreads(size_t First, size_t Last, unsigned Threads, F&& Work);
 
 // ---- search ----
 
@@ -417,18 +441,4 @@ void ScanCommaText(QStringView Line, F&& Emit) {
       while (i < n && blank(i)) ++i;
     }
   }
-}
-
-template <class F>
-void SplitAmongThreads(size_t First, size_t Last, unsigned Threads, F&& Work) {
-  if (Last <= First) return;
-  if (Threads <= 1) {
-    Work(First, Last);
-    return;
-  }
-  std::vector<std::thread> pool;
-  const size_t per = (Last - First + Threads - 1) / Threads;
-  for (size_t from = First; from < Last; from += per)
-    pool.emplace_back([&Work, from, to = std::min(Last, from + per)] { Work(from, to); });
-  for (std::thread& t : pool) t.join();
 }

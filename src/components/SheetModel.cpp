@@ -7,7 +7,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <new>
 #include <thread>
 #include <utility>
@@ -53,38 +52,6 @@ uint64_t SortKeyBits(double Value, bool Down) {
   return Down ? ~u : u;
 }
 
-// Work(i) for every i below Count, on a thread each when SideBySide, else in turn here. What a
-// thread throws is thrown here once every thread has ended (the first part's when several do).
-template <class F>
-void RunParts(size_t Count, bool SideBySide, F&& Work) {
-  if (!SideBySide || Count <= 1) {
-    for (size_t i = 0; i < Count; ++i) Work(i);
-    return;
-  }
-  std::vector<std::exception_ptr> failed(Count);
-  std::vector<std::thread> pool;
-  pool.reserve(Count);
-  auto joinAll = [&pool] {
-    for (std::thread& t : pool) t.join();
-  };
-  try {
-    for (size_t i = 0; i < Count; ++i)
-      pool.emplace_back([&Work, &failed, i] {
-        try {
-          Work(i);
-        } catch (...) {
-          failed[i] = std::current_exception();
-        }
-      });
-  } catch (...) {
-    joinAll();  // a thread that could not start: the ones started must end before their work goes
-    throw;
-  }
-  joinAll();
-  for (const std::exception_ptr& e : failed)
-    if (e) std::rethrow_exception(e);
-}
-
 // Line(From, End) for every line of [From, To), empty ones included; To is a line start or the end.
 // The breaks are found by memchr: the next LF is looked for again only once it has been passed,
 // so that a text of lone CRs is not searched to its end for every line.
@@ -105,6 +72,24 @@ void ScanLines(const char* From, const char* To, F&& Line) {
     if (*e == '\r' && p < To && *p == '\n') ++p;
   }
 }
+
+// Counts the bytes a fill takes for texts and, every few megabytes, asks whether the system can
+// still give a reserve: memory is overcommitted, so an allocation may never fail where the system
+// would rather kill the process; running short is thrown as bad_alloc while it can be told.
+class TMemoryWatch {
+ public:
+  void Taking(qint64 Bytes) {
+    FTaken += Bytes;
+    if (FTaken < kStep) return;
+    FTaken = 0;
+    if (AvailableMemoryBytes() < kReserve) throw std::bad_alloc();
+  }
+
+ private:
+  static constexpr qint64 kStep = qint64(16) << 20;
+  static constexpr qint64 kReserve = qint64(32) << 20;
+  qint64 FTaken = 0;
+};
 
 // A line of the grid text: not empty and not one of the reader's own ";" lines.
 bool IsGridLine(const char* From, const char* End) { return End > From && *From != ';'; }
@@ -140,17 +125,43 @@ void ScanSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
   }
 }
 
+// The longest line a reading takes: one a cell can hold, and whose text (two bytes a character)
+// the memory the system can give holds.
+qint64 LineLimit() { return std::min(MaxLineBytes, AvailableMemoryBytes() / 2); }
+
+[[noreturn]] void LineTooLong(qint64 Limit) {
+  if (Limit >= MaxLineBytes)
+    throw ESheetTooLarge(QStringLiteral("File is too large: a line of it is longer than a cell can hold."), false);
+  throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs more than %1, and %1 "
+                                      "are free.")
+                           .arg(MegabytesText(2 * Limit)),
+                       false);
+}
+
 // Every line of the source's [From, To) (To a line start or the end), found Block bytes at a time
-// without ever holding a line whole: Line(Start, Size, Own), where Own holds the bytes of a line
-// that starts with ";" (the reader's own lines) and is empty for any other. Every CR and LF ends a
-// line here: a CR LF gives an empty line more, and empty lines count for nothing. Quotes is set
-// when a double quote is among the bytes.
+// without ever holding a grid line whole: Line(Start, Size, Own, Header), where Own tells a line
+// that starts with ";" (the reader's own lines) and Header holds the bytes of such a line when it
+// is a header line whose slot no line before it in this range took (else it is empty): the
+// others count for nothing and are not kept. Every CR and LF ends a line here: a CR LF gives an
+// empty line more, and empty lines count for nothing. A line longer than Limit is refused. Quotes
+// is set when a double quote is among the bytes.
 template <class F>
-void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, bool& Quotes, F&& Line) {
+void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, qint64 Limit, bool& Quotes,
+                     F&& Line) {
   std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
   qint64 start = From;  // where the line being read starts
   bool own = false;     // it starts with ";"
-  QByteArray ownBytes;
+  bool keep = false;    // its bytes are kept: a header line, or not known yet
+  bool taken[HeaderSlotCount] = {};
+  QByteArray header;
+  // Whether the bytes of the line so far tell enough; Complete: the line ends there.
+  auto decide = [&](bool Complete) {
+    if (!keep || (!Complete && header.size() < 4 && !(header.size() >= 2 && header[1] == ';'))) return;
+    const int slot = HeaderLineSlot(header.constData(), header.size());
+    keep = slot >= 0 && !taken[slot];
+    if (keep) taken[slot] = Complete;
+    if (!keep) header.clear();
+  };
   for (qint64 off = From; off < To;) {
     const qint64 n = Source.ReadAt(off, buf.data(), std::min<qint64>(qint64(buf.size()), To - off));
     if (n <= 0) throw EReadFailed::Changed();
@@ -158,37 +169,48 @@ void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
     Quotes = Quotes || std::memchr(b, '"', size_t(n));
     const char* lf = nullptr;
     for (qint64 i = 0; i < n;) {
-      if (off + i == start) own = b[i] == ';';
+      if (off + i == start) keep = own = b[i] == ';';
       if (!lf || lf < b + i) {
         lf = static_cast<const char*>(std::memchr(b + i, '\n', size_t(n - i)));
         if (!lf) lf = b + n;
       }
       const char* cr = static_cast<const char*>(std::memchr(b + i, '\r', size_t(lf - (b + i))));
       const qint64 j = (cr ? cr : lf) - b;
-      if (own) ownBytes.append(b + i, qsizetype(j - i));
-      if (j == n) break;  // the line goes on in the next block
-      Line(start, off + j - start, std::as_const(ownBytes));
-      ownBytes.clear();
-      own = false;
+      if (off + j - start > Limit) LineTooLong(Limit);
+      if (keep) header.append(b + i, qsizetype(j - i));
+      if (j == n) {  // the line goes on in the next block
+        decide(false);
+        break;
+      }
+      decide(true);
+      Line(start, off + j - start, own, std::as_const(header));
+      header.clear();
+      own = keep = false;
       i = j + 1;
       start = off + i;
     }
     off += n;
   }
-  if (start < To) Line(start, To - start, std::as_const(ownBytes));
+  if (start < To) {
+    decide(true);
+    Line(start, To - start, own, std::as_const(header));
+  }
 }
 
-// The start of the line after the one holding byte At - 1 (At itself when a line starts there).
-qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Buffer) {
+// The start of the line after the one holding byte At - 1 (At itself when a line starts there);
+// a line going on past Limit bytes from there is refused.
+qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Buffer, qint64 Limit) {
   const qint64 size = Source.Size();
   if (At <= 0) return 0;
   for (qint64 p = At - 1; p < size;) {
+    if (p - At > Limit) LineTooLong(Limit);
     const qint64 n = Source.ReadAt(p, Buffer.data(), qint64(Buffer.size()));
     if (n <= 0) throw EReadFailed::Changed();
     const char* const b = Buffer.data();
-    for (qint64 i = 0; i < n; ++i) {
-      if (b[i] == '\n') return p + i + 1;
-      if (b[i] != '\r') continue;
+    const char* lf = static_cast<const char*>(std::memchr(b, '\n', size_t(n)));
+    const char* cr = static_cast<const char*>(std::memchr(b, '\r', size_t((lf ? lf : b + n) - b)));
+    if (cr) {
+      const qint64 i = cr - b;
       char next = 0;
       if (i + 1 < n)
         next = b[i + 1];
@@ -196,6 +218,7 @@ qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Bu
         Source.ReadAt(p + i + 1, &next, 1);
       return p + i + 1 + (next == '\n' ? 1 : 0);
     }
+    if (lf) return p + (lf - b) + 1;
     p += n;
   }
   return size;
@@ -205,9 +228,10 @@ qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Bu
 // returns false: a line, or lines joined while a quoted field is open, with the breaks between them
 // as they are in the text (Spans tells so). A line that starts with ";" is a record of its own
 // whatever quotes it holds; every CR and LF outside a quoted field ends a record, so a CR LF gives
-// an empty record more. False when the text ends inside a quoted field.
+// an empty record more. False when the text ends inside a quoted field. A record longer than Limit
+// is refused.
 template <class F>
-bool ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, F&& Record) {
+bool ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, qint64 Limit, F&& Record) {
   std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
   QByteArray rec;
   qint64 start = From;
@@ -230,6 +254,7 @@ bool ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizety
         }
         spans = true;
       }
+      if (rec.size() >= Limit) LineTooLong(Limit);
       rec.append(c);
       if (!own) quotes.Feed(static_cast<unsigned char>(c));
     }
@@ -254,30 +279,33 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
     : FSource(Source), FBlock(std::max<qsizetype>(BlockBytes, 1)) {
   const qint64 size = Source.Size();
   const size_t parts =
-      size >= SheetParallelBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
+      size >= SheetSplit().Bytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
   std::vector<char> buffer(static_cast<size_t>(FBlock));
+  FLimit = LineLimit();
+  const qint64 limit = FLimit;
   char head[3];
   qint64 from = Utf8BomSize(head, Source.ReadAt(0, head, 3));
   const qint64 textStart = from;
   for (size_t i = 1; i <= parts; ++i) {
-    const qint64 to = i == parts ? size : LineStartFrom(Source, size / qint64(parts) * qint64(i), buffer);
+    const qint64 to = i == parts ? size : LineStartFrom(Source, size / qint64(parts) * qint64(i), buffer, limit);
     if (to > from) FParts.push_back(TPart{from, to});
     from = std::max(from, to);
   }
   struct TFound {
     qint64 FirstPos = -1;
     qint64 FirstSize = 0;
-    QStringList Other;
+    QStringList Headers;
     bool Quotes = false;
   };
   std::vector<TFound> found(FParts.size());
   RunParts(FParts.size(), true, [&](size_t i) {
     TFound& f = found[i];
     TPart& part = FParts[i];
-    FindSourceLines(FSource, part.From, part.To, FBlock, f.Quotes, [&](qint64 At, qint64 Size, const QByteArray& Own) {
+    FindSourceLines(FSource, part.From, part.To, FBlock, limit, f.Quotes,
+                    [&](qint64 At, qint64 Size, bool Own, const QByteArray& Header) {
       if (Size == 0) return;
-      if (!Own.isEmpty()) {
-        f.Other << DecodeWin1252(Own);
+      if (Own) {
+        if (!Header.isEmpty()) f.Headers << DecodeWin1252(Header);
       } else if (part.Lines++ == 0) {
         f.FirstPos = At;
         f.FirstSize = Size;
@@ -291,7 +319,7 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
       FFirstSize = found[i].FirstSize;
     }
     FLineCount += FParts[i].Lines;
-    FOtherLines << found[i].Other;
+    FOtherLines << found[i].Headers;
   }
   // Only a double quote can make a field of several lines.
   if (std::any_of(found.begin(), found.end(), [](const TFound& f) { return f.Quotes; })) ReadCommaRecords(textStart);
@@ -301,12 +329,18 @@ void TSheetBytes::ReadCommaRecords(qint64 From) {
   if (FFirstPos < 0) return;
   qint64 records = 0, firstPos = -1, firstSize = 0;
   QStringList other;
+  bool taken[HeaderSlotCount] = {};
   bool comma = true, spanned = false;
-  const bool closed = ScanCommaRecords(FSource, From, FSource.Size(), FBlock,
+  const bool closed = ScanCommaRecords(FSource, From, FSource.Size(), FBlock, FLimit,
                                        [&](qint64 At, const QByteArray& Record, bool Spans) {
                                          if (Record.isEmpty()) return true;
                                          if (Record.front() == ';') {
-                                           other << DecodeWin1252(Record);
+                                           // Only the topmost header line of each kind is kept.
+                                           const int slot = HeaderLineSlot(Record.constData(), Record.size());
+                                           if (slot >= 0 && !taken[slot]) {
+                                             taken[slot] = true;
+                                             other << DecodeWin1252(Record);
+                                           }
                                            return true;
                                          }
                                          // Tab text is read line by line, whatever quotes it holds.
@@ -328,11 +362,29 @@ void TSheetBytes::ReadCommaRecords(qint64 From) {
   FFirstSize = firstSize;
 }
 
+TSheetBytes::TPart TSheetBytes::AfterFirstLine(size_t I) const {
+  TPart p = FParts[I];
+  if (FFirstPos >= p.From && FFirstPos < p.To) {
+    p.From = FFirstPos + FFirstSize;
+    ++p.Line;
+    --p.Lines;
+  }
+  return p;
+}
+
 QString TSheetBytes::FirstLine() const {
   if (FFirstPos < 0) return QString();
-  QByteArray line(qsizetype(FFirstSize), Qt::Uninitialized);
-  if (FSource.ReadAt(FFirstPos, line.data(), FFirstSize) != FFirstSize) throw EReadFailed::Changed();
-  return DecodeWin1252(line);
+  // Decoded a block at a time into the text: the line is never held as bytes and text at once.
+  QString line(qsizetype(FFirstSize), Qt::Uninitialized);
+  std::vector<char> block(size_t(std::min<qint64>(FFirstSize, FBlock)));
+  for (qint64 done = 0; done < FFirstSize;) {
+    const qint64 n =
+        FSource.ReadAt(FFirstPos + done, block.data(), std::min<qint64>(qint64(block.size()), FFirstSize - done));
+    if (n <= 0) throw EReadFailed::Changed();
+    DecodeWin1252To(block.data(), qsizetype(n), line.data() + done);
+    done += n;
+  }
+  return line;
 }
 
 TSheetModel::TSheetModel(ISheetGrid& AGrid) : FGrid(AGrid) {
@@ -430,10 +482,10 @@ void TSheetModel::SetCell(int ACol, int ARow, const QString& Text) {
   Saved = false;
 }
 
-void TSheetModel::SetCellField(int ACol, int ARow, QStringView Field) {
+void TSheetModel::SetCellField(int ACol, int ARow, QStringView Field, const QString* Whole) {
   double v = 0;
   if (!IsDataPos(ACol, ARow) || !ParsePlainNumberText(Field, v)) {
-    SetCell(ACol, ARow, Field.toString());
+    SetCell(ACol, ARow, Whole ? *Whole : Field.toString());
     return;
   }
   if (FCells.Kind(ACol, ARow) == ckNumber && FCells.Value(ACol, ARow) == v) return;
@@ -1241,9 +1293,9 @@ void TSheetModel::SetSaveFormat(TFileFormat Value) {
   SetCellText(0, 0, (Value == ffTSVTextTag || Value == ffCSVTextTag) ? MarkerText() : QString());
 }
 
-void TSheetModel::StoreField(int ACol, int ARow, QStringView Field, bool UntagName) {
+void TSheetModel::StoreField(int ACol, int ARow, QStringView Field, bool UntagName, const QString* Whole) {
   if (ARow == 0 && ACol >= 1) {
-    QString name = Field.toString();
+    QString name = Whole ? *Whole : Field.toString();
     if (name.startsWith(QChar(TagMarker))) {
       name.remove(0, 1);
       TagCol(ACol);
@@ -1258,13 +1310,13 @@ void TSheetModel::StoreField(int ACol, int ARow, QStringView Field, bool UntagNa
       Saved = false;
     }
   } else if (ACol == 0) {
-    const QString t = Sanitized(Field.toString());
+    const QString t = Sanitized(Whole ? *Whole : Field.toString());
     if (t != FCells.Text(0, ARow)) {
       SetCellText(0, ARow, t);
       Saved = false;
     }
   } else {
-    SetCellField(ACol, ARow, Field);
+    SetCellField(ACol, ARow, Field, Whole);
   }
 }
 
@@ -1281,7 +1333,8 @@ TPasteResult TSheetModel::WriteTabLines(const QStringList& List, int FirstLine, 
     for (int c = Rect.Left; c <= Rect.Right && pos <= line.size(); ++c) {
       qsizetype t = line.indexOf(QLatin1Char('\t'), pos);
       if (t < 0) t = line.size();
-      StoreField(c, r, QStringView(line).mid(pos, t - pos), true);
+      // A line of one field is that field's text as it is, not a copy (a huge one would not fit twice).
+      StoreField(c, r, QStringView(line).mid(pos, t - pos), true, pos == 0 && t == line.size() ? &line : nullptr);
       pos = t + 1;
     }
   }
@@ -1348,9 +1401,9 @@ TPasteResult TSheetModel::LoadTabLines(const QStringList& List, const TGridRect&
 
 TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect,
                                        int Width) {
-  TPasteResult res = 0;
-  if (Rect.Top == 0)
-    res |= WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, 0, Rect.Right, 0}, Width);
+  // The first line is stored from its text, which is read already: a huge one is not read again.
+  TPasteResult res =
+      WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, Rect.Top, Rect.Right, Rect.Top}, Width);
   // Fields that are not plain numbers are decoded where they are found and stored afterwards,
   // here: the text pool is the sheet's own.
   struct TField {
@@ -1366,14 +1419,15 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& F
   std::vector<TPart> parts(Text.FParts.size());
   auto fill = [&](size_t i) {
     TPart& part = parts[i];
-    const TSheetBytes::TPart& from = Text.FParts[i];
+    const TSheetBytes::TPart from = Text.AfterFirstLine(i);
     part.Numbers.assign(size_t(ColCount()), 0);
     qint64 k = from.Line;
     std::vector<char> buffer;
+    TMemoryWatch watch;
     ScanSourceLines(Text.FSource, from.From, from.To, Text.FBlock, buffer, [&](const char* p, const char* end) {
       if (!IsGridLine(p, end)) return;
       const qint64 r = Rect.Top + k++;
-      if (r == 0 || r > Rect.Bottom) return;  // the names line is stored first
+      if (r > Rect.Bottom) return;
       qsizetype fields = 0;
       for (int c = Rect.Left;; ++c) {
         const char* f = p;
@@ -1382,10 +1436,12 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& F
         // An empty field leaves the empty cell as it is.
         if (c <= Rect.Right && p > f) {
           double v = 0;
-          if (c >= 1 && ParsePlainNumberBytes(f, p - f, sep, v) && FCells.PutFreshNumber(c, int(r), v))
+          if (c >= 1 && ParsePlainNumberBytes(f, p - f, sep, v) && FCells.PutFreshNumber(c, int(r), v)) {
             part.Numbers[size_t(c)] = 1;
-          else
+          } else {
+            watch.Taking(2 * (p - f) + qint64(sizeof(TField)));
             part.Left.push_back(TField{c, int(r), DecodeWin1252(f, p - f)});
+          }
         }
         if (p == end) break;
         ++p;
@@ -1401,7 +1457,10 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& F
     res |= part.Res;
     for (size_t c = 0; c < part.Numbers.size(); ++c)
       if (part.Numbers[c]) ColCell(static_cast<int>(c));
-    for (TField& f : part.Left) StoreField(f.Col, f.Row, std::exchange(f.Text, QString()), true);
+    for (TField& f : part.Left) {
+      const QString text = std::exchange(f.Text, QString());
+      StoreField(f.Col, f.Row, text, true, &text);
+    }
   }
   return res;
 }
@@ -1418,8 +1477,9 @@ TPasteResult TSheetModel::StoreCommaLine(QStringView Line, int ARow, int FirstCo
   return 0;
 }
 
-TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader,
-                                    const std::function<TPasteResult(TFileFormat, const TGridRect&, int)>& Fill) {
+TPasteResult TSheetModel::LoadSheet(
+    const QString& FirstLine, qint64 LineCount, bool HasHeader, qint64 FirstLineBytes,
+    const std::function<TPasteResult(TSheetModel&, TFileFormat, const TGridRect&, int)>& Fill) {
   if (LineCount == 0) return prNoData;
   if (!HasHeader && LineCount < 2) return prTooFewLines;
   const TFileFormat fmt = DetectFileFormat(FirstLine);
@@ -1437,9 +1497,11 @@ TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, 
   if (cases > MaxSheetRows)
     throw ESheetTooLarge(
         QStringLiteral("It has %1 lines; a sheet holds at most %2 cases.").arg(cases).arg(MaxSheetRows), false);
-  // Every data cell is one TSheetCell; a row also has its header, its place and its height.
+  // Every data cell is one TSheetCell; a row also has its header, its place and its height. The
+  // first line's fields become texts of their own beside the line.
   constexpr qint64 kRowBytes = 64;
-  const qint64 need = n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes;
+  const qint64 need =
+      n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes + (n > 1 ? FirstLineBytes : 0);
   const qint64 room = AvailableMemoryBytes();
   if (need > room)
     throw ESheetTooLarge(QStringLiteral("A sheet of %1 cases and %2 variables needs about %3 of memory, and %4 "
@@ -1448,33 +1510,60 @@ TPasteResult TSheetModel::LoadSheet(const QString& FirstLine, qint64 LineCount, 
                              .arg(n)
                              .arg(MegabytesText(need), MegabytesText(room)),
                          false);
-  NewSheet(static_cast<int>(n), static_cast<int>(cases));
-  // Let the emptied sheet show, without handling user input in the middle of the load.
-  FGrid.ShowNow();
-  // The cells repaint once at the end, not one by one.
-  FBulk = true;
+  TPlainSheetGrid grid;
+  TSheetModel fresh(grid);
+  LendSettings(fresh);
   TPasteResult res = 0;
   try {
-    res = Fill(fmt, TGridRect{tagged ? 0 : 1, HasHeader ? 0 : 1, ColCount() - 1, RowCount() - 1},
+    fresh.NewSheet(static_cast<int>(n), static_cast<int>(cases));
+    res = Fill(fresh, fmt, TGridRect{tagged ? 0 : 1, HasHeader ? 0 : 1, fresh.ColCount() - 1, fresh.RowCount() - 1},
                static_cast<int>(n) + (tagged ? 1 : 0));
+  } catch (const ESheetTooLarge&) {
+    throw;
   } catch (const std::bad_alloc&) {
-    // The texts did not fit: give the memory back rather than keep half a sheet.
-    FBulk = false;
-    NewSheet(1, 1);
-    throw ESheetTooLarge(QStringLiteral("Memory ran out while its %1 cases were read.").arg(cases), true);
+    throw ESheetTooLarge(QStringLiteral("Memory ran out while its %1 cases were read.").arg(cases), false);
+  } catch (const ESheetReadFailed&) {
+    throw;
   } catch (const EReadFailed& e) {
-    // Nor half a file.
-    FBulk = false;
-    NewSheet(1, 1);
     throw ESheetReadFailed(e.Reason());
   }
-  FBulk = false;
-  FGrid.InvalidateGrid();
-  Saved = true;
+  FGrid.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
+  TakeSheet(fresh);
+  // Let the new sheet show, without handling user input in the middle of the load.
+  FGrid.ShowNow();
   CountTaggedRows();
   CountTaggedCols();
   DoColRowTagsChanged(-1, -1, false);
   return res;
+}
+
+void TSheetModel::LendSettings(TSheetModel& Other) const {
+  Other.FDefNumberFormat = FDefNumberFormat;
+  Other.FDefNumberPrecision = FDefNumberPrecision;
+  Other.FDefNumberDigits = FDefNumberDigits;
+  Other.FDefDateTimeFormat = FDefDateTimeFormat;
+  Other.FDefTimeFormat = FDefTimeFormat;
+  Other.FDefHAlignment = FDefHAlignment;
+  Other.FDefColNamePrefix = FDefColNamePrefix;
+  Other.FEditOptions = FEditOptions;
+  Other.SyncDefaults();
+}
+
+void TSheetModel::TakeSheet(TSheetModel& Loaded) {
+  ClearSheet();
+  FCells.SwapCells(Loaded.FCells);
+  // The grid takes the size of the store it is given: given its own for a moment, then this one
+  // again, it takes the new sheet's size without resizing the cells.
+  FGrid.InstallCells(nullptr);
+  FGrid.InstallCells(&FCells);
+  Saved = true;
+  FTaggedRowCount = 0;
+  FTaggedColCount = 0;
+  // Rows hidden in the old sheet must not hide cases of the new one.
+  FGrid.ResetLineSizes();
+  FGrid.InvalidateGrid();
+  DoSheetSizeChanged(-1, -1, sctNewSheet);
+  DoColRowTagsChanged(-1, -1, true);
 }
 
 namespace {
@@ -1482,22 +1571,21 @@ bool IsCommaLayout(TFileFormat Format) { return Format == ffCSVTextOnly || Forma
 }  // namespace
 
 TPasteResult TSheetModel::LoadFromStrings(const QStringList& List, bool HasHeader) {
-  FGrid.DiscardEdit();  // the sheet is replaced: an unstored edit has no case left
   const QString first = List.isEmpty() ? QString() : List[0];
-  return LoadSheet(first, List.size(), HasHeader, [&](TFileFormat Format, const TGridRect& Rect, int Width) {
-    if (!IsCommaLayout(Format)) return LoadTabLines(List, Rect, Width);
+  return LoadSheet(first, List.size(), HasHeader, 2 * first.size(),
+                   [&](TSheetModel& Sheet, TFileFormat Format, const TGridRect& Rect, int Width) {
+    if (!IsCommaLayout(Format)) return Sheet.LoadTabLines(List, Rect, Width);
     TPasteResult res = 0;
     for (qsizetype k = 0; k < List.size() && Rect.Top + k <= Rect.Bottom; ++k)
-      res |= StoreCommaLine(List[k], static_cast<int>(Rect.Top + k), Rect.Left);
+      res |= Sheet.StoreCommaLine(List[k], static_cast<int>(Rect.Top + k), Rect.Left);
     return res;
   });
 }
 
 TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader) {
-  FGrid.DiscardEdit();
-  // The first line becomes a text of its own, two bytes a character: a file of one huge line is
-  // refused before it is decoded, with the reason.
-  const qint64 need = 2 * Text.FFirstSize;
+  // The first line becomes a text of its own, two bytes a character, before anything else: a file
+  // of one huge line is refused before it is decoded, with the reason.
+  const qint64 need = 2 * Text.FFirstSize + TSheetBytes::DefaultBlockBytes;
   const qint64 room = AvailableMemoryBytes();
   if (need > room)
     throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs about %1, and %2 are "
@@ -1506,35 +1594,38 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
                          false);
   const QString first = Text.FirstLine();
   return LoadSheet(first, Text.LineCount(), HasHeader,
-                   [&](TFileFormat Format, const TGridRect& Rect, int Width) {
-                     if (!IsCommaLayout(Format)) return LoadTabBytes(Text, first, Rect, Width);
-                     TPasteResult res = 0;
-                     qint64 k = 0;
+                   2 * first.size(), [&](TSheetModel& Sheet, TFileFormat Format, const TGridRect& Rect, int Width) {
+                     if (!IsCommaLayout(Format)) return Sheet.LoadTabBytes(Text, first, Rect, Width);
+                     // The first line is read already; the rest follows it, line by line (or record
+                     // by record where quoted fields hold line breaks).
+                     TPasteResult res = Sheet.StoreCommaLine(first, Rect.Top, Rect.Left);
+                     TMemoryWatch watch;
+                     qint64 k = 1;
+                     auto store = [&](const char* p, const char* end) {
+                       if (!IsGridLine(p, end)) return;
+                       if (Rect.Top + k <= Rect.Bottom) {
+                         watch.Taking(2 * (end - p));
+                         res |= Sheet.StoreCommaLine(DecodeWin1252(p, end - p), static_cast<int>(Rect.Top + k),
+                                                     Rect.Left);
+                       }
+                       ++k;
+                     };
                      if (Text.FCommaRecords) {
-                       for (const TSheetBytes::TPart& part : Text.FParts)
-                         if (!ScanCommaRecords(Text.FSource, part.From, part.To, Text.FBlock,
-                                               [&](qint64, const QByteArray& Record, bool) {
-                                                 if (!IsGridLine(Record.cbegin(), Record.cend())) return true;
-                                                 if (Rect.Top + k <= Rect.Bottom)
-                                                   res |= StoreCommaLine(DecodeWin1252(Record),
-                                                                         static_cast<int>(Rect.Top + k), Rect.Left);
-                                                 ++k;
-                                                 return true;
-                                               }))
-                           throw EReadFailed::Changed();
+                       const TSheetBytes::TPart part = Text.AfterFirstLine(0);
+                       if (!ScanCommaRecords(Text.FSource, part.From, part.To, Text.FBlock, Text.FLimit,
+                                             [&](qint64, const QByteArray& Record, bool) {
+                                               store(Record.cbegin(), Record.cend());
+                                               return true;
+                                             }))
+                         throw EReadFailed::Changed();
                        if (k != Text.LineCount()) throw EReadFailed::Changed();
                        return res;
                      }
                      std::vector<char> buffer;
-                     for (const TSheetBytes::TPart& part : Text.FParts)
-                       ScanSourceLines(Text.FSource, part.From, part.To, Text.FBlock, buffer,
-                                       [&](const char* p, const char* end) {
-                                         if (!IsGridLine(p, end)) return;
-                                         if (Rect.Top + k <= Rect.Bottom)
-                                           res |= StoreCommaLine(DecodeWin1252(p, end - p),
-                                                                 static_cast<int>(Rect.Top + k), Rect.Left);
-                                         ++k;
-                                       });
+                     for (size_t i = 0; i < Text.FParts.size(); ++i) {
+                       const TSheetBytes::TPart part = Text.AfterFirstLine(i);
+                       ScanSourceLines(Text.FSource, part.From, part.To, Text.FBlock, buffer, store);
+                     }
                      if (k != Text.LineCount()) throw EReadFailed::Changed();
                      return res;
                    });
@@ -1542,6 +1633,10 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
 
 void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {
   if (!NormalizeRect(Rect, 0)) return;
+  RangeLines(List, Rect, Options, qint64(Rect.Right - Rect.Left + 1) * (Rect.Bottom - Rect.Top + 1));
+}
+
+void TSheetModel::RangeLines(QStringList& List, const TGridRect& Rect, TRangeTextOptions Options, qint64 WorkCells) {
   const bool all = Options & rtoIncludeHidden;
   std::vector<int> cols;
   for (int c = Rect.Left; c <= Rect.Right; ++c)
@@ -1552,9 +1647,9 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
   for (int r = Rect.Top; r <= Rect.Bottom; ++r)
     if (all || !IsRowHidden(r)) rows.push_back(r);
   // Only reads the cells: the lines of cases can be made side by side.
-  auto caseLine = [&](int r) {
-    QString line;
-    line.reserve(static_cast<qsizetype>(cols.size()) * 12);
+  // Made in a scratch text that keeps its room from line to line; the line keeps only its size.
+  auto caseLine = [&](int r, QString& line) {
+    line.truncate(0);
     for (size_t i = 0; i < cols.size(); ++i) {
       const int c = cols[i];
       if (i) line += QLatin1Char('\t');
@@ -1565,7 +1660,7 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
       else
         FCells.AppendValueText(line, c, r);
     }
-    return line;
+    return QString(line.constData(), line.size());
   };
   std::vector<QString> lines(rows.size());
   size_t first = 0;
@@ -1593,9 +1688,9 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
       const TCellKind kind = FCells.Kind(cols[i], rows[k]);
       numbersOnly = kind != ckDateTime && kind != ckTime;
     }
-  const qint64 cells = qint64(rows.size() - first) * qint64(cols.size());
-  SplitAmongThreads(first, rows.size(), numbersOnly ? SheetThreadCount(cells) : 1u, [&](size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k]);
+  SplitAmongThreads(first, rows.size(), numbersOnly ? SheetThreadCount(WorkCells) : 1u, [&](size_t from, size_t to) {
+    QString scratch;
+    for (size_t k = from; k < to; ++k) lines[k] = caseLine(rows[k], scratch);
   });
   List.reserve(List.size() + static_cast<qsizetype>(lines.size()));
   for (QString& line : lines) List << std::move(line);
@@ -1603,6 +1698,25 @@ void TSheetModel::RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextO
 
 void TSheetModel::SaveToStrings(QStringList& List) {
   List.reserve(List.size() + RowCount());
+  SaveToPieces([&](QStringList& Lines) {
+    List << Lines;
+    return true;
+  });
+  Saved = true;
+}
+
+bool TSheetModel::ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const {
+  const qint64 width = std::max(Rect.Right - Rect.Left + 1, 1);
+  const int rows = static_cast<int>(std::clamp<qint64>(SheetSplit().PieceCells / width, 1, INT_MAX));
+  for (int top = Rect.Top; top <= Rect.Bottom; top += rows)
+    if (!Piece(top, int(std::min<qint64>(qint64(top) + rows - 1, Rect.Bottom)))) return false;
+  return true;
+}
+
+bool TSheetModel::SaveToPieces(const std::function<bool(QStringList& Lines)>& Put) {
+  QStringList piece;
+  // The pieces are small, the work they share among threads is the whole sheet's.
+  const qint64 cells = qint64(ColCount()) * RowCount();
   switch (FSaveFormat) {
     case ffTSVTextOnly: {
       // Without quoting, some sheets cannot be written untagged: a one-column file loses its
@@ -1620,56 +1734,58 @@ void TSheetModel::SaveToStrings(QStringList& List) {
         const QString t = FCells.Text(1, r);
         unsafe = (single && t.isEmpty()) || ReadsAsHeaderLine(t);
       }
-      const qsizetype first = List.size();
-      TGridRect rect{1, 0, ColCount() - 1, RowCount() - 1};
-      RangeToStrings(List, rect, rtoIncludeHidden);
-      if (unsafe) {
-        List[first].prepend(MarkerText() + QLatin1Char('\t'));
-        for (qsizetype i = first + 1; i < List.size(); ++i) List[i].prepend(QLatin1Char('\t'));
-      }
-      break;
+      return ForRowPieces(TGridRect{1, 0, ColCount() - 1, RowCount() - 1}, [&](int Top, int Bottom) {
+        piece.clear();
+        RangeLines(piece, TGridRect{1, Top, ColCount() - 1, Bottom}, rtoIncludeHidden, cells);
+        if (unsafe)
+          for (qsizetype i = 0; i < piece.size(); ++i)
+            piece[i].prepend(Top + i == 0 ? MarkerText() + QLatin1Char('\t') : QStringLiteral("\t"));
+        return Put(piece);
+      });
     }
-    case ffTSVTextTag: {
-      const qsizetype first = List.size();
-      TGridRect rect{0, 0, ColCount() - 1, RowCount() - 1};
-      RangeToStrings(List, rect, rtoIncludeHidden | rtoTagMarks);
-      // The tag field only says whether the case is tagged, and tab text has no quotes: a case
-      // header text that would make the line a header line is written as an empty tag field.
-      for (qsizetype i = first + 1; i < List.size(); ++i) {
-        if (!ReadsAsHeaderLine(List[i])) continue;
-        const qsizetype tab = List[i].indexOf(QLatin1Char('\t'));
-        List[i].remove(0, tab < 0 ? List[i].size() : tab);
-      }
-      break;
-    }
+    case ffTSVTextTag:
+      return ForRowPieces(TGridRect{0, 0, ColCount() - 1, RowCount() - 1}, [&](int Top, int Bottom) {
+        piece.clear();
+        RangeLines(piece, TGridRect{0, Top, ColCount() - 1, Bottom}, rtoIncludeHidden | rtoTagMarks, cells);
+        // The tag field only says whether the case is tagged, and tab text has no quotes: a case
+        // header text that would make the line a header line is written as an empty tag field.
+        for (qsizetype i = Top == 0 ? 1 : 0; i < piece.size(); ++i) {
+          if (!ReadsAsHeaderLine(piece[i])) continue;
+          const qsizetype tab = piece[i].indexOf(QLatin1Char('\t'));
+          piece[i].remove(0, tab < 0 ? piece[i].size() : tab);
+        }
+        return Put(piece);
+      });
     case ffCSVTextOnly:
     case ffCSVTextTag: {
       const bool tagged = FSaveFormat == ffCSVTextTag;
       const int firstCol = tagged ? 0 : 1;
       QStringList fields;
-      for (int r = 0; r < RowCount(); ++r) {
-        fields.clear();
-        for (int c = firstCol; c < ColCount(); ++c) {
-          if (c == 0)
-            fields << FCells.Text(0, r);
-          else if (r == 0)
-            fields << ((tagged && IsColTagged(c)) ? MarkerText() + GetColName(c) : GetColName(c));
-          else
-            fields << GetValueText(c, r);
+      return ForRowPieces(TGridRect{firstCol, 0, ColCount() - 1, RowCount() - 1}, [&](int Top, int Bottom) {
+        piece.clear();
+        for (int r = Top; r <= Bottom; ++r) {
+          fields.clear();
+          for (int c = firstCol; c < ColCount(); ++c) {
+            if (c == 0)
+              fields << FCells.Text(0, r);
+            else if (r == 0)
+              fields << ((tagged && IsColTagged(c)) ? MarkerText() + GetColName(c) : GetColName(c));
+            else
+              fields << GetValueText(c, r);
+          }
+          QString line = WriteCommaText(fields);
+          // A first field starting with ";" would read as a header line, and the one name of a
+          // single-column file would make the file read as tab text: quote them.
+          const QString& f0 = fields[0];
+          if (!line.startsWith(QLatin1Char('"')) && (ReadsAsHeaderLine(f0) || (r == 0 && fields.size() == 1)))
+            line = QuoteCommaField(f0) + line.mid(f0.size());
+          piece << line;
         }
-        QString line = WriteCommaText(fields);
-        // A first field starting with ";" would read as a header line, and the one name of a
-        // single-column file would make the file read as tab text: quote them.
-        const QString& f0 = fields[0];
-        if (!line.startsWith(QLatin1Char('"')) &&
-            (ReadsAsHeaderLine(f0) || (r == 0 && fields.size() == 1)))
-          line = QuoteCommaField(f0) + line.mid(f0.size());
-        List << line;
-      }
-      break;
+        return Put(piece);
+      });
     }
   }
-  Saved = true;
+  return true;
 }
 
 TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo) {
@@ -1705,28 +1821,43 @@ TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect,
 
 // ---- clipboard ----
 
-QStringList TSheetModel::CopySelection() {
+QString TSheetModel::CopySelection() {
   UpdateSelStatus();
   const TRangeTextOptions h = (FEditOptions & eoCopyHidden) ? rtoIncludeHidden : 0;
-  QStringList lines;
+  QString text;
   TGridRect r = FGrid.Selection();
   TClipKind kind = cbNone;
   switch (FSelStatus) {
-    case ssCells:
-      RangeToStrings(lines, r, h);
-      break;
+    case ssCells: text = RangeToText(r, h); break;
     case ssRows:
       r.Left = 1;  // the tag marks are not copied as text
-      RangeToStrings(lines, r, h);
+      text = RangeToText(r, h);
       kind = cbRows;
       break;
     default:
-      RangeToStrings(lines, r, h | rtoTagMarks);
+      text = RangeToText(r, h | rtoTagMarks);
       kind = cbColumns;
       break;
   }
   BufferSelection(kind);
-  return lines;
+  return text;
+}
+
+QString TSheetModel::RangeToText(TGridRect Rect, TRangeTextOptions Options) {
+  QString text;
+  if (!NormalizeRect(Rect, 0)) return text;
+  QStringList piece;
+  const qint64 cells = qint64(Rect.Right - Rect.Left + 1) * (Rect.Bottom - Rect.Top + 1);
+  ForRowPieces(Rect, [&](int Top, int Bottom) {
+    piece.clear();
+    RangeLines(piece, TGridRect{Rect.Left, Top, Rect.Right, Bottom}, Options, cells);
+    for (const QString& line : piece) {
+      text += line;
+      text += QLatin1String("\r\n");
+    }
+    return true;
+  });
+  return text;
 }
 
 int TSheetModel::GatherVisibleRows(int Top, int Bottom, std::vector<int>& order) {
@@ -1763,7 +1894,7 @@ int TSheetModel::GatherVisibleCols(int Left, int Right, std::vector<int>& order)
   return visible;
 }
 
-QStringList TSheetModel::CutSelection() {
+QString TSheetModel::CutSelection() {
   UpdateSelStatus();
   // Without eoCopyHidden hidden lines are not copied, so they must not be cut either: only the
   // visible lines go (gathered first, so that one deletion and one undo step cover them).
@@ -1771,16 +1902,16 @@ QStringList TSheetModel::CutSelection() {
   const bool all = FEditOptions & eoCopyHidden;
   const TGridRect sel = FGrid.Selection();
   std::vector<int> order;
-  QStringList lines;
+  QString text;
   switch (FSelStatus) {
     case ssCells:
-      lines = CopySelection();
+      text = CopySelection();
       ClearRect(sel, !all);
       break;
     case ssRows: {
       const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom, order);
       if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
-      lines = CopySelection();
+      text = CopySelection();
       const int before = RowCount();
       if (n > 0) DeleteRows(sel.Top, sel.Top + n - 1);
       if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteRows) {
@@ -1792,7 +1923,7 @@ QStringList TSheetModel::CutSelection() {
     default: {
       const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right, order);
       if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
-      lines = CopySelection();
+      text = CopySelection();
       const int before = ColCount();
       if (n > 0) DeleteCols(sel.Left, sel.Left + n - 1);
       if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteCols) {
@@ -1802,7 +1933,7 @@ QStringList TSheetModel::CutSelection() {
       break;
     }
   }
-  return lines;
+  return text;
 }
 
 // Every field is stored through SanitizeCellText, which keeps what the code page can hold.
@@ -1858,7 +1989,8 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   undo->Buffer = std::make_unique<TBufferStringGrid>();
   for (int r = FromRow; r <= ToRow; ++r)
     if (QString h = FCells.Text(0, r); !h.isEmpty()) undo->CaseHeaders.emplace_back(r, std::move(h));
-  FUndoItem = std::move(undo);
+  // Everything the sort needs is made before a row moves, and the undo is taken after: memory
+  // running out on the way leaves the rows and the last undo as they were.
   const int n = ToRow - FromRow + 1;
   std::vector<int> order(n);
   // One pass over the column: the key kind (of the whole column) and the keys of the range. A
@@ -1907,8 +2039,9 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   }
   // Whole rows move by reference, their heights with them: a hidden case stays hidden.
   FGrid.PermuteRowBlock(FromRow, order);
-  FUndoItem->RowOrder = std::move(order);
-  FUndoItem->OrderLineCount = RowCount();
+  undo->RowOrder = std::move(order);
+  undo->OrderLineCount = RowCount();
+  FUndoItem = std::move(undo);
   RowsReordered();
   Saved = false;
 }

@@ -104,16 +104,19 @@ class TUndoItem {
 
 // A data file's Windows-1252 bytes taken apart into lines as the sheet reads them: CR LF, a lone
 // CR and a lone LF each end a line. The grid text is every line that is not empty and does not
-// begin with ";"; the ";" lines are the reader's own (header lines and comments) and are kept
-// apart, decoded, in file order. The bytes are read block by block, here to find and count the
-// lines and again as the sheet is filled, so the file is never held whole in memory; the source
-// must outlive this object.
+// begin with ";"; the ";" lines are the reader's own: of them the header lines are kept apart,
+// decoded, in file order (at least the topmost of each kind; comments, however many, are not
+// kept). A line longer than a cell can hold (MaxLineBytes), or than the memory free can hold as
+// text, is refused (ESheetTooLarge) as it is met. The bytes are read block by block, here to find
+// and count the lines and again as the sheet is filled, so the file is never held whole in
+// memory; the source must outlive this object.
 class TSheetBytes {
  public:
   static constexpr qsizetype DefaultBlockBytes = 256 * 1024;
   // The bytes are read BlockBytes at a time; a line longer than that is read whole. A UTF-8
   // byte-order mark before the text is skipped.
   explicit TSheetBytes(const TByteSource& Source, qsizetype BlockBytes = DefaultBlockBytes);
+  // The header lines, topmost of each kind among them.
   const QStringList& OtherLines() const { return FOtherLines; }
   // The number of grid text lines and the first of them (empty when there is none).
   qint64 LineCount() const { return FLineCount; }
@@ -132,9 +135,11 @@ class TSheetBytes {
   // Comma text whose quoted fields hold line breaks is read by records, in one run: both readings
   // then join the lines of a record alike.
   void ReadCommaRecords(qint64 From);
-
+  // Part I without the first grid line and what stands before it: that line is read on its own.
+  TPart AfterFirstLine(size_t I) const;
   const TByteSource& FSource;
   qsizetype FBlock;
+  qint64 FLimit = 0;  // the longest line (or comma record) a reading takes
   bool FCommaRecords = false;
   std::vector<TPart> FParts;
   QStringList FOtherLines;
@@ -143,7 +148,7 @@ class TSheetBytes {
   qint64 FFirstSize = 0;
 };
 
-// Reading the bytes failed while the sheet was being filled: the sheet was emptied.
+// Reading the bytes failed while the new sheet was being filled; the sheet is as it was.
 class ESheetReadFailed : public EReadFailed {
  public:
   using EReadFailed::EReadFailed;
@@ -321,17 +326,21 @@ class TSheetModel {
   TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader);
   // LoadFromStrings of the grid text of Text, parsed straight from its bytes: the same sheet,
   // value for value and text for text, as LoadFromStrings of its lines decoded. EReadFailed when
-  // its bytes cannot be read before the sheet is touched; ESheetReadFailed, the sheet emptied,
-  // when they fail or hold other lines as it is filled.
+  // its bytes cannot be read before the sheet is touched; ESheetReadFailed when they fail or hold
+  // other lines as the new sheet is filled. Either way the sheet stays as it was.
   TPasteResult LoadFromBytes(const TSheetBytes& Text, bool HasHeader);
   void SaveToStrings(QStringList& List);
+  // The lines of SaveToStrings made a piece of some thousand cases at a time, each piece handed to
+  // Put, which may empty the list; the making stops when Put returns false (so does this). Saved
+  // is left as it is: the caller knows when the lines are kept.
+  bool SaveToPieces(const std::function<bool(QStringList& Lines)>& Put);
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
   TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo);
-  // The lines a copy of the selection puts on the clipboard; whole lines also go to the clip
-  // buffer.
-  QStringList CopySelection();
+  // The text a copy of the selection puts on the clipboard, each line followed by CR LF; whole
+  // lines also go to the clip buffer.
+  QString CopySelection();
   // As CopySelection, then the selection is cleared (cells) or deleted (whole lines).
-  QStringList CutSelection();
+  QString CutSelection();
   // Pastes clipboard lines into the selection; Rect receives the area written.
   TPasteResult PasteSelection(const QStringList& Lines, TGridRect& Rect);
   void ClearSelection();
@@ -388,9 +397,10 @@ class TSheetModel {
   void FreeUndo();
   void AppendOrInsertRows(int Count, int AtRow);
   void AppendOrInsertCols(int Count, int AtCol);
-  void StoreField(int ACol, int ARow, QStringView Field, bool UntagName);
+  // Whole, when given, is Field as a string already: kept as it is where a text is stored.
+  void StoreField(int ACol, int ARow, QStringView Field, bool UntagName, const QString* Whole = nullptr);
   // SetCell of a field cut from a line: a plain decimal number is stored without a string.
-  void SetCellField(int ACol, int ARow, QStringView Field);
+  void SetCellField(int ACol, int ARow, QStringView Field, const QString* Whole = nullptr);
   // Stores a parsed text as its kind (a text cell when Kind is ckText).
   void StoreParsed(int ACol, int ARow, const QString& Text, TCellKind Kind, double Value);
   // The range rule of the line operations: ordered bounds, nothing when From lies outside the data
@@ -405,12 +415,29 @@ class TSheetModel {
   TPasteResult LoadTabBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect, int Width);
   // The one comma-text line of row ARow, its fields from column FirstCol on.
   TPasteResult StoreCommaLine(QStringView Line, int ARow, int FirstCol);
-  // The frame of both loads: the layout told from FirstLine, the checks, the new sheet of
-  // LineCount lines, then Fill(Format, the cells from the first line's place, the field count
-  // each line should have), and the tag counts at the end.
-  TPasteResult LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader,
-                         const std::function<TPasteResult(TFileFormat, const TGridRect&, int)>& Fill);
+  // The frame of both loads: the layout told from FirstLine, the checks (the memory the cells
+  // need besides the FirstLineBytes the first line's texts hold, against what the system can
+  // give), a new sheet of LineCount lines on a model of its own, Fill(that model, Format, the
+  // cells from the first line's place, the field count each line should have), and only when it
+  // is complete the new sheet taken over here. Whatever fails on the way leaves this sheet as it
+  // was; the cost is the old and the new sheet in memory at once until the new one is taken.
+  TPasteResult LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader, qint64 FirstLineBytes,
+                         const std::function<TPasteResult(TSheetModel&, TFileFormat, const TGridRect&, int)>& Fill);
+  // This model's default formats, name prefix and edit options on Other, so that a sheet made
+  // there is made as here.
+  void LendSettings(TSheetModel& Other) const;
+  // Loaded's complete sheet becomes this one (as NewSheet makes one, with its events); Loaded is
+  // left with what this one held.
+  void TakeSheet(TSheetModel& Loaded);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
+  // The rows of Rect a piece at a time: Piece(top, bottom) for consecutive row ranges of
+  // SheetSplit().PieceCells cells each (at least one row), in order, while it returns true.
+  bool ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const;
+  // RangeToStrings of an ordered Rect, its lines made side by side as for WorkCells cells.
+  void RangeLines(QStringList& List, const TGridRect& Rect, TRangeTextOptions Options, qint64 WorkCells);
+  // The lines of RangeToStrings joined as the clipboard takes them, made a piece at a time so that
+  // only the text and one piece are held.
+  QString RangeToText(TGridRect Rect, TRangeTextOptions Options);
   int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
   int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);
   bool MatchCell(int ACol, int ARow, const QString& SearchStr) const;

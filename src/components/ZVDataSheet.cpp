@@ -107,7 +107,7 @@ void TZVDataSheet::CopyToClipboard() {
     InplaceEditor()->copy();
     return;
   }
-  QGuiApplication::clipboard()->setText(JoinLines(FModel.CopySelection()));
+  QGuiApplication::clipboard()->setText(FModel.CopySelection());
 }
 
 void TZVDataSheet::CutToClipboard() {
@@ -115,7 +115,7 @@ void TZVDataSheet::CutToClipboard() {
     InplaceEditor()->cut();
     return;
   }
-  QGuiApplication::clipboard()->setText(JoinLines(FModel.CutSelection()));
+  QGuiApplication::clipboard()->setText(FModel.CutSelection());
 }
 
 TPasteResult TZVDataSheet::PasteFromClipboard(TGridRect& Rect) {

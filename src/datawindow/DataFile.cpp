@@ -11,8 +11,6 @@
 
 namespace {
 
-// Header line letters after ";@", in slot order from slot 1.
-const QString kSlotLetters = QStringLiteral("wtdPDFh");
 const QString kFormatTags[] = {QStringLiteral(";@w"), QStringLiteral(";@t"), QStringLiteral(";@d"),
                                QStringLiteral(";@P"), QStringLiteral(";@D"), QStringLiteral(";@F"),
                                QStringLiteral(";@h")};
@@ -40,17 +38,8 @@ void TakeHeaderLines(QStringList& Lines, QStringList& HeaderSlots) {
       ++kept;
       continue;
     }
-    qsizetype slot = -1, from = 0;
-    if (s.size() >= 2 && s[1] == QLatin1Char(';')) {
-      slot = 0;
-      from = 2;
-    } else if (s.size() >= 4 && s[1] == QLatin1Char('@')) {
-      const qsizetype k = kSlotLetters.indexOf(s[2]);
-      if (k >= 0) {
-        slot = k + 1;
-        from = 4;
-      }
-    }
+    const int slot = HeaderLineSlot(QStringView(s).utf16(), s.size());
+    const qsizetype from = slot == 0 ? 2 : 4;
     if (slot >= 0 && !filled[slot]) {
       HeaderSlots[slot] = s.mid(from);
       filled[slot] = true;
@@ -119,8 +108,8 @@ QString DataFileSummary(const QString& FileNameOnly, const QString& Version, con
          QStringLiteral(" Variables: ") + QString::number(Variables);
 }
 
-QStringList NativeFileLines(const QString& Summary, const QString& Description,
-                            const std::vector<TVarFileFormat>& Vars, QStringList GridLines) {
+QStringList NativeHeaderLines(const QString& Summary, const QString& Description,
+                              const std::vector<TVarFileFormat>& Vars) {
   QStringList format(std::begin(kFormatTags), std::end(kFormatTags));
   const QChar tab = QLatin1Char('\t');
   for (const TVarFileFormat& v : Vars) {
@@ -134,6 +123,12 @@ QStringList NativeFileLines(const QString& Summary, const QString& Description,
   }
   format.prepend(QStringLiteral(";;") + Description);
   format.prepend(Summary);
+  return format;
+}
+
+QStringList NativeFileLines(const QString& Summary, const QString& Description, const std::vector<TVarFileFormat>& Vars,
+                            QStringList GridLines) {
+  const QStringList format = NativeHeaderLines(Summary, Description, Vars);
   GridLines.insert(0, format.size(), QString());
   std::move(format.begin(), format.end(), GridLines.begin());
   return GridLines;
@@ -156,8 +151,8 @@ namespace {
 
 QString LowerExt(const QString& FileName) { return QFileInfo(FileName).suffix().toLower(); }
 
-// The cell formats of the header slots go to the first sheet the load makes, while it is still
-// empty; a sheet made later (the empty one left by memory running out) takes nothing.
+// The cell formats of the header slots go to the new sheet the load makes, as it becomes the
+// sheet's contents; a load that fails makes none and the old sheet takes nothing.
 class TCellFormatsOnNewSheet {
  public:
   TCellFormatsOnNewSheet(TSheetModel& Sheet, const QStringList* HeaderSlots)
@@ -182,8 +177,8 @@ class TCellFormatsOnNewSheet {
 };
 
 // The sheet's new contents from Load, the column formats of FormatSlots (if any) given to the new
-// sheet's columns before their cells are filled; memory running out and a file that fails to read
-// are told, not thrown.
+// sheet's columns as it is taken; memory running out and a file that fails to read are told, not
+// thrown, and leave the sheet as it was.
 template <class F>
 TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&& Load) {
   TDataLoadResult r;
@@ -193,7 +188,6 @@ TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&&
   } catch (const ESheetTooLarge& e) {
     r.Status = dlTooLarge;
     r.Error = e.Reason();
-    r.SheetEmptied = e.SheetEmptied();
     return r;
   } catch (const std::bad_alloc&) {
     r.Status = dlTooLarge;
@@ -202,7 +196,6 @@ TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&&
   } catch (const EReadFailed& e) {
     r.Status = dlUnreadable;
     r.Error = e.Reason();
-    r.SheetEmptied = dynamic_cast<const ESheetReadFailed*>(&e) != nullptr;
     return r;
   }
   r.Status = (r.Parse & (prNoData | prTooFewLines | prNoColumns | prBadRange)) ? dlUnrecognized : dlLoaded;
@@ -295,34 +288,75 @@ void ConvertOldFormatNames(TSheetModel& Sheet) {
   }
 }
 
+namespace {
+
+// Lines encoded into one buffer that goes to the sink whenever it fills, each line with CR LF.
+class TLineWriter {
+ public:
+  explicit TLineWriter(TWriteSink& Sink) : FSink(Sink) { FBuffer.reserve(kBytes + 4096); }
+  bool Put(const QString& Line) {
+    AppendWin1252(FBuffer, Line);
+    FBuffer += "\r\n";
+    return FBuffer.size() < kBytes || Flush();
+  }
+  bool Flush() {
+    const bool ok = FSink.Put(FBuffer.constData(), FBuffer.size());
+    FBuffer.resize(0);
+    return ok;
+  }
+
+ private:
+  static constexpr qsizetype kBytes = 256 * 1024;
+  TWriteSink& FSink;
+  QByteArray FBuffer;
+};
+
+}  // namespace
+
 bool WriteDataFile(TSheetModel& Sheet, const QString& FileName, const TDataFileInfo& Info, bool Backup,
                    QString& Error) {
   const TFileFormat format = DataFileFormat(FileName);
   Sheet.SetSaveFormat(format);
 
-  // The sheet marks itself saved when it hands its text out; only a written file counts as saved.
-  const bool wasSaved = Sheet.Saved;
-  QStringList lines;
-  Sheet.SaveToStrings(lines);
-  Sheet.Saved = wasSaved;
-
-  if (format == ffTSVTextTag) {
-    const ISheetGrid& grid = Sheet.Grid();
-    std::vector<TVarFileFormat> vars(size_t(std::max(0, Sheet.ColCount() - 1)));
-    for (int c = 1; c < Sheet.ColCount(); ++c) {
-      TVarFileFormat& v = vars[size_t(c - 1)];
-      v.Width = grid.ColWidths(c);
-      v.TimeFormat = Sheet.GetColTimeFormat(c);
-      v.DateTimeFormat = Sheet.GetColDateTimeFormat(c);
-      v.NumFormat = Sheet.GetColNumberFormat(c);
-      v.HAlignment = Sheet.GetColHAlignment(c);
+  bool written = false;
+  try {
+    QStringList header;
+    if (format == ffTSVTextTag) {
+      const ISheetGrid& grid = Sheet.Grid();
+      std::vector<TVarFileFormat> vars(size_t(std::max(0, Sheet.ColCount() - 1)));
+      for (int c = 1; c < Sheet.ColCount(); ++c) {
+        TVarFileFormat& v = vars[size_t(c - 1)];
+        v.Width = grid.ColWidths(c);
+        v.TimeFormat = Sheet.GetColTimeFormat(c);
+        v.DateTimeFormat = Sheet.GetColDateTimeFormat(c);
+        v.NumFormat = Sheet.GetColNumberFormat(c);
+        v.HAlignment = Sheet.GetColHAlignment(c);
+      }
+      const QString summary = DataFileSummary(QFileInfo(FileName).fileName(), Info.Version, Info.SavedOn,
+                                              Sheet.RowCount() - 1, Sheet.ColCount() - 1);
+      header = NativeHeaderLines(summary, Info.Description, vars);
     }
-    const QString summary = DataFileSummary(QFileInfo(FileName).fileName(), Info.Version, Info.SavedOn,
-                                            Sheet.RowCount() - 1, Sheet.ColCount() - 1);
-    lines = NativeFileLines(summary, Info.Description, vars, std::move(lines));
+    // The grid text is made and written a piece at a time: a save holds one piece besides the
+    // sheet, however large the sheet.
+    written = WriteFileWith(
+        FileName,
+        [&](TWriteSink& Sink) {
+      TLineWriter out(Sink);
+      for (const QString& line : std::as_const(header))
+        if (!out.Put(line)) return false;
+      return Sheet.SaveToPieces([&](QStringList& Lines) {
+        for (const QString& line : std::as_const(Lines))
+          if (!out.Put(line)) return false;
+        Lines.clear();
+        return true;
+      }) && out.Flush();
+        },
+        &Error, Backup);
+  } catch (const std::bad_alloc&) {
+    Error = QStringLiteral("Not enough memory to write it; the file on disk was left as it was.");
+    return false;
   }
-
-  if (!WriteTextLines(FileName, lines, &Error, Backup)) return false;
-  Sheet.Saved = true;
-  return true;
+  // Only a written file counts as saved.
+  if (written) Sheet.Saved = true;
+  return written;
 }

@@ -13,9 +13,9 @@
 class TByteSource;
 class TSheetModel;
 
-// Header slots: 0 ";;" description, then ";@w" widths, ";@t" time formats, ";@d" date-time
-// formats, ";@P" precisions, ";@D" digit counts, ";@F" float formats, ";@h" alignments.
-constexpr int HeaderSlotCount = 8;
+// Header slots (HeaderSlotCount, HeaderLineSlot): 0 ";;" description, then ";@w" widths, ";@t"
+// time formats, ";@d" date-time formats, ";@P" precisions, ";@D" digit counts, ";@F" float
+// formats, ";@h" alignments.
 QStringList EmptyHeaderSlots();
 
 // Replaces every TAB in Text by CR and sets Items to the resulting lines ("a\tb" gives two items,
@@ -60,8 +60,11 @@ THeaderFormats DecodeHeaderSlots(const QStringList& HeaderSlots, int VarCount, c
 QString DataFileSummary(const QString& FileNameOnly, const QString& Version, const QString& SavedOn, int Cases,
                         int Variables);
 
-// The native file's lines: the summary, the description line, the seven format lines (TAB and
-// one value per variable) and then the grid text, which is taken over, not copied.
+// The native file's lines above the grid text: the summary, the description line and the seven
+// format lines (TAB and one value per variable).
+QStringList NativeHeaderLines(const QString& Summary, const QString& Description,
+                              const std::vector<TVarFileFormat>& Vars);
+// Those lines and then the grid text, which is taken over, not copied.
 QStringList NativeFileLines(const QString& Summary, const QString& Description,
                             const std::vector<TVarFileFormat>& Vars, QStringList GridLines);
 
@@ -98,9 +101,6 @@ struct TDataLoadResult {
   // The description line of a loaded file.
   QString Description;
   QString Error;
-  // Memory ran out, or the file could not be read, half way: the sheet is empty, the old one is
-  // gone.
-  bool SheetEmptied = false;
   // A file read with its names line whose corner cell shows the earlier native format.
   bool OldFormat = false;
   bool Loaded() const { return Status == dlLoaded; }
@@ -108,7 +108,7 @@ struct TDataLoadResult {
 
 // Takes the header lines out of Lines into HeaderSlots and gives the rest to Sheet as its new
 // contents. With ApplyCellFormats, the new sheet's columns take the number, date-time and time
-// formats of the slots before their cells are filled, so that every cell is formatted once.
+// formats of the slots as the sheet takes it.
 // Lines is left holding the grid text.
 TDataLoadResult LoadDataLines(TSheetModel& Sheet, QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine,
                               bool ApplyCellFormats = false);
@@ -117,8 +117,9 @@ TDataLoadResult LoadDataLines(TSheetModel& Sheet, QStringList& Lines, QStringLis
 // applies); CellFormatsOnly: the number, date-time and time formats, not widths and alignments.
 void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, bool CellFormatsOnly = false);
 
-// Reads a data file into Sheet with the formats of its header lines. A file that fails leaves the
-// sheet as it was, except after SheetEmptied.
+// Reads a data file into Sheet with the formats of its header lines. A file that fails, however far
+// it got, leaves the sheet as it was: the new sheet is made beside it and taken only when
+// complete.
 TDataLoadResult ReadDataFile(TSheetModel& Sheet, const QString& FileName, bool HasNamesLine);
 // The same for a data file's bytes from any source (OldFormat is left false: it depends on the
 // file's name).

@@ -229,10 +229,6 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
 }
 
 bool TVX_Main::LoadEnded(const TDataLoadResult& Result) {
-  if (Result.SheetEmptied) {
-    SetDocumentName(kUntitled);
-    FDescription.clear();
-  }
   if (!Result.Loaded()) return false;
   if (FParseWarnings) {
     if (Result.Parse & prExcessFields) {

@@ -242,6 +242,11 @@ class TVX_Main : public QMainWindow {
   void SaveTBImages1Click(QObject* Sender);
   void WSColorPickerBtnColorCodesHint(QObject* Sender, int Cell, QString& Hint);
   // ---- sheet editing, tagging and system-set commands (VXMainEdit.cpp) ----
+  // Runs a menu or tool-button command; memory running out on the way is told, naming the
+  // command and the document, and the program goes on.
+  void RunCommand(QAction* Action, const std::function<void(QObject*)>& Run);
+  // Tells that memory ran out in the command What on this document.
+  void ReportNoMemory(const QString& What);
   void Copy1Click(QObject* Sender);
   void Cut1Click(QObject* Sender);
   void PasteBlock1Click(QObject* Sender);
@@ -344,8 +349,8 @@ class TVX_Main : public QMainWindow {
   // Writes the document to FileName in the layout its extension asks for; true when written, the
   // platform's error shown when not.
   bool WriteDocument(const QString& FileName);
-  // What the document does at the end of a load: a sheet emptied on the way leaves an untitled
-  // document; a loaded text gives its parse warnings. False when the sheet did not take the text.
+  // What the document does at the end of a load: a loaded text gives its parse warnings. False when
+  // the sheet did not take the text (and the document is as it was).
   bool LoadEnded(const TDataLoadResult& Result);
 };
 

@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <new>
 #include <vector>
 
 #include "datawindow/DataWindowCommands.h"
@@ -238,6 +239,26 @@ class TCommandRouter : public QObject {
   QKeySequence m_pendingKey;
 };
 
+void TVX_Main::ReportNoMemory(const QString& What) {
+  UiServices().MessageDlgPos(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\r"
+                                            "The command was not completed.")
+                                 .arg(What, FFileName),
+                             mtError, mbOKOnly, 0, x() + 4, y() + 10);
+}
+
+void TVX_Main::RunCommand(QAction* Action, const std::function<void(QObject*)>& Run) {
+  try {
+    Run(Action);
+  } catch (const std::bad_alloc&) {
+    // What the command had made so far is gone with the stack; the program goes on with the
+    // document as the command left it.
+    QString what = Action ? Action->text() : QString();
+    what.remove(QLatin1Char('&'));
+    if (what.endsWith(QLatin1String("..."))) what.chop(3);
+    ReportNoMemory(what.trimmed());
+  }
+}
+
 void TVX_Main::CreateCommandSurface() {
   // ---- helpers ----
   auto item = [this](QMenu* Menu, QAction*& Action, const char* Name, const QString& Caption, const QString& Hint,
@@ -246,7 +267,7 @@ void TVX_Main::CreateCommandSurface() {
     Action->setObjectName(QLatin1String(Name));
     if (!Hint.isEmpty()) SetHint(Action, Hint);
     QAction* a = Action;
-    if (Run) connect(Action, &QAction::triggered, this, [a, Run] { Run(a); });
+    if (Run) connect(Action, &QAction::triggered, this, [this, a, Run] { RunCommand(a, Run); });
     Menu->addAction(Action);
     return Action;
   };
@@ -292,7 +313,8 @@ void TVX_Main::CreateCommandSurface() {
   // The From Template item is the Sender that makes Open a template open.
   FromTemplate1->setText(QStringLiteral("From Template..."));
   New1->addAction(FromTemplate1);
-  connect(FromTemplate1, &QAction::triggered, this, [this] { Open1Click(FromTemplate1); });
+  connect(FromTemplate1, &QAction::triggered, this,
+          [this] { RunCommand(FromTemplate1, [this](QObject* S) { Open1Click(S); }); });
   item(File1, Open1, "Open1", QStringLiteral("&Open..."),
        QStringLiteral("Load an existing disk file into the DataSheet."), [this](QObject* S) { Open1Click(S); });
   item(File1, Save1, "Save1", QStringLiteral("&Save"),
@@ -308,7 +330,8 @@ void TVX_Main::CreateCommandSurface() {
     const QStringList files = WSFileHist.Files();
     for (int i = 0; i < files.size(); ++i) {
       QAction* a = Reopen1->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
-      connect(a, &QAction::triggered, this, [this, i] { WSFileHist.SelectFile(i); });
+      connect(a, &QAction::triggered, this,
+              [this, a, i] { RunCommand(a, [this, i](QObject*) { WSFileHist.SelectFile(i); }); });
     }
   });
   File1->addSeparator();
@@ -526,7 +549,7 @@ void TVX_Main::CreateCommandSurface() {
     Action->setObjectName(QLatin1String(Name));
     SetHint(Action, Hint);
     QAction* a = Action;
-    if (Run) connect(Action, &QAction::triggered, this, [a, Run] { Run(a); });
+    if (Run) connect(Action, &QAction::triggered, this, [this, a, Run] { RunCommand(a, Run); });
     Tb->addAction(Action);
     return Action;
   };
@@ -657,7 +680,13 @@ void TVX_Main::CreateCommandSurface() {
   WSColorPickerBtnColorCodes->setStatusTip(QStringLiteral("Click to insert the chosen color code into selected cells."));
   WSColorPickerBtnColorCodes->setProperty(
       "Hint", QStringLiteral("Insert color code|Click to insert the chosen color code into selected cells."));
-  WSColorPickerBtnColorCodes->OnClick = [this](QObject* S) { WSColorPickerBtnColorCodesClick(S); };
+  WSColorPickerBtnColorCodes->OnClick = [this](QObject* S) {
+    try {
+      WSColorPickerBtnColorCodesClick(S);
+    } catch (const std::bad_alloc&) {
+      ReportNoMemory(QStringLiteral("Insert color code"));
+    }
+  };
   WSColorPickerBtnColorCodes->OnHint = [this](QObject* S, int Cell, QString& Hint) {
     WSColorPickerBtnColorCodesHint(S, Cell, Hint);
   };

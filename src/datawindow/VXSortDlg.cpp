@@ -1,5 +1,7 @@
 #include "datawindow/VXSortDlg.h"
 
+#include <new>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -115,7 +117,12 @@ void TVX_SortDlg::ApplySort() {
     last = sel.Bottom;
   }
   TWaitCursor wait;
-  g->SortRows(SOVComboBoxIndexVar->currentIndex() + 1, first, last);
+  try {
+    g->SortRows(SOVComboBoxIndexVar->currentIndex() + 1, first, last);
+  } catch (const std::bad_alloc&) {
+    FMain->ReportNoMemory(QStringLiteral("Sort"));
+    return;
+  }
   // The rows moved: the plot reloads every variable and the case tags.
   if (FMain->FGraphsLinked && VX_Graphs) {
     VX_Graphs->UpdateTaggedFlags();

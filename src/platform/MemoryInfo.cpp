@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -31,12 +34,54 @@ qint64 MemInfoValue(const QByteArray& Text, const char* Key) {
   }
   return any ? kb * 1024 : -1;
 }
+
+// A number read from a control file, -1 when missing or not a number ("max").
+qint64 FileNumber(const QString& Path) {
+  QFile f(Path);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  bool ok = false;
+  const qint64 v = f.readLine().trimmed().toLongLong(&ok);
+  return ok ? v : -1;
+}
+
+// What the memory control group of this process still lets it take (cgroup v2 or v1), -1 where
+// none limits it. A container's limit is met long before the machine's memory is gone.
+qint64 ControlGroupRoom() {
+  QFile groups(QStringLiteral("/proc/self/cgroup"));
+  if (!groups.open(QIODevice::ReadOnly)) return -1;
+  qint64 room = -1;
+  for (const QByteArray& line : groups.readAll().split('\n')) {
+    const QList<QByteArray> f = line.split(':');
+    if (f.size() < 3) continue;
+    const bool v2 = f[0] == "0" && f[1].isEmpty();
+    if (!v2 && !f[1].split(',').contains("memory")) continue;
+    const QString base = v2 ? QStringLiteral("/sys/fs/cgroup") : QStringLiteral("/sys/fs/cgroup/memory");
+    const QString limitFile = v2 ? QStringLiteral("/memory.max") : QStringLiteral("/memory.limit_in_bytes");
+    const QString usageFile = v2 ? QStringLiteral("/memory.current") : QStringLiteral("/memory.usage_in_bytes");
+    // The group's own folder, or the mount's root where the group is the namespace's root.
+    for (const QString& dir : {base + QString::fromLocal8Bit(f[2]), base}) {
+      const qint64 limit = FileNumber(dir + limitFile);
+      qint64 used = FileNumber(dir + usageFile);
+      if (limit < 0 || used < 0) continue;
+      // The group's use counts the file cache, which the system gives back when asked.
+      QFile stat(dir + QStringLiteral("/memory.stat"));
+      if (stat.open(QIODevice::ReadOnly)) {
+        const qint64 cache = MemInfoValue(stat.readAll(), v2 ? "\nfile " : "total_cache ");
+        if (cache > 0) used = std::max<qint64>(0, used - cache / 1024);
+      }
+      if (limit < kUnlimited) room = room < 0 ? limit - used : std::min(room, limit - used);
+      break;
+    }
+  }
+  return room < 0 ? -1 : std::max<qint64>(0, room);
+}
 #endif
 
 }  // namespace
 
-// Blocks from this size on are mapped on their own.
-constexpr size_t kMappedBytes = size_t(1) << 20;
+// Blocks from this size on are mapped on their own; under AddressSanitizer none is, so that the
+// ordinary allocator's redzones catch a pass that runs over a block's end.
+constexpr size_t kMappedBytes = UnderAddressSanitizer ? SIZE_MAX : size_t(1) << 20;
 
 void* AllocateZeroed(size_t Bytes) {
 #ifdef Q_OS_LINUX
@@ -72,12 +117,20 @@ void ZeroAgain(void* Block, size_t Bytes) {
   std::memset(Block, 0, Bytes);
 }
 
-qint64 AvailableMemoryBytes() {
-  qint64 room = kUnlimited;
 #ifdef Q_OS_LINUX
-  rlimit lim{};
-  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-    room = std::min(room, std::max<qint64>(0, qint64(lim.rlim_cur) - AddressSpaceInUse()));
+namespace {
+// What the system and the control group can give, read again once it is a few milliseconds old:
+// a load asks several times, and reading the files each time would cost a small load more than
+// its work.
+qint64 SystemRoom() {
+  using Clock = std::chrono::steady_clock;
+  static std::mutex lock;
+  static Clock::time_point readAt;
+  static qint64 room = -1;
+  const std::lock_guard<std::mutex> hold(lock);
+  const Clock::time_point now = Clock::now();
+  if (room >= 0 && now - readAt < std::chrono::milliseconds(20)) return room;
+  room = kUnlimited;
   QFile info(QStringLiteral("/proc/meminfo"));
   if (info.open(QIODevice::ReadOnly)) {
     const QByteArray text = info.readAll();
@@ -85,6 +138,21 @@ qint64 AvailableMemoryBytes() {
     const qint64 swap = MemInfoValue(text, "SwapFree");
     if (avail >= 0) room = std::min(room, avail + std::max<qint64>(0, swap));
   }
+  if (const qint64 group = ControlGroupRoom(); group >= 0) room = std::min(room, group);
+  readAt = now;
+  return room;
+}
+}  // namespace
+#endif
+
+qint64 AvailableMemoryBytes() {
+  qint64 room = kUnlimited;
+#ifdef Q_OS_LINUX
+  // The address-space limit is asked every time: a process may set it at any moment.
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+    room = std::min(room, std::max<qint64>(0, qint64(lim.rlim_cur) - AddressSpaceInUse()));
+  room = std::min(room, SystemRoom());
 #endif
   return room;
 }

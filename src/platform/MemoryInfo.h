@@ -6,11 +6,26 @@
 #include <cstddef>
 
 // The bytes this process can still allocate: the least of the room left under its address-space
-// limit and the memory and swap the system has available. A platform that does not tell gives a
+// limit, the memory and swap the system has available and the room its memory control group
+// leaves. A platform that does not tell gives a
 // value that limits nothing.
 qint64 AvailableMemoryBytes();
 // The address space this process has mapped now, in bytes; 0 where the platform does not tell.
 qint64 AddressSpaceInUse();
+
+// Whether this build runs under AddressSanitizer: its heap lives in address space reserved up
+// front, so an address-space limit never makes an allocation fail there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
 
 // Bytes as whole megabytes for messages ("12 MB"), at least 1 MB for anything above zero.
 QString MegabytesText(qint64 Bytes);

@@ -72,12 +72,23 @@ qsizetype Utf8BomSize(const char* Bytes, qsizetype Size) {
   return Size >= 3 && Bytes[0] == '\xEF' && Bytes[1] == '\xBB' && Bytes[2] == '\xBF' ? 3 : 0;
 }
 
+void DecodeWin1252To(const char* Bytes, qsizetype Size, QChar* Out) {
+  const auto* b = reinterpret_cast<const unsigned char*>(Bytes);
+  for (qsizetype i = 0; i < Size; ++i) Out[i] = (b[i] & 0xE0) == 0x80 ? QChar(kHigh[b[i] - 0x80]) : QChar(b[i]);
+}
+
 int Win1252Byte(QChar C) { return ByteOf(C.unicode()); }
 
 QByteArray EncodeWin1252(const QString& Text) {
   QByteArray b(Text.size(), Qt::Uninitialized);
   Encode(Text.constData(), Text.size(), b.data());
   return b;
+}
+
+void AppendWin1252(QByteArray& Out, QStringView Text) {
+  const qsizetype at = Out.size();
+  Out.resize(at + Text.size());
+  Encode(Text.data(), Text.size(), Out.data() + at);
 }
 
 bool IsWin1252(const QString& Text) {

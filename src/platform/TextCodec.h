@@ -14,10 +14,14 @@ constexpr char16_t TagMarker = 0x00BB;  // "»", byte 0xBB on disk
 
 QString DecodeWin1252(const QByteArray& Bytes);
 QString DecodeWin1252(const char* Bytes, qsizetype Size);
+// Decodes Size bytes into Out, which has room for as many characters.
+void DecodeWin1252To(const char* Bytes, qsizetype Size, QChar* Out);
 // The byte that stands for C in the code page; -1 for a character it lacks.
 int Win1252Byte(QChar C);
 // Characters outside the code page become "?".
 QByteArray EncodeWin1252(const QString& Text);
+// The same, appended to Out.
+void AppendWin1252(QByteArray& Out, QStringView Text);
 // True when every character of Text has a byte in the code page.
 bool IsWin1252(const QString& Text);
 // Text as a 1252 file keeps it: every character outside the code page becomes "?". Texts take this

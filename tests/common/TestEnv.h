@@ -6,6 +6,8 @@
 #include <functional>
 #include <sys/resource.h>
 
+#include "platform/MemoryInfo.h"
+
 class QFileDialog;
 class QWidget;
 
@@ -58,6 +60,9 @@ void ExpectFailedWritesChangeNothing(const TWriterCase& Case);
 // Caps this process's address space at what it uses now plus RoomBytes (RLIMIT_AS): for a child
 // process that must meet memory running out. False where the limit cannot be set.
 bool LimitAddressSpace(qint64 RoomBytes);
+// Whether such a cap makes allocations fail: not under AddressSanitizer, where a test that needs
+// memory to really run out skips.
+constexpr bool AllocationsMeetLimits = !UnderAddressSanitizer;
 // A child process's end for a death test: exit code 0 when Ok, else Why on stderr and code 1.
 [[noreturn]] void EndChild(bool Ok, const QString& Why);
 // Types Name into a file dialog's name field and accepts, as a user does. (QFileDialog::selectFile

@@ -13,6 +13,7 @@
 
 #include "common/TestEnv.h"
 #include "components/PlainSheet.h"
+#include "fuzz/SheetSupport.h"
 #include "platform/Locale.h"
 
 namespace {
@@ -111,7 +112,8 @@ TEST_P(SheetBytes, LinesTagsAndRaggedLines) {
   const QByteArray bytes("; summary\r\n;;about\r\n;@w\t10\t20\r\n\xBB\t\xBB" "A\tB\r\n"
                          "\xBB\t1\t2\n\n\tx\r;in the middle\r\n\xBB\t3\t4\t5\r\nz\t6\r\n\r\n\n\r");
   EXPECT_EQ(Load(bytes), prExcessFields | prMissingFields);
-  EXPECT_EQ(other, QStringList({"; summary", ";;about", ";@w\t10\t20", ";in the middle"}));
+  // Comments are not kept: only header lines can count.
+  EXPECT_EQ(other, QStringList({";;about", ";@w\t10\t20"}));
   ASSERT_EQ(s.ColCount(), 3);
   ASSERT_EQ(s.RowCount(), 5);
   EXPECT_EQ(s.Cells(0, 0), QStringLiteral("»"));
@@ -178,7 +180,10 @@ TEST_P(SheetBytes, SharedAmongThreadsEveryCellInPlace) {
   }
   ASSERT_GT(bytes.size(), SheetParallelBytes);
   EXPECT_EQ(Load(bytes), 0);
-  EXPECT_EQ(other.size(), kRows / 997);
+  // Of a kind's header lines only the topmost in each part can count, and only they are kept.
+  EXPECT_GE(other.size(), 1);
+  EXPECT_LE(other.size(), qsizetype(SheetMaxThreads));
+  for (const QString& h : other) EXPECT_EQ(h, ";@h\t1");
   ASSERT_EQ(s.RowCount(), kRows + 1);
   ASSERT_EQ(s.ColCount(), kCols + 1);
   for (int r = 1; r <= kRows; ++r) {
@@ -282,5 +287,46 @@ TEST_P(SheetBytes, LargeCommaTextWithFieldsOfSeveralLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, SheetBytes, ::testing::Values(TSheetBytes::DefaultBlockBytes, 3));
+
+// The splits lowered for a while, as tests and fuzz targets lower them.
+class TTinySplits {
+ public:
+  explicit TTinySplits(const TSheetSplit& Split) : FOld(SheetSplit()) { SheetSplit() = Split; }
+  ~TTinySplits() { SheetSplit() = FOld; }
+
+ private:
+  TSheetSplit FOld;
+};
+
+// A few lines split into parts of a line or two among threads, filled side by side and saved a
+// cell or a few at a time, in every layout: the same sheet, and the same lines, as the sizes the
+// program uses give.
+TEST(SheetSplits, TinySplitsGiveTheSameSheetAndLines) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  const QByteArray bytes(
+      ";;d\r\n\xBB\tA\t\xBB"
+      "B\tC\r\n\xBB\t1\t2.5\tx\r\n"
+      "\t3\t\ty\r\n;c\n\t5\t6\t\r\n\xBB\t7\t8\tz\r\n");
+  auto loadAndSave = [&] {
+    const TMemoryBytes source(bytes);
+    const TSheetBytes text(source, 2);
+    TPlainSheet s;
+    EXPECT_EQ(s.LoadFromBytes(text, true), 0);
+    QStringList out = fuzz::Snapshot(s) << text.OtherLines();
+    for (const TFileFormat f : {ffTSVTextOnly, ffTSVTextTag, ffCSVTextOnly, ffCSVTextTag}) {
+      s.SetSaveFormat(f);
+      s.SaveToStrings(out);
+      s.SetSelection(TGridRect{1, 0, 3, s.RowCount() - 1});
+      out << s.CopySelection();
+    }
+    return out;
+  };
+  const QStringList usual = loadAndSave();
+  ASSERT_EQ(usual.size(), 7 + 1 + 4 * 6);
+  for (const qint64 piece : {1, 2, 5}) {
+    const TTinySplits tiny(TSheetSplit{1, 1, piece});
+    EXPECT_EQ(loadAndSave(), usual) << piece;
+  }
+}
 
 }  // namespace

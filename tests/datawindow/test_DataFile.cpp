@@ -534,7 +534,6 @@ TEST_F(DataDocument, FailedLoadsKeepTheSheet) {
     const TDataLoadResult r = ReadDataFile(s, p, c.names);
     EXPECT_EQ(r.Status, c.status) << c.name;
     EXPECT_FALSE(r.Loaded()) << c.name;
-    EXPECT_FALSE(r.SheetEmptied) << c.name;
     if (c.why) {
       EXPECT_EQ(r.Error, c.why) << c.name;
     } else {
@@ -566,40 +565,34 @@ class TFlakyBytes final : public TByteSource {
   mutable int FLastReads = 0;
 };
 
-// A read that fails before the sheet is touched leaves it as it was; one that fails, or finds other
-// lines, while the sheet is filled leaves it empty rather than half loaded. Each says why.
-TEST_F(DataDocument, FailedReadsLeaveNoHalfSheet) {
+// A read that fails, or finds other lines, before the sheet is touched or while the new sheet is
+// filled leaves the sheet as it was, never half loaded nor emptied. Each says why.
+TEST_F(DataDocument, FailedReadsLeaveTheSheetAsItWas) {
   const QByteArray tab("\xBB\tA\tB\r\n\t1\t2\r\n\t3\t4\r\n");
   const struct {
     TFlakyBytes Bytes;
-    bool Emptied;
     const char* Why;
   } cases[] = {
-      {TFlakyBytes(tab, 1), false, "Input/output error"},
-      {TFlakyBytes(tab, 2), true, "Input/output error"},
-      {TFlakyBytes("A,B\r\n1,2\r\n3,4\r\n", 2), true, "Input/output error"},
+      {TFlakyBytes(tab, 1), "Input/output error"},
+      {TFlakyBytes(tab, 2), "Input/output error"},
+      {TFlakyBytes("A,B\r\n1,2\r\n3,4\r\n", 2), "Input/output error"},
       // Comma text with a field of two lines is read once more, by its records, before the sheet.
-      {TFlakyBytes("A,B\r\n\"1\r\n2\",3\r\n", 2), false, "Input/output error"},
-      {TFlakyBytes("A,B\r\n\"1\r\n2\",3\r\n", 3), true, "Input/output error"},
-      {TFlakyBytes(tab, 0, "\xBB\tA\tB\r\n\t1\t2\r\n\t3\r4\r\n"), true, "The file changed while it was read."},
-      {TFlakyBytes("A,B\r\n1,2\r\n3,4\r\n", 0, "A,B\r\n1,2\r\n3\n4\r\n"), true,
-       "The file changed while it was read."},
+      {TFlakyBytes("A,B\r\n\"1\r\n2\",3\r\n", 2), "Input/output error"},
+      {TFlakyBytes("A,B\r\n\"1\r\n2\",3\r\n", 3), "Input/output error"},
+      {TFlakyBytes(tab, 0, "\xBB\tA\tB\r\n\t1\t2\r\n\t3\r4\r\n"), "The file changed while it was read."},
+      {TFlakyBytes("A,B\r\n1,2\r\n3,4\r\n", 0, "A,B\r\n1,2\r\n3\n4\r\n"), "The file changed while it was read."},
   };
   for (const auto& c : cases) {
     TPlainSheet s;
     Fill(s);
+    s.SetSaveFormat(ffTSVTextTag);
+    s.HideCols(2, 2, true);
     const QStringList before = fuzz::Snapshot(s);
     const TDataLoadResult r = ReadDataBytes(s, c.Bytes, true);
     EXPECT_EQ(r.Status, dlUnreadable) << c.Why;
     EXPECT_EQ(r.Error, QString::fromLatin1(c.Why));
-    EXPECT_EQ(r.SheetEmptied, c.Emptied) << c.Why;
-    if (c.Emptied) {
-      EXPECT_EQ(s.RowCount(), 2);
-      EXPECT_EQ(s.ColCount(), 2);
-      EXPECT_EQ(s.Cells(1, 1), QString());
-    } else {
-      EXPECT_EQ(fuzz::Snapshot(s), before);
-    }
+    EXPECT_EQ(fuzz::Snapshot(s), before) << c.Why;
+    EXPECT_TRUE(s.IsColHidden(2)) << c.Why;
   }
 }
 

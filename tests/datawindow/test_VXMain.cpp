@@ -315,7 +315,7 @@ TEST_F(MainTest, FileMemoryCannotHoldIsRefusedByName) {
     const char* why;
   };
   const C cases[] = {
-      {"one-line.tsv", QByteArray(96 * 1024 * 1024, '7'), "Not enough memory to read the file: its text needs about "},
+      {"one-line.tsv", QByteArray(96 * 1024 * 1024, '7'), "Not enough memory to read the file: its text needs "},
       {"wide.tsv", QByteArray(999, '\t') + QByteArray("\r\n1").repeated(30000),
        "A sheet of 30000 cases and 1000 variables needs about 460 MB of memory, and "}};
   for (const C& c : cases) {

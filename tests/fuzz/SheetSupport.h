@@ -5,6 +5,7 @@
 
 #include "components/SheetModel.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/Locale.h"
 
 namespace fuzz {
 
@@ -38,6 +39,24 @@ QStringList Snapshot(TSheet& S) {
   QString cols;
   for (int c = 0; c < S.ColCount(); ++c) cols += S.IsColHidden(c) ? 'H' : '-';
   return out << cols;
+}
+
+// Knobs from one input byte: the sizes at which work is split among threads and a save or copy
+// makes its text in pieces, lowered so that inputs of a few hundred bytes reach every split, and
+// the decimal separator (a point, or a comma with the point as thousands separator).
+inline void SetSplitKnobs(uint8_t Byte) {
+  // Each lowered only for some inputs: a thread started for every few cells makes a run slow.
+  TSheetSplit& k = SheetSplit();
+  k = TSheetSplit();
+  if (Byte & 3) k.Cells = (Byte & 3) * 4;
+  if ((Byte >> 2) & 3) k.Bytes = ((Byte >> 2) & 3) * 32;
+  if (Byte & 0x40) k.PieceCells = 3;
+  TFormatSettings f = FixedFormatSettings();
+  if (Byte & 0x80) {
+    f.DecimalSeparator = QLatin1Char(',');
+    f.ThousandSeparator = QLatin1Char('.');
+  }
+  SetFormatSettings(f);
 }
 
 // The sheet's tag counts equal a recount of its tagged cases and variables.

@@ -1,5 +1,6 @@
 // PasteStrings of any text into a small sheet model (a hidden case and variable, a tagged case and
-// variable), at a place and with a selection taken from the first bytes, with or without undo.
+// variable), at a place and with a selection taken from the first bytes, with or without undo, and
+// the decimal separator and thread splits the fifth byte picks.
 // The tag counts stay true, no cell outside the area the paste reports as written changes (none
 // at all when it is refused), and with undo the sheet comes back as it was.
 #include <cstddef>
@@ -12,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fuzz;
   if (size < 5) return 0;
+  SetSplitKnobs(data[4]);
   TPlainSheet s;
   s.NewSheet(4, 5);
   for (int c = 1; c <= 4; ++c)

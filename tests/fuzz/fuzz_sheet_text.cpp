@@ -1,5 +1,6 @@
 // LoadFromStrings on any text (tab or comma layout, tagged or not, with or without a names line),
-// on the sheet model without a window. A refused text leaves the sheet as it was; a loaded one has
+// on the sheet model without a window, with the thread splits lowered and a decimal point or
+// comma as the first byte says. A refused text leaves the sheet as it was; a loaded one has
 // true tag counts, and each of the four layouts it can be saved in reads back, without a missing or
 // excess field, to a sheet that saves the same lines again. The same text as a file's bytes,
 // loaded straight from them, gives the sheet its lines give once the reader's own lines are out:
@@ -7,6 +8,7 @@
 // after a byte-order mark at its start.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "components/PlainSheet.h"
 #include "fuzz/SheetSupport.h"
@@ -26,6 +28,20 @@ QStringList LoadedState(F&& Load) {
   }
 }
 
+// The topmost line of each header kind among Lines, by slot.
+QStringList TopHeaderLines(const QStringList& Lines) {
+  QStringList top(HeaderSlotCount);
+  std::vector<bool> seen(HeaderSlotCount);
+  for (const QString& l : Lines) {
+    const int k = HeaderLineSlot(QStringView(l).utf16(), l.size());
+    if (k >= 0 && !seen[size_t(k)]) {
+      top[k] = l;
+      seen[size_t(k)] = true;
+    }
+  }
+  return top;
+}
+
 void CheckBytesLoad(const QByteArray& Bytes, bool Header) {
   const qsizetype mark = Utf8BomSize(Bytes.constData(), Bytes.size());
   QStringList grid, own;
@@ -34,7 +50,10 @@ void CheckBytesLoad(const QByteArray& Bytes, bool Header) {
   const TMemoryBytes source(Bytes);
   // Blocks of a few bytes: lines and line ends cut at every place.
   const TSheetBytes text(source, 7);
-  fuzz::Check(text.OtherLines() == own, "the bytes give the lines starting with ; in order");
+  fuzz::Check(TopHeaderLines(text.OtherLines()) == TopHeaderLines(own),
+              "the bytes give the topmost header line of each kind");
+  for (const QString& l : text.OtherLines())
+    fuzz::Check(HeaderLineSlot(QStringView(l).utf16(), l.size()) >= 0, "the bytes keep header lines only");
   fuzz::Check(LoadedState([&](TPlainSheet& s) { return s.LoadFromStrings(grid, Header); }) ==
                   LoadedState([&](TPlainSheet& s) { return s.LoadFromBytes(text, Header); }),
               "the bytes load as their lines do");
@@ -46,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fuzz;
   if (size < 1) return 0;
   const bool header = data[0] & 1;
+  // The same byte lowers the thread splits and picks the decimal separator.
+  SetSplitKnobs(data[0]);
   const QStringList lines = Lines(data + 1, size - 1);
   CheckBytesLoad(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), header);
 

@@ -1,0 +1,286 @@
+// Memory running short: every command that allocates with the sheet or the file is told or done,
+// never killed, and a failure leaves the document (sheet, file name, description, file on disk)
+// as it was. Each case runs in a child process under an address-space cap a few to a hundred MB
+// above what it uses; such caps do not bind under AddressSanitizer, where these tests skip.
+#include <gtest/gtest.h>
+
+#include "common/TestEnv.h"
+
+#include <sys/resource.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "components/PlainSheet.h"
+#include "datawindow/DataFile.h"
+#include "datawindow/VXMain.h"
+#include "fuzz/SheetSupport.h"
+#include "platform/Locale.h"
+#include "platform/MemoryInfo.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+using testenv::EndChild;
+using testenv::LimitAddressSpace;
+using testenv::ReadBytes;
+using testenv::WriteBytes;
+
+constexpr qint64 kMB = 1024 * 1024;
+const qint64 kMargins[] = {4 * kMB, 16 * kMB, 64 * kMB, 128 * kMB};
+
+#define SKIP_UNLESS_LIMITS_BIND()                                                             \
+  if (!testenv::AllocationsMeetLimits) GTEST_SKIP() << "address-space caps do not bind here"; \
+  GTEST_FLAG_SET(death_test_style, "threadsafe")
+
+// The lines of a file after its first (the summary, which holds the time of the save).
+QByteArray AfterFirstLine(const QByteArray& Bytes) { return Bytes.mid(Bytes.indexOf('\n') + 1); }
+
+// The cap of LimitAddressSpace taken off again, so that a child can check what it did.
+void LiftAddressSpaceLimit() {
+  rlimit lim{};
+  getrlimit(RLIMIT_AS, &lim);
+  lim.rlim_cur = lim.rlim_max;
+  setrlimit(RLIMIT_AS, &lim);
+}
+
+bool Write(TSheetModel& Sheet, const QString& File) {
+  TDataFileInfo info;
+  info.Version = QStringLiteral("1.0");
+  info.SavedOn = QStringLiteral("now");
+  QString error;
+  return WriteDataFile(Sheet, File, info, false, error);
+}
+
+class LowMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    QGuiApplication::clipboard()->clear();
+    w = std::make_unique<TVX_Main>();
+    w->WSFileHist.SetIniFileName(Path("recent.INI"));
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ui().Clear();
+  }
+  TScriptedUiServices& ui() { return scoped.ui; }
+  QString Path(const QString& Name) const { return dir.filePath(Name); }
+  TZVDataSheet* g() const { return w->ZVDataSheet1; }
+  // A saved sheet of Cases cases of 20 numbers each.
+  void SavedSheet(int Cases, const QString& File) {
+    w->FDefaultColCount = 20;
+    w->FDefaultRowCount = Cases;
+    w->FSetupNewUtilVars = false;
+    g()->Saved = true;
+    w->New1Click(nullptr);
+    for (int r = 1; r <= Cases; ++r)
+      for (int c = 1; c <= 20; ++c) g()->Model().PutNumber(c, r, r * 100.0 + c + 0.25);
+    ASSERT_TRUE(Write(g()->Model(), File));
+    w->FFileName = File;
+  }
+  // A few cells across the sheet, as their texts, with its size.
+  QStringList Sample() {
+    QStringList s{QString::number(g()->ColCount()), QString::number(g()->RowCount())};
+    for (const int r : {1, 2, g()->RowCount() / 2, g()->RowCount() - 1})
+      for (const int c : {1, 7, 20}) s << g()->Model().GetValueText(c, r);
+    return s;
+  }
+  // The one message the command gave, or why there is not one.
+  QString OnlyMessage() {
+    if (ui().requests.empty()) return QString();
+    return ui().requests.size() == 1 ? ui().requests[0].text : QStringLiteral("more than one message");
+  }
+
+  TScopedUiServices scoped;
+  TScopedFormatSettings fmt{FixedFormatSettings()};
+  QTemporaryDir dir;
+  std::unique_ptr<TVX_Main> w;
+};
+
+// Save, copy, cut, paste and undo on a sheet of 100,000 cases of 20 variables, each at every
+// margin: done without a word, or told by name; a command told leaves the sheet's cells as they
+// were, and the file on disk holds its old or its new contents, whole. (The checks run in the
+// child, the cap lifted: the child runs the test from its start in a folder of its own.)
+TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
+  SKIP_UNLESS_LIMITS_BIND();
+  constexpr int kCases = 100000;
+  const QString file = Path("big.vxp");
+  SavedSheet(kCases, file);
+  const QByteArray oldBytes = ReadBytes(file);
+  // What the save in the children writes when it gets through.
+  g()->Model().PutNumber(1, 1, 0.5);
+  ASSERT_TRUE(Write(g()->Model(), Path("expected.vxp")));
+  const QByteArray newBytes = AfterFirstLine(ReadBytes(Path("expected.vxp")));
+  g()->Model().PutNumber(1, 1, 101.25);
+  g()->Saved = true;
+
+  const TGridRect allColumns{1, 0, 20, kCases};
+  const TGridRect block{2, 1, 20, kCases};
+  const QString pasted =
+      QStringLiteral("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\r\n").repeated(kCases);
+  struct C {
+    const char* name;
+    std::function<void()> prepare;  // before the cap
+    QAction* TVX_Main::*action;
+  };
+  const C cases[] =
+      {
+          {"Save", [&] { g()->Model().PutNumber(1, 1, 0.5); }, &TVX_Main::Save1},
+          {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1},
+          {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1},
+          {"Paste",
+           [&] {
+    QGuiApplication::clipboard()->setText(pasted);
+    g()->SetSelection(TGridRect{2, 1, 2, 1});
+           },
+           &TVX_Main::PasteBlock1},
+          {"Undo",
+           [&] {
+    g()->SetSelection(block);
+    w->Clear1Click(w->Clear1);
+           },
+           &TVX_Main::Undo1},
+          };
+  for (const C& c : cases)
+    for (const qint64 margin : kMargins) {
+      EXPECT_EXIT(
+          {
+            c.prepare();
+            const QStringList before = Sample();
+            ui().Clear();
+            if (!LimitAddressSpace(margin)) EndChild(false, "no limit");
+            (w.get()->*c.action)->trigger();
+            LiftAddressSpaceLimit();
+            const QString said = OnlyMessage();
+            const QByteArray onDisk = ReadBytes(file);
+            if (onDisk != oldBytes && AfterFirstLine(onDisk) != newBytes) EndChild(false, "the file is broken");
+            const bool told =
+                said.startsWith(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".")
+                                    .arg(QLatin1String(c.name), file)) ||
+                said.startsWith(
+                    QStringLiteral("Cannot create file \"%1\". Not enough memory").arg(QDir::toNativeSeparators(file)));
+            EndChild(said.isEmpty() || (told && Sample() == before), said);
+          },
+          ::testing::ExitedWithCode(0), "")
+          << c.name << " with " << margin / kMB << " MB";
+    }
+}
+
+// A file whose cells fit but whose texts run the memory out while the new sheet is filled: the
+// load is refused by name, and the document keeps its sheet, file name and description.
+TEST_F(LowMemory, FailedOpenKeepsTheDocument) {
+  SKIP_UNLESS_LIMITS_BIND();
+  const QString good = Path("good.vxp");
+  ASSERT_TRUE(WriteBytes(good, "\xBB\tA\tB\r\n;;kept\r\n\tkeep\t1\r\n"));
+  ASSERT_TRUE(w->OpenDataFile(good, true));
+  QByteArray text("A\tB\tC\tD\tE\r\n");
+  for (int r = 0; r < 300000; ++r) text += "t123456789012345678\tu123456789012345678\tv1234567890123\tw12\tx12345\r\n";
+  const QString big = Path("texts.tsv");
+  ASSERT_TRUE(WriteBytes(big, text));
+  for (const qint64 margin : kMargins) {
+    EXPECT_EXIT(
+        {
+          ui().Clear();
+          if (!LimitAddressSpace(margin)) EndChild(false, "no limit");
+          const bool opened = w->OpenDataFile(big, true);
+          const QString said = OnlyMessage();
+          EndChild(!opened && said.startsWith("Error loading " + big + "\n\r") && said.contains("emory") &&
+                       w->FFileName == good && w->FDescription == "kept" && g()->Cells(1, 1) == "keep" &&
+                       g()->RowCount() == 2 && !g()->isHidden(),
+                   said);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << margin / kMB << " MB";
+  }
+}
+
+// A sort of a million cases at every margin: done, with its undo, or bad_alloc with no row moved
+// and the last undo kept (the data window tells it).
+TEST(LowMemorySheet, SortShortOfMemoryMovesNothing) {
+  SKIP_UNLESS_LIMITS_BIND();
+  constexpr int kCases = 1000000;
+  for (const qint64 margin : kMargins) {
+    EXPECT_EXIT(
+        {
+          TPlainSheet s;
+          s.NewSheet(1, kCases);
+          for (int r = 1; r <= kCases; ++r) s.PutNumber(1, r, kCases - r);
+          s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});
+          if (!LimitAddressSpace(margin)) EndChild(false, "no limit");
+          bool told = false;
+          try {
+            s.SortRows(1, 1, kCases);
+          } catch (const std::bad_alloc&) {
+            told = true;
+          }
+          LiftAddressSpaceLimit();
+          double first = -1;
+          double last = -1;
+          s.GetNumber(1, 1, first);
+          s.GetNumber(1, kCases, last);
+          const bool ok = told ? first == kCases - 1 && last == 0 && s.GetUndoKind() == ukEdit
+                               : first == 0 && last == kCases - 1 && s.GetUndoKind() == ukSort;
+          EndChild(ok, told ? "told, but changed" : "done, but not sorted");
+        },
+        ::testing::ExitedWithCode(0), "")
+        << margin / kMB << " MB";
+  }
+}
+
+// A file of one line of 48 MB (the names line of one variable) loads with the room of its text
+// twice and a little: the line is neither held as bytes and text at once nor copied for its name.
+TEST(LowMemoryLoad, OneLongLineLoadsInTheRoomOfItsText) {
+  SKIP_UNLESS_LIMITS_BIND();
+  constexpr qsizetype kLine = 48 * kMB;
+  QTemporaryDir dir;
+  const QString p = dir.filePath("line.tsv");
+  ASSERT_TRUE(WriteBytes(p, QByteArray(kLine, 'x')));
+  EXPECT_EXIT(
+      {
+        TPlainSheet s;
+        if (!LimitAddressSpace(2 * kLine + 40 * kMB)) EndChild(false, "no limit");
+        const TDataLoadResult r = ReadDataFile(s, p, true);
+        EndChild(r.Loaded() && s.ColCount() == 2 && s.RowCount() == 2 && s.Cells(1, 0).size() == kLine, r.Error);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A sparse file of one 8 GB line is refused for its line before anything is decoded, the sheet
+// untouched; with or without a names line.
+TEST(LowMemoryLoad, HugeLineIsRefusedBeforeTheSheetIsTouched) {
+  SKIP_UNLESS_LIMITS_BIND();
+  QTemporaryDir dir;
+  const QString p = dir.filePath("x.tsv");
+  {
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    if (!f.resize(qint64(8) << 30)) GTEST_SKIP() << "no sparse file here";
+  }
+  for (const bool names : {true, false}) {
+    EXPECT_EXIT(
+        {
+          TPlainSheet s;
+          s.NewSheet(2, 2);
+          s.SetCell(1, 1, QStringLiteral("kept"));
+          const QStringList before = fuzz::Snapshot(s);
+          if (!LimitAddressSpace(512 * kMB)) EndChild(false, "no limit");
+          const TDataLoadResult r = ReadDataFile(s, p, names);
+          // A line a cell cannot hold, or one the memory left cannot: the cap makes it the second.
+          EndChild(r.Status == dlTooLarge &&
+                       (r.Error == "File is too large: a line of it is longer than a cell can hold." ||
+                        r.Error.startsWith("Not enough memory to read the file: its text needs more than ")) &&
+                       fuzz::Snapshot(s) == before,
+                   r.Error);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << names;
+  }
+}
+
+}  // namespace
