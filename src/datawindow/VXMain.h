@@ -17,6 +17,7 @@
 class QAction;
 class QCloseEvent;
 class QFont;
+class QKeySequence;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -321,6 +322,23 @@ class TVX_Main : public QMainWindow {
  private:
   friend class TCommandRouter;
   void CreateCommandSurface();
+  // The command surface by the window's areas, and the pieces they are made of.
+  void CreateFileMenu();
+  void CreateEditMenu();
+  void CreateSheetMenus();
+  void CreateToolMenus();
+  void CreateToolBars();
+  void CreateStandardToolBars();
+  void CreateFormatToolBars();
+  void CreateSheetPopupMenu();
+  void CreateStatusBar();
+  QAction* MenuItem(QMenu* Menu, QAction*& Action, const char* Name, const QString& Caption, const QString& Hint,
+                    std::function<void(QObject*)> Run);
+  static QMenu* SubMenu(QMenu* Parent, QMenu*& Menu, const char* Name, const QString& Caption, const QString& Hint);
+  void MenuKey(QAction* Action, QMenu* Top, const QKeySequence& Key);
+  void NewToolBar(QToolBar*& Tb, const char* Name);
+  QAction* ToolButton(QToolBar* Tb, QAction*& Action, const char* Name, const QString& Hint,
+                      std::function<void(QObject*)> Run);
   void DestroyCommandSurface();
   TCommandRouter* FRouter = nullptr;
   bool FIdlePending = false;

@@ -260,30 +260,6 @@ void TVX_Main::RunCommand(QAction* Action, const std::function<void(QObject*)>& 
 }
 
 void TVX_Main::CreateCommandSurface() {
-  // ---- helpers ----
-  auto item = [this](QMenu* Menu, QAction*& Action, const char* Name, const QString& Caption, const QString& Hint,
-                     std::function<void(QObject*)> Run) {
-    Action = new QAction(Caption, this);
-    Action->setObjectName(QLatin1String(Name));
-    if (!Hint.isEmpty()) SetHint(Action, Hint);
-    QAction* a = Action;
-    if (Run) connect(Action, &QAction::triggered, this, [this, a, Run] { RunCommand(a, Run); });
-    Menu->addAction(Action);
-    return Action;
-  };
-  auto sub = [](QMenu* Parent, QMenu*& Menu, const char* Name, const QString& Caption, const QString& Hint) {
-    Menu = Parent->addMenu(Caption);
-    Menu->setObjectName(QLatin1String(Name));
-    Menu->menuAction()->setObjectName(QLatin1String(Name));
-    if (!Hint.isEmpty()) SetHint(Menu->menuAction(), Hint);
-    return Menu;
-  };
-  // Main-menu shortcuts are dispatched by the router, so the item's own shortcut only shows the key.
-  auto key = [this](QAction* Action, QMenu* Top, const QKeySequence& Key) {
-    Action->setShortcut(Key);
-    Action->setShortcutContext(Qt::WidgetShortcut);
-    FRouter->Shortcuts.push_back({Action, Top});
-  };
   auto top = [this](QMenu*& Menu, const char* Name, const QString& Caption) {
     Menu = WSMenu->addMenu(Caption);
     Menu->setObjectName(QLatin1String(Name));
@@ -306,25 +282,81 @@ void TVX_Main::CreateCommandSurface() {
   top(Window1, "Window1", QStringLiteral("Window"));
   top(Help1, "Help1", QStringLiteral("&Help"));
 
+  CreateFileMenu();
+  CreateEditMenu();
+  CreateSheetMenus();
+  CreateToolMenus();
+  CreateToolBars();
+  CreateSheetPopupMenu();
+  CreateStatusBar();
+
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ScheduleIdle(); });
+}
+
+QAction* TVX_Main::MenuItem(QMenu* Menu, QAction*& Action, const char* Name, const QString& Caption,
+                            const QString& Hint, std::function<void(QObject*)> Run) {
+  Action = new QAction(Caption, this);
+  Action->setObjectName(QLatin1String(Name));
+  if (!Hint.isEmpty()) SetHint(Action, Hint);
+  QAction* a = Action;
+  if (Run) connect(Action, &QAction::triggered, this, [this, a, Run] { RunCommand(a, Run); });
+  Menu->addAction(Action);
+  return Action;
+}
+
+QMenu* TVX_Main::SubMenu(QMenu* Parent, QMenu*& Menu, const char* Name, const QString& Caption, const QString& Hint) {
+  Menu = Parent->addMenu(Caption);
+  Menu->setObjectName(QLatin1String(Name));
+  Menu->menuAction()->setObjectName(QLatin1String(Name));
+  if (!Hint.isEmpty()) SetHint(Menu->menuAction(), Hint);
+  return Menu;
+}
+
+// Main-menu shortcuts are dispatched by the router, so the item's own shortcut only shows the key.
+void TVX_Main::MenuKey(QAction* Action, QMenu* Top, const QKeySequence& Key) {
+  Action->setShortcut(Key);
+  Action->setShortcutContext(Qt::WidgetShortcut);
+  FRouter->Shortcuts.push_back({Action, Top});
+}
+
+void TVX_Main::NewToolBar(QToolBar*& Tb, const char* Name) {
+  Tb = new QToolBar(this);
+  Tb->setObjectName(QLatin1String(Name));
+  Tb->setIconSize(QSize(16, 16));
+  Tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+QAction* TVX_Main::ToolButton(QToolBar* Tb, QAction*& Action, const char* Name, const QString& Hint,
+                              std::function<void(QObject*)> Run) {
+  Action = new QAction(ShortHint(Hint), this);
+  Action->setObjectName(QLatin1String(Name));
+  SetHint(Action, Hint);
+  QAction* a = Action;
+  if (Run) connect(Action, &QAction::triggered, this, [this, a, Run] { RunCommand(a, Run); });
+  Tb->addAction(Action);
+  return Action;
+}
+
+void TVX_Main::CreateFileMenu() {
   // ---- File ----
-  sub(File1, New1, "New1", QStringLiteral("&New"), QStringLiteral("Create a new (blank) datasheet."));
-  item(New1, BlankDataSheet1, "BlankDataSheet1", QStringLiteral("Blank DataSheet"), QString(),
-       [this](QObject* S) { New1Click(S); });
+  SubMenu(File1, New1, "New1", QStringLiteral("&New"), QStringLiteral("Create a new (blank) datasheet."));
+  MenuItem(New1, BlankDataSheet1, "BlankDataSheet1", QStringLiteral("Blank DataSheet"), QString(),
+           [this](QObject* S) { New1Click(S); });
   // The From Template item is the Sender that makes Open a template open.
   FromTemplate1->setText(QStringLiteral("From Template..."));
   New1->addAction(FromTemplate1);
   connect(FromTemplate1, &QAction::triggered, this,
           [this] { RunCommand(FromTemplate1, [this](QObject* S) { Open1Click(S); }); });
-  item(File1, Open1, "Open1", QStringLiteral("&Open..."),
-       QStringLiteral("Load an existing disk file into the DataSheet."), [this](QObject* S) { Open1Click(S); });
-  item(File1, Save1, "Save1", QStringLiteral("&Save"),
-       QStringLiteral("Save current datasheet (overwrites any existing file with the same name)."),
-       [this](QObject* S) { Save1Click(S); });
-  item(File1, SaveAs1, "SaveAs1", QStringLiteral("Save &As..."),
-       QStringLiteral("Save current datasheet to a different disk file."), [this](QObject* S) { SaveAs1Click(S); });
+  MenuItem(File1, Open1, "Open1", QStringLiteral("&Open..."),
+           QStringLiteral("Load an existing disk file into the DataSheet."), [this](QObject* S) { Open1Click(S); });
+  MenuItem(File1, Save1, "Save1", QStringLiteral("&Save"),
+           QStringLiteral("Save current datasheet (overwrites any existing file with the same name)."),
+           [this](QObject* S) { Save1Click(S); });
+  MenuItem(File1, SaveAs1, "SaveAs1", QStringLiteral("Save &As..."),
+           QStringLiteral("Save current datasheet to a different disk file."), [this](QObject* S) { SaveAs1Click(S); });
   File1->addSeparator();
-  sub(File1, Reopen1, "Reopen1", QStringLiteral("&Reopen"),
-      QStringLiteral("Presents a list of recently used data files."));
+  SubMenu(File1, Reopen1, "Reopen1", QStringLiteral("&Reopen"),
+          QStringLiteral("Presents a list of recently used data files."));
   connect(Reopen1, &QMenu::aboutToShow, this, [this] {
     Reopen1->clear();
     const QStringList files = WSFileHist.Files();
@@ -335,349 +367,441 @@ void TVX_Main::CreateCommandSurface() {
     }
   });
   File1->addSeparator();
-  item(File1, PrintSetup1, "PrintSetup1", QStringLiteral("Printer Set&up..."), QStringLiteral("Choose or setup printer."),
-       [this](QObject* S) { PrintSetup1Click(S); });
-  item(File1, WSPrint1, "WSPrint1", QStringLiteral("&Print..."),
-       QStringLiteral("Prints the current datasheet or the selected block of cells."), [this](QObject* S) { WSPrint1Click(S); });
+  MenuItem(File1, PrintSetup1, "PrintSetup1", QStringLiteral("Printer Set&up..."),
+           QStringLiteral("Choose or setup printer."), [this](QObject* S) { PrintSetup1Click(S); });
+  MenuItem(File1, WSPrint1, "WSPrint1", QStringLiteral("&Print..."),
+           QStringLiteral("Prints the current datasheet or the selected block of cells."),
+           [this](QObject* S) { WSPrint1Click(S); });
   File1->addSeparator();
-  item(File1, HeaderLine1, "HeaderLine1", QStringLiteral("&Description..."),
-       QStringLiteral("Inspect/edit a descriptive comment to the current data file."), [this](QObject* S) { HeaderLine1Click(S); });
+  MenuItem(File1, HeaderLine1, "HeaderLine1", QStringLiteral("&Description..."),
+           QStringLiteral("Inspect/edit a descriptive comment to the current data file."),
+           [this](QObject* S) { HeaderLine1Click(S); });
   File1->addSeparator();
-  item(File1, Preferences1, "Preferences1", QStringLiteral("Pre&ferences..."),
-       QStringLiteral("Set general options and defaults."), [this](QObject* S) { Preferences1Click(S); });
+  MenuItem(File1, Preferences1, "Preferences1", QStringLiteral("Pre&ferences..."),
+           QStringLiteral("Set general options and defaults."), [this](QObject* S) { Preferences1Click(S); });
   File1->addSeparator();
-  item(File1, Exit1, "Exit1", QStringLiteral("&Exit"), QStringLiteral("Exits Dezavu."),
-       [this](QObject* S) { Exit1Click(S); });
+  MenuItem(File1, Exit1, "Exit1", QStringLiteral("&Exit"), QStringLiteral("Exits Dezavu."),
+           [this](QObject* S) { Exit1Click(S); });
+}
 
+void TVX_Main::CreateEditMenu() {
   // ---- Edit ----
-  item(Edit1, Undo1, "Undo1", QStringLiteral("Undo"), QStringLiteral("Undoes last edit operation."),
-       [this](QObject* S) { Undo1Click(S); });
-  key(Undo1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  MenuItem(Edit1, Undo1, "Undo1", QStringLiteral("Undo"), QStringLiteral("Undoes last edit operation."),
+           [this](QObject* S) { Undo1Click(S); });
+  MenuKey(Undo1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_Z));
   Edit1->addSeparator();
-  item(Edit1, Cut1, "Cut1", QStringLiteral("C&ut"),
-       QStringLiteral("Cut selected cells to the Clipboard (cells are cleared, not deleted, unless the selection "
-                      "comprises whole rows or columns)."),
-       [this](QObject* S) { Cut1Click(S); });
-  key(Cut1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_X));
-  item(Edit1, Copy1, "Copy1", QStringLiteral("&Copy"), QStringLiteral("Copy selected cells to the clipboard ."),
-       [this](QObject* S) { Copy1Click(S); });
-  key(Copy1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_C));
-  item(Edit1, PasteBlock1, "PasteBlock1", QStringLiteral("&Paste"), QStringLiteral("Paste data block from the clipboard."),
-       [this](QObject* S) { PasteBlock1Click(S); });
-  key(PasteBlock1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_V));
-  item(Edit1, PasteInsert1, "PasteInsert1", QStringLiteral("Paste Insert"),
-       QStringLiteral("Insert data in the Clipboard as new rows or columns."), [this](QObject* S) { PasteInsert1Click(S); });
-  item(Edit1, PasteFile1, "PasteFile1", QStringLiteral("Paste as a &New DataSheet"),
-       QStringLiteral("Create a new datasheet from data in the Clipboard."), [this](QObject* S) { PasteNew1Click(S); });
+  MenuItem(Edit1, Cut1, "Cut1", QStringLiteral("C&ut"),
+           QStringLiteral("Cut selected cells to the Clipboard (cells are cleared, not deleted, unless the selection "
+                          "comprises whole rows or columns)."),
+           [this](QObject* S) { Cut1Click(S); });
+  MenuKey(Cut1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_X));
+  MenuItem(Edit1, Copy1, "Copy1", QStringLiteral("&Copy"), QStringLiteral("Copy selected cells to the clipboard ."),
+           [this](QObject* S) { Copy1Click(S); });
+  MenuKey(Copy1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_C));
+  MenuItem(Edit1, PasteBlock1, "PasteBlock1", QStringLiteral("&Paste"),
+           QStringLiteral("Paste data block from the clipboard."), [this](QObject* S) { PasteBlock1Click(S); });
+  MenuKey(PasteBlock1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_V));
+  MenuItem(Edit1, PasteInsert1, "PasteInsert1", QStringLiteral("Paste Insert"),
+           QStringLiteral("Insert data in the Clipboard as new rows or columns."),
+           [this](QObject* S) { PasteInsert1Click(S); });
+  MenuItem(Edit1, PasteFile1, "PasteFile1", QStringLiteral("Paste as a &New DataSheet"),
+           QStringLiteral("Create a new datasheet from data in the Clipboard."),
+           [this](QObject* S) { PasteNew1Click(S); });
   Edit1->addSeparator();
-  item(Edit1, Clear1, "Clear1", QStringLiteral("C&lear"), QStringLiteral("Clears selected cells."), [this](QObject* S) { Clear1Click(S); });
-  key(Clear1, Edit1, QKeySequence(Qt::Key_Delete));
+  MenuItem(Edit1, Clear1, "Clear1", QStringLiteral("C&lear"), QStringLiteral("Clears selected cells."),
+           [this](QObject* S) { Clear1Click(S); });
+  MenuKey(Clear1, Edit1, QKeySequence(Qt::Key_Delete));
   Edit1->addSeparator();
-  item(Edit1, Find1, "Find1", QStringLiteral("Find..."), QStringLiteral("Locate cells containing specific text."),
-       [this](QObject* S) { Find1Click(S); });
-  key(Find1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_F));
-  item(Edit1, FindNext1, "FindNext1", QStringLiteral("Find Next"), QStringLiteral("Continues last search."),
-       [this](QObject* S) { FindNext1Click(S); });
-  key(FindNext1, Edit1, QKeySequence(Qt::Key_F3));
-  item(Edit1, Replace1, "Replace1", QStringLiteral("Replace..."),
-       QStringLiteral("Locate cells containing specific text and replace it with something different."),
-       [this](QObject* S) { Replace1Click(S); });
-  key(Replace1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_R));
+  MenuItem(Edit1, Find1, "Find1", QStringLiteral("Find..."), QStringLiteral("Locate cells containing specific text."),
+           [this](QObject* S) { Find1Click(S); });
+  MenuKey(Find1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_F));
+  MenuItem(Edit1, FindNext1, "FindNext1", QStringLiteral("Find Next"), QStringLiteral("Continues last search."),
+           [this](QObject* S) { FindNext1Click(S); });
+  MenuKey(FindNext1, Edit1, QKeySequence(Qt::Key_F3));
+  MenuItem(Edit1, Replace1, "Replace1", QStringLiteral("Replace..."),
+           QStringLiteral("Locate cells containing specific text and replace it with something different."),
+           [this](QObject* S) { Replace1Click(S); });
+  MenuKey(Replace1, Edit1, QKeySequence(Qt::CTRL | Qt::Key_R));
   Edit1->addSeparator();
-  item(Edit1, SelectAllCols1, "SelectAllCols1", QStringLiteral("Select All Columns"),
-       QStringLiteral("Selects all columns in the datasheet (shortcut: click top-left cell)."),
-       [this](QObject* S) { SelectAllCols1Click(S); });
-  item(Edit1, SelectAllRows1, "SelectAllRows1", QStringLiteral("Select All Rows"),
-       QStringLiteral("Selects all rows in the datasheet."), [this](QObject* S) { SelectAllRows1Click(S); });
+  MenuItem(Edit1, SelectAllCols1, "SelectAllCols1", QStringLiteral("Select All Columns"),
+           QStringLiteral("Selects all columns in the datasheet (shortcut: click top-left cell)."),
+           [this](QObject* S) { SelectAllCols1Click(S); });
+  MenuItem(Edit1, SelectAllRows1, "SelectAllRows1", QStringLiteral("Select All Rows"),
+           QStringLiteral("Selects all rows in the datasheet."), [this](QObject* S) { SelectAllRows1Click(S); });
+}
 
+// The View, DataSheet, Cases and Variables menus.
+void TVX_Main::CreateSheetMenus() {
   // ---- View ----
-  item(View1, Toolbar1, "Toolbar1", QStringLiteral("&Toolbars"), QStringLiteral("Click to hide/show the button toolbar."),
-       [this](QObject* S) { Toolbar1Click(S); });
+  MenuItem(View1, Toolbar1, "Toolbar1", QStringLiteral("&Toolbars"),
+           QStringLiteral("Click to hide/show the button toolbar."), [this](QObject* S) { Toolbar1Click(S); });
   Toolbar1->setCheckable(true);
   Toolbar1->setChecked(true);
 
   // ---- DataSheet ----
-  item(DataSheet1, Font1, "Font1", QStringLiteral("&Font..."), QStringLiteral("Change the font used by the Datasheet."),
-       [this](QObject* S) { Font1Click(S); });
-  sub(DataSheet1, ColumnWidths1, "ColumnWidths1", QStringLiteral("Column Widths"), QString());
-  item(ColumnWidths1, AdjustColWidths1, "AdjustColWidths1", QStringLiteral("Adjust"),
-       QStringLiteral("Adjusts widths of selected columns to widest cell."), [this](QObject* S) { AdjustColWidths1Click(S); });
-  item(ColumnWidths1, ResetDefaultColumnWidths1, "ResetDefaultColumnWidths1", QStringLiteral("Set to Default"),
-       QStringLiteral("Reset selected columns to default width."), [this](QObject* S) { ResetDefaultColumnWidths1Click(S); });
+  MenuItem(DataSheet1, Font1, "Font1", QStringLiteral("&Font..."),
+           QStringLiteral("Change the font used by the Datasheet."), [this](QObject* S) { Font1Click(S); });
+  SubMenu(DataSheet1, ColumnWidths1, "ColumnWidths1", QStringLiteral("Column Widths"), QString());
+  MenuItem(ColumnWidths1, AdjustColWidths1, "AdjustColWidths1", QStringLiteral("Adjust"),
+           QStringLiteral("Adjusts widths of selected columns to widest cell."),
+           [this](QObject* S) { AdjustColWidths1Click(S); });
+  MenuItem(ColumnWidths1, ResetDefaultColumnWidths1, "ResetDefaultColumnWidths1", QStringLiteral("Set to Default"),
+           QStringLiteral("Reset selected columns to default width."),
+           [this](QObject* S) { ResetDefaultColumnWidths1Click(S); });
   DataSheet1->addSeparator();
-  item(DataSheet1, AddColumns1, "AddColumns1", QStringLiteral("&Add Columns"),
-       QStringLiteral("As many columns as are selected will be appended to the current datasheet."),
-       [this](QObject* S) { AddColumns1Click(S); });
-  item(DataSheet1, InsertColumns1, "InsertColumns1", QStringLiteral("&Insert Columns"),
-       QStringLiteral("As many columns as are selected wiil be inserted to the left of current selection."),
-       [this](QObject* S) { InsertColumns1Click(S); });
-  item(DataSheet1, DeleteColumns1, "DeleteColumns1", QStringLiteral("&Delete Columns"),
-       QStringLiteral("Delete selected columns."), [this](QObject* S) { DeleteColumns1Click(S); });
-  item(DataSheet1, AddRows1, "AddRows1", QStringLiteral("&Add Rows"),
-       QStringLiteral("As many rows as are selected will be appended at the bottom of the datasheet."),
-       [this](QObject* S) { AddRows1Click(S); });
-  item(DataSheet1, InsertRows1, "InsertRows1", QStringLiteral("&Insert Rows"),
-       QStringLiteral("As many rows as are selected will be inserted on top of the current selection."),
-       [this](QObject* S) { InsertRows1Click(S); });
-  item(DataSheet1, DeleteRows1, "DeleteRows1", QStringLiteral("&Delete Rows"), QStringLiteral("Delete selected rows."),
-       [this](QObject* S) { DeleteRows1Click(S); });
-  item(DataSheet1, Hide1, "Hide1", QStringLiteral("Hide"), QStringLiteral("Hides currently selected rows or columns."),
-       [this](QObject* S) { PMHide1Click(S); });
-  key(Hide1, DataSheet1, QKeySequence(Qt::CTRL | Qt::Key_H));
-  item(DataSheet1, Unhide1, "Unhide1", QStringLiteral("Show"),
-       QStringLiteral("Re-display hidden rows or columns within the current selection."), [this](QObject* S) { PMUnhide1Click(S); });
-  key(Unhide1, DataSheet1, QKeySequence(Qt::CTRL | Qt::Key_S));
-  item(DataSheet1, ShowAll1, "ShowAll1", QStringLiteral("Show All"), QStringLiteral("Re-display all hidden rows or columns."),
-       [this](QObject* S) { ShowAll1Click(S); });
+  MenuItem(DataSheet1, AddColumns1, "AddColumns1", QStringLiteral("&Add Columns"),
+           QStringLiteral("As many columns as are selected will be appended to the current datasheet."),
+           [this](QObject* S) { AddColumns1Click(S); });
+  MenuItem(DataSheet1, InsertColumns1, "InsertColumns1", QStringLiteral("&Insert Columns"),
+           QStringLiteral("As many columns as are selected wiil be inserted to the left of current selection."),
+           [this](QObject* S) { InsertColumns1Click(S); });
+  MenuItem(DataSheet1, DeleteColumns1, "DeleteColumns1", QStringLiteral("&Delete Columns"),
+           QStringLiteral("Delete selected columns."), [this](QObject* S) { DeleteColumns1Click(S); });
+  MenuItem(DataSheet1, AddRows1, "AddRows1", QStringLiteral("&Add Rows"),
+           QStringLiteral("As many rows as are selected will be appended at the bottom of the datasheet."),
+           [this](QObject* S) { AddRows1Click(S); });
+  MenuItem(DataSheet1, InsertRows1, "InsertRows1", QStringLiteral("&Insert Rows"),
+           QStringLiteral("As many rows as are selected will be inserted on top of the current selection."),
+           [this](QObject* S) { InsertRows1Click(S); });
+  MenuItem(DataSheet1, DeleteRows1, "DeleteRows1", QStringLiteral("&Delete Rows"),
+           QStringLiteral("Delete selected rows."), [this](QObject* S) { DeleteRows1Click(S); });
+  MenuItem(DataSheet1, Hide1, "Hide1", QStringLiteral("Hide"),
+           QStringLiteral("Hides currently selected rows or columns."), [this](QObject* S) { PMHide1Click(S); });
+  MenuKey(Hide1, DataSheet1, QKeySequence(Qt::CTRL | Qt::Key_H));
+  MenuItem(DataSheet1, Unhide1, "Unhide1", QStringLiteral("Show"),
+           QStringLiteral("Re-display hidden rows or columns within the current selection."),
+           [this](QObject* S) { PMUnhide1Click(S); });
+  MenuKey(Unhide1, DataSheet1, QKeySequence(Qt::CTRL | Qt::Key_S));
+  MenuItem(DataSheet1, ShowAll1, "ShowAll1", QStringLiteral("Show All"),
+           QStringLiteral("Re-display all hidden rows or columns."), [this](QObject* S) { ShowAll1Click(S); });
   DataSheet1->addSeparator();
-  item(DataSheet1, LockPanes1, "LockPanes1", QStringLiteral("Lock Panes"),
-       QStringLiteral("Click to set or clear locked panes (non-scrolling topmost rows or leftmost columns)."),
-       [this](QObject* S) { LockPanes1Click(S); });
+  MenuItem(DataSheet1, LockPanes1, "LockPanes1", QStringLiteral("Lock Panes"),
+           QStringLiteral("Click to set or clear locked panes (non-scrolling topmost rows or leftmost columns)."),
+           [this](QObject* S) { LockPanes1Click(S); });
 
   // ---- Cases ----
-  item(Cases1, Filter1, "Filter1", QStringLiteral("&Filter on Variable..."),
-       QStringLiteral("Filter cases based on the contents of any variable."), [this](QObject* S) { Filter1Click(S); });
-  item(Cases1, Sort1, "Sort1", QStringLiteral("Sort on Variable..."),
-       QStringLiteral("Sort cases based on the contents of any variable."), [this](QObject* S) { SortClick(S); });
+  MenuItem(Cases1, Filter1, "Filter1", QStringLiteral("&Filter on Variable..."),
+           QStringLiteral("Filter cases based on the contents of any variable."),
+           [this](QObject* S) { Filter1Click(S); });
+  MenuItem(Cases1, Sort1, "Sort1", QStringLiteral("Sort on Variable..."),
+           QStringLiteral("Sort cases based on the contents of any variable."), [this](QObject* S) { SortClick(S); });
   Cases1->addSeparator();
-  item(Cases1, TagCase1, "TagCase1", QStringLiteral("Tag"), QStringLiteral("Tag selected cases so that they are plotted."),
-       [this](QObject* S) { TagUntagCases(S); });
-  key(TagCase1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_I));
-  item(Cases1, UntagCase1, "UntagCase1", QStringLiteral("Untag"),
-       QStringLiteral("Untag selected cases so that they are not plotted."), [this](QObject* S) { TagUntagCases(S); });
-  key(UntagCase1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_E));
-  item(Cases1, TagAllCases1, "TagAllCases1", QStringLiteral("Tag All"), QStringLiteral("Tag all cases."),
-       [this](QObject* S) { TagUntagCases(S); });
-  item(Cases1, UntagAllCases1, "UntagAllCases1", QStringLiteral("Untag All"), QStringLiteral("Untag all cases."),
-       [this](QObject* S) { TagUntagCases(S); });
-  item(Cases1, ToggleSelCases1, "ToggleSelCases1", QStringLiteral("Toggle &Selected"),
-       QStringLiteral("Toggles tag status of the cases that are currently selected."), [this](QObject* S) { TagUntagCases(S); });
-  item(Cases1, ToggleAllCases1, "ToggleAllCases1", QStringLiteral("&Toggle All "),
-       QStringLiteral("Toggles tag status of all cases in the datasheet."), [this](QObject* S) { TagUntagCases(S); });
+  MenuItem(Cases1, TagCase1, "TagCase1", QStringLiteral("Tag"),
+           QStringLiteral("Tag selected cases so that they are plotted."), [this](QObject* S) { TagUntagCases(S); });
+  MenuKey(TagCase1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_I));
+  MenuItem(Cases1, UntagCase1, "UntagCase1", QStringLiteral("Untag"),
+           QStringLiteral("Untag selected cases so that they are not plotted."),
+           [this](QObject* S) { TagUntagCases(S); });
+  MenuKey(UntagCase1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_E));
+  MenuItem(Cases1, TagAllCases1, "TagAllCases1", QStringLiteral("Tag All"), QStringLiteral("Tag all cases."),
+           [this](QObject* S) { TagUntagCases(S); });
+  MenuItem(Cases1, UntagAllCases1, "UntagAllCases1", QStringLiteral("Untag All"), QStringLiteral("Untag all cases."),
+           [this](QObject* S) { TagUntagCases(S); });
+  MenuItem(Cases1, ToggleSelCases1, "ToggleSelCases1", QStringLiteral("Toggle &Selected"),
+           QStringLiteral("Toggles tag status of the cases that are currently selected."),
+           [this](QObject* S) { TagUntagCases(S); });
+  MenuItem(Cases1, ToggleAllCases1, "ToggleAllCases1", QStringLiteral("&Toggle All "),
+           QStringLiteral("Toggles tag status of all cases in the datasheet."),
+           [this](QObject* S) { TagUntagCases(S); });
   Cases1->addSeparator();
-  item(Cases1, LinearMapping1, "LinearMapping1", QStringLiteral("&Map..."), QStringLiteral("Perform coordinate mapping."),
-       [this](QObject* S) { LinearMapping1Click(S); });
+  MenuItem(Cases1, LinearMapping1, "LinearMapping1", QStringLiteral("&Map..."),
+           QStringLiteral("Perform coordinate mapping."), [this](QObject* S) { LinearMapping1Click(S); });
   Cases1->addSeparator();
-  item(Cases1, SendToMWizard1, "SendToMWizard1", QStringLiteral("Add to the MA&W Input Matrix"),
-       QStringLiteral("Add the currently selected cases to the input matrix of the Matrix Analysis Wizard."),
-       [this](QObject* S) { SendToMWizard1Click(S); });
-  key(SendToMWizard1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_W));
+  MenuItem(Cases1, SendToMWizard1, "SendToMWizard1", QStringLiteral("Add to the MA&W Input Matrix"),
+           QStringLiteral("Add the currently selected cases to the input matrix of the Matrix Analysis Wizard."),
+           [this](QObject* S) { SendToMWizard1Click(S); });
+  MenuKey(SendToMWizard1, Cases1, QKeySequence(Qt::CTRL | Qt::Key_W));
 
   // ---- Variables ----
-  item(Variables1, MakeSystemSet1, "MakeSystemSet1", QStringLiteral("Make System Set"),
-       QStringLiteral("Make selected variables the current system set."), [this](QObject* S) { TagUntagCols(S); });
-  key(MakeSystemSet1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_M));
-  item(Variables1, TagVar1, "TagVar1", QStringLiteral("Add to System Set"),
-       QStringLiteral("Adds selected variable(s) to the current system set ."), [this](QObject* S) { TagUntagCols(S); });
-  key(TagVar1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_A));
-  item(Variables1, UntagVar1, "UntagVar1", QStringLiteral("Remove from System Set"),
-       QStringLiteral("Removes selected variable(s) from the current system set."), [this](QObject* S) { TagUntagCols(S); });
-  key(UntagVar1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_D));
-  item(Variables1, EditSystemSet1, "EditSystemSet1", QStringLiteral("Edit System Set..."), QString(),
-       [this](QObject* S) { EditSystemSet1Click(S); });
+  MenuItem(Variables1, MakeSystemSet1, "MakeSystemSet1", QStringLiteral("Make System Set"),
+           QStringLiteral("Make selected variables the current system set."), [this](QObject* S) { TagUntagCols(S); });
+  MenuKey(MakeSystemSet1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_M));
+  MenuItem(Variables1, TagVar1, "TagVar1", QStringLiteral("Add to System Set"),
+           QStringLiteral("Adds selected variable(s) to the current system set ."),
+           [this](QObject* S) { TagUntagCols(S); });
+  MenuKey(TagVar1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_A));
+  MenuItem(Variables1, UntagVar1, "UntagVar1", QStringLiteral("Remove from System Set"),
+           QStringLiteral("Removes selected variable(s) from the current system set."),
+           [this](QObject* S) { TagUntagCols(S); });
+  MenuKey(UntagVar1, Variables1, QKeySequence(Qt::CTRL | Qt::Key_D));
+  MenuItem(Variables1, EditSystemSet1, "EditSystemSet1", QStringLiteral("Edit System Set..."), QString(),
+           [this](QObject* S) { EditSystemSet1Click(S); });
   Variables1->addSeparator();
-  item(Variables1, RenameCol1, "RenameCol1", QStringLiteral("&Rename..."),
-       QStringLiteral("Change name of currently selected variable (column)."), [this](QObject* S) { RenameCol1Click(S); });
-  item(Variables1, VarDispFormat1, "VarDispFormat1", QStringLiteral("Display Format..."),
-       QStringLiteral("Change the display format of the currently selected variables."), [this](QObject* S) { VarDispFormat1Click(S); });
+  MenuItem(Variables1, RenameCol1, "RenameCol1", QStringLiteral("&Rename..."),
+           QStringLiteral("Change name of currently selected variable (column)."),
+           [this](QObject* S) { RenameCol1Click(S); });
+  MenuItem(Variables1, VarDispFormat1, "VarDispFormat1", QStringLiteral("Display Format..."),
+           QStringLiteral("Change the display format of the currently selected variables."),
+           [this](QObject* S) { VarDispFormat1Click(S); });
   Variables1->addSeparator();
-  sub(Variables1, PlotIn1, "PlotIn1", QStringLiteral("Plot In"),
-      QStringLiteral("Plot the currently selected variable into chosen graph apex."));
-  item(PlotIn1, A1, "A1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
-  item(PlotIn1, B1, "B1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
-  item(PlotIn1, C1, "C1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
-  item(PlotIn1, D1, "D1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  SubMenu(Variables1, PlotIn1, "PlotIn1", QStringLiteral("Plot In"),
+          QStringLiteral("Plot the currently selected variable into chosen graph apex."));
+  MenuItem(PlotIn1, A1, "A1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PlotIn1, B1, "B1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PlotIn1, C1, "C1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PlotIn1, D1, "D1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+}
 
+// The Matrix, Script, Window and Help menus.
+void TVX_Main::CreateToolMenus() {
   // ---- Matrix ----
-  item(Matrix1, SVD1, "SVD1", QStringLiteral("&SVD..."),
-       QStringLiteral("Compute Singular Value Decomposition of the matrix implicit in the current row selection."),
-       [this](QObject* S) { SVD1Click(S); });
+  MenuItem(Matrix1, SVD1, "SVD1", QStringLiteral("&SVD..."),
+           QStringLiteral("Compute Singular Value Decomposition of the matrix implicit in the current row selection."),
+           [this](QObject* S) { SVD1Click(S); });
   Matrix1->addSeparator();
-  item(Matrix1, AnalysisWizard1, "AnalysisWizard1", QStringLiteral("&Analysis Wizard..."),
-       QStringLiteral("Start (or bring to forefront) the Matrix Analysis Wizard."),
-       [this](QObject* S) { AnalysisWizard1Click(S); });
+  MenuItem(Matrix1, AnalysisWizard1, "AnalysisWizard1", QStringLiteral("&Analysis Wizard..."),
+           QStringLiteral("Start (or bring to forefront) the Matrix Analysis Wizard."),
+           [this](QObject* S) { AnalysisWizard1Click(S); });
   AnalysisWizard1->setCheckable(true);
 
   // ---- Script ----
-  sub(Script1, Execute1, "Execute1", QStringLiteral("Run"), QString());
-  item(Script1, RefreshCommandList1, "RefreshCommandList1", QStringLiteral("Refresh Execute List"), QString(),
-       [this](QObject* S) { RefreshCommandList1Click(S); });
+  SubMenu(Script1, Execute1, "Execute1", QStringLiteral("Run"), QString());
+  MenuItem(Script1, RefreshCommandList1, "RefreshCommandList1", QStringLiteral("Refresh Execute List"), QString(),
+           [this](QObject* S) { RefreshCommandList1Click(S); });
   RefreshCommandList1->setVisible(false);
   Script1->addSeparator();
-  item(Script1, CommandFolder1, "CommandFolder1", QStringLiteral("Scripts Folder..."),
-       QStringLiteral(" Change or set the folder containing command scripts for the <Execute> menu"),
-       [this](QObject* S) { CommandFolder1Click(S); });
+  MenuItem(Script1, CommandFolder1, "CommandFolder1", QStringLiteral("Scripts Folder..."),
+           QStringLiteral(" Change or set the folder containing command scripts for the <Execute> menu"),
+           [this](QObject* S) { CommandFolder1Click(S); });
 
   // ---- Window ----
-  item(Window1, GraphsWindow1, "GraphsWindow1", QStringLiteral("Graphs Window"),
-       QStringLiteral("Click to display or close the Graphs window."), [this](QObject* S) { WSTButtonGraphsClick(S); });
-  item(Window1, TextPad1, "TextPad1", QStringLiteral("TextPad"),
-       QStringLiteral("Click to display or close the TextPad window."), [this](QObject* S) { WSButtonTxtPadClick(S); });
-  item(Window1, ScriptEditor1, "ScriptEditor1", QStringLiteral("Script Editor"),
-       QStringLiteral(" Open the command script editor"), [this](QObject* S) { ScriptEditor1Click(S); });
+  MenuItem(Window1, GraphsWindow1, "GraphsWindow1", QStringLiteral("Graphs Window"),
+           QStringLiteral("Click to display or close the Graphs window."),
+           [this](QObject* S) { WSTButtonGraphsClick(S); });
+  MenuItem(Window1, TextPad1, "TextPad1", QStringLiteral("TextPad"),
+           QStringLiteral("Click to display or close the TextPad window."),
+           [this](QObject* S) { WSButtonTxtPadClick(S); });
+  MenuItem(Window1, ScriptEditor1, "ScriptEditor1", QStringLiteral("Script Editor"),
+           QStringLiteral(" Open the command script editor"), [this](QObject* S) { ScriptEditor1Click(S); });
   for (QAction* a : {GraphsWindow1, TextPad1, ScriptEditor1}) a->setCheckable(true);
 
   // ---- Help ----
-  item(Help1, HelpTopics1, "HelpTopics1", QStringLiteral("Dezavu Help &Topics..."),
-       QStringLiteral("Opens an index with entries to the main Dezavu help subjects."),
-       [this](QObject* S) { HelpTopics1Click(S); });
-  item(Help1, Quickstart1, "Quickstart1", QStringLiteral("&Introduction..."),
-       QStringLiteral("Displays a brief introduction to Dezavu."), [this](QObject* S) { Quickstart1Click(S); });
+  MenuItem(Help1, HelpTopics1, "HelpTopics1", QStringLiteral("Dezavu Help &Topics..."),
+           QStringLiteral("Opens an index with entries to the main Dezavu help subjects."),
+           [this](QObject* S) { HelpTopics1Click(S); });
+  MenuItem(Help1, Quickstart1, "Quickstart1", QStringLiteral("&Introduction..."),
+           QStringLiteral("Displays a brief introduction to Dezavu."), [this](QObject* S) { Quickstart1Click(S); });
   Help1->addSeparator();
-  item(Help1, About1, "About1", QStringLiteral("&About Dezavu..."),
-       QStringLiteral("Display version information about the program."), [this](QObject* S) { About1Click(S); });
-  item(Help1, ProductWebsite, "ProductWebsite", QStringLiteral("&Check Dezavu Web Site"),
-       QStringLiteral("Starts your web browser and points it to the Dezavu web site."),
-       [this](QObject* S) { ProductWebsiteClick(S); });
-  item(Help1, SaveTBImages1, "SaveTBImages1", QStringLiteral("SaveTBImages"), QString(),
-       [this](QObject* S) { SaveTBImages1Click(S); });
+  MenuItem(Help1, About1, "About1", QStringLiteral("&About Dezavu..."),
+           QStringLiteral("Display version information about the program."), [this](QObject* S) { About1Click(S); });
+  MenuItem(Help1, ProductWebsite, "ProductWebsite", QStringLiteral("&Check Dezavu Web Site"),
+           QStringLiteral("Starts your web browser and points it to the Dezavu web site."),
+           [this](QObject* S) { ProductWebsiteClick(S); });
+  MenuItem(Help1, SaveTBImages1, "SaveTBImages1", QStringLiteral("SaveTBImages"), QString(),
+           [this](QObject* S) { SaveTBImages1Click(S); });
   SaveTBImages1->setVisible(false);
+}
 
-  // ---- toolbars ----
+// The tool bars in the control bar at the top.
+void TVX_Main::CreateToolBars() {
   WSControlBarTop = new TControlBar(this);
   WSControlBarTop->setObjectName(QStringLiteral("WSControlBarTop"));
   addToolBar(Qt::TopToolBarArea, WSControlBarTop);
-  auto toolbar = [this](QToolBar*& Tb, const char* Name) {
-    Tb = new QToolBar(this);
-    Tb->setObjectName(QLatin1String(Name));
-    Tb->setIconSize(QSize(16, 16));
-    Tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  };
-  auto button = [this](QToolBar* Tb, QAction*& Action, const char* Name, const QString& Hint,
-                       std::function<void(QObject*)> Run) {
-    Action = new QAction(ShortHint(Hint), this);
-    Action->setObjectName(QLatin1String(Name));
-    SetHint(Action, Hint);
-    QAction* a = Action;
-    if (Run) connect(Action, &QAction::triggered, this, [this, a, Run] { RunCommand(a, Run); });
-    Tb->addAction(Action);
-    return Action;
-  };
+  CreateStandardToolBars();
+  CreateFormatToolBars();
 
-  toolbar(WSToolBarStandard, "WSToolBarStandard");
-  button(WSToolBarStandard, WSTButtonNew, "WSTButtonNew", QStringLiteral("New|Create a new blank DataSheet."),
-         [this](QObject* S) { New1Click(S); });
-  button(WSToolBarStandard, WSTButtonOpen, "WSTButtonOpen", QStringLiteral("Open|Load an existing data file."),
-         [this](QObject* S) { Open1Click(S); });
-  button(WSToolBarStandard, WSTButtonSave, "WSTButtonSave",
-         QStringLiteral("Save|Save current DataSheet (overwrites any existing file with the same name)."),
-         [this](QObject* S) { Save1Click(S); });
-  button(WSToolBarStandard, WSTButtonPrint, "WSTButtonPrint", QStringLiteral("Print|Print current DataSheet."),
-         [this](QObject* S) { WSPrint1Click(S); });
-  WSToolBarStandard->addSeparator();
-  button(WSToolBarStandard, WSTButtonUndo, "WSTButtonUndo", QStringLiteral("Undo|Click to undo the last edit operation."),
-         [this](QObject* S) { Undo1Click(S); });
-  WSToolBarStandard->addSeparator();
-  button(WSToolBarStandard, WSTButtonCut, "WSTButtonCut",
-         QStringLiteral("Cut|Copy selected DataSheet cells to the Clipboard, then clear them."), [this](QObject* S) { Cut1Click(S); });
-  button(WSToolBarStandard, WSTButtonCopy, "WSTButtonCopy",
-         QStringLiteral("Copy|Copy selected DataSheet cells to the Clipboard."), [this](QObject* S) { Copy1Click(S); });
-  button(WSToolBarStandard, WSTButtonPaste, "WSTButtonPaste",
-         QStringLiteral("Paste|Paste Clipboard contents at current location."), [this](QObject* S) { PasteBlock1Click(S); });
-  button(WSToolBarStandard, WSTButtonClear, "WSTButtonClear", QStringLiteral("Clear|Clear selected range of cells."),
-         [this](QObject* S) { Clear1Click(S); });
-  WSToolBarStandard->addSeparator();
-  button(WSToolBarStandard, WSTButtonFind, "WSTButtonFind",
-         QStringLiteral("Find...|Locate cells containing specific text."), [this](QObject* S) { Find1Click(S); });
-  button(WSToolBarStandard, WSTButtonFindNext, "WSTButtonFindNext", QStringLiteral("Find Next|Continues last search."),
-         [this](QObject* S) { FindNext1Click(S); });
-  button(WSToolBarStandard, WSTButtonReplace, "WSTButtonReplace",
-         QStringLiteral("Replace...|Locate cells containing specific text and replace it with something different."),
-         [this](QObject* S) { Replace1Click(S); });
-  WSToolBarStandard->addSeparator();
-  button(WSToolBarStandard, WSTButtonColInsert, "WSTButtonColInsert",
-         QStringLiteral("Insert Cols|As many columns as are selected wiil be inserted to the left of current selection."),
-         [this](QObject* S) { InsertColumns1Click(S); });
-  button(WSToolBarStandard, WSTButtonColDelete, "WSTButtonColDelete", QStringLiteral("Delete Cols|Delete selected columns."),
-         [this](QObject* S) { DeleteColumns1Click(S); });
-  button(WSToolBarStandard, WSTButtonRowInsert, "WSTButtonRowInsert",
-         QStringLiteral("Insert Rows|As many rows as are selected will be inserted on top of the current selection."),
-         [this](QObject* S) { InsertRows1Click(S); });
-  button(WSToolBarStandard, WSTButtonRowDelete, "WSTButtonRowDelete", QStringLiteral("Delete Rows|Delete selected rows."),
-         [this](QObject* S) { DeleteRows1Click(S); });
+  const std::pair<QAction*, const char*> images[] = {
+      {WSTButtonNew, "document-new"},
+      {WSTButtonOpen, "document-open"},
+      {WSTButtonSave, "document-save"},
+      {WSTButtonPrint, "document-print"},
+      {WSTButtonUndo, "edit-undo"},
+      {WSTButtonCut, "edit-cut"},
+      {WSTButtonCopy, "edit-copy"},
+      {WSTButtonPaste, "edit-paste"},
+      {WSTButtonClear, "edit-clear"},
+      {WSTButtonFind, "edit-find"},
+      {WSTButtonFindNext, "find-next"},
+      {WSTButtonReplace, "edit-find-replace"},
+      {WSTButtonColInsert, "col-insert"},
+      {WSTButtonColDelete, "col-delete"},
+      {WSTButtonRowInsert, "row-insert"},
+      {WSTButtonRowDelete, "row-delete"},
+      {WSTButtonTxtPad, "accessories-text-editor"},
+      {WSTButtonGraphs, "graphs"},
+      {WSTButtonIDE, "script-editor"},
+      {WSTButtonMAW, "maw"},
+      {WSTButtonTag, "tag"},
+      {WSTButtonUntag, "untag"},
+      {WSTButtonMapping, "map"},
+      {WSTButtonSendToMAW, "send-to-maw"},
+      {WSTButtonSort, "sort"},
+      {WSTButtonFilter, "filter"},
+      {WSTButtonSheetFont, "preferences-desktop-font"},
+      {WSTButtonAdjustWidth, "adjust-width"},
+      {WSTButtonDispFormat, "display-format"},
+      {WSTButtonAutoJust, "justify-auto"},
+      {WSTButtonLeftJust, "format-justify-left"},
+      {WSTButtonCentered, "format-justify-center"},
+      {WSTButtonRightJust, "format-justify-right"},
+      {WSTButtonIncDigits, "inc-digits"},
+      {WSTButtonDecDigits, "dec-digits"},
+      {WSTButtonPlotIn, "plot-in"},
+  };
+  for (const auto& [action, image] : images) SetToolImage(action, QLatin1String(image));
+  // The Plot In items show the apex markers, the symbol items their shapes; the symbol button's
+  // face shows the chosen shape.
+  QAction* const apexItems[] = {tbA1, tbB1, tbC1, tbD1};
+  for (int k = 0; k < 4; ++k) apexItems[k]->setIcon(QIcon(QPixmap::fromImage(WSMarkers[size_t(k)])));
+  for (QAction* s : PopupMenuSymbols->actions())
+    s->setIcon(QIcon(QPixmap::fromImage(WSImageListSymbols[size_t(s->data().toInt())])));
+  SetSymbolButtonImage(2);
 
-  toolbar(WSToolBarWindows, "WSToolBarWindows");
-  button(WSToolBarWindows, WSTButtonTxtPad, "WSTButtonTxtPad", QStringLiteral("TextPad|Click to display the TextPad window."),
-         [this](QObject* S) { WSButtonTxtPadClick(S); });
-  button(WSToolBarWindows, WSTButtonGraphs, "WSTButtonGraphs", QStringLiteral("Graphs|Click to display the Graphs window."),
-         [this](QObject* S) { WSTButtonGraphsClick(S); });
-  button(WSToolBarWindows, WSTButtonIDE, "WSTButtonIDE", QStringLiteral("Script Editor|Click to display the script editor."),
-         [this](QObject* S) { WSTButtonIDEClick(S); });
+  // Into the control bar, at the places the settings give.
+  QToolBar* const bars[5] = {WSToolBarStandard, WSToolBarVarCases, WSToolBarWindows, WSToolBarFormat, WSToolBarCodes};
+  for (int i = 0; i < 5; ++i) WSControlBarTop->AddBar(bars[i], FToolBarTop[i], FToolBarLeft[i]);
+}
+
+// The Standard, Windows and Variables-and-cases bars.
+void TVX_Main::CreateStandardToolBars() {
+  NewToolBar(WSToolBarStandard, "WSToolBarStandard");
+  ToolButton(WSToolBarStandard, WSTButtonNew, "WSTButtonNew", QStringLiteral("New|Create a new blank DataSheet."),
+             [this](QObject* S) { New1Click(S); });
+  ToolButton(WSToolBarStandard, WSTButtonOpen, "WSTButtonOpen", QStringLiteral("Open|Load an existing data file."),
+             [this](QObject* S) { Open1Click(S); });
+  ToolButton(WSToolBarStandard, WSTButtonSave, "WSTButtonSave",
+             QStringLiteral("Save|Save current DataSheet (overwrites any existing file with the same name)."),
+             [this](QObject* S) { Save1Click(S); });
+  ToolButton(WSToolBarStandard, WSTButtonPrint, "WSTButtonPrint", QStringLiteral("Print|Print current DataSheet."),
+             [this](QObject* S) { WSPrint1Click(S); });
+  WSToolBarStandard->addSeparator();
+  ToolButton(WSToolBarStandard, WSTButtonUndo, "WSTButtonUndo",
+             QStringLiteral("Undo|Click to undo the last edit operation."), [this](QObject* S) { Undo1Click(S); });
+  WSToolBarStandard->addSeparator();
+  ToolButton(WSToolBarStandard, WSTButtonCut, "WSTButtonCut",
+             QStringLiteral("Cut|Copy selected DataSheet cells to the Clipboard, then clear them."),
+             [this](QObject* S) { Cut1Click(S); });
+  ToolButton(WSToolBarStandard, WSTButtonCopy, "WSTButtonCopy",
+             QStringLiteral("Copy|Copy selected DataSheet cells to the Clipboard."),
+             [this](QObject* S) { Copy1Click(S); });
+  ToolButton(WSToolBarStandard, WSTButtonPaste, "WSTButtonPaste",
+             QStringLiteral("Paste|Paste Clipboard contents at current location."),
+             [this](QObject* S) { PasteBlock1Click(S); });
+  ToolButton(WSToolBarStandard, WSTButtonClear, "WSTButtonClear",
+             QStringLiteral("Clear|Clear selected range of cells."), [this](QObject* S) { Clear1Click(S); });
+  WSToolBarStandard->addSeparator();
+  ToolButton(WSToolBarStandard, WSTButtonFind, "WSTButtonFind",
+             QStringLiteral("Find...|Locate cells containing specific text."), [this](QObject* S) { Find1Click(S); });
+  ToolButton(WSToolBarStandard, WSTButtonFindNext, "WSTButtonFindNext",
+             QStringLiteral("Find Next|Continues last search."), [this](QObject* S) { FindNext1Click(S); });
+  ToolButton(
+      WSToolBarStandard, WSTButtonReplace, "WSTButtonReplace",
+      QStringLiteral("Replace...|Locate cells containing specific text and replace it with something different."),
+      [this](QObject* S) { Replace1Click(S); });
+  WSToolBarStandard->addSeparator();
+  ToolButton(
+      WSToolBarStandard, WSTButtonColInsert, "WSTButtonColInsert",
+      QStringLiteral("Insert Cols|As many columns as are selected wiil be inserted to the left of current selection."),
+      [this](QObject* S) { InsertColumns1Click(S); });
+  ToolButton(WSToolBarStandard, WSTButtonColDelete, "WSTButtonColDelete",
+             QStringLiteral("Delete Cols|Delete selected columns."), [this](QObject* S) { DeleteColumns1Click(S); });
+  ToolButton(
+      WSToolBarStandard, WSTButtonRowInsert, "WSTButtonRowInsert",
+      QStringLiteral("Insert Rows|As many rows as are selected will be inserted on top of the current selection."),
+      [this](QObject* S) { InsertRows1Click(S); });
+  ToolButton(WSToolBarStandard, WSTButtonRowDelete, "WSTButtonRowDelete",
+             QStringLiteral("Delete Rows|Delete selected rows."), [this](QObject* S) { DeleteRows1Click(S); });
+
+  NewToolBar(WSToolBarWindows, "WSToolBarWindows");
+  ToolButton(WSToolBarWindows, WSTButtonTxtPad, "WSTButtonTxtPad",
+             QStringLiteral("TextPad|Click to display the TextPad window."),
+             [this](QObject* S) { WSButtonTxtPadClick(S); });
+  ToolButton(WSToolBarWindows, WSTButtonGraphs, "WSTButtonGraphs",
+             QStringLiteral("Graphs|Click to display the Graphs window."),
+             [this](QObject* S) { WSTButtonGraphsClick(S); });
+  ToolButton(WSToolBarWindows, WSTButtonIDE, "WSTButtonIDE",
+             QStringLiteral("Script Editor|Click to display the script editor."),
+             [this](QObject* S) { WSTButtonIDEClick(S); });
   WSToolBarWindows->addSeparator();
-  button(WSToolBarWindows, WSTButtonMAW, "WSTButtonMAW",
-         QStringLiteral("MAW...|Click to start (or bring to forefront) the Matrix Analysis Wizard."),
-         [this](QObject* S) { AnalysisWizard1Click(S); });
+  ToolButton(WSToolBarWindows, WSTButtonMAW, "WSTButtonMAW",
+             QStringLiteral("MAW...|Click to start (or bring to forefront) the Matrix Analysis Wizard."),
+             [this](QObject* S) { AnalysisWizard1Click(S); });
   for (QAction* a : {WSTButtonTxtPad, WSTButtonGraphs, WSTButtonIDE, WSTButtonMAW}) {
     a->setCheckable(true);
     // The pressed state follows the rule, not the click.
     connect(a, &QAction::triggered, this, [this] { UpdateToolbarStates(); });
   }
 
-  toolbar(WSToolBarVarCases, "WSToolBarVarCases");
-  button(WSToolBarVarCases, WSTButtonTag, "WSTButtonTag", QStringLiteral("Tag|Tags selected range of cases."),
-         [this](QObject* S) { WSTButtonsTagUntagClick(S); });
-  button(WSToolBarVarCases, WSTButtonUntag, "WSTButtonUntag", QStringLiteral("Untag|Untags selected range of cases."),
-         [this](QObject* S) { WSTButtonsTagUntagClick(S); });
+  NewToolBar(WSToolBarVarCases, "WSToolBarVarCases");
+  ToolButton(WSToolBarVarCases, WSTButtonTag, "WSTButtonTag", QStringLiteral("Tag|Tags selected range of cases."),
+             [this](QObject* S) { WSTButtonsTagUntagClick(S); });
+  ToolButton(WSToolBarVarCases, WSTButtonUntag, "WSTButtonUntag",
+             QStringLiteral("Untag|Untags selected range of cases."),
+             [this](QObject* S) { WSTButtonsTagUntagClick(S); });
   QAction* hiddenSep = WSToolBarVarCases->addSeparator();
   for (QAction* a : {WSTButtonTag, WSTButtonUntag, hiddenSep}) a->setVisible(false);
-  button(WSToolBarVarCases, WSTButtonMapping, "WSTButtonMapping", QStringLiteral("Map...|Perform coordinate mapping."),
-         [this](QObject* S) { LinearMapping1Click(S); });
+  ToolButton(WSToolBarVarCases, WSTButtonMapping, "WSTButtonMapping",
+             QStringLiteral("Map...|Perform coordinate mapping."), [this](QObject* S) { LinearMapping1Click(S); });
   WSToolBarVarCases->addSeparator();
-  button(WSToolBarVarCases, WSTButtonSendToMAW, "WSTButtonSendToMAW",
-         QStringLiteral("Add to MAW|Add currently selected cases to the MAW input matrix."), [this](QObject* S) { SendToMWizard1Click(S); });
+  ToolButton(WSToolBarVarCases, WSTButtonSendToMAW, "WSTButtonSendToMAW",
+             QStringLiteral("Add to MAW|Add currently selected cases to the MAW input matrix."),
+             [this](QObject* S) { SendToMWizard1Click(S); });
   WSToolBarVarCases->addSeparator();
-  button(WSToolBarVarCases, WSTButtonSort, "WSTButtonSort",
-         QStringLiteral("Sort on Variable...|Sort cases based on the contents of any variable."), [this](QObject* S) { SortClick(S); });
-  button(WSToolBarVarCases, WSTButtonFilter, "WSTButtonFilter",
-         QStringLiteral("Filter on variable...|Filter cases based on the contents of any variable."),
-         [this](QObject* S) { Filter1Click(S); });
+  ToolButton(WSToolBarVarCases, WSTButtonSort, "WSTButtonSort",
+             QStringLiteral("Sort on Variable...|Sort cases based on the contents of any variable."),
+             [this](QObject* S) { SortClick(S); });
+  ToolButton(WSToolBarVarCases, WSTButtonFilter, "WSTButtonFilter",
+             QStringLiteral("Filter on variable...|Filter cases based on the contents of any variable."),
+             [this](QObject* S) { Filter1Click(S); });
+}
 
-  toolbar(WSToolBarFormat, "WSToolBarFormat");
-  button(WSToolBarFormat, WSTButtonSheetFont, "WSTButtonSheetFont",
-         QStringLiteral("Datasheet font...|Change the font used by the Datasheet."), [this](QObject* S) { Font1Click(S); });
-  button(WSToolBarFormat, WSTButtonAdjustWidth, "WSTButtonAdjustWidth",
-         QStringLiteral("Adjust|Adjusts widths of selected columns to widest cell."), [this](QObject* S) { AdjustColWidths1Click(S); });
-  button(WSToolBarFormat, WSTButtonDispFormat, "WSTButtonDispFormat",
-         QStringLiteral("Display format...|Change the display format of selected variables."),
-         [this](QObject* S) { VarDispFormat1Click(S); });
+// The Format and Codes bars.
+void TVX_Main::CreateFormatToolBars() {
+  NewToolBar(WSToolBarFormat, "WSToolBarFormat");
+  ToolButton(WSToolBarFormat, WSTButtonSheetFont, "WSTButtonSheetFont",
+             QStringLiteral("Datasheet font...|Change the font used by the Datasheet."),
+             [this](QObject* S) { Font1Click(S); });
+  ToolButton(WSToolBarFormat, WSTButtonAdjustWidth, "WSTButtonAdjustWidth",
+             QStringLiteral("Adjust|Adjusts widths of selected columns to widest cell."),
+             [this](QObject* S) { AdjustColWidths1Click(S); });
+  ToolButton(WSToolBarFormat, WSTButtonDispFormat, "WSTButtonDispFormat",
+             QStringLiteral("Display format...|Change the display format of selected variables."),
+             [this](QObject* S) { VarDispFormat1Click(S); });
   WSToolBarFormat->addSeparator();
-  button(WSToolBarFormat, WSTButtonAutoJust, "WSTButtonAutoJust",
-         QStringLiteral("Auto|Cells in selected columns will be left, center or right-aligned according to their "
-                        "content."),
-         [this](QObject* S) { WSTButtonJustClick(S); });
-  button(WSToolBarFormat, WSTButtonLeftJust, "WSTButtonLeftJust",
-         QStringLiteral("Left justified|Cells in selected columns will be left-aligned."), [this](QObject* S) { WSTButtonJustClick(S); });
-  button(WSToolBarFormat, WSTButtonCentered, "WSTButtonCentered",
-         QStringLiteral("Centered|Cells in selected columns will be center-aligned."), [this](QObject* S) { WSTButtonJustClick(S); });
-  button(WSToolBarFormat, WSTButtonRightJust, "WSTButtonRightJust",
-         QStringLiteral("Right justified|Cells in selected columns will be right-aligned."), [this](QObject* S) { WSTButtonJustClick(S); });
+  ToolButton(WSToolBarFormat, WSTButtonAutoJust, "WSTButtonAutoJust",
+             QStringLiteral("Auto|Cells in selected columns will be left, center or right-aligned according to their "
+                            "content."),
+             [this](QObject* S) { WSTButtonJustClick(S); });
+  ToolButton(WSToolBarFormat, WSTButtonLeftJust, "WSTButtonLeftJust",
+             QStringLiteral("Left justified|Cells in selected columns will be left-aligned."),
+             [this](QObject* S) { WSTButtonJustClick(S); });
+  ToolButton(WSToolBarFormat, WSTButtonCentered, "WSTButtonCentered",
+             QStringLiteral("Centered|Cells in selected columns will be center-aligned."),
+             [this](QObject* S) { WSTButtonJustClick(S); });
+  ToolButton(WSToolBarFormat, WSTButtonRightJust, "WSTButtonRightJust",
+             QStringLiteral("Right justified|Cells in selected columns will be right-aligned."),
+             [this](QObject* S) { WSTButtonJustClick(S); });
   WSToolBarFormat->addSeparator();
-  button(WSToolBarFormat, WSTButtonIncDigits, "WSTButtonIncDigits",
-         QStringLiteral("Increase digits|Increase decimal digits of numbers displayed in fixed or exponent format."),
-         [this](QObject* S) { WSTButtonIncDecDigitsClick(S); });
-  button(WSToolBarFormat, WSTButtonDecDigits, "WSTButtonDecDigits",
-         QStringLiteral("Decrease digits|Decrease decimal digits of numbers displayed in fixed or exponent format."),
-         [this](QObject* S) { WSTButtonIncDecDigitsClick(S); });
+  ToolButton(
+      WSToolBarFormat, WSTButtonIncDigits, "WSTButtonIncDigits",
+      QStringLiteral("Increase digits|Increase decimal digits of numbers displayed in fixed or exponent format."),
+      [this](QObject* S) { WSTButtonIncDecDigitsClick(S); });
+  ToolButton(
+      WSToolBarFormat, WSTButtonDecDigits, "WSTButtonDecDigits",
+      QStringLiteral("Decrease digits|Decrease decimal digits of numbers displayed in fixed or exponent format."),
+      [this](QObject* S) { WSTButtonIncDecDigitsClick(S); });
   WSToolBarFormat->addSeparator();
   PopupMenuPlotIn = new QMenu(this);
   PopupMenuPlotIn->setObjectName(QStringLiteral("PopupMenuPlotIn"));
-  item(PopupMenuPlotIn, tbA1, "tbA1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
-  item(PopupMenuPlotIn, tbB1, "tbB1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
-  item(PopupMenuPlotIn, tbC1, "tbC1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
-  item(PopupMenuPlotIn, tbD1, "tbD1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PopupMenuPlotIn, tbA1, "tbA1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PopupMenuPlotIn, tbB1, "tbB1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PopupMenuPlotIn, tbC1, "tbC1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PopupMenuPlotIn, tbD1, "tbD1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
   // The face runs nothing; the arrow offers the apexes.
-  button(WSToolBarFormat, WSTButtonPlotIn, "WSTButtonPlotIn",
-         QStringLiteral("Plot in...|Click down arrow to select an apex for the currently selected variable."), nullptr);
+  ToolButton(WSToolBarFormat, WSTButtonPlotIn, "WSTButtonPlotIn",
+             QStringLiteral("Plot in...|Click down arrow to select an apex for the currently selected variable."),
+             nullptr);
   WSTButtonPlotIn->setMenu(PopupMenuPlotIn);
   if (auto* tb = qobject_cast<QToolButton*>(WSToolBarFormat->widgetForAction(WSTButtonPlotIn)))
     tb->setPopupMode(QToolButton::MenuButtonPopup);
 
-  toolbar(WSToolBarCodes, "WSToolBarCodes");
+  NewToolBar(WSToolBarCodes, "WSToolBarCodes");
   WSColorPickerBtnColorCodes = new TColorPickerButton(WSToolBarCodes);
   WSColorPickerBtnColorCodes->setObjectName(QStringLiteral("WSColorPickerBtnColorCodes"));
   WSColorPickerBtnColorCodes->SetMoreColorsCaption(QStringLiteral("&More colors..."));
   WSColorPickerBtnColorCodes->setToolTip(QStringLiteral("Insert color code"));
-  WSColorPickerBtnColorCodes->setStatusTip(QStringLiteral("Click to insert the chosen color code into selected cells."));
+  WSColorPickerBtnColorCodes->setStatusTip(
+      QStringLiteral("Click to insert the chosen color code into selected cells."));
   WSColorPickerBtnColorCodes->setProperty(
       "Hint", QStringLiteral("Insert color code|Click to insert the chosen color code into selected cells."));
   WSColorPickerBtnColorCodes->OnClick = [this](QObject* S) {
@@ -700,92 +824,79 @@ void TVX_Main::CreateCommandSurface() {
     s->setData(n);
     connect(s, &QAction::triggered, this, [this, s] { MenuSymbClick(s); });
   }
-  button(WSToolBarCodes, WSTButtonSymbCodes, "WSTButtonSymbCodes",
-         QStringLiteral("Insert symbol code|Click to insert the chosen symbol code into selected cell(s)."),
-         [this](QObject* S) { WSTButtonSymbCodesClick(S); });
+  ToolButton(WSToolBarCodes, WSTButtonSymbCodes, "WSTButtonSymbCodes",
+             QStringLiteral("Insert symbol code|Click to insert the chosen symbol code into selected cell(s)."),
+             [this](QObject* S) { WSTButtonSymbCodesClick(S); });
   WSTButtonSymbCodes->setMenu(PopupMenuSymbols);
   if (auto* tb = qobject_cast<QToolButton*>(WSToolBarCodes->widgetForAction(WSTButtonSymbCodes)))
     tb->setPopupMode(QToolButton::MenuButtonPopup);
+}
 
-  const std::pair<QAction*, const char*> images[] = {
-      {WSTButtonNew, "document-new"}, {WSTButtonOpen, "document-open"}, {WSTButtonSave, "document-save"},
-      {WSTButtonPrint, "document-print"}, {WSTButtonUndo, "edit-undo"}, {WSTButtonCut, "edit-cut"},
-      {WSTButtonCopy, "edit-copy"}, {WSTButtonPaste, "edit-paste"}, {WSTButtonClear, "edit-clear"},
-      {WSTButtonFind, "edit-find"}, {WSTButtonFindNext, "find-next"}, {WSTButtonReplace, "edit-find-replace"},
-      {WSTButtonColInsert, "col-insert"}, {WSTButtonColDelete, "col-delete"}, {WSTButtonRowInsert, "row-insert"},
-      {WSTButtonRowDelete, "row-delete"}, {WSTButtonTxtPad, "accessories-text-editor"}, {WSTButtonGraphs, "graphs"},
-      {WSTButtonIDE, "script-editor"}, {WSTButtonMAW, "maw"}, {WSTButtonTag, "tag"}, {WSTButtonUntag, "untag"},
-      {WSTButtonMapping, "map"}, {WSTButtonSendToMAW, "send-to-maw"}, {WSTButtonSort, "sort"},
-      {WSTButtonFilter, "filter"}, {WSTButtonSheetFont, "preferences-desktop-font"},
-      {WSTButtonAdjustWidth, "adjust-width"}, {WSTButtonDispFormat, "display-format"},
-      {WSTButtonAutoJust, "justify-auto"}, {WSTButtonLeftJust, "format-justify-left"},
-      {WSTButtonCentered, "format-justify-center"}, {WSTButtonRightJust, "format-justify-right"},
-      {WSTButtonIncDigits, "inc-digits"}, {WSTButtonDecDigits, "dec-digits"}, {WSTButtonPlotIn, "plot-in"},
-  };
-  for (const auto& [action, image] : images) SetToolImage(action, QLatin1String(image));
-  // The Plot In items show the apex markers, the symbol items their shapes; the symbol button's
-  // face shows the chosen shape.
-  QAction* const apexItems[] = {tbA1, tbB1, tbC1, tbD1};
-  for (int k = 0; k < 4; ++k) apexItems[k]->setIcon(QIcon(QPixmap::fromImage(WSMarkers[size_t(k)])));
-  for (QAction* s : PopupMenuSymbols->actions())
-    s->setIcon(QIcon(QPixmap::fromImage(WSImageListSymbols[size_t(s->data().toInt())])));
-  SetSymbolButtonImage(2);
-
-  // Into the control bar, at the places the settings give.
-  QToolBar* const bars[5] = {WSToolBarStandard, WSToolBarVarCases, WSToolBarWindows, WSToolBarFormat, WSToolBarCodes};
-  for (int i = 0; i < 5; ++i) WSControlBarTop->AddBar(bars[i], FToolBarTop[i], FToolBarLeft[i]);
-
-  // ---- the sheet's pop-up menu ----
+// The sheet's pop-up menu.
+void TVX_Main::CreateSheetPopupMenu() {
   WSPopupMenu1 = new QMenu(this);
   WSPopupMenu1->setObjectName(QStringLiteral("WSPopupMenu1"));
   QMenu* pm = WSPopupMenu1;
-  item(pm, PMSelectinPlot1, "PMSelectinPlot1", QStringLiteral("Select in Plot"), QString(), [this](QObject* S) { PMSelectinPlot1Click(S); });
+  MenuItem(pm, PMSelectinPlot1, "PMSelectinPlot1", QStringLiteral("Select in Plot"), QString(),
+           [this](QObject* S) { PMSelectinPlot1Click(S); });
   pm->addSeparator();
-  sub(pm, PMVariables, "PMVariables", QStringLiteral("Variables"), QString());
-  item(PMVariables, PMTagVar, "PMTagVar", QStringLiteral("Add to System Set"), QString(), [this](QObject* S) { TagUntagCols(S); });
-  item(PMVariables, PMUntagVar, "PMUntagVar", QStringLiteral("Remove from System Set"), QString(), [this](QObject* S) { TagUntagCols(S); });
+  SubMenu(pm, PMVariables, "PMVariables", QStringLiteral("Variables"), QString());
+  MenuItem(PMVariables, PMTagVar, "PMTagVar", QStringLiteral("Add to System Set"), QString(),
+           [this](QObject* S) { TagUntagCols(S); });
+  MenuItem(PMVariables, PMUntagVar, "PMUntagVar", QStringLiteral("Remove from System Set"), QString(),
+           [this](QObject* S) { TagUntagCols(S); });
   PMVariables->addSeparator();
-  item(PMVariables, PMDisplayFormat1, "PMDisplayFormat1", QStringLiteral("Display Format..."), QString(),
-       [this](QObject* S) { VarDispFormat1Click(S); });
-  item(PMVariables, PMRenameCol1, "PMRenameCol1", QStringLiteral("Rename"), QString(), [this](QObject* S) { RenameCol1Click(S); });
-  sub(PMVariables, PMPlotIn1, "PMPlotIn1", QStringLiteral("Plot In"), QString());
-  item(PMPlotIn1, PMA1, "PMA1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
-  item(PMPlotIn1, PMB1, "PMB1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
-  item(PMPlotIn1, PMC1, "PMC1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
-  item(PMPlotIn1, PMD1, "PMD1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PMVariables, PMDisplayFormat1, "PMDisplayFormat1", QStringLiteral("Display Format..."), QString(),
+           [this](QObject* S) { VarDispFormat1Click(S); });
+  MenuItem(PMVariables, PMRenameCol1, "PMRenameCol1", QStringLiteral("Rename"), QString(),
+           [this](QObject* S) { RenameCol1Click(S); });
+  SubMenu(PMVariables, PMPlotIn1, "PMPlotIn1", QStringLiteral("Plot In"), QString());
+  MenuItem(PMPlotIn1, PMA1, "PMA1", QStringLiteral("A"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PMPlotIn1, PMB1, "PMB1", QStringLiteral("B"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PMPlotIn1, PMC1, "PMC1", QStringLiteral("C"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
+  MenuItem(PMPlotIn1, PMD1, "PMD1", QStringLiteral("D"), QString(), [this](QObject* S) { PMPlotInApexClick(S); });
   pm->addSeparator();
-  sub(pm, PMCases, "PMCases", QStringLiteral("Cases"), QString());
-  item(PMCases, PMTagCase, "PMTagCase", QStringLiteral("Tag"), QString(), [this](QObject* S) { TagUntagCases(S); });
-  item(PMCases, PMUntagCase, "PMUntagCase", QStringLiteral("Untag"), QString(), [this](QObject* S) { TagUntagCases(S); });
-  item(PMCases, PMSendMW1, "PMSendMW1", QStringLiteral("Add to the MA&W Input Matrix"), QString(),
-       [this](QObject* S) { SendToMWizard1Click(S); });
+  SubMenu(pm, PMCases, "PMCases", QStringLiteral("Cases"), QString());
+  MenuItem(PMCases, PMTagCase, "PMTagCase", QStringLiteral("Tag"), QString(), [this](QObject* S) { TagUntagCases(S); });
+  MenuItem(PMCases, PMUntagCase, "PMUntagCase", QStringLiteral("Untag"), QString(),
+           [this](QObject* S) { TagUntagCases(S); });
+  MenuItem(PMCases, PMSendMW1, "PMSendMW1", QStringLiteral("Add to the MA&W Input Matrix"), QString(),
+           [this](QObject* S) { SendToMWizard1Click(S); });
   pm->addSeparator();
-  item(pm, PMCut, "PMCut", QStringLiteral("Cut"), QString(), [this](QObject* S) { Cut1Click(S); });
-  item(pm, PMCopy, "PMCopy", QStringLiteral("Copy"), QString(), [this](QObject* S) { Copy1Click(S); });
-  item(pm, PMPaste, "PMPaste", QStringLiteral("Paste"), QString(), [this](QObject* S) { PasteBlock1Click(S); });
-  item(pm, PMPasteInsert, "PMPasteInsert", QStringLiteral("Paste Insert"),
-       QStringLiteral("Inserts data in the Clipboard as new rows or columns."), [this](QObject* S) { PasteInsert1Click(S); });
-  item(pm, PMClear, "PMClear", QStringLiteral("Clear"), QString(), [this](QObject* S) { Clear1Click(S); });
+  MenuItem(pm, PMCut, "PMCut", QStringLiteral("Cut"), QString(), [this](QObject* S) { Cut1Click(S); });
+  MenuItem(pm, PMCopy, "PMCopy", QStringLiteral("Copy"), QString(), [this](QObject* S) { Copy1Click(S); });
+  MenuItem(pm, PMPaste, "PMPaste", QStringLiteral("Paste"), QString(), [this](QObject* S) { PasteBlock1Click(S); });
+  MenuItem(pm, PMPasteInsert, "PMPasteInsert", QStringLiteral("Paste Insert"),
+           QStringLiteral("Inserts data in the Clipboard as new rows or columns."),
+           [this](QObject* S) { PasteInsert1Click(S); });
+  MenuItem(pm, PMClear, "PMClear", QStringLiteral("Clear"), QString(), [this](QObject* S) { Clear1Click(S); });
   pm->addSeparator();
   auto twin = [](QAction* Twin) { return LongHint(Twin->property("Hint").toString()); };
-  item(pm, PMColAdd1, "PMColAdd1", QStringLiteral("Add"), QString(), [this](QObject* S) { AddColumns1Click(S); });
-  item(pm, PMColInsert1, "PMColInsert1", QStringLiteral("Insert"), twin(InsertColumns1), [this](QObject* S) { InsertColumns1Click(S); });
-  item(pm, PMColDelete1, "PMColDelete1", QStringLiteral("Delete"), twin(DeleteColumns1), [this](QObject* S) { DeleteColumns1Click(S); });
-  item(pm, PMRowAdd1, "PMRowAdd1", QStringLiteral("Add"), twin(AddRows1), [this](QObject* S) { AddRows1Click(S); });
-  item(pm, PMRowInsert1, "PMRowInsert1", QStringLiteral("Insert"), twin(InsertRows1), [this](QObject* S) { InsertRows1Click(S); });
-  item(pm, PMRowDelete1, "PMRowDelete1", QStringLiteral("Delete"), twin(DeleteRows1), [this](QObject* S) { DeleteRows1Click(S); });
-  item(pm, PMHide1, "PMHide1", QStringLiteral("Hide"), twin(Hide1), [this](QObject* S) { PMHide1Click(S); });
-  item(pm, PMUnhide1, "PMUnhide1", QStringLiteral("Show"), twin(Unhide1), [this](QObject* S) { PMUnhide1Click(S); });
+  MenuItem(pm, PMColAdd1, "PMColAdd1", QStringLiteral("Add"), QString(), [this](QObject* S) { AddColumns1Click(S); });
+  MenuItem(pm, PMColInsert1, "PMColInsert1", QStringLiteral("Insert"), twin(InsertColumns1),
+           [this](QObject* S) { InsertColumns1Click(S); });
+  MenuItem(pm, PMColDelete1, "PMColDelete1", QStringLiteral("Delete"), twin(DeleteColumns1),
+           [this](QObject* S) { DeleteColumns1Click(S); });
+  MenuItem(pm, PMRowAdd1, "PMRowAdd1", QStringLiteral("Add"), twin(AddRows1), [this](QObject* S) { AddRows1Click(S); });
+  MenuItem(pm, PMRowInsert1, "PMRowInsert1", QStringLiteral("Insert"), twin(InsertRows1),
+           [this](QObject* S) { InsertRows1Click(S); });
+  MenuItem(pm, PMRowDelete1, "PMRowDelete1", QStringLiteral("Delete"), twin(DeleteRows1),
+           [this](QObject* S) { DeleteRows1Click(S); });
+  MenuItem(pm, PMHide1, "PMHide1", QStringLiteral("Hide"), twin(Hide1), [this](QObject* S) { PMHide1Click(S); });
+  MenuItem(pm, PMUnhide1, "PMUnhide1", QStringLiteral("Show"), twin(Unhide1),
+           [this](QObject* S) { PMUnhide1Click(S); });
   pm->addSeparator();
-  item(pm, PMLockPanes, "PMLockPanes", QStringLiteral("Lock Panes"), twin(LockPanes1), [this](QObject* S) { LockPanes1Click(S); });
+  MenuItem(pm, PMLockPanes, "PMLockPanes", QStringLiteral("Lock Panes"), twin(LockPanes1),
+           [this](QObject* S) { LockPanes1Click(S); });
   connect(pm, &QMenu::aboutToShow, this, [this] { WSPopupMenu1Popup(WSPopupMenu1); });
   ZVDataSheet1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ZVDataSheet1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& P) { WSPopupMenu1->popup(ZVDataSheet1->mapToGlobal(P)); });
   ZVDataSheet1->setToolTip(QStringLiteral("DataSheet grid. Double-click or press Enter to edit cells."));
   ZVDataSheet1->setStatusTip(QStringLiteral("DataSheet grid. Double-click or press Enter to edit cells."));
+}
 
-  // ---- status bar ----
+void TVX_Main::CreateStatusBar() {
   WSStatusBar = new QStatusBar(this);
   WSStatusBar->setObjectName(QStringLiteral("WSStatusBar"));
   WSStatusBar->setSizeGripEnabled(true);
@@ -800,8 +911,6 @@ void TVX_Main::CreateCommandSurface() {
   WSStatusBar->addWidget(WSStatusPanels[0]);
   WSStatusBar->addWidget(WSStatusPanels[1], 1);
   setStatusBar(WSStatusBar);
-
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ScheduleIdle(); });
 }
 
 void TVX_Main::DestroyCommandSurface() {
