@@ -232,6 +232,9 @@ TRun RunPeer(const TPeer& P, const char* Job, const QString& Path, TLayout Layou
   TRun r;
   int rows = 0, cols = 0;
   const int got = fscanf(p, "%lf %d %d %lf %d", &r.seconds, &rows, &cols, &r.memory, &r.threads);
+  // Read to the end: a peer still writing into a closed pipe fails.
+  while (std::fgetc(p) != EOF) {
+  }
   const int rc = pclose(p);
   r.ok = got == 5 && rc == 0 && rows == Rows && cols == kCols;
   return r;

@@ -65,6 +65,9 @@ TRun RunPython(const char* Code, const char* Printed) {
   if (!p) return r;
   char buf[64] = {};
   const bool got = fgets(buf, sizeof buf, p) != nullptr && std::fscanf(p, "%lf", &r.seconds) == 1;
+  // Read to the end: python3 still writing into a closed pipe fails.
+  while (std::fgetc(p) != EOF) {
+  }
   const int rc = pclose(p);
   r.ok = got && rc == 0 && std::string(buf) == std::string(Printed) + "\n";
   return r;
