@@ -123,7 +123,8 @@ std::unique_ptr<TVX_Main> NewWindow() {
 // ---- the peers, each a script run in its own process ----
 
 // Each prints one line: seconds, rows, columns, a memory figure in bytes (the process's peak for
-// a read, what a save added to the process's resident memory), its thread count.
+// a read, what a save added to the process's resident memory), its thread count. The sort is
+// timed after a sort of a few rows, so that the peer's set-up on its first call is left out.
 const char* kPandasScript = R"(import sys, time
 def status(key):
     with open("/proc/self/status") as f:
@@ -151,6 +152,7 @@ def main():
             t = time.perf_counter() - t
             mem = status("VmHWM:") - before
         else:
+            df.head(10).sort_values(df.columns[1], kind="stable")
             t = time.perf_counter()
             df = df.sort_values(df.columns[1], kind="stable")
             t = time.perf_counter() - t
@@ -183,6 +185,8 @@ if (a[1] == "read") {
     t <- now() - t
     mem <- status("VmHWM:") - before
   } else {
+    w <- d[1:10]
+    setorderv(w, names(w)[2])
     t <- now()
     setorderv(d, names(d)[2])
     t <- now() - t

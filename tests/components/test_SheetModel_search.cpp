@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
+#include <random>
 
 #include "components/SortedList.h"
 #include "components/PlainSheet.h"
@@ -175,6 +177,44 @@ TEST_F(SheetSearch, NumberKeysSortByTheirFullValue) {
       EXPECT_EQ(row, r);
     }
   }
+}
+
+// Thousands of cases against the plain order of doubles, both ways: keys of every magnitude and
+// sign, keys in one binade (their leading bits all alike), and few distinct keys (long ties).
+TEST_F(SheetSearch, ManyNumberKeysSortAsThePlainOrder) {
+  constexpr int n = 5000;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<int> exp10(-30, 30), few(0, 7);
+  const std::vector<std::pair<const char*, std::function<double()>>> kinds{
+      {"every magnitude and sign", [&] { return (unit(rng) - 0.5) * std::pow(10.0, exp10(rng)); }},
+      {"one binade", [&] { return 1 + unit(rng); }},
+      {"few distinct", [&] { return few(rng) - 3.5; }},
+  };
+  for (const auto& [name, draw] : kinds)
+    for (const TSortDirection dir : {sdAscending, sdDescending}) {
+      std::vector<double> keys(n);
+      for (double& k : keys) k = draw();
+      s.NewSheet(2, n);
+      for (int r = 1; r <= n; ++r) {
+        s.StoreNumber(1, r, keys[size_t(r - 1)]);
+        s.StoreNumber(2, r, r);
+      }
+      s.SetSortDirection(dir);
+      s.SortRows(1, 1, n);
+      std::vector<int> expected(n);
+      std::iota(expected.begin(), expected.end(), 1);
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const double x = keys[size_t(a - 1)], y = keys[size_t(b - 1)];
+        return dir == sdAscending ? x < y : x > y;
+      });
+      int wrong = 0;
+      for (int r = 1; r <= n; ++r) {
+        double row = 0;
+        wrong += !s.GetNumber(2, r, row) || row != expected[size_t(r - 1)];
+      }
+      EXPECT_EQ(wrong, 0) << name << (dir == sdAscending ? " up" : " down");
+    }
 }
 
 TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
