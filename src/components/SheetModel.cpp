@@ -1799,18 +1799,26 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   TScratchRoom<uint64_t> keyRoom(count), otherRoom(count);
   uint64_t* keys = keyRoom.data();
   const bool down = FSortDirection == sdDescending;
-  bool numbers = true, dates = true;
-  for (int r = 1; r < RowCount() && (numbers || dates); ++r) {
-    const TCellKind k = FCells.Kind(ACol, r);
-    numbers = numbers && k == ckNumber;
-    dates = dates && (k == ckDateTime || k == ckTime);
-    if (r >= FromRow && r <= ToRow) {
-      const uint64_t key = SortKeyBits(FCells.Value(ACol, r), down);
-      const auto i = static_cast<uint32_t>(r - FromRow);
-      keys[i] = (key & 0xFFFFFFFF00000000u) | i;
-      order[i] = static_cast<int>(static_cast<uint32_t>(key));
+  // The column is read in parts on threads, each telling whether all its cells were numbers or
+  // dates; each part writes the keys of its own rows only.
+  std::atomic<bool> allNumbers = true, allDates = true;
+  SplitAmongThreads(1, size_t(RowCount()), SheetThreadCount(RowCount()), [&](size_t From, size_t To) {
+    bool numbers = true, dates = true;
+    for (int r = int(From); r < int(To) && (numbers || dates); ++r) {
+      const TCellKind k = FCells.Kind(ACol, r);
+      numbers = numbers && k == ckNumber;
+      dates = dates && (k == ckDateTime || k == ckTime);
+      if (r >= FromRow && r <= ToRow) {
+        const uint64_t key = SortKeyBits(FCells.Value(ACol, r), down);
+        const auto i = static_cast<uint32_t>(r - FromRow);
+        keys[i] = (key & 0xFFFFFFFF00000000u) | i;
+        order[i] = static_cast<int>(static_cast<uint32_t>(key));
+      }
     }
-  }
+    if (!numbers) allNumbers = false;
+    if (!dates) allDates = false;
+  });
+  const bool numbers = allNumbers, dates = allDates;
   if (numbers || dates) {
     // By value in the sort's direction; equal values keep their rows' order.
     keys = SortByUpperHalves(keys, otherRoom.data(), count);

@@ -217,6 +217,39 @@ TEST_F(SheetSearch, ManyNumberKeysSortAsThePlainOrder) {
     }
 }
 
+// A column long enough to be read in parts on threads: every part's keys count, and a text in
+// the last part alone makes the column a text column.
+TEST_F(SheetSearch, LongColumnsAreReadWholeInParts) {
+  constexpr int n = 250000;
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int> draw(-1000000, 1000000);
+  std::vector<double> keys(n);
+  for (double& k : keys) k = draw(rng) / 8.0;
+  s.NewSheet(2, n);
+  for (int r = 1; r <= n; ++r) {
+    s.StoreNumber(1, r, keys[size_t(r - 1)]);
+    s.StoreNumber(2, r, r);
+  }
+  s.SortRows(1, 1, n);
+  std::vector<int> expected(n);
+  std::iota(expected.begin(), expected.end(), 1);
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](int a, int b) { return keys[size_t(a - 1)] < keys[size_t(b - 1)]; });
+  int wrong = 0;
+  for (int r = 1; r <= n; ++r) {
+    double row = 0;
+    wrong += !s.GetNumber(2, r, row) || row != expected[size_t(r - 1)];
+  }
+  EXPECT_EQ(wrong, 0);
+  // as texts "10.000" < "100.000" < "9.000"; as numbers 9 < 10 < 100
+  s.StoreNumber(1, 1, 10);
+  s.StoreNumber(1, 2, 9);
+  s.StoreNumber(1, 3, 100);
+  s.SetCell(1, n, QStringLiteral("note"));
+  s.SortRows(1, 1, 3);
+  EXPECT_EQ(s.Cells(1, 1) + s.Cells(1, 2) + s.Cells(1, 3), QStringLiteral("10.000100.0009.000"));
+}
+
 TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
   Keys({"3", "1", "2", "5", "4", "0"});
   s.TagRow(1);
