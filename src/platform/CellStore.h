@@ -40,6 +40,18 @@ bool MoveBlock(V& v, int From, int Count, int To) {
   return true;
 }
 
+// Whether Order is a permutation of From .. From + Order.size() - 1 inside Count lines.
+inline bool IsPermutation(int From, const std::vector<int>& Order, int Count) {
+  const int n = static_cast<int>(Order.size());
+  if (From < 0 || From + n > Count) return false;
+  std::vector<bool> seen(n);
+  for (int o : Order) {
+    if (o < From || o >= From + n || seen[o - From]) return false;
+    seen[o - From] = true;
+  }
+  return true;
+}
+
 // The item at From + k becomes the one that was at Order[k]; false, nothing moved, when Order is
 // not a permutation of From .. From + Order.size() - 1 inside v. The items are gathered into a
 // second array and moved back: the scattered reads of a gather do not wait on one another as the
@@ -49,13 +61,8 @@ template <class V>
 bool Permute(V& v, int From, const std::vector<int>& Order) {
   using T = typename V::value_type;
   static_assert(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>);
+  if (!IsPermutation(From, Order, static_cast<int>(v.size()))) return false;
   const int n = static_cast<int>(Order.size());
-  if (From < 0 || From + n > static_cast<int>(v.size())) return false;
-  std::vector<bool> seen(n);
-  for (int o : Order) {
-    if (o < From || o >= From + n || seen[o - From]) return false;
-    seen[o - From] = true;
-  }
   TScratchRoom<T> room(static_cast<size_t>(n));
   T* const moved = room.data();
   for (int k = 0; k < n; ++k) std::construct_at(moved + k, std::move(v[size_t(Order[size_t(k)])]));
