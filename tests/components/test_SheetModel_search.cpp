@@ -78,6 +78,30 @@ class SheetSearch : public ::testing::Test {
     for (int r = 1; r < s.RowCount(); ++r) t += s.Cells(2, r);
     return t;
   }
+  // A sheet of the keys in column 1 and each case's first row in column 2.
+  void StoreKeys(const std::vector<double>& keys) {
+    const int n = static_cast<int>(keys.size());
+    s.NewSheet(2, n);
+    for (int r = 1; r <= n; ++r) {
+      s.StoreNumber(1, r, keys[size_t(r - 1)]);
+      s.StoreNumber(2, r, r);
+    }
+  }
+  // The cases whose first rows are not in the plain order of the keys, ties in row order.
+  int CasesOutOfOrder(const std::vector<double>& keys, TSortDirection dir) {
+    std::vector<int> expected(keys.size());
+    std::iota(expected.begin(), expected.end(), 1);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      const double x = keys[size_t(a - 1)], y = keys[size_t(b - 1)];
+      return dir == sdAscending ? x < y : x > y;
+    });
+    int wrong = 0;
+    for (int r = 1; r <= int(keys.size()); ++r) {
+      double row = 0;
+      wrong += !s.GetNumber(2, r, row) || row != expected[size_t(r - 1)];
+    }
+    return wrong;
+  }
   TScopedFormatSettings fs{FixedFormatSettings()};
   TPlainSheet s;
 };
@@ -195,25 +219,10 @@ TEST_F(SheetSearch, ManyNumberKeysSortAsThePlainOrder) {
     for (const TSortDirection dir : {sdAscending, sdDescending}) {
       std::vector<double> keys(n);
       for (double& k : keys) k = draw();
-      s.NewSheet(2, n);
-      for (int r = 1; r <= n; ++r) {
-        s.StoreNumber(1, r, keys[size_t(r - 1)]);
-        s.StoreNumber(2, r, r);
-      }
+      StoreKeys(keys);
       s.SetSortDirection(dir);
       s.SortRows(1, 1, n);
-      std::vector<int> expected(n);
-      std::iota(expected.begin(), expected.end(), 1);
-      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-        const double x = keys[size_t(a - 1)], y = keys[size_t(b - 1)];
-        return dir == sdAscending ? x < y : x > y;
-      });
-      int wrong = 0;
-      for (int r = 1; r <= n; ++r) {
-        double row = 0;
-        wrong += !s.GetNumber(2, r, row) || row != expected[size_t(r - 1)];
-      }
-      EXPECT_EQ(wrong, 0) << name << (dir == sdAscending ? " up" : " down");
+      EXPECT_EQ(CasesOutOfOrder(keys, dir), 0) << name << (dir == sdAscending ? " up" : " down");
     }
 }
 
@@ -225,22 +234,9 @@ TEST_F(SheetSearch, LongColumnsAreReadWholeInParts) {
   std::uniform_int_distribution<int> draw(-1000000, 1000000);
   std::vector<double> keys(n);
   for (double& k : keys) k = draw(rng) / 8.0;
-  s.NewSheet(2, n);
-  for (int r = 1; r <= n; ++r) {
-    s.StoreNumber(1, r, keys[size_t(r - 1)]);
-    s.StoreNumber(2, r, r);
-  }
+  StoreKeys(keys);
   s.SortRows(1, 1, n);
-  std::vector<int> expected(n);
-  std::iota(expected.begin(), expected.end(), 1);
-  std::stable_sort(expected.begin(), expected.end(),
-                   [&](int a, int b) { return keys[size_t(a - 1)] < keys[size_t(b - 1)]; });
-  int wrong = 0;
-  for (int r = 1; r <= n; ++r) {
-    double row = 0;
-    wrong += !s.GetNumber(2, r, row) || row != expected[size_t(r - 1)];
-  }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(CasesOutOfOrder(keys, sdAscending), 0);
   // as texts "10.000" < "100.000" < "9.000"; as numbers 9 < 10 < 100
   s.StoreNumber(1, 1, 10);
   s.StoreNumber(1, 2, 9);
