@@ -44,6 +44,7 @@
 #include "components/ZVDataSheet.h"
 #include "datawindow/DataFile.h"
 #include "datawindow/VXMain.h"
+#include "platform/MemoryInfo.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
 
@@ -268,15 +269,18 @@ TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell) {
 
 // The limit: the file's bytes read on one thread, then every field converted with
 // std::from_chars on as many threads as the open uses, each part of whole lines into its block.
+// Its arrays are scratch rooms, as the open's cell block is: no pass of its own zeroes them, and
+// their fresh pages cost what the open's cost.
 TRun ReadFromCharsLimit(const QString& Path, int Rows) {
   TRun r;
   const auto t0 = std::chrono::steady_clock::now();
   std::FILE* f = std::fopen(Path.toStdString().c_str(), "rb");
   if (!f) return r;
   std::fseek(f, 0, SEEK_END);
-  std::vector<char> bytes(size_t(std::ftell(f)));
+  const size_t fileSize = size_t(std::ftell(f));
   std::fseek(f, 0, SEEK_SET);
-  const size_t size = std::fread(bytes.data(), 1, bytes.size(), f);
+  TScratchRoom<char> bytes(fileSize);
+  const size_t size = std::fread(bytes.data(), 1, fileSize, f);
   std::fclose(f);
   const char* const begin = bytes.data();
   const char* const end = begin + size;
@@ -290,27 +294,29 @@ TRun ReadFromCharsLimit(const QString& Path, int Rows) {
     cuts.push_back(c == end ? end : c + 1);
   }
   cuts.push_back(end);
-  std::vector<std::vector<double>> blocks(threads);
+  // A field and its separator take two bytes at least.
+  TScratchRoom<double> values(size / 2 + threads);
+  std::vector<size_t> counts(threads);
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t)
     pool.emplace_back([&, t] {
-      std::vector<double>& values = blocks[t];
-      values.reserve(size_t(Rows) * kCols / threads + kCols);
+      double* out = values.data() + (cuts[t] - begin) / 2 + t;
       const char* p = cuts[t];
       const char* const stop = cuts[t + 1];
+      size_t k = 0;
       while (p < stop) {
         while (p < stop && (*p == '\t' || *p == ',' || *p == '\r' || *p == '\n')) ++p;
         if (p == stop) break;
-        double v = 0;
-        const auto res = std::from_chars(p, stop, v);
+        const auto res = std::from_chars(p, stop, out[k]);
         if (res.ec != std::errc()) break;
-        values.push_back(v);
+        ++k;
         p = res.ptr;
       }
+      counts[t] = k;
     });
   for (std::thread& t : pool) t.join();
   size_t count = 0;
-  for (const auto& b : blocks) count += b.size();
+  for (size_t c : counts) count += c;
   r.seconds = Seconds(t0);
   r.threads = int(threads);
   r.ok = count == size_t(Rows) * kCols;
