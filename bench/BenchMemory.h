@@ -26,6 +26,8 @@ inline double StatusBytes(const std::string& Key) {
 inline void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // The peak of resident memory since the last reset.
 inline double PeakRss() { return StatusBytes("VmHWM:"); }
+// Resident memory now.
+inline double Resident() { return StatusBytes("VmRSS:"); }
 // Anonymous memory resident now.
 inline double AnonResident() { return StatusBytes("RssAnon:"); }
 

@@ -1,6 +1,8 @@
-// Speed of the script interpreter on a loop of 10 million iterations with integer and float
-// arithmetic and an array update, with the same loop in the system's python3 for reference.
-// The goal: the script engine is no slower than python3.
+// Speed of the script interpreter beside the system's python3 (/usr/bin/python3) on the same
+// jobs, run in turn round by round (BenchRounds.h; x_python3 is the script's time / python3's):
+// a loop of 10 million iterations with integer and float arithmetic and an array update, a
+// string built by 1 M appends, an array grown to 1 M elements. python3 is timed inside its
+// process, start-up left out. The goals: each job at most 1.0 x python3.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -8,9 +10,12 @@
 #include <cstdio>
 #include <string>
 
+#include "BenchRounds.h"
 #include "platform/script/ScriptEngine.h"
 
 namespace {
+
+using benchrounds::TRun;
 
 const char* kScript = R"(
 var a: array of Float;
@@ -27,8 +32,9 @@ PrintLn(s);
 )";
 
 // In a function, where python3 keeps its variables in fast locals, as a script keeps its own.
+// Each python3 job is a function main() returning what it prints.
 const char* kPython = R"(
-def loop():
+def main():
     a = [0.0] * 1000
     s = 0
     f = 0.0
@@ -37,48 +43,52 @@ def loop():
         f = f + i * 0.5
         a[i % 1000] = a[i % 1000] + f
     return s
-print(loop())
 )";
 
-// Runs the script once per iteration and checks what it printed.
-void RunScript(benchmark::State& state, const char* script, const char* printed) {
+// One run of the script, timed, checked against what it must print.
+TRun RunScript(TScriptProgram& Prog, const char* Printed) {
+  TRun r;
+  const auto t0 = std::chrono::steady_clock::now();
+  Prog.Execute(0);
+  r.seconds = benchrounds::Seconds(t0);
+  r.ok = Prog.ResultText() == QString::fromLatin1(Printed) + "\r\n";
+  return r;
+}
+
+// One run of python3 on the code's main(), timed inside the process, checked against what it
+// must print.
+TRun RunPython(const char* Code, const char* Printed) {
+  const std::string cmd = std::string("/usr/bin/python3 -c '") + Code +
+                          "\nimport time\nt = time.perf_counter()\nr = main()\nt = time.perf_counter() - t\nprint(r)\nprint(t)\n'";
+  TRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[64] = {};
+  const bool got = fgets(buf, sizeof buf, p) != nullptr && std::fscanf(p, "%lf", &r.seconds) == 1;
+  // Read to the end: python3 still writing into a closed pipe fails.
+  while (std::fgetc(p) != EOF) {
+  }
+  const int rc = pclose(p);
+  r.ok = got && rc == 0 && std::string(buf) == std::string(Printed) + "\n";
+  return r;
+}
+
+// The script and python3 in turn, round by round.
+void ScriptBesidePython(benchmark::State& state, const char* Script, const char* Python, const char* Printed) {
   TScriptEngine engine;
-  auto prog = engine.Compile(QString::fromLatin1(script));
+  auto prog = engine.Compile(QString::fromLatin1(Script));
   if (prog->HasErrors()) {
     state.SkipWithError("script did not compile");
     return;
   }
-  for (auto _ : state) {
-    prog->Execute(0);
-    if (prog->ResultText() != QString::fromLatin1(printed) + "\r\n") state.SkipWithError("wrong script result");
-  }
+  benchrounds::RunRounds(state, {{"script", [&] { return RunScript(*prog, Printed); }},
+                                 {"python3", [&] { return RunPython(Python, Printed); }}});
 }
 
-// Runs /usr/bin/python3 on the code once per iteration, start-up included, and checks what it printed.
-// The work is another process's: its benchmarks are timed on the wall clock.
-void RunPython(benchmark::State& state, const char* code, const char* printed) {
-  const std::string cmd = std::string("/usr/bin/python3 -c '") + code + "'";
-  for (auto _ : state) {
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-      state.SkipWithError("python3 could not be started");
-      return;
-    }
-    char buf[64] = {};
-    const bool got = fgets(buf, sizeof buf, p) != nullptr;
-    const int rc = pclose(p);
-    if (!got || rc != 0 || std::string(buf) != std::string(printed) + "\n") state.SkipWithError("python3 failed");
-  }
-}
-
-void BM_ScriptLoop10M(benchmark::State& state) { RunScript(state, kScript, "29999994"); }
-BENCHMARK(BM_ScriptLoop10M)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_Python3Loop10M(benchmark::State& state) { RunPython(state, kPython, "29999994"); }
-BENCHMARK(BM_Python3Loop10M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+void BM_ScriptLoop10M(benchmark::State& state) { ScriptBesidePython(state, kScript, kPython, "29999994"); }
+BENCHMARK(BM_ScriptLoop10M)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Building a 1 M-character string by appends, one character at a time: linear, not quadratic.
-// The goal: under 0.5 s.
 const char* kAppendScript = R"(
 var s: String;
 var i: Integer;
@@ -89,16 +99,14 @@ PrintLn(Length(s));
 
 // In a function, where python3 appends in place too (at module level it copies every time).
 const char* kAppendPython = R"(
-def build():
+def main():
     s = ""
     for i in range(1, 1000001):
         s = s + chr(65 + i % 26)
-    return s
-print(len(build()))
+    return len(s)
 )";
 
-// Growing an array to 1 M elements by one element at a time. The goal: within 2x of python3's
-// list.append.
+// Growing an array to 1 M elements by one element at a time, beside python3's list.append.
 const char* kGrowScript = R"(
 var a: array of Integer;
 var i: Integer;
@@ -111,25 +119,20 @@ PrintLn(Length(a));
 )";
 
 const char* kGrowPython = R"(
-def build():
+def main():
     a = []
     for i in range(1000000):
         a.append(i)
-    return a
-print(len(build()))
+    return len(a)
 )";
 
-void BM_ScriptGrowArray1M(benchmark::State& state) { RunScript(state, kGrowScript, "1000000"); }
-BENCHMARK(BM_ScriptGrowArray1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ScriptGrowArray1M(benchmark::State& state) {
+  ScriptBesidePython(state, kGrowScript, kGrowPython, "1000000");
+}
+BENCHMARK(BM_ScriptGrowArray1M)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-void BM_Python3GrowList1M(benchmark::State& state) { RunPython(state, kGrowPython, "1000000"); }
-BENCHMARK(BM_Python3GrowList1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_ScriptAppend1M(benchmark::State& state) { RunScript(state, kAppendScript, "1000000"); }
-BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_Python3Append1M(benchmark::State& state) { RunPython(state, kAppendPython, "1000000"); }
-BENCHMARK(BM_Python3Append1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+void BM_ScriptAppend1M(benchmark::State& state) { ScriptBesidePython(state, kAppendScript, kAppendPython, "1000000"); }
+BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Compiling a script of a few hundred lines (the editor compiles on every run).
 void BM_CompileMediumScript(benchmark::State& state) {

@@ -151,6 +151,14 @@ void BM_SaveToStrings(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToStrings)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// A number text of mixed magnitude and length drawn afresh for every cell, so that a column's
+// keys do not repeat (the 65,536 shared texts come back every 16,384 rows of 20 variables).
+QString FreshNumberText(std::mt19937& Rng, int K) {
+  std::uniform_real_distribution<double> mant(0.0, 1.0);
+  std::uniform_int_distribution<int> mag(-3, 4);
+  return QString::number(mant(Rng) * std::pow(10.0, mag(Rng)), 'g', 5 + K % 6);
+}
+
 // Sorting all 100,000 cases on one variable, undo snapshot included; each run sorts on another
 // column, so the rows are really reordered every time. Column kCols holds one text, which makes
 // its sort compare display texts.
@@ -158,7 +166,10 @@ TZVDataSheet& SortSheet() {
   static TZVDataSheet* s = [] {
     auto* sheet = new TZVDataSheet();
     sheet->NewSheet(kCols, kRows);
-    Fill(*sheet);
+    std::mt19937 rng(7);
+    int k = 0;
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kCols; ++c) sheet->SetCell(c, r, FreshNumberText(rng, k++));
     sheet->SetCell(kCols, 1, QStringLiteral("text"));
     return sheet;
   }();
@@ -351,19 +362,21 @@ void BM_CutWholeColumns1M(benchmark::State& state) {
 BENCHMARK(BM_CutWholeColumns1M)->ArgName("undo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->UseRealTime();
 
-// The first sort of 1,000,000 cases of four number variables just loaded from text, as after
+// The first sort of 1,000,000 cases of 20 number variables just loaded from text, as after
 // File > Open, and the next sort of the same sheet (on another variable): the first may cost no
-// more than the next. The variables are drawn independently, so that the first sort leaves the
-// next one's keys as shuffled as they were.
+// more than the next. Every cell is drawn on its own, so that the first sort leaves the next
+// one's keys as shuffled as they were. Its peers: BM_SortAfterOpen of bench_open.
 const QStringList& MillionCaseLines() {
   static const QStringList lines = [] {
-    const QStringList& t = NumberTexts();
     std::mt19937 rng(11);
-    auto any = [&] { return t[int(rng() & 65535)]; };
-    QStringList l{QStringLiteral("A\tB\tC\tD")};
+    QStringList l;
+    QString names;
+    for (int c = 1; c <= kCols; ++c) names += (c > 1 ? QStringLiteral("\tV") : QStringLiteral("V")) + QString::number(c);
+    l << names;
+    int k = 0;
     for (int r = 0; r < 1000000; ++r) {
-      QString line = any();
-      for (int c = 1; c < 4; ++c) line += QLatin1Char('\t') + any();
+      QString line = FreshNumberText(rng, k++);
+      for (int c = 1; c < kCols; ++c) line += QLatin1Char('\t') + FreshNumberText(rng, k++);
       l << line;
     }
     return l;

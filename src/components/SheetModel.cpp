@@ -1966,6 +1966,33 @@ void TSheetModel::ClearSelection() {
 
 // ---- row sort ----
 
+namespace {
+
+// Sorts the N words by their upper halves, equal ones keeping their order: counting sorts of 11,
+// 11 and 10 bits, lowest first, between Words and Other. Three linear passes over a million words
+// take a fraction of a comparison sort's time; a digit that all words share is skipped. Returns
+// the one of the two that holds the sorted words.
+uint64_t* SortByUpperHalves(uint64_t* Words, uint64_t* Other, size_t N) {
+  constexpr int kDigitBits = 11;
+  constexpr size_t kBuckets = size_t(1) << kDigitBits;
+  constexpr int kDigits = 3;
+  std::vector<size_t> counts(kDigits * kBuckets);
+  auto digit = [](uint64_t w, int d) { return size_t(w >> (32 + kDigitBits * d)) & (kBuckets - 1); };
+  for (size_t k = 0; k < N; ++k)
+    for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + digit(Words[k], d)];
+  for (int d = 0; d < kDigits; ++d) {
+    size_t* c = counts.data() + d * kBuckets;
+    if (c[digit(Words[0], d)] == N) continue;
+    size_t at = 0;
+    for (size_t b = 0; b < kBuckets; ++b) at += std::exchange(c[b], at);
+    for (size_t k = 0; k < N; ++k) Other[c[digit(Words[k], d)]++] = Words[k];
+    std::swap(Words, Other);
+  }
+  return Words;
+}
+
+}  // namespace
+
 TSortKeyKind TSheetModel::GetSortKeyKind(int ACol) const {
   bool numbers = true, dates = true;
   for (int r = 1; r < RowCount() && (numbers || dates); ++r) {
@@ -1997,34 +2024,44 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   // value's sort key (SortKeyBits) is split in halves: the upper one sorts in one word with the
   // row's offset, the lower one waits in order, which is filled with the rows only at the end.
   // Fresh memory is slow to touch the first time: these two arrays of n words take half of what
-  // pairs of value and row took.
-  std::vector<uint64_t> keys(static_cast<size_t>(n));
+  // pairs of value and row took; the keys and the sort's second array are scratch rooms.
+  const size_t count = static_cast<size_t>(n);
+  TScratchRoom<uint64_t> keyRoom(count), otherRoom(count);
+  uint64_t* keys = keyRoom.data();
   const bool down = FSortDirection == sdDescending;
-  bool numbers = true, dates = true;
-  for (int r = 1; r < RowCount() && (numbers || dates); ++r) {
-    const TCellKind k = FCells.Kind(ACol, r);
-    numbers = numbers && k == ckNumber;
-    dates = dates && (k == ckDateTime || k == ckTime);
-    if (r >= FromRow && r <= ToRow) {
-      const uint64_t key = SortKeyBits(FCells.Value(ACol, r), down);
-      const auto i = static_cast<uint32_t>(r - FromRow);
-      keys[i] = (key & 0xFFFFFFFF00000000u) | i;
-      order[i] = static_cast<int>(static_cast<uint32_t>(key));
+  // The column is read in parts on threads, each telling whether all its cells were numbers or
+  // dates; each part writes the keys of its own rows only.
+  std::atomic<bool> allNumbers = true, allDates = true;
+  SplitAmongThreads(1, size_t(RowCount()), SheetThreadCount(RowCount()), [&](size_t From, size_t To) {
+    bool numbers = true, dates = true;
+    for (int r = int(From); r < int(To) && (numbers || dates); ++r) {
+      const TCellKind k = FCells.Kind(ACol, r);
+      numbers = numbers && k == ckNumber;
+      dates = dates && (k == ckDateTime || k == ckTime);
+      if (r >= FromRow && r <= ToRow) {
+        const uint64_t key = SortKeyBits(FCells.Value(ACol, r), down);
+        const auto i = static_cast<uint32_t>(r - FromRow);
+        keys[i] = (key & 0xFFFFFFFF00000000u) | i;
+        order[i] = static_cast<int>(static_cast<uint32_t>(key));
+      }
     }
-  }
+    if (!numbers) allNumbers = false;
+    if (!dates) allDates = false;
+  });
+  const bool numbers = allNumbers, dates = allDates;
   if (numbers || dates) {
     // By value in the sort's direction; equal values keep their rows' order.
-    std::sort(keys.begin(), keys.end());
+    keys = SortByUpperHalves(keys, otherRoom.data(), count);
     // Where upper halves tie: by the lower halves, then the rows.
-    for (size_t a = 0; a < keys.size();) {
+    for (size_t a = 0; a < count;) {
       size_t b = a + 1;
-      while (b < keys.size() && (keys[b] >> 32) == (keys[a] >> 32)) ++b;
+      while (b < count && (keys[b] >> 32) == (keys[a] >> 32)) ++b;
       if (b - a > 1) {
         for (size_t k = a; k < b; ++k) {
           const auto i = static_cast<uint32_t>(keys[k]);
           keys[k] = uint64_t(static_cast<uint32_t>(order[i])) << 32 | i;
         }
-        std::sort(keys.begin() + std::ptrdiff_t(a), keys.begin() + std::ptrdiff_t(b));
+        std::sort(keys + a, keys + b);
       }
       a = b;
     }

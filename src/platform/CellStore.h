@@ -3,9 +3,12 @@
 // is needed to use them.
 #include <QString>
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Classes.h"
+#include "platform/MemoryInfo.h"
 
 struct TGridCoord {
   int X = 0;
@@ -37,43 +40,35 @@ bool MoveBlock(V& v, int From, int Count, int To) {
   return true;
 }
 
-// The item at From + k becomes the one that was at Order[k]; false, nothing moved, when Order is
-// not a permutation of From .. From + Order.size() - 1 inside v. In place, cycle by cycle: a
-// permutation of a million lines takes no second array of them (fresh memory is slow to touch).
-template <class V>
-bool Permute(V& v, int From, const std::vector<int>& Order) {
+// Whether Order is a permutation of From .. From + Order.size() - 1 inside Count lines.
+inline bool IsPermutation(int From, const std::vector<int>& Order, int Count) {
   const int n = static_cast<int>(Order.size());
-  if (From < 0 || From + n > static_cast<int>(v.size())) return false;
+  if (From < 0 || From + n > Count) return false;
   std::vector<bool> seen(n);
   for (int o : Order) {
     if (o < From || o >= From + n || seen[o - From]) return false;
     seen[o - From] = true;
   }
-  // seen now marks the places not yet filled. The item a few steps further along the cycle is
-  // fetched while this one moves: the steps of a long cycle land anywhere in a large array.
-  constexpr int kAhead = 8;
-  for (int start = 0; start < n; ++start) {
-    if (!seen[start]) continue;
-    typename V::value_type held = std::move(v[From + start]);
-    int ahead = start;
-    for (int k = 0; k < kAhead && (k == 0 || ahead != start); ++k) {
-      ahead = Order[ahead] - From;
-      __builtin_prefetch(v.data() + From + ahead, 1);
-    }
-    for (int j = start;;) {
-      seen[j] = false;
-      const int src = Order[j] - From;
-      if (src == start) {
-        v[From + j] = std::move(held);
-        break;
-      }
-      if (ahead != start) {
-        ahead = Order[ahead] - From;
-        __builtin_prefetch(v.data() + From + ahead, 1);
-      }
-      v[From + j] = std::move(v[From + src]);
-      j = src;
-    }
+  return true;
+}
+
+// The item at From + k becomes the one that was at Order[k]; false, nothing moved, when Order is
+// not a permutation of From .. From + Order.size() - 1 inside v. The items are gathered into a
+// second array and moved back: the scattered reads of a gather do not wait on one another as the
+// steps of a cycle do, so a million lines move several times faster. The array is had before
+// anything moves, and moves cannot fail: no half-moved lines.
+template <class V>
+bool Permute(V& v, int From, const std::vector<int>& Order) {
+  using T = typename V::value_type;
+  static_assert(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>);
+  if (!IsPermutation(From, Order, static_cast<int>(v.size()))) return false;
+  const int n = static_cast<int>(Order.size());
+  TScratchRoom<T> room(static_cast<size_t>(n));
+  T* const moved = room.data();
+  for (int k = 0; k < n; ++k) std::construct_at(moved + k, std::move(v[size_t(Order[size_t(k)])]));
+  for (int k = 0; k < n; ++k) {
+    v[size_t(From + k)] = std::move(moved[k]);
+    std::destroy_at(moved + k);
   }
   return true;
 }

@@ -32,6 +32,11 @@ bool TLineSizes::Move(int From, int Count, int To) {
 }
 
 bool TLineSizes::Permute(int From, const std::vector<int>& Order) {
+  // Lines all of one size, as a sorted sheet's cases mostly are, stay as they are.
+  const auto first = m_sizes.begin() + std::clamp(From, 0, Count());
+  const auto last = first + std::min<std::ptrdiff_t>(std::ptrdiff_t(Order.size()), m_sizes.end() - first);
+  if (first != last && std::all_of(first, last, [&](int Size) { return Size == *first; }))
+    return GridLines::IsPermutation(From, Order, Count());
   if (!GridLines::Permute(m_sizes, From, Order)) return false;
   Rebuild();
   return true;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
+#include <new>
 
 // The bytes this process can still allocate: the least of the room left under its address-space
 // limit, the memory and swap the system has available and the room its memory control group
@@ -39,3 +40,31 @@ void FreeZeroed(void* Block, size_t Bytes);
 // Makes a block of AllocateZeroed all zero again; a large one gives its pages back instead of
 // writing them.
 void ZeroAgain(void* Block, size_t Bytes);
+
+// Room for Count items of T for a pass's scratch array. A large one (4 MB on) is a block of AllocateZeroed:
+// in huge pages, its fresh pages cost a first pass far less; a small one comes from the heap,
+// which gives a later pass the same pages again. std::bad_alloc when the memory is not there.
+// Nothing is constructed there: items put there are destroyed by whoever put them.
+template <class T>
+class TScratchRoom {
+ public:
+  explicit TScratchRoom(size_t Count)
+      : m_bytes(Count * sizeof(T)),
+        m_data(static_cast<T*>(Large() ? AllocateZeroed(m_bytes) : ::operator new(m_bytes))) {
+    if (!m_data) throw std::bad_alloc();
+  }
+  ~TScratchRoom() {
+    if (Large())
+      FreeZeroed(m_data, m_bytes);
+    else
+      ::operator delete(m_data);
+  }
+  TScratchRoom(const TScratchRoom&) = delete;
+  TScratchRoom& operator=(const TScratchRoom&) = delete;
+  T* data() const { return m_data; }
+
+ private:
+  bool Large() const { return m_bytes >= (size_t(4) << 20); }
+  size_t m_bytes;
+  T* m_data;
+};

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
+#include <random>
 
 #include "components/SortedList.h"
 #include "components/PlainSheet.h"
@@ -75,6 +77,30 @@ class SheetSearch : public ::testing::Test {
     QString t;
     for (int r = 1; r < s.RowCount(); ++r) t += s.Cells(2, r);
     return t;
+  }
+  // A sheet of the keys in column 1 and each case's first row in column 2.
+  void StoreKeys(const std::vector<double>& keys) {
+    const int n = static_cast<int>(keys.size());
+    s.NewSheet(2, n);
+    for (int r = 1; r <= n; ++r) {
+      s.StoreNumber(1, r, keys[size_t(r - 1)]);
+      s.StoreNumber(2, r, r);
+    }
+  }
+  // The cases whose first rows are not in the plain order of the keys, ties in row order.
+  int CasesOutOfOrder(const std::vector<double>& keys, TSortDirection dir) {
+    std::vector<int> expected(keys.size());
+    std::iota(expected.begin(), expected.end(), 1);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      const double x = keys[size_t(a - 1)], y = keys[size_t(b - 1)];
+      return dir == sdAscending ? x < y : x > y;
+    });
+    int wrong = 0;
+    for (int r = 1; r <= int(keys.size()); ++r) {
+      double row = 0;
+      wrong += !s.GetNumber(2, r, row) || row != expected[size_t(r - 1)];
+    }
+    return wrong;
   }
   TScopedFormatSettings fs{FixedFormatSettings()};
   TPlainSheet s;
@@ -175,6 +201,49 @@ TEST_F(SheetSearch, NumberKeysSortByTheirFullValue) {
       EXPECT_EQ(row, r);
     }
   }
+}
+
+// Thousands of cases against the plain order of doubles, both ways: keys of every magnitude and
+// sign, keys in one binade (their leading bits all alike), and few distinct keys (long ties).
+TEST_F(SheetSearch, ManyNumberKeysSortAsThePlainOrder) {
+  constexpr int n = 5000;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<int> exp10(-30, 30), few(0, 7);
+  const std::vector<std::pair<const char*, std::function<double()>>> kinds{
+      {"every magnitude and sign", [&] { return (unit(rng) - 0.5) * std::pow(10.0, exp10(rng)); }},
+      {"one binade", [&] { return 1 + unit(rng); }},
+      {"few distinct", [&] { return few(rng) - 3.5; }},
+  };
+  for (const auto& [name, draw] : kinds)
+    for (const TSortDirection dir : {sdAscending, sdDescending}) {
+      std::vector<double> keys(n);
+      for (double& k : keys) k = draw();
+      StoreKeys(keys);
+      s.SetSortDirection(dir);
+      s.SortRows(1, 1, n);
+      EXPECT_EQ(CasesOutOfOrder(keys, dir), 0) << name << (dir == sdAscending ? " up" : " down");
+    }
+}
+
+// A column long enough to be read in parts on threads: every part's keys count, and a text in
+// the last part alone makes the column a text column.
+TEST_F(SheetSearch, LongColumnsAreReadWholeInParts) {
+  constexpr int n = 250000;
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int> draw(-1000000, 1000000);
+  std::vector<double> keys(n);
+  for (double& k : keys) k = draw(rng) / 8.0;
+  StoreKeys(keys);
+  s.SortRows(1, 1, n);
+  EXPECT_EQ(CasesOutOfOrder(keys, sdAscending), 0);
+  // as texts "10.000" < "100.000" < "9.000"; as numbers 9 < 10 < 100
+  s.StoreNumber(1, 1, 10);
+  s.StoreNumber(1, 2, 9);
+  s.StoreNumber(1, 3, 100);
+  s.SetCell(1, n, QStringLiteral("note"));
+  s.SortRows(1, 1, 3);
+  EXPECT_EQ(s.Cells(1, 1) + s.Cells(1, 2) + s.Cells(1, 3), QStringLiteral("10.000100.0009.000"));
 }
 
 TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {

@@ -144,6 +144,15 @@ TEST(GridGeometry, CountsSizesFixedLinesSelectionAndScrollStayConsistent) {
                     g.MoveRows(0, 1, 1)});
        },
        {5, 2, 1, 1, {64, 64, 20, 64, 10}, {24, 24}, {1, 1, 1, 1}, {1, 1}, 1, 1, "10101"}},
+      {"lines all of one size are permuted too; a bad order is refused all the same",
+       [](TGridGeometry& g, std::string& s) {
+         g.SetSize(2, 6);
+         s += Said({g.PermuteRows(1, {3, 1, 2}), g.PermuteRows(1, {1, 1, 2}), g.PermuteRows(4, {4, 5, 6}),
+                    g.PermuteRows(1, {1, 2, 7})});
+         g.SetRowHeights(2, 30);
+         s += Said({g.PermuteRows(1, {3, 1, 2}), g.PermuteRows(2, {2, 2})});
+       },
+       {2, 6, 1, 1, {64, 64}, {24, 24, 24, 30, 24, 24}, {1, 1, 1, 1}, {1, 1}, 1, 1, "100010"}},
   };
   for (const TGeomCase& c : cases) {
     SCOPED_TRACE(c.Name);

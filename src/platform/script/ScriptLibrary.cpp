@@ -302,7 +302,7 @@ NativeTable SystemNatives() {
   F("Chr", [](N& n) {
     const int64_t c = n.Arg(0).i;
     if (c < 0 || c > 0xFFFF) Fail(QString("Invalid character code (%1)").arg(c));
-    return Value::FromStr(QString(QChar(char16_t(c))));
+    return CharStr(n.c, char16_t(c));
   });
   F("SameText", [](N& n) {
     return Value::FromBool(StrRef(n.Arg(0)).compare(StrRef(n.Arg(1)), Qt::CaseInsensitive) == 0);

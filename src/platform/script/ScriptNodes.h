@@ -40,6 +40,16 @@ inline Value MakeStr(Ctx& c, QString s, int pos) {
   return Value::FromStr(s);
 }
 
+// A one-character string. Those of the codes below 256 are made once a run and shared, since
+// scripts build texts a character at a time; a shared string is copied before it is changed.
+inline Value CharStr(Ctx& c, char16_t ch) {
+  if (ch >= 256) return Value::FromStr(QString(QChar(ch)));
+  if (c.chars.empty()) c.chars.resize(256);
+  Value& v = c.chars[ch];
+  if (!v.h) v = Value::FromStr(QString(QChar(ch)));
+  return v;
+}
+
 // ---- constants and variables ----
 struct NoHold {};
 
@@ -385,7 +395,7 @@ struct StrIndex : Expr {
     Value s = base->eval(c);
     const QString& str = StrRef(s);
     if (i < 1 || i > str.size()) RaiseError(c, QString("String index out of range (%1)").arg(i), pos);
-    return Value::FromStr(QString(str[qsizetype(i - 1)]));
+    return CharStr(c, str[qsizetype(i - 1)].unicode());
   }
 };
 

@@ -190,6 +190,7 @@ struct Ctx {
   ObjObj* live = nullptr;       // head of the list of live objects
   int64_t heapBase = 0;         // HeapBytes() when the run started
   int64_t heapLimit = INT64_MAX;  // bytes the run's data may take beyond that
+  std::vector<Value> chars;       // the one-character strings of codes below 256, made when first asked for
 };
 
 // A script exception on its way out: the exception object and where it was raised.

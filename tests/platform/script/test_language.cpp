@@ -233,6 +233,20 @@ const Case kCases[] = {
      "procedure Outer; var s: String; procedure Inner; begin s := s + 'i'; end;\n"
      "begin s := 'o'; Inner; Inner; PrintLn(s); end;\nPrintLn(F); Outer;",
      "123\noii\n", ""},
+    {"one-character strings of Chr and of indexing stay apart when changed",
+     "var a := Chr(65); var b := Chr(65); a := a + 'x'; b[1] := 'B'; PrintLn(a + ' ' + b + ' ' + Chr(65));\n"
+     "var s := 'abc'; var t := s[2]; t := t + 'z'; var u := s[2]; u[1] := 'Q'; PrintLn(s + ' ' + t + ' ' + u + ' ' + s[2]);\n"
+     "procedure P(var x: String); begin x[1] := 'z'; x := x + 'y'; end;\n"
+     "var c := Chr(97); var d := c; P(c); PrintLn(c + ' ' + d + ' ' + Chr(97));\n"
+     "function F: String; begin Result := Chr(70); end;\nvar g := F; g := g + 'f'; g[1] := 'g'; PrintLn(g + F);\n"
+     "var w := Chr(960); var v := w; w := w + Chr(960); PrintLn(Length(w) * 10 + Length(v));",
+     "Ax B A\nabc bz Q b\nzy a a\ngfF\n21\n", ""},
+    {"a text built from Chr and indexing, then changed, leaves its sources",
+     "var s, t: String; var i: Integer;\n"
+     "for i := 1 to 5 do s := s + Chr(64 + i);\n"
+     "for i := 5 downto 1 do t := t + s[i];\n"
+     "t[1] := '*'; s := s + t; PrintLn(s + ' ' + t + ' ' + Chr(69) + s[5]);",
+     "ABCDE*DCBA *DCBA EE\n", ""},
     {"an append beyond the length limit stops at its '+'",
      "var s := StringOfChar('x', 33554430);\ns := s + 'ab'; PrintLn(Length(s));\ns := s + '' + 'c';",
      "33554432\n", "Runtime Error: String too long [line: 3, column: 13]"},
