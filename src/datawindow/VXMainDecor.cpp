@@ -221,10 +221,10 @@ void TVX_Main::ZVDataSheet1DrawCell(QObject*, int ACol, int ARow, const TRect& R
     int led = 1;
     if (!graphs->Engine().FCaseTagged[r]) {
       led = 3;
-    } else if (graphs->Engine().FPlotPage == 2) {
-      if (graphs->Engine().FPlotState != 0 && r < graphs->Engine().FTriPoints.size())
+    } else if (graphs->Engine().FPlotPage == ppTriangularPlot) {
+      if (graphs->Engine().FPlotState != psNotEnoughVariables && r < graphs->Engine().FTriPoints.size())
         led = light(graphs->Engine().FTriPoints[r].Plottable, graphs->Engine().FTriPoints[r].Negative);
-    } else if (graphs->Engine().FPlotState == 2 && r < graphs->Engine().FTetPoints.size()) {
+    } else if (graphs->Engine().FPlotState == psTetrahedral && r < graphs->Engine().FTetPoints.size()) {
       led = light(graphs->Engine().FTetPoints[r].Plottable, graphs->Engine().FTetPoints[r].Negative);
     }
     if (led < static_cast<int>(WSRowLeds.size())) p->drawImage(Rect.Left + 3, Rect.Top + H - 4, WSRowLeds[size_t(led)]);

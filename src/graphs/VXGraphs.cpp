@@ -212,7 +212,7 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
 
   FEngine.BuildTickTables();
 
-  FEngine.SetPlotPage(static_cast<uint8_t>(std::max(0, GTabSet->currentIndex())));
+  FEngine.SetPlotPage(static_cast<TPlotPage>(std::max(0, GTabSet->currentIndex())));
   // The engine says what a change of its settings or view needs; the window does it.
   FEngine.OnChange = [this](unsigned Changes) {
     if (Changes & pcRecompute)
@@ -525,7 +525,7 @@ void TVX_Graphs::SaveWarningsLog(const QStringList& Log) {
 void TVX_Graphs::UpdatePlotState() {
   FEngine.ComputePlotState();
 
-  if (FEngine.FPlotState == 1 || FEngine.FPlotState == 2) {
+  if (FEngine.FPlotState == psTriangular || FEngine.FPlotState == psTetrahedral) {
     if (FEngine.FLogWarnings) FEngine.StartWarningsLog(Host ? Host->FileName() : QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The log is saved and the cursor restored also when a computation fails.

@@ -260,7 +260,7 @@ class TVX_Graphs : public QMainWindow {
   void GToolbar1Click(QObject* Sender);
   void PUGotoSelectedClick(QObject* Sender);
   void GTabSetChange(QObject* Sender, int NewTab, bool& AllowChange);
-  void SetPlotPage(uint8_t Page);
+  void SetPlotPage(TPlotPage Page);
 
   // ---- mouse and point selection ----
   void GPaintBoxMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

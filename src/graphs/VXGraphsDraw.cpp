@@ -179,7 +179,7 @@ void TPlotEngine::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool Infini
   }
   bool negative = false;
   if (known) {
-    if (FPlotPage == 2)
+    if (FPlotPage == ppTriangularPlot)
       negative = static_cast<size_t>(Row) < FTriPoints.size() && FTriPoints[Row].Negative;
     else
       negative = static_cast<size_t>(Row) < FTetPoints.size() && FTetPoints[Row].Negative;
@@ -462,7 +462,7 @@ void TPlotEngine::DrawTriDiagram(TCanvas& Canvas) {
   const int gap = RoundInt(6 * FPageScale);
   QString label[3];
   for (int i = 0; i < 3; ++i)
-    label[i] = FPlotState == 0 ? QString(QLatin1Char(static_cast<char>('A' + i))) : ApexLabel(i);
+    label[i] = FPlotState == psNotEnoughVariables ? QString(QLatin1Char(static_cast<char>('A' + i))) : ApexLabel(i);
   Canvas.TextOut(A.X + gap, A.Y, label[0]);
   Canvas.TextOut(B.X - Canvas.TextWidth(label[1]) / 2, B.Y - Canvas.TextHeight(QStringLiteral("H")) - gap, label[1]);
   Canvas.TextOut(C.X - Canvas.TextWidth(label[2]) - gap, C.Y, label[2]);
@@ -482,9 +482,9 @@ void TPlotEngine::DrawTriPoints(TCanvas& Canvas) {
 }
 
 void TPlotEngine::DrawTriangularPlot(TCanvas& Canvas) {
-  if (FPlotState != 0 && FViewRegions && FHasLineVar) DrawLineSets2D(Canvas);
+  if (FPlotState != psNotEnoughVariables && FViewRegions && FHasLineVar) DrawLineSets2D(Canvas);
   if (FViewDiagram) DrawTriDiagram(Canvas);
-  if (FPlotState == 0) return;
+  if (FPlotState == psNotEnoughVariables) return;
   if (FVarInset) DrawVarInset(Canvas);
   if (FViewTieLines && FHasTieVar) DrawTieSets2D(Canvas);
   if (FViewPoints) DrawTriPoints(Canvas);
@@ -495,7 +495,7 @@ void TPlotEngine::DrawTriangularPlot(TCanvas& Canvas) {
 
 void TPlotEngine::DrawVarInset(TCanvas& Canvas) {
   if (!PlotSheet || !PlotSheet->Available()) return;
-  const int apexes = FPlotPage == 2 ? 3 : 4;
+  const int apexes = FPlotPage == ppTriangularPlot ? 3 : 4;
   QStringList names;
   for (const int c : PlotSheet->TaggedCols()) {
     bool plotted = false;
@@ -510,7 +510,7 @@ void TPlotEngine::DrawVarInset(TCanvas& Canvas) {
   const double s = FBaseSize * FScale;
   int x = 0;
   int y = 0;
-  if (FPlotPage == 2) {
+  if (FPlotPage == ppTriangularPlot) {
     x = RoundInt(FPlotOrigin.X - 0.1 * s);
     y = RoundInt(FPlotOrigin.Y - 0.7 * s);
   } else {

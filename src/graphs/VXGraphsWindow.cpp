@@ -549,7 +549,7 @@ void TVX_Graphs::CreateCommands() {
   };
 }
 
-bool TVX_Graphs::PlotDrawable() const { return FEngine.FPlotState != 0 || FEngine.FViewDiagram; }
+bool TVX_Graphs::PlotDrawable() const { return FEngine.FPlotState != psNotEnoughVariables || FEngine.FViewDiagram; }
 
 bool TVX_Graphs::ResetLocationEnabled() const { return FEngine.FPageCentre[0] != 0.5 || FEngine.FPageCentre[1] != 0.5; }
 
@@ -567,23 +567,23 @@ void TVX_Graphs::UpdateMenuStates(QMenu* Menu) {
     ZoomBack1->setEnabled(!FZoomHistory.empty());
     ResetLocation1->setEnabled(ResetLocationEnabled());
     VDiagram1->setChecked(FEngine.FViewDiagram);
-    VPoints1->setEnabled(FEngine.FPlotState != 0);
+    VPoints1->setEnabled(FEngine.FPlotState != psNotEnoughVariables);
     VPoints1->setChecked(FEngine.FViewPoints);
-    VLabels1->setEnabled(FEngine.FPlotState != 0 && FEngine.FViewPoints);
+    VLabels1->setEnabled(FEngine.FPlotState != psNotEnoughVariables && FEngine.FViewPoints);
     VLabels1->setChecked(FEngine.FViewLabels);
-    Vtielines1->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasTieVar);
+    Vtielines1->setEnabled(FEngine.FPlotState != psNotEnoughVariables && FEngine.FHasTieVar);
     Vtielines1->setChecked(FEngine.FViewTieLines);
-    VLinesRegions1->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasLineVar);
+    VLinesRegions1->setEnabled(FEngine.FPlotState != psNotEnoughVariables && FEngine.FHasLineVar);
     VLinesRegions1->setChecked(FEngine.FViewRegions);
   } else if (Menu == GMDiagram) {
-    for (QAction* a : {RotateLeft1, RotateRight1, RotateUp1, RotateDown1}) a->setEnabled(FEngine.FPlotPage != 2);
-    IncreaseSeparation1->setEnabled(FEngine.FPlotPage == 1);
-    DecreaseSeparation1->setEnabled(FEngine.FPlotPage == 1);
+    for (QAction* a : {RotateLeft1, RotateRight1, RotateUp1, RotateDown1}) a->setEnabled(FEngine.FPlotPage != ppTriangularPlot);
+    IncreaseSeparation1->setEnabled(FEngine.FPlotPage == ppStereoPair);
+    DecreaseSeparation1->setEnabled(FEngine.FPlotPage == ppStereoPair);
   } else if (Menu == GMWindow) {
     Settings1->setChecked(settingsVisible);
-    SingleTetrahedron1->setChecked(FEngine.FPlotPage == 0);
-    StereoPair1->setChecked(FEngine.FPlotPage == 1);
-    TriangularPlot1->setChecked(FEngine.FPlotPage == 2);
+    SingleTetrahedron1->setChecked(FEngine.FPlotPage == ppSingleTetrahedron);
+    StereoPair1->setChecked(FEngine.FPlotPage == ppStereoPair);
+    TriangularPlot1->setChecked(FEngine.FPlotPage == ppTriangularPlot);
   }
 }
 
@@ -593,11 +593,11 @@ void TVX_Graphs::GPopupMenuPopup(QObject*) {
   PUSettings->setChecked(VX_Settings && VX_Settings->isVisible());
   PUResetLocation1->setEnabled(ResetLocationEnabled());
   PUViewDiagram->setChecked(FEngine.FViewDiagram);
-  PUViewPoints->setEnabled(FEngine.FPlotState != 0);
+  PUViewPoints->setEnabled(FEngine.FPlotState != psNotEnoughVariables);
   PUViewPoints->setChecked(FEngine.FViewPoints);
-  PUViewLabels->setEnabled(FEngine.FPlotState != 0 && FEngine.FViewPoints);
+  PUViewLabels->setEnabled(FEngine.FPlotState != psNotEnoughVariables && FEngine.FViewPoints);
   PUViewLabels->setChecked(FEngine.FViewLabels);
-  PUViewTieLines->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasTieVar);
+  PUViewTieLines->setEnabled(FEngine.FPlotState != psNotEnoughVariables && FEngine.FHasTieVar);
   PUViewTieLines->setChecked(FEngine.FViewTieLines);
 }
 
@@ -610,16 +610,16 @@ void TVX_Graphs::UpdateToolbar() {
   GTBZoomBack->setEnabled(!FZoomHistory.empty());
   GTBResetLocation->setEnabled(ResetLocationEnabled());
   GTBButtonDiagram->setChecked(FEngine.FViewDiagram);
-  GTBButtonPoints->setEnabled(FEngine.FPlotState != 0);
+  GTBButtonPoints->setEnabled(FEngine.FPlotState != psNotEnoughVariables);
   GTBButtonPoints->setChecked(FEngine.FViewPoints);
-  GTBButtonLabels->setEnabled(FEngine.FPlotState != 0 && FEngine.FViewPoints);
+  GTBButtonLabels->setEnabled(FEngine.FPlotState != psNotEnoughVariables && FEngine.FViewPoints);
   GTBButtonLabels->setChecked(FEngine.FViewLabels);
-  GTBButtonTies->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasTieVar);
+  GTBButtonTies->setEnabled(FEngine.FPlotState != psNotEnoughVariables && FEngine.FHasTieVar);
   GTBButtonTies->setChecked(FEngine.FViewTieLines);
-  GTButtonRegions->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasLineVar);
+  GTButtonRegions->setEnabled(FEngine.FPlotState != psNotEnoughVariables && FEngine.FHasLineVar);
   GTButtonRegions->setChecked(FEngine.FViewRegions);
   for (QAction* a : {GTButtonRotateLeft, GTButtonRotateRight, GTButtonRotateUp, GTButtonRotateDown})
-    a->setEnabled(FEngine.FPlotPage != 2);
+    a->setEnabled(FEngine.FPlotPage != ppTriangularPlot);
   GTBButtonSettings->setChecked(VX_Settings && VX_Settings->isVisible());
   GStatusPanels[0]->setText(FEngine.FPlotNegPoints ? QStringLiteral("np: ON") : QStringLiteral("np: OFF"));
   GStatusPanels[1]->setText(FEngine.FCoordScaling ? QStringLiteral("sc: ON") : QStringLiteral("sc: OFF"));
@@ -719,10 +719,10 @@ void TVX_Graphs::GToolbar1Click(QObject*) { GToolBarCommands->setVisible(GToolba
 
 void TVX_Graphs::GTabSetChange(QObject*, int NewTab, bool& AllowChange) {
   AllowChange = true;
-  if (NewTab >= 0 && NewTab <= 2) SetPlotPage(static_cast<uint8_t>(NewTab));
+  if (NewTab >= 0 && NewTab <= 2) SetPlotPage(static_cast<TPlotPage>(NewTab));
 }
 
-void TVX_Graphs::SetPlotPage(uint8_t Page) {
+void TVX_Graphs::SetPlotPage(TPlotPage Page) {
   FEngine.SetPlotPage(Page);
   GCBoxD->setEnabled(Page != 2);
   if (Host && Host->RowMarkers() && ZVDataSheet1) ZVDataSheet1->InvalidateCol(0);
@@ -770,7 +770,7 @@ void TVX_Graphs::GPaintBoxMouseMove(QObject*, TShiftState Shift, int X, int Y) {
       if (bottom >= GPaintBox->height()) bottom = GPaintBox->height() - 1;
       SelZShape->SetBounds(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
       SelZShape->show();
-    } else if (FEngine.FPlotPage < 2) {
+    } else if (FEngine.FPlotPage != ppTriangularPlot) {
       SetScreenCursor(Qt::SizeAllCursor, false);
       double zRot = FEngine.FZRot;
       double xRot = FEngine.FXRot;
@@ -818,7 +818,7 @@ void TVX_Graphs::GPaintBoxMouseUp(QObject*, TMouseButton Button, TShiftState, in
         ZoomToRect(TRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
       }
     }
-  } else if (Button == mbLeft && FEngine.FViewPoints && FEngine.FPlotState != 0) {
+  } else if (Button == mbLeft && FEngine.FViewPoints && FEngine.FPlotState != psNotEnoughVariables) {
     if (FEngine.HitTest(FMousePos)) {
       SetPointSelected(true);
       PlaceSelectionMarks();
@@ -858,7 +858,7 @@ void TVX_Graphs::PlaceSelectionMarks() {
   const int size = 2 * FEngine.FSelSymbolHalf + 6;
   LocShape1->SetBounds(FEngine.FSelPoint.X - size / 2, FEngine.FSelPoint.Y - size / 2, size, size);
   LocShape1->show();
-  if (FEngine.FPlotPage == 1) {
+  if (FEngine.FPlotPage == ppStereoPair) {
     LocShape2->SetBounds(FEngine.FSelPoint2.X - size / 2, FEngine.FSelPoint2.Y - size / 2, size, size);
     LocShape2->show();
   } else {

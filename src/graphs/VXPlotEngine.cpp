@@ -117,7 +117,7 @@ bool TPlotEngine::SetNumBaryTicks(int Value) {
   if (FNumBaryTicks == Value) return false;
   FNumBaryTicks = Value;
   BuildTickTables();
-  Mark(FPlotPage == 2 ? pcRepaint : 0u);
+  Mark(FPlotPage == ppTriangularPlot ? pcRepaint : 0u);
   return true;
 }
 
@@ -180,12 +180,13 @@ void TPlotEngine::FreeRows() {
 void TPlotEngine::ComputePlotState() {
   int count = 0;
   for (const auto& a : FApexValues) count += a ? 1 : 0;
+  // D with one of A to C missing cannot be drawn.
   if (count < 3)
-    FPlotState = 0;
+    FPlotState = psNotEnoughVariables;
   else if (count == 3)
-    FPlotState = FApexValues[3] ? 0 : 1;
+    FPlotState = FApexValues[3] ? psNotEnoughVariables : psTriangular;
   else
-    FPlotState = 2;
+    FPlotState = psTetrahedral;
 }
 
 void TPlotEngine::StartWarningsLog(const QString& FileName) {
@@ -207,7 +208,7 @@ QString TPlotEngine::SelectedPointHint(int Row) const {
   if (FHasLabelVar && FLabelCol >= 0) label = PlotSheet->Cells(FLabelCol, Row);
   QStringList names;
   QStringList cells;
-  const int apexes = FPlotPage == 2 ? 3 : 4;
+  const int apexes = FPlotPage == ppTriangularPlot ? 3 : 4;
   for (int i = 0; i < apexes; ++i) {
     names << FApexNames[i];
     cells << PlotSheet->Cells(FApexCols[i], Row);
@@ -216,9 +217,9 @@ QString TPlotEngine::SelectedPointHint(int Row) const {
 }
 
 void TPlotEngine::ComputeCoords() {
-  if (FPlotState == 1) {
+  if (FPlotState == psTriangular) {
     ComputeTriCoords();
-  } else if (FPlotState == 2) {
+  } else if (FPlotState == psTetrahedral) {
     ComputeTetCoords();
     ComputeTriCoords();
     FReproject = true;
@@ -312,7 +313,7 @@ void TPlotEngine::ComputeTriCoords() {
   const TFloatArray& A = *FApexValues[0];
   const TFloatArray& B = *FApexValues[1];
   const TFloatArray& C = *FApexValues[2];
-  const bool log = FLogCollecting && FPlotPage == 2;
+  const bool log = FLogCollecting && FPlotPage == ppTriangularPlot;
   const int n = static_cast<int>(std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTriPoints.size(), A.size(),
                                            B.size(), C.size()}));
   for (int r = 1; r < n; ++r) {
@@ -338,12 +339,12 @@ void TPlotEngine::ComputeTetCoords() {
   const TFloatArray& B = *FApexValues[1];
   const TFloatArray& C = *FApexValues[2];
   const TFloatArray& D = *FApexValues[3];
-  const bool log = FLogCollecting && FPlotPage != 2;
+  const bool log = FLogCollecting && FPlotPage != ppTriangularPlot;
   const int n = static_cast<int>(std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTetPoints.size(),
                                            FTetCoords.size(), FProjectionFailed.size(), A.size(), B.size(),
                                            C.size(), D.size()}));
   // The views of the page in sight: a case that none of them can draw is not plottable.
-  const bool pair = FPlotPage == 1;
+  const bool pair = FPlotPage == ppStereoPair;
   const TViewTrig first = ViewTrig(pair ? 1 : 0);
   const TViewTrig second = ViewTrig(2);
   for (int r = 1; r < n; ++r) {
@@ -442,7 +443,7 @@ void TPlotEngine::ProjectAll(int View) {
   const TViewTrig T = ViewTrig(View);
   const TViewTrig right = ViewTrig(2);
   for (int i = 0; i < 4; ++i) FApexPoints[4 + i] = Project(T, FApexPoints[i]);
-  if (FPlotState != 2) return;
+  if (FPlotState != psTetrahedral) return;
   const size_t n = std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTetPoints.size(), FTetCoords.size(),
                              FDepths.size(), FDepthOrder.size(), FProjectionFailed.size()});
   for (size_t r = 1; r < n; ++r) {
@@ -521,7 +522,7 @@ void TPlotEngine::DrawTetrahedron(TCanvas& Canvas) {
   Canvas.Brush().Style = bsClear;
   SelectFont(Canvas, FApexFont, RoundInt(FApexFont.Size() * FPageScale));
   const int gap = RoundInt(6 * FPageScale);
-  if (FPlotState == 2) {
+  if (FPlotState == psTetrahedral) {
     for (int i = 0; i < 4; ++i) {
       const QString label = ApexLabel(i);
       if (ok[i]) Canvas.TextOut(P[i].X - Canvas.TextWidth(label) - gap, P[i].Y, label);
@@ -554,9 +555,9 @@ void TPlotEngine::DrawTetrahedralView(TCanvas& Canvas, int View) {
     ProjectAll(View);
     FReproject = false;
   }
-  if (FPlotState == 2 && FViewRegions && FHasLineVar) DrawLineSets3D(Canvas);
+  if (FPlotState == psTetrahedral && FViewRegions && FHasLineVar) DrawLineSets3D(Canvas);
   if (FViewDiagram) DrawTetrahedron(Canvas);
-  if (FPlotState != 2) return;
+  if (FPlotState != psTetrahedral) return;
   if (FVarInset) DrawVarInset(Canvas);
   if (FViewTieLines && FHasTieVar) DrawTieSets3D(Canvas);
   if (FViewPoints) DrawTetPoints(Canvas);
@@ -572,11 +573,11 @@ void TPlotEngine::PaintPage(TCanvas& Canvas, TPageTarget Target) {
   const int centreX = RoundInt(FPageWidth * FPageCentre[0]);
   const int centreY = RoundInt(FPageHeight * FPageCentre[1]);
   switch (FPlotPage) {
-    case 0:
+    case ppSingleTetrahedron:
       FPlotOrigin = TPoint{centreX, centreY};
       DrawTetrahedralView(Canvas, 0);
       break;
-    case 1:
+    case ppStereoPair:
       // A separation beyond the screen limit puts both views off any page as well.
       FStereoHalfSep = RoundInt(std::min<long double>(FSeparationBase * static_cast<long double>(FStereoSFactor) / 2,
                                                       kScreenLimit));
@@ -600,12 +601,12 @@ void TPlotEngine::PaintPage(TCanvas& Canvas, TPageTarget Target) {
   if (!screen) return;
   const bool noneTagged = !PlotSheet || !PlotSheet->Available() || PlotSheet->TaggedRowCount() == 0;
   QString message;
-  if (FPlotPage < 2) {
-    if (FPlotState == 2 && noneTagged) message = kNoCasesTagged;
-    if (FPlotState < 2) message = kNotEnoughVariables;
+  if (FPlotPage != ppTriangularPlot) {
+    if (FPlotState == psTetrahedral && noneTagged) message = kNoCasesTagged;
+    if (FPlotState != psTetrahedral) message = kNotEnoughVariables;
   } else {
-    if (FPlotState != 0 && noneTagged) message = kNoCasesTagged;
-    if (FPlotState == 0) message = kNotEnoughVariables;
+    if (FPlotState != psNotEnoughVariables && noneTagged) message = kNoCasesTagged;
+    if (FPlotState == psNotEnoughVariables) message = kNotEnoughVariables;
   }
   if (!message.isEmpty()) {
     Canvas.Brush().Style = bsClear;
@@ -646,7 +647,7 @@ bool TPlotEngine::HitTest(const TPoint& P) {
 }
 
 int TPlotEngine::HitOfRow(int Row) const {
-  if (FPlotState == 0 || !FViewPoints) return -1;
+  if (FPlotState == psNotEnoughVariables || !FViewPoints) return -1;
   const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
   for (int i = 0; i < n; ++i)
     if (FHitList[i].Row == Row) return i;

@@ -73,6 +73,11 @@ using TApexScales = std::array<TApexScale, 4>;
 
 enum TPageTarget { ptPrinter, ptScreen, ptMetafile, ptBitmap };
 
+// The page in view, in the order of the window's tabs.
+enum TPlotPage : uint8_t { ppSingleTetrahedron, ppStereoPair, ppTriangularPlot };
+// What the chosen apex variables allow to draw: nothing, the triangle of A, B and C, or every page.
+enum TPlotState : uint8_t { psNotEnoughVariables, psTriangular, psTetrahedral };
+
 // What a change of the plot settings or the view leaves to be done before the page shows it: a
 // mask of these bits.
 constexpr unsigned pcRepaint = 1;    // the page shown looks different: paint it again
@@ -261,8 +266,8 @@ class TPlotEngine : public TPlotSettings {
   DEZAVU_PLOT_SETTER(VarInset, bool, pcRepaint)
   // Rotation about the vertical axis and tilt, in radians.
   bool SetRotation(double ZRot, double XRot);
-  DEZAVU_PLOT_SETTER(StereoRot, double, pcReproject | (FPlotPage == 1 ? pcRepaint : 0))
-  DEZAVU_PLOT_SETTER(EyeDistance, double, pcReproject | (FPlotPage != 2 ? pcRepaint : 0))
+  DEZAVU_PLOT_SETTER(StereoRot, double, pcReproject | (FPlotPage == ppStereoPair ? pcRepaint : 0))
+  DEZAVU_PLOT_SETTER(EyeDistance, double, pcReproject | (FPlotPage != ppTriangularPlot ? pcRepaint : 0))
   // Eye distance and stereo rotation back to their defaults; true when either changed.
   bool RestoreDefaultProjection();
   DEZAVU_PLOT_SETTER(Scale, double, pcRepaint)
@@ -285,12 +290,12 @@ class TPlotEngine : public TPlotSettings {
   DEZAVU_PLOT_SETTER(RegFilled, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(RegLightFill, bool, pcRepaint)
   // The tick marks show on the triangular page only.
-  DEZAVU_PLOT_SETTER(TypeOfMarks, uint8_t, FPlotPage == 2 ? pcRepaint : 0)
+  DEZAVU_PLOT_SETTER(TypeOfMarks, uint8_t, FPlotPage == ppTriangularPlot ? pcRepaint : 0)
   // Rebuilds the tick tables.
   bool SetNumBaryTicks(int Value);
   DEZAVU_PLOT_SETTER(TickScale, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(UseDisplayBMPSize, bool, 0)
-  DEZAVU_PLOT_SETTER(PlotPage, uint8_t, pcRepaint)
+  DEZAVU_PLOT_SETTER(PlotPage, TPlotPage, pcRepaint)
   DEZAVU_PLOT_SETTER(ViewDiagram, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(ViewPoints, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(ViewLabels, bool, pcRepaint)
@@ -324,7 +329,7 @@ class TPlotEngine : public TPlotSettings {
   void ResizeRows(int RowCount);
   // Releases the per-case arrays and the sets; no row is left.
   void FreeRows();
-  // The plot state from the apex variables present: 0 too few, 1 triangular (A, B, C), 2 tetrahedral.
+  // The plot state from the apex variables present.
   void ComputePlotState();
   // The next coordinate computation collects its warnings under the log's three header lines.
   void StartWarningsLog(const QString& FileName);
@@ -385,8 +390,8 @@ class TPlotEngine : public TPlotSettings {
   TCaseKeyList FTieSets;
   TCaseKeyList FLineSets;
 
-  uint8_t FPlotState = 0;
-  uint8_t FPlotPage = 0;
+  TPlotState FPlotState = psNotEnoughVariables;
+  TPlotPage FPlotPage = ppSingleTetrahedron;
   int FRowCount = 0;
   bool FHasLabelVar = false;
   bool FHasTieVar = false;

@@ -150,7 +150,7 @@ void TVX_PlotInfo::FillInfo() {
   g->Engine().FLogWarnings = false;
 
   const int warningsTab = PageControl->indexOf(TabSheetPWarnings);
-  if (g->Engine().FPlotState == 0) {
+  if (g->Engine().FPlotState == psNotEnoughVariables) {
     PageControl->setTabVisible(warningsTab, false);
     return;
   }

@@ -585,7 +585,7 @@ void TVX_Settings::UpdateEnabledStates() {
   TVX_Graphs* g = VX_Graphs;
   if (!g) return;
   SBBtnClose->setVisible(!Docked());
-  const bool tri = g->Engine().FPlotPage == 2;
+  const bool tri = g->Engine().FPlotPage == ppTriangularPlot;
   STrackBEyeDist->setEnabled(!tri);
   for (QWidget* w : {static_cast<QWidget*>(SLabelEyeDist), static_cast<QWidget*>(STrackBStereoRot),
                      static_cast<QWidget*>(SLabelStereoEffect)})

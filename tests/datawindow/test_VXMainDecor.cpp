@@ -261,7 +261,7 @@ TEST_F(DecorTest, MarkersAndLightsFollowTheLink) {
   shot = Grab();
   EXPECT_TRUE(HasLed(shot, 1, 1));
   EXPECT_TRUE(HasLed(shot, 2, 3));
-  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FPlotPage = ppTriangularPlot;
   g()->RepaintCol(0);
   shot = Grab();
   EXPECT_TRUE(HasLed(shot, 1, 0));

@@ -99,7 +99,7 @@ TEST(PageGeometry, SelectionHintNamesTheCaseAndItsApexes) {
   engine.FLabelCol = 5;
   engine.FHasLabelVar = true;
   EXPECT_EQ(engine.SelectedPointHint(2), QStringLiteral("[2] two\r\nSi: 5\r\nAl: 6\r\nFe: 7\r\nMg: 8"));
-  engine.FPlotPage = 2;
+  engine.FPlotPage = ppTriangularPlot;
   engine.FHasLabelVar = false;
   EXPECT_EQ(engine.SelectedPointHint(1), QStringLiteral("[1] \r\nSi: 1\r\nAl: 2\r\nFe: 3"));
 }

@@ -44,7 +44,7 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   sheet->UntagRow(5);  // problems of untagged cases are listed too
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FPlotPage = ppTriangularPlot;
   graphs->Engine().FLogWarnings = true;
   graphs->UpdatePlotState();
   const QStringList expected{"File: /data/Rocks.vxp",         "Plot type: Barycentric triangular",
@@ -58,7 +58,7 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   f.close();
 
   // A tetrahedral page in plot state 1 logs its header only.
-  graphs->Engine().FPlotPage = 0;
+  graphs->Engine().FPlotPage = ppSingleTetrahedron;
   graphs->UpdatePlotState();
   EXPECT_EQ(graphs->WarningsLog(),
             (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------"}));
@@ -66,7 +66,7 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   // A log that cannot be written is reported and still kept in memory.
   ASSERT_TRUE(QFile::remove(f.fileName()));
   ASSERT_TRUE(QDir().mkpath(f.fileName()));
-  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FPlotPage = ppTriangularPlot;
   graphs->UpdatePlotState();
   EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 1);
   EXPECT_EQ(graphs->WarningsLog().size(), 7);
@@ -282,7 +282,7 @@ TEST_F(GraphsTest, RenderedApexesAndPointsSitWhereTheArithmeticPutsThem) {
   // Stereo page: views 200 px left and right of the centre; the count is the right view's, the
   // hit list holds both.
   graphs->Engine().FPlotNegPoints = false;
-  graphs->Engine().FPlotPage = 1;
+  graphs->Engine().FPlotPage = ppStereoPair;
   const QImage stereo = Render(1000, 700);
   EXPECT_EQ(PixelAt(stereo, 300, 350), Rgb(0xFFCC00));
   EXPECT_EQ(PixelAt(stereo, 700, 350), Rgb(0xFFCC00));
@@ -319,7 +319,7 @@ TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
   EXPECT_EQ(Texts(paint(ptScreen)),
             (QStringList{"A", "B (x5)", "C (/3)", "D", "- No cases are currently included for plotting (tagged) -"}));
   // Triangular page: state 1 and 2 give the tagging message, state 0 the variables message.
-  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FPlotPage = ppTriangularPlot;
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- No cases are currently included for plotting (tagged) -"));
   ChooseApexes({0, 2, 3, 4});
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- Not enough plot variables selected -"));
@@ -390,13 +390,13 @@ TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
   ASSERT_EQ(graphs->Engine().FDepthOrder[2], 2);
   ASSERT_EQ(graphs->Engine().FDepthOrder[3], 5);
 
-  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FPlotPage = ppTriangularPlot;
   sheet->DeleteRows(4, 9);
   ASSERT_TRUE(graphs->AllocRows(sheet->RowCount(), false));
   EXPECT_TRUE(graphs->Engine().Reproject());
   Render(400, 300);
   TPlotEngineProbe::KeepProjection(graphs->Engine());
-  graphs->Engine().FPlotPage = 0;
+  graphs->Engine().FPlotPage = ppSingleTetrahedron;
   Render(400, 300);
   // The kept order names rows 1, 4, 2 and 5: only 1 and 2 still exist.
   ASSERT_EQ(graphs->Engine().FHitCount, 2);
@@ -446,7 +446,7 @@ TEST_F(GraphsTest, CasesThatCannotBeDrawnAreNotPlottable) {
   // The triangle: coordinates beyond a double are not plottable and logged; (0, 10, 0) is far
   // outside the triangle but has a position.
   ChooseApexes({1, 2, 3, 0});
-  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FPlotPage = ppTriangularPlot;
   graphs->Engine().FLogWarnings = true;
   graphs->UpdatePlotState();
   graphs->Engine().FLogWarnings = false;
@@ -470,7 +470,7 @@ TEST_F(GraphsTest, StereoPairDrawsBothImagesOrNone) {
   graphs->Engine().FZRot = 0;
   graphs->Engine().FXRot = 0;
   graphs->Engine().FEyeDistance = 0.5;
-  graphs->Engine().FPlotPage = 1;
+  graphs->Engine().FPlotPage = ppStereoPair;
   graphs->Engine().FLogWarnings = true;
   graphs->UpdatePlotState();
   graphs->Engine().FLogWarnings = false;
@@ -482,7 +482,7 @@ TEST_F(GraphsTest, StereoPairDrawsBothImagesOrNone) {
   EXPECT_EQ(graphs->Engine().FHitList[0].Row, 1);
   EXPECT_EQ(graphs->Engine().FHitList[1].Row, 1);
   // The single view (no half angle) has it at depth 0.5: at the eye, still no image.
-  graphs->Engine().FPlotPage = 0;
+  graphs->Engine().FPlotPage = ppSingleTetrahedron;
   ASSERT_TRUE(graphs->Engine().Reproject());  // the pair's views leave it stale
   Render(1000, 700);
   EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);

@@ -34,7 +34,7 @@ TEST_F(GraphsTest, SymbolLabels) {
   MakeSheet({"A", "B", "C", "Label"}, {{"1", "1", "1", "alpha"}, {"-1", "-1", "-1", "beta"}});
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FPlotPage = ppTriangularPlot;
   graphs->Engine().SetPageMetrics(200, 200, 1.0, 1.0);
   graphs->Engine().FDefSymbSize = 16;  // r 8, pen 2
   graphs->Engine().FLabelFont.SetSize(10);
@@ -93,7 +93,7 @@ TEST(CaseSets, WalkOfTheKeyList) {
 class TriPageTest : public GraphsTest {
  protected:
   TRecordingCanvas Paint() {
-    graphs->Engine().FPlotPage = 2;
+    graphs->Engine().FPlotPage = ppTriangularPlot;
     graphs->Engine().SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
     TRecordingCanvas c;
     graphs->PaintPage(c, ptBitmap);
@@ -120,7 +120,7 @@ TEST_F(TriPageTest, TieSetsAndInfinityRays) {
   sheet->UntagRow(17);
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FPlotPage = ppTriangularPlot;
   settings->SCBTielinVar->setCurrentIndex(4);
   graphs->LoadStyleColumn(4, 4);
   graphs->Engine().FViewPoints = false;
@@ -192,7 +192,7 @@ TEST_F(TriPageTest, LinesAndRegions) {
   sheet->UntagRow(3);
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FPlotPage = 2;
+  graphs->Engine().FPlotPage = ppTriangularPlot;
   settings->SCBLinRegVar->setCurrentIndex(4);
   graphs->LoadStyleColumn(5, 4);
   graphs->Engine().FViewDiagram = false;
@@ -400,7 +400,7 @@ TEST_F(GraphsTest, VariableInset) {
   };
 
   // Fifteen names and "more..", written from the last line up, the last at the anchor.
-  graphs->Engine().FPlotPage = 2;  // anchor (200 - 40, 610 - 280); D counts as not plotted here
+  graphs->Engine().FPlotPage = ppTriangularPlot;  // anchor (200 - 40, 610 - 280); D counts as not plotted here
   TRecordingCanvas c = inset();
   QStringList expected;
   for (int i = 19; i >= 6; --i) expected << QStringLiteral("+V%1").arg(i - 5);
@@ -414,7 +414,7 @@ TEST_F(GraphsTest, VariableInset) {
     EXPECT_EQ(lines[i]->Points[0], (TPoint{160, 330 - static_cast<int>(i) * lh}));
 
   // Tetrahedral page: D is plotted; anchor (500 + 200, 350 - 160).
-  graphs->Engine().FPlotPage = 0;
+  graphs->Engine().FPlotPage = ppSingleTetrahedron;
   c = inset();
   EXPECT_EQ(Texts(c).size(), 16);
   EXPECT_EQ(Texts(c).front(), "+more..");

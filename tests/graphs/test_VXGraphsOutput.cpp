@@ -251,7 +251,7 @@ TEST_F(GraphsTest, LargeScaleFactorsReadBackAsStored) {
   ChooseApexes({1, 2, 3, 4});
   graphs->Engine().FScale = graphs->Engine().FStereoSFactor = 1e300;
   for (uint8_t page : {0, 1, 2}) {
-    graphs->Engine().FPlotPage = page;
+    graphs->Engine().FPlotPage = static_cast<TPlotPage>(page);
     Render(800, 560);
   }
   EXPECT_EQ(graphs->Engine().FStereoHalfSep, 1 << 24);

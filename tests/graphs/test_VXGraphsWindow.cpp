@@ -275,7 +275,7 @@ TEST_F(GraphsWindowTest, MouseRotatesPansAndDrawsTheZoomBand) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // The triangular page: a left drag neither rotates nor changes the cursor.
-  graphs->SetPlotPage(2);
+  graphs->SetPlotPage(ppTriangularPlot);
   Press(Box(), {100, 100}, Qt::LeftButton);
   Move(Box(), {140, 140}, Qt::LeftButton);
   EXPECT_DOUBLE_EQ(graphs->Engine().FXRot, x + 2 * kDeg);
@@ -411,14 +411,14 @@ TEST_F(GraphsWindowTest, ShortcutsFollowTheMenuRules) {
   const double z = graphs->Engine().FZRot;
   QTest::keyClick(graphs.get(), Qt::Key_Right);
   EXPECT_NEAR(graphs->Engine().FZRot, z + 2 * kDeg, 1e-12);
-  graphs->SetPlotPage(2);
+  graphs->SetPlotPage(ppTriangularPlot);
   QTest::keyClick(graphs.get(), Qt::Key_Right);  // no rotation on the triangular page
   EXPECT_NEAR(graphs->Engine().FZRot, z + 2 * kDeg, 1e-12);
 
   const double sep = graphs->Engine().FStereoSFactor;
   QTest::keyClick(graphs.get(), Qt::Key_Right, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(graphs->Engine().FStereoSFactor, sep);
-  graphs->SetPlotPage(1);
+  graphs->SetPlotPage(ppStereoPair);
   QTest::keyClick(graphs.get(), Qt::Key_Right, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(graphs->Engine().FStereoSFactor, sep + 0.05);
 

@@ -411,8 +411,8 @@ TEST_F(PlotEngineTest, PaintPassReadsChoicesFromItsState) {
   engine.FTriPoints.resize(2);
   engine.FTriPoints[1] = T2DSafePoint{0.5, 0.25, true};
   engine.FApexValues[0] = engine.FApexValues[1] = engine.FApexValues[2] = TFloatArray{0, 1};
-  engine.FPlotState = 1;
-  engine.FPlotPage = 2;
+  engine.FPlotState = psTriangular;
+  engine.FPlotPage = ppTriangularPlot;
   engine.FApexNames = {"Si", "Al", "Fe", ""};
   engine.FApexCols = {1, 2, 3, 0};
   engine.FHasLabelVar = true;
@@ -522,14 +522,14 @@ TEST_F(PlotEngineTest, HitTestPicksTheFirstNearestWithinTenPixels) {
 TEST_F(PlotEngineTest, CasePlottedWhenItsSymbolWasDrawn) {
   engine.FHitList = {{10, 10, 4}, {20, 20, 7}, {30, 30, 9}};
   engine.FHitCount = 2;
-  engine.FPlotState = 1;
+  engine.FPlotState = psTriangular;
   EXPECT_EQ(engine.HitOfRow(7), 1);
   EXPECT_TRUE(engine.IsCasePlotted(4));
   EXPECT_FALSE(engine.IsCasePlotted(9));  // from an older paint
   engine.FViewPoints = false;
   EXPECT_FALSE(engine.IsCasePlotted(4));
   engine.FViewPoints = true;
-  engine.FPlotState = 0;
+  engine.FPlotState = psNotEnoughVariables;
   EXPECT_EQ(engine.HitOfRow(7), -1);
 }
 
@@ -540,11 +540,11 @@ namespace {
 
 // Draws the single view, which leaves the projection fresh, and shows page Page after.
 void Project(TPlotEngine& Engine, uint8_t Page) {
-  Engine.FPlotPage = 0;
+  Engine.FPlotPage = ppSingleTetrahedron;
   Engine.SetPageMetrics(400, 300, 96.0 / 254.0, 1.0);
   TRecordingCanvas canvas;
   Engine.PaintPage(canvas, ptBitmap);
-  Engine.FPlotPage = Page;
+  Engine.FPlotPage = static_cast<TPlotPage>(Page);
 }
 
 // An engine whose projection is fresh, recording what it tells the window.
@@ -588,7 +588,7 @@ TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
       {"page centre", 0, [](TPlotEngine& e) { return e.SetPageCentre(0.25, 0.5); }, pcRepaint},
       {"size", 0, [](TPlotEngine& e) { return e.SetScale(1.5); }, pcRepaint},
       {"separation", 1, [](TPlotEngine& e) { return e.SetStereoSFactor(1.5); }, pcRepaint},
-      {"page", 0, [](TPlotEngine& e) { return e.SetPlotPage(2); }, pcRepaint},
+      {"page", 0, [](TPlotEngine& e) { return e.SetPlotPage(ppTriangularPlot); }, pcRepaint},
       {"diagram colour", 0, [](TPlotEngine& e) { return e.SetDiagramColor(clRed); }, pcRepaint},
       {"label font", 0, [&](TPlotEngine& e) { return e.SetLabelFont(font); }, pcRepaint},
       {"points shown", 0, [](TPlotEngine& e) { return e.SetViewPoints(false); }, pcRepaint},
