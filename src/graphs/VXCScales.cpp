@@ -109,8 +109,8 @@ void TVX_CScales::FormCreate() {
   apexFont.setBold(true);
   for (QLabel* label : {CoScLabelA, CoScLabelB, CoScLabelC, CoScLabelD}) label->setFont(apexFont);
   if (VX_Graphs) {
-    FSavedScale = VX_Graphs->Engine().FApexScale;
-    FSavedCoordScaling = VX_Graphs->Engine().FCoordScaling;
+    FSavedScale = VX_Graphs->Engine().Settings().FApexScale;
+    FSavedCoordScaling = VX_Graphs->Engine().Settings().FCoordScaling;
   }
   FLoading = true;
   for (int i = 0; i < 4; ++i) {

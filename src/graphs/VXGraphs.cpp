@@ -193,12 +193,12 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   FScaleStep = 0.05;
   FStereoSFactorStep = 0.05;
 
-  TFont apexFont = FEngine.FApexFont;
+  TFont apexFont = FEngine.Settings().FApexFont;
   apexFont.Name = QStringLiteral("Arial");
   apexFont.SetSize(14);
   apexFont.Color = clGray;
   FEngine.SetApexFont(apexFont);
-  TFont labelFont = FEngine.FLabelFont;
+  TFont labelFont = FEngine.Settings().FLabelFont;
   labelFont.Name = QStringLiteral("Times New Roman");
   labelFont.SetSize(10);
   labelFont.Color = clGray;
@@ -325,7 +325,6 @@ void TVX_Graphs::Disconnect(bool ClearChoices) {
 
 bool TVX_Graphs::AllocRows(int RowCount, bool Reload) {
   const size_t n = static_cast<size_t>(std::max(RowCount, 0));
-  FEngine.FRowCount = static_cast<int>(n);
   try {
     FEngine.ResizeRows(static_cast<int>(n));
   } catch (const std::bad_alloc&) {
@@ -432,9 +431,9 @@ void TVX_Graphs::ColumnsChanged(int FirstCol, int LastCol) {
   const bool apexChanged = (hit & 0xFu) != 0;
   const bool styleChanged = (hit >> 4) != 0;
   for (int i = 0; i < 4; ++i)
-    if (hit & (1u << i)) LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), FEngine.FApexCols[i]);
+    if (hit & (1u << i)) LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), FEngine.ApexCols()[i]);
   for (int k = 0; k < kStyleKinds; ++k)
-    if (hit & (1u << (4 + k))) LoadStyleColumn(static_cast<uint8_t>(k), FEngine.FStyleCols[k]);
+    if (hit & (1u << (4 + k))) LoadStyleColumn(static_cast<uint8_t>(k), FEngine.StyleCols()[k]);
   if (apexChanged || styleChanged) SetPointSelected(false);
   if (apexChanged) {
     UpdatePlotState();
@@ -467,7 +466,7 @@ void TVX_Graphs::LoadApexColumn(QChar Apex, int Col) {
   } catch (const std::bad_alloc&) {
     NotEnoughMemory();
     SetChooserIndex(ApexChooser(i), 0);
-    FEngine.FApexValues[i].reset();
+    FEngine.ReadApexColumn(i, 0);
   }
 }
 
@@ -525,8 +524,8 @@ void TVX_Graphs::SaveWarningsLog(const QStringList& Log) {
 void TVX_Graphs::UpdatePlotState() {
   FEngine.ComputePlotState();
 
-  if (FEngine.FPlotState == psTriangular || FEngine.FPlotState == psTetrahedral) {
-    if (FEngine.FLogWarnings) FEngine.StartWarningsLog(Host ? Host->FileName() : QString());
+  if (FEngine.PlotState() == psTriangular || FEngine.PlotState() == psTetrahedral) {
+    if (FEngine.Settings().FLogWarnings) FEngine.StartWarningsLog(Host ? Host->FileName() : QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The log is saved and the cursor restored also when a computation fails.
     struct TFinally {
@@ -559,24 +558,27 @@ void TVX_Graphs::GPaintGraph(TPaintSender Sender) {
 void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {
   FEngine.PaintPage(Canvas, Target);
   if (Target != ptScreen) return;
-  if (FEngine.FPointSelected && FEngine.FSelPointDrawn)
+  if (FEngine.PointSelected() && FEngine.SelPointDrawn())
     PlaceSelectionMarks();
   else
     SetPointSelected(false);
 }
 
 void TVX_Graphs::StoreChoices() {
+  std::array<QString, 4> names;
+  std::array<int, 4> cols{};
   for (int i = 0; i < 4; ++i) {
     const QComboBox* box = ApexChooser(i);
-    FEngine.FApexNames[i] = box ? box->currentText() : QString();
-    FEngine.FApexCols[i] = box ? box->currentIndex() : 0;
+    names[i] = box ? box->currentText() : QString();
+    cols[i] = box ? box->currentIndex() : 0;
   }
+  std::array<int, kStyleKinds> styleCols{};
   for (int k = 0; k < kStyleKinds; ++k) {
     const QComboBox* box = StyleChooser(k);
-    FEngine.FStyleCols[k] = box ? std::max(box->currentIndex(), 0) : 0;
+    styleCols[k] = box ? std::max(box->currentIndex(), 0) : 0;
   }
   const QComboBox* label = StyleChooser(skLabel);
-  FEngine.FLabelCol = label ? label->currentIndex() : -1;
+  FEngine.SetChoices(names, cols, styleCols, label ? label->currentIndex() : -1);
 }
 
 bool TGridPlotSheet::Available() const { return Sheet != nullptr; }

@@ -132,21 +132,21 @@ void TPlotEngine::ReadStyleColumn(int Kind, int Col) {
   };
   switch (Kind) {
     case skShape:
-      read(FSymbolShapes, FUseDefShape, [&](int r) { return SymbolShapeOfText(PlotSheet->Cells(Col, r), FDefSymbShape); });
+      read(FSymbolShapes, FSettings.FUseDefShape, [&](int r) { return SymbolShapeOfText(PlotSheet->Cells(Col, r), FSettings.FDefSymbShape); });
       break;
     case skColor:
-      read(FSymbolColors, FUseDefColor, [&](int r) { return SymbolColorOfText(PlotSheet->Cells(Col, r), FDefSymbColor); });
+      read(FSymbolColors, FSettings.FUseDefColor, [&](int r) { return SymbolColorOfText(PlotSheet->Cells(Col, r), FSettings.FDefSymbColor); });
       break;
     case skSize:
-      read(FSymbolSizes, FUseDefSize, [&](int r) {
+      read(FSymbolSizes, FSettings.FUseDefSize, [&](int r) {
         double v = 0;
-        return PlotSheet->GetNumber(Col, r, v) && std::isfinite(v) ? SymbolSizeOfNumber(v) : FDefSymbSize;
+        return PlotSheet->GetNumber(Col, r, v) && std::isfinite(v) ? SymbolSizeOfNumber(v) : FSettings.FDefSymbSize;
       });
       break;
     case skLabel:
       // Labels are read when they are drawn.
       FHasLabelVar = Col > 0;
-      FUseCaseNumbers = !FHasLabelVar;
+      FSettings.FUseCaseNumbers = !FHasLabelVar;
       break;
     case skTieLine:
     case skLinReg: {
@@ -166,6 +166,14 @@ void TPlotEngine::ReadStyleColumn(int Kind, int Col) {
     }
     default: break;
   }
+}
+
+void TPlotEngine::SetChoices(const std::array<QString, 4>& ApexNames, const std::array<int, 4>& ApexCols,
+                             const std::array<int, kStyleKinds>& StyleCols, int LabelCol) {
+  FApexNames = ApexNames;
+  FApexCols = ApexCols;
+  FStyleCols = StyleCols;
+  FLabelCol = LabelCol;
 }
 
 unsigned TPlotEngine::ChoicesInColumns(int FirstCol, int LastCol) const {

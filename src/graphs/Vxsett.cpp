@@ -545,7 +545,7 @@ void TVX_Settings::LoadFontPanel(QLabel* Panel, const TFont& Font) {
 }
 
 void TVX_Settings::LoadFromGraphs() {
-  const TPlotSettings* g = Model();
+  const TPlotSettings* g = Model() ? &Model()->Settings() : nullptr;
   if (!g) return;
   FLoading = true;
   STrackBOutlineWidth->setValue(g->FDiagramPenWidth);
@@ -585,24 +585,24 @@ void TVX_Settings::UpdateEnabledStates() {
   TVX_Graphs* g = VX_Graphs;
   if (!g) return;
   SBBtnClose->setVisible(!Docked());
-  const bool tri = g->Engine().FPlotPage == ppTriangularPlot;
+  const bool tri = g->Engine().PlotPage() == ppTriangularPlot;
   STrackBEyeDist->setEnabled(!tri);
   for (QWidget* w : {static_cast<QWidget*>(SLabelEyeDist), static_cast<QWidget*>(STrackBStereoRot),
                      static_cast<QWidget*>(SLabelStereoEffect)})
     w->setEnabled(STrackBEyeDist->isEnabled());
-  SBButtonRestoreDefProjParam->setEnabled(g->Engine().ProjectionDiffersFromDefault(STrackBEyeDist->isEnabled()));
+  SBButtonRestoreDefProjParam->setEnabled(g->Engine().Settings().ProjectionDiffersFromDefault(STrackBEyeDist->isEnabled()));
   SLabelLess->setEnabled(STrackBEyeDist->isEnabled());
   SLabelMore->setEnabled(STrackBEyeDist->isEnabled());
-  SSpinEditBmpWidth->setEnabled(!g->Engine().FUseDisplayBMPSize);
+  SSpinEditBmpWidth->setEnabled(!g->Engine().Settings().FUseDisplayBMPSize);
   for (QRadioButton* b : {SRButtonNoTicks, SRButtonTicks, SRButtonGrid}) b->setEnabled(tri);
-  SLabelDivisions->setEnabled(tri && g->Engine().FTypeOfMarks != 0);
+  SLabelDivisions->setEnabled(tri && g->Engine().Settings().FTypeOfMarks != 0);
   SSpinEditNumberDivisions->setEnabled(SLabelDivisions->isEnabled());
   SCheckBoxDrawTickScale->setEnabled(SLabelDivisions->isEnabled());
-  SCheckBoxScaleBaryCoord->setChecked(g->Engine().FCoordScaling);
-  SCheckBoxRegFilled->setEnabled(g->Engine().FRegClosed);
-  SCheckBoxRegLightFill->setEnabled(g->Engine().FRegClosed && g->Engine().FRegFilled);
-  LabelScreenSize->setText(QStringLiteral("(") + QString::number(g->Engine().FPageWidth) + QStringLiteral(" x ") +
-                           QString::number(g->Engine().FPageHeight) + QStringLiteral(")"));
+  SCheckBoxScaleBaryCoord->setChecked(g->Engine().Settings().FCoordScaling);
+  SCheckBoxRegFilled->setEnabled(g->Engine().Settings().FRegClosed);
+  SCheckBoxRegLightFill->setEnabled(g->Engine().Settings().FRegClosed && g->Engine().Settings().FRegFilled);
+  LabelScreenSize->setText(QStringLiteral("(") + QString::number(g->Engine().PageWidth()) + QStringLiteral(" x ") +
+                           QString::number(g->Engine().PageHeight()) + QStringLiteral(")"));
 }
 
 void TVX_Settings::showEvent(QShowEvent* Event) {
@@ -652,7 +652,7 @@ void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
   if (FLoading || !VX_Graphs) return;
   Model()->SetPlotNegPoints(SCheckBoxNegativeProject->isChecked());
   if (VX_Graphs->GStatusPanels[0])
-    VX_Graphs->GStatusPanels[0]->setText(VX_Graphs->Engine().FPlotNegPoints ? QStringLiteral("np: ON")
+    VX_Graphs->GStatusPanels[0]->setText(VX_Graphs->Engine().Settings().FPlotNegPoints ? QStringLiteral("np: ON")
                                                                    : QStringLiteral("np: OFF"));
 }
 
@@ -747,13 +747,13 @@ bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
 
 void TVX_Settings::SBBChangePointLabelFontClick(QObject*) {
   if (!VX_Graphs) return;
-  TFont font = VX_Graphs->Engine().FLabelFont;
+  TFont font = VX_Graphs->Engine().Settings().FLabelFont;
   if (ChangeFont(SPPointLabelFontName, font)) VX_Graphs->SetLabelFont(font);
 }
 
 void TVX_Settings::SBBChangeApexLabelFontClick(QObject*) {
   if (!VX_Graphs) return;
-  TFont font = VX_Graphs->Engine().FApexFont;
+  TFont font = VX_Graphs->Engine().Settings().FApexFont;
   if (ChangeFont(SPApexLabelFontName, font)) VX_Graphs->SetApexFont(font);
 }
 
@@ -822,7 +822,7 @@ void TVX_Settings::SSpinEditBmpWidthChange(QObject*) {
 void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
   if (FLoading || !VX_Graphs) return;
   Model()->SetUseDisplayBMPSize(SChkBoxUseScreenBMPSize->isChecked());
-  SSpinEditBmpWidth->setEnabled(!VX_Graphs->Engine().FUseDisplayBMPSize);
+  SSpinEditBmpWidth->setEnabled(!VX_Graphs->Engine().Settings().FUseDisplayBMPSize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -882,12 +882,12 @@ void TVX_Settings::SCBoxChange(QObject* Sender) {
   const TPlotEngine& e = g->Engine();
   auto fromVariable = [&] {
     switch (kind) {
-      case 0: return e.FViewPoints && !e.FUseDefShape;
-      case 1: return e.FViewPoints && !e.FUseDefColor;
-      case 2: return e.FViewPoints && !e.FUseDefSize;
-      case 3: return e.FViewLabels && !e.FUseCaseNumbers;
-      case 4: return e.FViewTieLines;
-      default: return e.FViewRegions;
+      case 0: return e.ViewPoints() && !e.Settings().FUseDefShape;
+      case 1: return e.ViewPoints() && !e.Settings().FUseDefColor;
+      case 2: return e.ViewPoints() && !e.Settings().FUseDefSize;
+      case 3: return e.ViewLabels() && !e.Settings().FUseCaseNumbers;
+      case 4: return e.ViewTieLines();
+      default: return e.ViewRegions();
     }
   };
   const bool before = fromVariable();

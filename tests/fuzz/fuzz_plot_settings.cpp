@@ -60,7 +60,7 @@ TVX_Graphs& Graphs() {
 
 void PaintPages(TVX_Graphs& G) {
   TPlotEngine& e = G.Engine();
-  const TPlotPage page = e.FPlotPage;
+  const TPlotPage page = e.PlotPage();
   // The stereo page first: its views leave the projection stale, so the single view projects anew.
   for (const TPlotPage p : {ppStereoPair, ppSingleTetrahedron, ppTriangularPlot}) {
     e.SetPlotPage(p);
