@@ -26,7 +26,12 @@ class TVX_Settings : public QDockWidget {
   Q_OBJECT
 
  public:
-  explicit TVX_Settings(QWidget* AOwner = nullptr);
+  // Engine: the plot engine whose settings the controls edit (the graphs window's); without one the
+  // controls change nothing.
+  explicit TVX_Settings(QWidget* AOwner = nullptr, TPlotEngine* Engine = nullptr);
+  // The engine the window was handed; its setters mark and repaint what a change needs.
+  TPlotEngine* Engine() const { return FEngine; }
+  void SetEngine(TPlotEngine* Value) { FEngine = Value; }
   ~TVX_Settings() override;
 
   TPageControl* STPageControl = nullptr;
@@ -201,17 +206,15 @@ class TVX_Settings : public QDockWidget {
  private:
   // The floating window's size: its client area with the caption and frame.
   QSize FloatingSize() const;
-  // The plot engine whose settings the controls edit (the graphs window's); null without a graphs
-  // window. Its setters mark and repaint what a change needs.
-  static TPlotEngine* Model();
   void LoadFontPanel(QLabel* Panel, const TFont& Font);
   bool ChangeFont(QLabel* Panel, TFont& Font);
   void ReloadStyleFor(int Kind, QRadioButton* VariableButton);
-  // Hands Value to the engine's Setter; true when the setting changed. Nothing is done without a
-  // graphs window, or while the controls are being loaded unless Always.
+  // Hands Value to the engine's Setter; true when the setting changed. Nothing is done without an
+  // engine, or while the controls are being loaded unless Always.
   template <class T>
   bool SetPlotSetting(bool (TPlotEngine::*Setter)(T), std::type_identity_t<T> Value, bool Always = false);
 
+  TPlotEngine* FEngine = nullptr;
   bool FLoading = false;
 };
 

@@ -373,7 +373,7 @@ TEST_F(GraphsTest, PlotSettingsRefuseOtherExtensionsAndClampHostileFiles) {
 TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
   settings.reset();
   QFile::remove(SettingsFileName());
-  settings = std::make_unique<TVX_Settings>();
+  settings = std::make_unique<TVX_Settings>(nullptr, &graphs->Engine());
   VX_Settings = settings.get();
   EXPECT_TRUE(settings->Docked());  // a first run
   settings->ApplyDockState(false, true, 120, 140);
@@ -382,7 +382,7 @@ TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
   EXPECT_EQ(ini.ReadString(QStringLiteral("VX_Sett"), QStringLiteral("SettDock"), QString()), QStringLiteral("0"));
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Sett"), QStringLiteral("SettTop"), 0), 120);
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Sett"), QStringLiteral("SettLeft"), 0), 140);
-  settings = std::make_unique<TVX_Settings>();
+  settings = std::make_unique<TVX_Settings>(nullptr, &graphs->Engine());
   VX_Settings = settings.get();
   EXPECT_FALSE(settings->Docked());
   EXPECT_EQ(settings->pos(), QPoint(140, 120));

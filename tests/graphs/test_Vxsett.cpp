@@ -42,7 +42,7 @@ class SettingsTest : public GraphsTest {
     graphs->resize(900, 600);
     graphs->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(graphs.get()));
-    settings = std::make_unique<TVX_Settings>();
+    settings = std::make_unique<TVX_Settings>(nullptr, &graphs->Engine());
     VX_Settings = settings.get();
     auto paint = graphs->GPaintBox->OnPaint;
     graphs->GPaintBox->OnPaint = [this, paint](QObject* Sender) {
