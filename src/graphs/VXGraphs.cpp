@@ -16,7 +16,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QToolBar>
@@ -470,27 +469,6 @@ void TVX_Graphs::LoadApexColumn(QChar Apex, int Col) {
   }
 }
 
-void TVX_Graphs::SetStyleButtons(int Kind, bool FromVariable) {
-  if (!VX_Settings) return;
-  QRadioButton* def = nullptr;
-  QRadioButton* var = nullptr;
-  switch (Kind) {
-    case 0: def = VX_Settings->SRBSymbolDefaultShape, var = VX_Settings->SRBSymbolShapeVar; break;
-    case 1: def = VX_Settings->SRBSymbolDefaultColor, var = VX_Settings->SRBSymbolColorVar; break;
-    case 2: def = VX_Settings->SRBSymbolDefaultSize, var = VX_Settings->SRBSymbolSizeVar; break;
-    case 3: def = VX_Settings->SRBUseDefLabels, var = VX_Settings->SRBUseVarLabel; break;
-    default: return;
-  }
-  if (FromVariable) {
-    var->setEnabled(true);
-    var->setChecked(true);
-  } else {
-    def->setChecked(true);
-    var->setEnabled(false);
-  }
-}
-
-
 void TVX_Graphs::LoadStyleColumn(uint8_t Kind, int Col) {
   StoreChoices();
   try {
@@ -501,7 +479,8 @@ void TVX_Graphs::LoadStyleColumn(uint8_t Kind, int Col) {
     LoadStyleColumn(Kind, 0);
     return;
   }
-  if (Kind <= skLabel) SetStyleButtons(Kind, Col > 0);
+  // The settings window shows what the engine now draws from.
+  if (Kind <= skLabel && VX_Settings) VX_Settings->ShowStyleSource(Kind);
 }
 
 // ---------------------------------------------------------------------------------------------

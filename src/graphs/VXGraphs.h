@@ -353,7 +353,6 @@ class TVX_Graphs : public QMainWindow {
  private:
   int ApexIndexOfChooser(QObject* Sender) const;
   void SetChooserIndex(QComboBox* Box, int Index);
-  void SetStyleButtons(int Kind, bool FromVariable);
   void NotEnoughMemory();
   // The tool bars' pictures as large as their rows leave room for (16 down to 12 pixels), then the
   // apex choosers narrower, so that no command goes to a bar's overflow in a narrow window.

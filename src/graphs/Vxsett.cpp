@@ -683,10 +683,42 @@ void TVX_Settings::SRBSymbolColorClick(QObject* Sender) {
   SetPlotSetting(&TPlotEngine::SetUseDefColor, Sender == SRBSymbolDefaultColor, true);
 }
 
+bool TVX_Settings::StyleFromVariable(int Kind) const {
+  if (!Engine()) return false;
+  const TPlotSettings& e = Engine()->Settings();
+  switch (Kind) {
+    case 0: return !e.FUseDefShape;
+    case 1: return !e.FUseDefColor;
+    case 2: return !e.FUseDefSize;
+    case 3: return !e.FUseCaseNumbers;
+    default: return false;
+  }
+}
+
+void TVX_Settings::ShowStyleSource(int Kind) {
+  QRadioButton* def = nullptr;
+  QRadioButton* var = nullptr;
+  switch (Kind) {
+    case 0: def = SRBSymbolDefaultShape, var = SRBSymbolShapeVar; break;
+    case 1: def = SRBSymbolDefaultColor, var = SRBSymbolColorVar; break;
+    case 2: def = SRBSymbolDefaultSize, var = SRBSymbolSizeVar; break;
+    case 3: def = SRBUseDefLabels, var = SRBUseVarLabel; break;
+    default: return;
+  }
+  if (StyleFromVariable(Kind)) {
+    var->setEnabled(true);
+    var->setChecked(true);
+  } else {
+    def->setChecked(true);
+    var->setEnabled(false);
+  }
+}
+
 // The style variable's cells that hold no valid value take the default, so a new default reloads it.
-void TVX_Settings::ReloadStyleFor(int Kind, QRadioButton* VariableButton) {
+void TVX_Settings::ReloadStyleFor(int Kind) {
+  if (!VX_Graphs) return;
   QComboBox* chooser = VX_Graphs->StyleChooser(Kind);
-  if (VariableButton->isChecked() && chooser && chooser->currentIndex() > 0)
+  if (StyleFromVariable(Kind) && chooser && chooser->currentIndex() > 0)
     VX_Graphs->LoadStyleColumn(static_cast<uint8_t>(Kind), chooser->currentIndex());
 }
 
@@ -695,21 +727,21 @@ void TVX_Settings::SCBDefSymShapeChange(QObject*) {
   // The plot is drawn once, with the reloaded variable.
   Engine()->ChangeTogether([this] {
     if (Engine()->SetDefSymbShape(static_cast<uint8_t>(SCBDefSymShape->currentIndex())))
-      ReloadStyleFor(0, SRBSymbolShapeVar);
+      ReloadStyleFor(0);
   });
 }
 
 void TVX_Settings::SSpinEditDefSymbolSizeChange(QObject*) {
   if (FLoading || !Engine()) return;
   Engine()->ChangeTogether([this] {
-    if (Engine()->SetDefSymbSize(SSpinEditDefSymbolSize->AsInteger())) ReloadStyleFor(2, SRBSymbolSizeVar);
+    if (Engine()->SetDefSymbSize(SSpinEditDefSymbolSize->AsInteger())) ReloadStyleFor(2);
   });
 }
 
 void TVX_Settings::SClrPckBDefSymColorChange(QObject*) {
   if (FLoading || !Engine()) return;
   Engine()->ChangeTogether([this] {
-    if (Engine()->SetDefSymbColor(SClrPckBDefSymColor->Color())) ReloadStyleFor(1, SRBSymbolColorVar);
+    if (Engine()->SetDefSymbColor(SClrPckBDefSymColor->Color())) ReloadStyleFor(1);
   });
 }
 

@@ -130,6 +130,8 @@ class TVX_Settings : public QDockWidget {
   void FormDestroy();
   void UpdateEnabledStates();
   void LoadFromGraphs();
+  // The radio buttons of style kind Kind (0..3) show whether the engine draws from the variable.
+  void ShowStyleSource(int Kind);
 
   // Docking: into the graphs window's dock panel (its right dock area), or floating. The user
   // drags the window by its caption between the two.
@@ -208,7 +210,9 @@ class TVX_Settings : public QDockWidget {
   QSize FloatingSize() const;
   void LoadFontPanel(QLabel* Panel, const TFont& Font);
   bool ChangeFont(QLabel* Panel, TFont& Font);
-  void ReloadStyleFor(int Kind, QRadioButton* VariableButton);
+  // The engine draws style kind Kind (0..3) from its variable rather than the default.
+  bool StyleFromVariable(int Kind) const;
+  void ReloadStyleFor(int Kind);
   // Hands Value to the engine's Setter; true when the setting changed. Nothing is done without an
   // engine, or while the controls are being loaded unless Always.
   template <class T>
