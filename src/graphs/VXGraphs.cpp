@@ -60,7 +60,7 @@ QString FileNamePart(const QString& Path) {
 
 TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   setObjectName(QStringLiteral("VX_Graphs"));
-  FEngine.PlotSheet = &FSheetAdapter;
+  FEngine.SetPlotSheet(&FSheetAdapter);
   setWindowTitle(QStringLiteral("DezavuGraphs [Disconnected]"));
   resize(587, 434);
 

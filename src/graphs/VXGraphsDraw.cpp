@@ -169,10 +169,10 @@ void TPlotEngine::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool Infini
     Canvas.Font() = FLabelFontMade.Font;
   }
   QString text;
-  if (!FHasLabelVar || FSettings.FUseCaseNumbers || FLabelCol < 0 || !PlotSheet || !PlotSheet->Available())
+  if (!FHasLabelVar || FSettings.FUseCaseNumbers || FLabelCol < 0 || !FPlotSheet || !FPlotSheet->Available())
     text = QString::number(Row);
   else
-    text = PlotSheet->Cells(FLabelCol, Row);
+    text = FPlotSheet->Cells(FLabelCol, Row);
   if (InfinityMark) {
     Canvas.TextOut(X + r + w + 2, Y, QStringLiteral("to ") + text);
     return;
@@ -494,13 +494,13 @@ void TPlotEngine::DrawTriangularPlot(TCanvas& Canvas) {
 // Variable inset
 
 void TPlotEngine::DrawVarInset(TCanvas& Canvas) {
-  if (!PlotSheet || !PlotSheet->Available()) return;
+  if (!FPlotSheet || !FPlotSheet->Available()) return;
   const int apexes = FPlotPage == ppTriangularPlot ? 3 : 4;
   QStringList names;
-  for (const int c : PlotSheet->TaggedCols()) {
+  for (const int c : FPlotSheet->TaggedCols()) {
     bool plotted = false;
     for (int i = 0; i < apexes; ++i) plotted = plotted || FApexCols[i] == c;
-    if (!plotted) names << PlotSheet->GetColName(c);
+    if (!plotted) names << FPlotSheet->GetColName(c);
     if (names.size() == 15) {
       names << QStringLiteral("more..");
       break;

@@ -203,15 +203,15 @@ std::optional<QStringList> TPlotEngine::TakeWarningsLog() {
 }
 
 QString TPlotEngine::SelectedPointHint(int Row) const {
-  if (!PlotSheet || !PlotSheet->Available()) return SelectionHint(Row, std::nullopt, {}, {});
+  if (!FPlotSheet || !FPlotSheet->Available()) return SelectionHint(Row, std::nullopt, {}, {});
   std::optional<QString> label;
-  if (FHasLabelVar && FLabelCol >= 0) label = PlotSheet->Cells(FLabelCol, Row);
+  if (FHasLabelVar && FLabelCol >= 0) label = FPlotSheet->Cells(FLabelCol, Row);
   QStringList names;
   QStringList cells;
   const int apexes = FPlotPage == ppTriangularPlot ? 3 : 4;
   for (int i = 0; i < apexes; ++i) {
     names << FApexNames[i];
-    cells << PlotSheet->Cells(FApexCols[i], Row);
+    cells << FPlotSheet->Cells(FApexCols[i], Row);
   }
   return SelectionHint(Row, label, names, cells);
 }
@@ -599,7 +599,7 @@ void TPlotEngine::PaintPage(TCanvas& Canvas, TPageTarget Target) {
       break;
   }
   if (!screen) return;
-  const bool noneTagged = !PlotSheet || !PlotSheet->Available() || PlotSheet->TaggedRowCount() == 0;
+  const bool noneTagged = !FPlotSheet || !FPlotSheet->Available() || FPlotSheet->TaggedRowCount() == 0;
   QString message;
   if (FPlotPage != ppTriangularPlot) {
     if (FPlotState == psTetrahedral && noneTagged) message = kNoCasesTagged;

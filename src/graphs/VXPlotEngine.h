@@ -314,7 +314,10 @@ class TPlotEngine {
   // The centre of the plot as fractions of the page. Moving the plot needs no new projection.
   bool SetPageCentre(double X, double Y);
 
-  IPlotSheet* PlotSheet = nullptr;
+  // The sheet the engine reads its cases from.
+  IPlotSheet* PlotSheet() const { return FPlotSheet; }
+  void SetPlotSheet(IPlotSheet* Value) { FPlotSheet = Value; }
+
   // The choosers' apex names and columns (0 none), style columns (0 none) and label column (-1 none).
   void SetChoices(const std::array<QString, 4>& ApexNames, const std::array<int, 4>& ApexCols,
                   const std::array<int, kStyleKinds>& StyleCols, int LabelCol);
@@ -512,6 +515,7 @@ class TPlotEngine {
   friend struct TPlotEngineProbe;  // tests that set up a state no command leads to
 
   TPlotSettings FSettings;
+  IPlotSheet* FPlotSheet = nullptr;
   // The choosers' state from their last change.
   std::array<QString, 4> FApexNames;
   std::array<int, 4> FApexCols = {0, 0, 0, 0};

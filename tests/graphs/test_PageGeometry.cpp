@@ -94,7 +94,7 @@ TEST(PageGeometry, SelectionHintNamesTheCaseAndItsApexes) {
   sheet.names = {"Si", "Al", "Fe", "Mg", "Name"};
   sheet.SetRows({{"1", "2", "3", "4", "one"}, {"5", "6", "7", "8", "two"}});
   TPlotEngine engine;
-  engine.PlotSheet = &sheet;
+  engine.SetPlotSheet(&sheet);
   TPlotEngineProbe::FApexNames(engine) = {"Si", "Al", "Fe", "Mg"};
   TPlotEngineProbe::FApexCols(engine) = {1, 2, 3, 4};
   TPlotEngineProbe::FLabelCol(engine) = 5;

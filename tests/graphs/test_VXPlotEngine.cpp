@@ -270,7 +270,7 @@ TEST_F(SymbolTest, InfinityRingHitListAndSelection) {
 TEST_F(SymbolTest, LabelsBesideTheSymbol) {
   TFakeSheet sheet;
   sheet.cells[{2, 3}] = "Ol-7";
-  engine.PlotSheet = &sheet;
+  engine.SetPlotSheet(&sheet);
   engine.ResizeRows(5);
   TPlotEngineProbe::FTetPoints(engine)[4].Negative = true;
   TPlotEngineProbe::FViewLabels(engine) = true;
@@ -406,7 +406,7 @@ TEST_F(PlotEngineTest, PaintPassReadsChoicesFromItsState) {
   sheet.names = {"Si", "Al", "Fe", "Lab", "Ca"};
   sheet.tagged = {1, 2, 3, 5};
   sheet.cells[{4, 1}] = "first";
-  engine.PlotSheet = &sheet;
+  engine.SetPlotSheet(&sheet);
   TPlotEngineProbe::FRowCount(engine) = 2;
   TPlotEngineProbe::FCaseTagged(engine) = {0, 1};
   TPlotEngineProbe::FTriPoints(engine).resize(2);

@@ -10,7 +10,7 @@
 
 class PlotSheetTest : public ::testing::Test {
  protected:
-  PlotSheetTest() : format(FixedFormatSettings()) { engine.PlotSheet = &sheet; }
+  PlotSheetTest() : format(FixedFormatSettings()) { engine.SetPlotSheet(&sheet); }
   // Sizes the engine for the sheet and reads the apex columns (0 none).
   void Load(std::initializer_list<int> ApexCols) {
     engine.ResizeRows(sheet.RowCount());
