@@ -201,7 +201,7 @@ TEST_F(PlotInfoTest, ZoomFollowsTheDecimalSeparatorAndTheDialogItsSize) {
 TEST(PlotInfoTexts, FromPlainValues) {
   TScopedFormatSettings format(FixedFormatSettings());
   TPlotInfoValues v;
-  v.PlotPage = 1;
+  v.PlotPage = ppStereoPair;
   v.PlotNegPoints = false;
   v.CoordScaling = true;
   v.Tagged = 12;
