@@ -371,6 +371,16 @@ class TVX_Graphs : public QMainWindow {
   void SetScreenCursor(Qt::CursorShape Shape, bool Default);
   bool PlotDrawable() const;
   bool ResetLocationEnabled() const;
+  // The view switches that can be used: the points and what hangs on them need a plot state.
+  struct TViewSwitches {
+    bool Points;
+    bool Labels;
+    bool TieLines;
+    bool Regions;
+  };
+  TViewSwitches ViewSwitchesEnabled() const;
+  // The triangle has no rotation.
+  bool RotationEnabled() const;
 
   bool FScreenCursorSet = false;
   QStringList FLastWarningsLog;

@@ -551,6 +551,13 @@ void TVX_Graphs::CreateCommands() {
 
 bool TVX_Graphs::PlotDrawable() const { return FEngine.PlotState() != psNotEnoughVariables || FEngine.ViewDiagram(); }
 
+TVX_Graphs::TViewSwitches TVX_Graphs::ViewSwitchesEnabled() const {
+  const bool plotted = FEngine.PlotState() != psNotEnoughVariables;
+  return {plotted, plotted && FEngine.ViewPoints(), plotted && FEngine.HasTieVar(), plotted && FEngine.HasLineVar()};
+}
+
+bool TVX_Graphs::RotationEnabled() const { return FEngine.PlotPage() != ppTriangularPlot; }
+
 bool TVX_Graphs::ResetLocationEnabled() const { return FEngine.PageCentre()[0] != 0.5 || FEngine.PageCentre()[1] != 0.5; }
 
 void TVX_Graphs::UpdateMenuStates(QMenu* Menu) {
@@ -567,16 +574,17 @@ void TVX_Graphs::UpdateMenuStates(QMenu* Menu) {
     ZoomBack1->setEnabled(!FZoomHistory.empty());
     ResetLocation1->setEnabled(ResetLocationEnabled());
     VDiagram1->setChecked(FEngine.ViewDiagram());
-    VPoints1->setEnabled(FEngine.PlotState() != psNotEnoughVariables);
+    const TViewSwitches can = ViewSwitchesEnabled();
+    VPoints1->setEnabled(can.Points);
     VPoints1->setChecked(FEngine.ViewPoints());
-    VLabels1->setEnabled(FEngine.PlotState() != psNotEnoughVariables && FEngine.ViewPoints());
+    VLabels1->setEnabled(can.Labels);
     VLabels1->setChecked(FEngine.ViewLabels());
-    Vtielines1->setEnabled(FEngine.PlotState() != psNotEnoughVariables && FEngine.HasTieVar());
+    Vtielines1->setEnabled(can.TieLines);
     Vtielines1->setChecked(FEngine.ViewTieLines());
-    VLinesRegions1->setEnabled(FEngine.PlotState() != psNotEnoughVariables && FEngine.HasLineVar());
+    VLinesRegions1->setEnabled(can.Regions);
     VLinesRegions1->setChecked(FEngine.ViewRegions());
   } else if (Menu == GMDiagram) {
-    for (QAction* a : {RotateLeft1, RotateRight1, RotateUp1, RotateDown1}) a->setEnabled(FEngine.PlotPage() != ppTriangularPlot);
+    for (QAction* a : {RotateLeft1, RotateRight1, RotateUp1, RotateDown1}) a->setEnabled(RotationEnabled());
     IncreaseSeparation1->setEnabled(FEngine.PlotPage() == ppStereoPair);
     DecreaseSeparation1->setEnabled(FEngine.PlotPage() == ppStereoPair);
   } else if (Menu == GMWindow) {
@@ -593,11 +601,12 @@ void TVX_Graphs::GPopupMenuPopup(QObject*) {
   PUSettings->setChecked(VX_Settings && VX_Settings->isVisible());
   PUResetLocation1->setEnabled(ResetLocationEnabled());
   PUViewDiagram->setChecked(FEngine.ViewDiagram());
-  PUViewPoints->setEnabled(FEngine.PlotState() != psNotEnoughVariables);
+  const TViewSwitches can = ViewSwitchesEnabled();
+  PUViewPoints->setEnabled(can.Points);
   PUViewPoints->setChecked(FEngine.ViewPoints());
-  PUViewLabels->setEnabled(FEngine.PlotState() != psNotEnoughVariables && FEngine.ViewPoints());
+  PUViewLabels->setEnabled(can.Labels);
   PUViewLabels->setChecked(FEngine.ViewLabels());
-  PUViewTieLines->setEnabled(FEngine.PlotState() != psNotEnoughVariables && FEngine.HasTieVar());
+  PUViewTieLines->setEnabled(can.TieLines);
   PUViewTieLines->setChecked(FEngine.ViewTieLines());
 }
 
@@ -610,16 +619,17 @@ void TVX_Graphs::UpdateToolbar() {
   GTBZoomBack->setEnabled(!FZoomHistory.empty());
   GTBResetLocation->setEnabled(ResetLocationEnabled());
   GTBButtonDiagram->setChecked(FEngine.ViewDiagram());
-  GTBButtonPoints->setEnabled(FEngine.PlotState() != psNotEnoughVariables);
+  const TViewSwitches can = ViewSwitchesEnabled();
+  GTBButtonPoints->setEnabled(can.Points);
   GTBButtonPoints->setChecked(FEngine.ViewPoints());
-  GTBButtonLabels->setEnabled(FEngine.PlotState() != psNotEnoughVariables && FEngine.ViewPoints());
+  GTBButtonLabels->setEnabled(can.Labels);
   GTBButtonLabels->setChecked(FEngine.ViewLabels());
-  GTBButtonTies->setEnabled(FEngine.PlotState() != psNotEnoughVariables && FEngine.HasTieVar());
+  GTBButtonTies->setEnabled(can.TieLines);
   GTBButtonTies->setChecked(FEngine.ViewTieLines());
-  GTButtonRegions->setEnabled(FEngine.PlotState() != psNotEnoughVariables && FEngine.HasLineVar());
+  GTButtonRegions->setEnabled(can.Regions);
   GTButtonRegions->setChecked(FEngine.ViewRegions());
   for (QAction* a : {GTButtonRotateLeft, GTButtonRotateRight, GTButtonRotateUp, GTButtonRotateDown})
-    a->setEnabled(FEngine.PlotPage() != ppTriangularPlot);
+    a->setEnabled(RotationEnabled());
   GTBButtonSettings->setChecked(VX_Settings && VX_Settings->isVisible());
   GStatusPanels[0]->setText(FEngine.Settings().FPlotNegPoints ? QStringLiteral("np: ON") : QStringLiteral("np: OFF"));
   GStatusPanels[1]->setText(FEngine.Settings().FCoordScaling ? QStringLiteral("sc: ON") : QStringLiteral("sc: OFF"));
