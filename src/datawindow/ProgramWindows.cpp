@@ -37,7 +37,7 @@ class TDezavuWindows : public TProgramWindows {
     VX_Graphs = FGraphs = new TVX_Graphs(nullptr);
     FGraphs->ZVDataSheet1 = FMain->ZVDataSheet1;
     FGraphs->Host = &FHost;
-    VX_Settings = FSettings = new TVX_Settings(nullptr);
+    VX_Settings = FSettings = new TVX_Settings(nullptr, &FGraphs->Engine());
     VX_Txt = FTxt = new TVX_Txt(nullptr);
     FTxt->Links.BackupFiles = [] { return VX_Main && VX_Main->FBackupFiles; };
     FTxt->Links.PrintLines = [](const QStringList& Lines, const QFont& Font, TColor FontColor) {

@@ -216,16 +216,16 @@ void TVX_Main::ZVDataSheet1DrawCell(QObject*, int ACol, int ARow, const TRect& R
     if (!FRowMarkers) return;
     // Rows the graphs window has not sized its arrays for yet get no light.
     const size_t r = static_cast<size_t>(ARow);
-    if (r >= graphs->Engine().FCaseTagged.size()) return;
+    if (r >= graphs->Engine().CaseTagged().size()) return;
     auto light = [](bool Plottable, bool Negative) { return Plottable ? 0 : Negative ? 4 : 1; };
     int led = 1;
-    if (!graphs->Engine().FCaseTagged[r]) {
+    if (!graphs->Engine().CaseTagged()[r]) {
       led = 3;
-    } else if (graphs->Engine().FPlotPage == 2) {
-      if (graphs->Engine().FPlotState != 0 && r < graphs->Engine().FTriPoints.size())
-        led = light(graphs->Engine().FTriPoints[r].Plottable, graphs->Engine().FTriPoints[r].Negative);
-    } else if (graphs->Engine().FPlotState == 2 && r < graphs->Engine().FTetPoints.size()) {
-      led = light(graphs->Engine().FTetPoints[r].Plottable, graphs->Engine().FTetPoints[r].Negative);
+    } else if (graphs->Engine().PlotPage() == ppTriangularPlot) {
+      if (graphs->Engine().PlotState() != psNotEnoughVariables && r < graphs->Engine().TriPoints().size())
+        led = light(graphs->Engine().TriPoints()[r].Plottable, graphs->Engine().TriPoints()[r].Negative);
+    } else if (graphs->Engine().PlotState() == psTetrahedral && r < graphs->Engine().TetPoints().size()) {
+      led = light(graphs->Engine().TetPoints()[r].Plottable, graphs->Engine().TetPoints()[r].Negative);
     }
     if (led < static_cast<int>(WSRowLeds.size())) p->drawImage(Rect.Left + 3, Rect.Top + H - 4, WSRowLeds[size_t(led)]);
   }

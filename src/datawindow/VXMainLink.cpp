@@ -76,7 +76,7 @@ void TVX_Main::ZVDataSheet1ColRowTagsChanged(QObject*, int OldTaggedColCount, in
     graphs->RepaintPlot();
   }
   // The inset lists the system-set variables that are not plotted.
-  if (ZVDataSheet1->TaggedColCount() != OldTaggedColCount && graphs->Engine().FVarInset) graphs->RepaintPlot();
+  if (ZVDataSheet1->TaggedColCount() != OldTaggedColCount && graphs->Engine().Settings().FVarInset) graphs->RepaintPlot();
 }
 
 void TVX_Main::ZVDataSheet1ColumnMoved(QObject*, int, int) {

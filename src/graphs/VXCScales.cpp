@@ -20,8 +20,9 @@ namespace {
 constexpr int kHelpContext = 4165;
 }
 
-TVX_CScales::TVX_CScales(QWidget* AOwner)
-    : QDialog(AOwner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TVX_CScales::TVX_CScales(QWidget* AOwner, TPlotEngine* Engine)
+    : QDialog(AOwner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FEngine(Engine) {
   setObjectName(QStringLiteral("VX_CScales"));
   setWindowTitle(QStringLiteral("Coordinate Scales"));
   setModal(true);
@@ -108,9 +109,9 @@ void TVX_CScales::FormCreate() {
   apexFont.setPixelSize(11);
   apexFont.setBold(true);
   for (QLabel* label : {CoScLabelA, CoScLabelB, CoScLabelC, CoScLabelD}) label->setFont(apexFont);
-  if (VX_Graphs) {
-    FSavedScale = VX_Graphs->Engine().FApexScale;
-    FSavedCoordScaling = VX_Graphs->Engine().FCoordScaling;
+  if (FEngine) {
+    FSavedScale = FEngine->Settings().FApexScale;
+    FSavedCoordScaling = FEngine->Settings().FCoordScaling;
   }
   FLoading = true;
   for (int i = 0; i < 4; ++i) {
@@ -130,7 +131,7 @@ std::array<TApexScale, 4> TVX_CScales::EditedScale() const {
 }
 
 void TVX_CScales::ApplyScale(bool CoordScaling, const TApexScales& Scale) {
-  TPlotEngine& engine = VX_Graphs->Engine();
+  TPlotEngine& engine = *FEngine;
   engine.ChangeTogether([&] {
     engine.SetCoordScaling(CoordScaling);
     engine.SetApexScale(Scale);
@@ -138,12 +139,12 @@ void TVX_CScales::ApplyScale(bool CoordScaling, const TApexScales& Scale) {
 }
 
 void TVX_CScales::CoScSpinEditChange(QObject*) {
-  if (FLoading || !VX_Graphs || !CheckBoxPreview->isChecked()) return;
+  if (FLoading || !FEngine || !CheckBoxPreview->isChecked()) return;
   ApplyScale(true, EditedScale());
 }
 
 void TVX_CScales::CheckBoxPreviewClick(QObject* Sender) {
-  if (!VX_Graphs) return;
+  if (!FEngine) return;
   if (CheckBoxPreview->isChecked()) {
     CoScSpinEditChange(Sender);
     return;
@@ -154,14 +155,14 @@ void TVX_CScales::CheckBoxPreviewClick(QObject* Sender) {
 void TVX_CScales::CoScHelpClick(QObject*) { UiServices().HelpContext(kHelpContext); }
 
 void TVX_CScales::FormClose() {
-  if (!VX_Graphs) return;
+  if (!FEngine) return;
   ApplyScale(FSavedCoordScaling, FSavedScale);
 }
 
 void TVX_CScales::done(int Result) {
   // OK goes from the preview to the kept factors in one change (under the switch as it was), so
   // the plot is recomputed once and never shows the old scales in between.
-  if (Result == QDialog::Accepted && VX_Graphs)
+  if (Result == QDialog::Accepted && FEngine)
     ApplyScale(FSavedCoordScaling, EditedScale());
   else
     FormClose();

@@ -17,7 +17,8 @@ class TVX_CScales : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TVX_CScales(QWidget* AOwner = nullptr);
+  // Engine: the plot engine whose scales the dialog edits.
+  explicit TVX_CScales(QWidget* AOwner = nullptr, TPlotEngine* Engine = nullptr);
   ~TVX_CScales() override;
 
   QLabel* CoScLabelA = nullptr;
@@ -51,11 +52,12 @@ class TVX_CScales : public QDialog {
  private:
   TRealSpinEdit* Spin(int Apex) const;
   QCheckBox* Divisor(int Apex) const;
-  // The graphs window's scaling switch and factors, recomputed once for both.
-  static void ApplyScale(bool CoordScaling, const TApexScales& Scale);
+  // The engine's scaling switch and factors, recomputed once for both.
+  void ApplyScale(bool CoordScaling, const TApexScales& Scale);
 
   std::array<TApexScale, 4> FSavedScale;
   bool FSavedCoordScaling = false;
+  TPlotEngine* FEngine = nullptr;
   bool FLoading = false;
 };
 

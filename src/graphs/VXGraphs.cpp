@@ -16,7 +16,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QToolBar>
@@ -61,7 +60,7 @@ QString FileNamePart(const QString& Path) {
 
 TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   setObjectName(QStringLiteral("VX_Graphs"));
-  FEngine.PlotSheet = &FSheetAdapter;
+  FEngine.SetPlotSheet(&FSheetAdapter);
   setWindowTitle(QStringLiteral("DezavuGraphs [Disconnected]"));
   resize(587, 434);
 
@@ -193,12 +192,12 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
   FScaleStep = 0.05;
   FStereoSFactorStep = 0.05;
 
-  TFont apexFont = FEngine.FApexFont;
+  TFont apexFont = FEngine.Settings().FApexFont;
   apexFont.Name = QStringLiteral("Arial");
   apexFont.SetSize(14);
   apexFont.Color = clGray;
   FEngine.SetApexFont(apexFont);
-  TFont labelFont = FEngine.FLabelFont;
+  TFont labelFont = FEngine.Settings().FLabelFont;
   labelFont.Name = QStringLiteral("Times New Roman");
   labelFont.SetSize(10);
   labelFont.Color = clGray;
@@ -212,7 +211,7 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
 
   FEngine.BuildTickTables();
 
-  FEngine.SetPlotPage(static_cast<uint8_t>(std::max(0, GTabSet->currentIndex())));
+  FEngine.SetPlotPage(static_cast<TPlotPage>(std::max(0, GTabSet->currentIndex())));
   // The engine says what a change of its settings or view needs; the window does it.
   FEngine.OnChange = [this](unsigned Changes) {
     if (Changes & pcRecompute)
@@ -325,7 +324,6 @@ void TVX_Graphs::Disconnect(bool ClearChoices) {
 
 bool TVX_Graphs::AllocRows(int RowCount, bool Reload) {
   const size_t n = static_cast<size_t>(std::max(RowCount, 0));
-  FEngine.FRowCount = static_cast<int>(n);
   try {
     FEngine.ResizeRows(static_cast<int>(n));
   } catch (const std::bad_alloc&) {
@@ -432,9 +430,9 @@ void TVX_Graphs::ColumnsChanged(int FirstCol, int LastCol) {
   const bool apexChanged = (hit & 0xFu) != 0;
   const bool styleChanged = (hit >> 4) != 0;
   for (int i = 0; i < 4; ++i)
-    if (hit & (1u << i)) LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), FEngine.FApexCols[i]);
+    if (hit & (1u << i)) LoadApexColumn(QLatin1Char(static_cast<char>('A' + i)), FEngine.ApexCols()[i]);
   for (int k = 0; k < kStyleKinds; ++k)
-    if (hit & (1u << (4 + k))) LoadStyleColumn(static_cast<uint8_t>(k), FEngine.FStyleCols[k]);
+    if (hit & (1u << (4 + k))) LoadStyleColumn(static_cast<uint8_t>(k), FEngine.StyleCols()[k]);
   if (apexChanged || styleChanged) SetPointSelected(false);
   if (apexChanged) {
     UpdatePlotState();
@@ -467,30 +465,9 @@ void TVX_Graphs::LoadApexColumn(QChar Apex, int Col) {
   } catch (const std::bad_alloc&) {
     NotEnoughMemory();
     SetChooserIndex(ApexChooser(i), 0);
-    FEngine.FApexValues[i].reset();
+    FEngine.ReadApexColumn(i, 0);
   }
 }
-
-void TVX_Graphs::SetStyleButtons(int Kind, bool FromVariable) {
-  if (!VX_Settings) return;
-  QRadioButton* def = nullptr;
-  QRadioButton* var = nullptr;
-  switch (Kind) {
-    case 0: def = VX_Settings->SRBSymbolDefaultShape, var = VX_Settings->SRBSymbolShapeVar; break;
-    case 1: def = VX_Settings->SRBSymbolDefaultColor, var = VX_Settings->SRBSymbolColorVar; break;
-    case 2: def = VX_Settings->SRBSymbolDefaultSize, var = VX_Settings->SRBSymbolSizeVar; break;
-    case 3: def = VX_Settings->SRBUseDefLabels, var = VX_Settings->SRBUseVarLabel; break;
-    default: return;
-  }
-  if (FromVariable) {
-    var->setEnabled(true);
-    var->setChecked(true);
-  } else {
-    def->setChecked(true);
-    var->setEnabled(false);
-  }
-}
-
 
 void TVX_Graphs::LoadStyleColumn(uint8_t Kind, int Col) {
   StoreChoices();
@@ -502,7 +479,8 @@ void TVX_Graphs::LoadStyleColumn(uint8_t Kind, int Col) {
     LoadStyleColumn(Kind, 0);
     return;
   }
-  if (Kind <= skLabel) SetStyleButtons(Kind, Col > 0);
+  // The settings window shows what the engine now draws from.
+  if (Kind <= skLabel && VX_Settings) VX_Settings->ShowStyleSource(Kind);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -525,8 +503,8 @@ void TVX_Graphs::SaveWarningsLog(const QStringList& Log) {
 void TVX_Graphs::UpdatePlotState() {
   FEngine.ComputePlotState();
 
-  if (FEngine.FPlotState == 1 || FEngine.FPlotState == 2) {
-    if (FEngine.FLogWarnings) FEngine.StartWarningsLog(Host ? Host->FileName() : QString());
+  if (FEngine.PlotState() == psTriangular || FEngine.PlotState() == psTetrahedral) {
+    if (FEngine.Settings().FLogWarnings) FEngine.StartWarningsLog(Host ? Host->FileName() : QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The log is saved and the cursor restored also when a computation fails.
     struct TFinally {
@@ -559,24 +537,27 @@ void TVX_Graphs::GPaintGraph(TPaintSender Sender) {
 void TVX_Graphs::PaintPage(TCanvas& Canvas, TPageTarget Target) {
   FEngine.PaintPage(Canvas, Target);
   if (Target != ptScreen) return;
-  if (FEngine.FPointSelected && FEngine.FSelPointDrawn)
+  if (FEngine.PointSelected() && FEngine.SelPointDrawn())
     PlaceSelectionMarks();
   else
     SetPointSelected(false);
 }
 
 void TVX_Graphs::StoreChoices() {
+  std::array<QString, 4> names;
+  std::array<int, 4> cols{};
   for (int i = 0; i < 4; ++i) {
     const QComboBox* box = ApexChooser(i);
-    FEngine.FApexNames[i] = box ? box->currentText() : QString();
-    FEngine.FApexCols[i] = box ? box->currentIndex() : 0;
+    names[i] = box ? box->currentText() : QString();
+    cols[i] = box ? box->currentIndex() : 0;
   }
+  std::array<int, kStyleKinds> styleCols{};
   for (int k = 0; k < kStyleKinds; ++k) {
     const QComboBox* box = StyleChooser(k);
-    FEngine.FStyleCols[k] = box ? std::max(box->currentIndex(), 0) : 0;
+    styleCols[k] = box ? std::max(box->currentIndex(), 0) : 0;
   }
   const QComboBox* label = StyleChooser(skLabel);
-  FEngine.FLabelCol = label ? label->currentIndex() : -1;
+  FEngine.SetChoices(names, cols, styleCols, label ? label->currentIndex() : -1);
 }
 
 bool TGridPlotSheet::Available() const { return Sheet != nullptr; }

@@ -260,7 +260,7 @@ class TVX_Graphs : public QMainWindow {
   void GToolbar1Click(QObject* Sender);
   void PUGotoSelectedClick(QObject* Sender);
   void GTabSetChange(QObject* Sender, int NewTab, bool& AllowChange);
-  void SetPlotPage(uint8_t Page);
+  void SetPlotPage(TPlotPage Page);
 
   // ---- mouse and point selection ----
   void GPaintBoxMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -353,7 +353,6 @@ class TVX_Graphs : public QMainWindow {
  private:
   int ApexIndexOfChooser(QObject* Sender) const;
   void SetChooserIndex(QComboBox* Box, int Index);
-  void SetStyleButtons(int Kind, bool FromVariable);
   void NotEnoughMemory();
   // The tool bars' pictures as large as their rows leave room for (16 down to 12 pixels), then the
   // apex choosers narrower, so that no command goes to a bar's overflow in a narrow window.
@@ -372,6 +371,16 @@ class TVX_Graphs : public QMainWindow {
   void SetScreenCursor(Qt::CursorShape Shape, bool Default);
   bool PlotDrawable() const;
   bool ResetLocationEnabled() const;
+  // The view switches that can be used: the points and what hangs on them need a plot state.
+  struct TViewSwitches {
+    bool Points;
+    bool Labels;
+    bool TieLines;
+    bool Regions;
+  };
+  TViewSwitches ViewSwitchesEnabled() const;
+  // The triangle has no rotation.
+  bool RotationEnabled() const;
 
   bool FScreenCursorSet = false;
   QStringList FLastWarningsLog;

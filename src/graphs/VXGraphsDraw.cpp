@@ -122,16 +122,16 @@ void DrawSymbolShape(TCanvas& Canvas, uint8_t shape, int X, int Y, int r, TColor
 
 void TPlotEngine::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool InfinityMark) {
   const bool known = Row >= 0 && Row < FRowCount;
-  const bool useSize = !FUseDefSize && FSymbolSizes && known && static_cast<size_t>(Row) < FSymbolSizes->size();
-  const bool useShape = !FUseDefShape && FSymbolShapes && known && static_cast<size_t>(Row) < FSymbolShapes->size();
-  const bool useColor = !FUseDefColor && FSymbolColors && known && static_cast<size_t>(Row) < FSymbolColors->size();
-  const int size = useSize ? (*FSymbolSizes)[Row] : FDefSymbSize;
+  const bool useSize = !FSettings.FUseDefSize && FSymbolSizes && known && static_cast<size_t>(Row) < FSymbolSizes->size();
+  const bool useShape = !FSettings.FUseDefShape && FSymbolShapes && known && static_cast<size_t>(Row) < FSymbolShapes->size();
+  const bool useColor = !FSettings.FUseDefColor && FSymbolColors && known && static_cast<size_t>(Row) < FSymbolColors->size();
+  const int size = useSize ? (*FSymbolSizes)[Row] : FSettings.FDefSymbSize;
   const double f = FPageScale * (FPagePxPerTenthMM * size);
   int r = std::min(RoundInt(0.5 * f), kMaxSymbolHalf);
   if (r < 2) r = 2;
   if (r % 2) ++r;
-  const uint8_t shape = useShape ? (*FSymbolShapes)[Row] : FDefSymbShape;
-  const TColor c = useColor ? (*FSymbolColors)[Row] : FDefSymbColor;
+  const uint8_t shape = useShape ? (*FSymbolShapes)[Row] : FSettings.FDefSymbShape;
+  const TColor c = useColor ? (*FSymbolColors)[Row] : FSettings.FDefSymbColor;
 
   DrawSymbolShape(Canvas, shape, X, Y, r, c);
   const int w = std::max(1, RoundInt(0.2 * r));  // the outline's width, as the shape drew it
@@ -160,26 +160,26 @@ void TPlotEngine::DrawSymbol(TCanvas& Canvas, int Row, int X, int Y, bool Infini
   if (!FViewLabels) return;
   Canvas.Brush().Style = bsClear;
   // The label font at the page scale is made once for the thousands of labels of a paint.
-  if (!(FLabelFontMade.Source == FLabelFont) || FLabelFontMade.PageScale != FPageScale ||
+  if (!(FLabelFontMade.Source == FSettings.FLabelFont) || FLabelFontMade.PageScale != FPageScale ||
       FLabelFontMade.Font.PixelsPerInch != Canvas.PixelsPerInch()) {
     TCanvas& c = Canvas;
-    SelectFont(c, FLabelFont, RoundInt(FLabelFont.Size() * FPageScale));
-    FLabelFontMade = TMadeFont{FLabelFont, FPageScale, c.Font()};
+    SelectFont(c, FSettings.FLabelFont, RoundInt(FSettings.FLabelFont.Size() * FPageScale));
+    FLabelFontMade = TMadeFont{FSettings.FLabelFont, FPageScale, c.Font()};
   } else if (!(Canvas.Font() == FLabelFontMade.Font)) {
     Canvas.Font() = FLabelFontMade.Font;
   }
   QString text;
-  if (!FHasLabelVar || FUseCaseNumbers || FLabelCol < 0 || !PlotSheet || !PlotSheet->Available())
+  if (!FHasLabelVar || FSettings.FUseCaseNumbers || FLabelCol < 0 || !FPlotSheet || !FPlotSheet->Available())
     text = QString::number(Row);
   else
-    text = PlotSheet->Cells(FLabelCol, Row);
+    text = FPlotSheet->Cells(FLabelCol, Row);
   if (InfinityMark) {
     Canvas.TextOut(X + r + w + 2, Y, QStringLiteral("to ") + text);
     return;
   }
   bool negative = false;
   if (known) {
-    if (FPlotPage == 2)
+    if (FPlotPage == ppTriangularPlot)
       negative = static_cast<size_t>(Row) < FTriPoints.size() && FTriPoints[Row].Negative;
     else
       negative = static_cast<size_t>(Row) < FTetPoints.size() && FTetPoints[Row].Negative;
@@ -222,12 +222,12 @@ bool TPlotEngine::TetEligible(int Row, bool Negatives) const {
 TColor TPlotEngine::SetColor(int FirstRow) const {
   if (FSymbolColors && FirstRow >= 0 && static_cast<size_t>(FirstRow) < FSymbolColors->size())
     return (*FSymbolColors)[FirstRow];
-  return FDefSymbColor;
+  return FSettings.FDefSymbColor;
 }
 
 void TPlotEngine::SetTiePen(TCanvas& Canvas, TColor Color) const {
-  Canvas.Pen().Style = TiePenStyle(FTieStyle);
-  Canvas.Pen().Width = PenPixels(FTiePenWidth, FPagePxPerTenthMM, FPageScale);
+  Canvas.Pen().Style = TiePenStyle(FSettings.FTieStyle);
+  Canvas.Pen().Width = PenPixels(FSettings.FTiePenWidth, FPagePxPerTenthMM, FPageScale);
   Canvas.Pen().Color = Color;
 }
 
@@ -267,9 +267,9 @@ void TPlotEngine::DrawTieSets3D(TCanvas& Canvas) {
 void TPlotEngine::DrawTieSet(TCanvas& Canvas, const std::array<TTieMember, 4>& Members, int Count, int InfCount) {
   Count = std::clamp(Count, 0, 4);
   if (Count < 2) return;
-  const TColor color = FUseDefTieColor ? FDefTieColor : SetColor(Members[0].Row);
+  const TColor color = FSettings.FUseDefTieColor ? FSettings.FDefTieColor : SetColor(Members[0].Row);
   SetTiePen(Canvas, color);
-  if (FTiesFilled) {
+  if (FSettings.FTiesFilled) {
     Canvas.Brush().Style = bsSolid;
     Canvas.Brush().Color = LightenColor(color, 75);
   } else {
@@ -315,7 +315,7 @@ void TPlotEngine::DrawInfinityTie(TCanvas& Canvas, TPoint Finite, TPoint Infinit
   if (F == I) return;
   const double angle = I.X == F.X ? std::numbers::pi / 2
                                   : std::atan(static_cast<double>(I.Y - F.Y) / static_cast<double>(I.X - F.X));
-  const double L = FBaseSize * FScale * FInfinityTieLenFac / 10;
+  const double L = FBaseSize * FSettings.FScale * FSettings.FInfinityTieLenFac / 10;
   const double dx = std::fabs(std::cos(angle) * L);
   const double dy = std::fabs(std::sin(angle) * L);
   TPoint E;
@@ -362,18 +362,18 @@ void TPlotEngine::DrawLineSets3D(TCanvas& Canvas) {
 void TPlotEngine::DrawLineSet(TCanvas& Canvas, const TPlotRegion& Region, int Count) {
   Count = std::clamp(Count, 0, static_cast<int>(Region.Points.size()));
   if (Count < 2) return;
-  const TColor color = FUseDefRegionColor ? FRegPenColor : SetColor(Region.Points[0].Row);
-  SelectPen(Canvas, color, FRegPenWidth, FPagePxPerTenthMM, FPageScale);
+  const TColor color = FSettings.FUseDefRegionColor ? FSettings.FRegPenColor : SetColor(Region.Points[0].Row);
+  SelectPen(Canvas, color, FSettings.FRegPenWidth, FPagePxPerTenthMM, FPageScale);
   Canvas.Brush().Style = bsSolid;
-  Canvas.Brush().Color = FRegLightFill ? LightenColor(color, 75) : color;
+  Canvas.Brush().Color = FSettings.FRegLightFill ? LightenColor(color, 75) : color;
   std::vector<TPoint> points;
   points.reserve(static_cast<size_t>(Count) + 1);
   for (int i = 0; i < Count; ++i) points.push_back(TPoint{Region.Points[i].X, Region.Points[i].Y});
-  if (FRegClosed && FRegFilled) {
+  if (FSettings.FRegClosed && FSettings.FRegFilled) {
     Canvas.Polygon(points);
     return;
   }
-  if (FRegClosed) points.push_back(points.front());
+  if (FSettings.FRegClosed) points.push_back(points.front());
   Canvas.Polyline(points);
 }
 
@@ -381,7 +381,7 @@ void TPlotEngine::DrawLineSet(TCanvas& Canvas, const TPlotRegion& Region, int Co
 // Triangular diagram
 
 void TPlotEngine::BuildTickTables() {
-  const int n = std::max(FNumBaryTicks, 0);
+  const int n = std::max(FSettings.FNumBaryTicks, 0);
   FTicksAB.assign(static_cast<size_t>(n), TTickMark{});
   FTicksBC.assign(static_cast<size_t>(n), TTickMark{});
   FTicksCA.assign(static_cast<size_t>(n), TTickMark{});
@@ -401,9 +401,9 @@ void TPlotEngine::BuildTickTables() {
 }
 
 void TPlotEngine::DrawTriDiagram(TCanvas& Canvas) {
-  SelectPen(Canvas, FDiagramColor, FDiagramPenWidth / 2.0, FPagePxPerTenthMM, FPageScale);
+  SelectPen(Canvas, FSettings.FDiagramColor, FSettings.FDiagramPenWidth / 2.0, FPagePxPerTenthMM, FPageScale);
   Canvas.Brush().Style = bsClear;
-  SelectFont(Canvas, FApexFont, FApexFont.Size());
+  SelectFont(Canvas, FSettings.FApexFont, FSettings.FApexFont.Size());
 
   const int n = std::min({static_cast<int>(FTicksAB.size()), static_cast<int>(FTicksBC.size()),
                           static_cast<int>(FTicksCA.size())});
@@ -426,24 +426,24 @@ void TPlotEngine::DrawTriDiagram(TCanvas& Canvas) {
   auto scaleLabel = [&](int i) {
     const long double pct = (1.0L / (n + 1)) * 100 * (i + 1);
     const double f = n <= 24 ? 0.6 : n <= 49 ? 0.5 : n <= 74 ? 0.4 : n <= 99 ? 0.3 : 0;
-    const int points = f > 0 ? RoundInt(FApexFont.Size() * f * FPageScale) : FApexFont.Size();
-    SelectFont(Canvas, FApexFont, points);
+    const int points = f > 0 ? RoundInt(FSettings.FApexFont.Size() * f * FPageScale) : FSettings.FApexFont.Size();
+    SelectFont(Canvas, FSettings.FApexFont, points);
     const TPoint p = screen(FTicksAB[i].P0);
     const TSize H = Canvas.TextExtent(QStringLiteral("H"));
     Canvas.TextOut(p.X + H.cx, p.Y - H.cy, FloatToStrF(static_cast<double>(pct), ffGeneral, 15, 0));
   };
-  if (FTypeOfMarks == 1) {
+  if (FSettings.FTypeOfMarks == 1) {
     for (int i = 0; i < n; ++i) {
       tick(FTicksAB[i]);
-      if (FTickScale) scaleLabel(i);
+      if (FSettings.FTickScale) scaleLabel(i);
       tick(FTicksBC[i]);
       tick(FTicksCA[i]);
     }
-  } else if (FTypeOfMarks == 2) {
+  } else if (FSettings.FTypeOfMarks == 2) {
     for (int i = 0; i < n; ++i) {
       const int j = n - 1 - i;
       line(FTicksAB[i].P0, FTicksCA[j].P0);
-      if (FTickScale) scaleLabel(i);
+      if (FSettings.FTickScale) scaleLabel(i);
       line(FTicksAB[i].P0, FTicksBC[j].P0);
       line(FTicksBC[i].P0, FTicksCA[j].P0);
     }
@@ -452,17 +452,17 @@ void TPlotEngine::DrawTriDiagram(TCanvas& Canvas) {
   const TPoint A = screen(FTriVertex[0]);
   const TPoint B = screen(FTriVertex[1]);
   const TPoint C = screen(FTriVertex[2]);
-  Canvas.Pen().Width = PenPixels(FDiagramPenWidth, FPagePxPerTenthMM, FPageScale);
+  Canvas.Pen().Width = PenPixels(FSettings.FDiagramPenWidth, FPagePxPerTenthMM, FPageScale);
   Canvas.Brush().Style = bsClear;
   const TPoint outline[3] = {A, B, C};
   Canvas.Polygon(outline);
 
-  if (!FShowApexLabels) return;
-  SelectFont(Canvas, FApexFont, RoundInt(FApexFont.Size() * FPageScale));
+  if (!FSettings.FShowApexLabels) return;
+  SelectFont(Canvas, FSettings.FApexFont, RoundInt(FSettings.FApexFont.Size() * FPageScale));
   const int gap = RoundInt(6 * FPageScale);
   QString label[3];
   for (int i = 0; i < 3; ++i)
-    label[i] = FPlotState == 0 ? QString(QLatin1Char(static_cast<char>('A' + i))) : ApexLabel(i);
+    label[i] = FPlotState == psNotEnoughVariables ? QString(QLatin1Char(static_cast<char>('A' + i))) : ApexLabel(i);
   Canvas.TextOut(A.X + gap, A.Y, label[0]);
   Canvas.TextOut(B.X - Canvas.TextWidth(label[1]) / 2, B.Y - Canvas.TextHeight(QStringLiteral("H")) - gap, label[1]);
   Canvas.TextOut(C.X - Canvas.TextWidth(label[2]) - gap, C.Y, label[2]);
@@ -472,7 +472,7 @@ void TPlotEngine::DrawTriPoints(TCanvas& Canvas) {
   const int n = std::min({FRowCount, static_cast<int>(FTriPoints.size()), static_cast<int>(FCaseTagged.size())});
   for (int r = 1; r < n; ++r) {
     const T2DSafePoint& p = FTriPoints[r];
-    if (!FCaseTagged[r] || !(p.Plottable || (p.Negative && FPlotNegPoints))) continue;
+    if (!FCaseTagged[r] || !(p.Plottable || (p.Negative && FSettings.FPlotNegPoints))) continue;
     int X = 0;
     int Y = 0;
     if (!TriScreenPos(r, X, Y)) continue;
@@ -482,10 +482,10 @@ void TPlotEngine::DrawTriPoints(TCanvas& Canvas) {
 }
 
 void TPlotEngine::DrawTriangularPlot(TCanvas& Canvas) {
-  if (FPlotState != 0 && FViewRegions && FHasLineVar) DrawLineSets2D(Canvas);
+  if (FPlotState != psNotEnoughVariables && FViewRegions && FHasLineVar) DrawLineSets2D(Canvas);
   if (FViewDiagram) DrawTriDiagram(Canvas);
-  if (FPlotState == 0) return;
-  if (FVarInset) DrawVarInset(Canvas);
+  if (FPlotState == psNotEnoughVariables) return;
+  if (FSettings.FVarInset) DrawVarInset(Canvas);
   if (FViewTieLines && FHasTieVar) DrawTieSets2D(Canvas);
   if (FViewPoints) DrawTriPoints(Canvas);
 }
@@ -494,23 +494,23 @@ void TPlotEngine::DrawTriangularPlot(TCanvas& Canvas) {
 // Variable inset
 
 void TPlotEngine::DrawVarInset(TCanvas& Canvas) {
-  if (!PlotSheet || !PlotSheet->Available()) return;
-  const int apexes = FPlotPage == 2 ? 3 : 4;
+  if (!FPlotSheet || !FPlotSheet->Available()) return;
+  const int apexes = FPlotPage == ppTriangularPlot ? 3 : 4;
   QStringList names;
-  for (const int c : PlotSheet->TaggedCols()) {
+  for (const int c : FPlotSheet->TaggedCols()) {
     bool plotted = false;
     for (int i = 0; i < apexes; ++i) plotted = plotted || FApexCols[i] == c;
-    if (!plotted) names << PlotSheet->GetColName(c);
+    if (!plotted) names << FPlotSheet->GetColName(c);
     if (names.size() == 15) {
       names << QStringLiteral("more..");
       break;
     }
   }
   if (names.isEmpty()) return;
-  const double s = FBaseSize * FScale;
+  const double s = FBaseSize * FSettings.FScale;
   int x = 0;
   int y = 0;
-  if (FPlotPage == 2) {
+  if (FPlotPage == ppTriangularPlot) {
     x = RoundInt(FPlotOrigin.X - 0.1 * s);
     y = RoundInt(FPlotOrigin.Y - 0.7 * s);
   } else {
@@ -518,7 +518,7 @@ void TPlotEngine::DrawVarInset(TCanvas& Canvas) {
     y = RoundInt(FPlotOrigin.Y - 0.4 * s);
   }
   Canvas.Brush().Style = bsClear;
-  SelectFont(Canvas, FApexFont, RoundInt(FApexFont.Size() * 0.7 * FPageScale));
+  SelectFont(Canvas, FSettings.FApexFont, RoundInt(FSettings.FApexFont.Size() * 0.7 * FPageScale));
   const int lineHeight = Canvas.TextHeight(QStringLiteral("H"));
   for (qsizetype i = names.size() - 1; i >= 0; --i) {
     Canvas.TextOut(x, y, QLatin1Char('+') + names[i]);

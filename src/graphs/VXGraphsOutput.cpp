@@ -116,7 +116,7 @@ void TVX_Graphs::PrinterSetup1Click(QObject*) {
 
 void TVX_Graphs::CopyBitmapToClipboard(QMimeData* Data) {
   UpdatePageMetrics(ptBitmap);
-  TBitmap bitmap(FEngine.FPageWidth, FEngine.FPageHeight, ScreenBits());
+  TBitmap bitmap(FEngine.PageWidth(), FEngine.PageHeight(), ScreenBits());
   if (bitmap.Empty()) {
     ShowOutOfMemory();
     return;
@@ -127,7 +127,7 @@ void TVX_Graphs::CopyBitmapToClipboard(QMimeData* Data) {
 
 void TVX_Graphs::CopyMetafileToClipboard(QMimeData* Data) {
   UpdatePageMetrics(ptMetafile);
-  TMetafile metafile(FEngine.FPageWidth, FEngine.FPageHeight, FPagePPI);
+  TMetafile metafile(FEngine.PageWidth(), FEngine.PageHeight(), FPagePPI);
   GPaintGraph(&metafile.Canvas());
   Data->setData(kEmfMimeType, metafile.EmfBytes());
 }
@@ -165,7 +165,7 @@ void TVX_Graphs::Export1Click(QObject*) {
 void TVX_Graphs::ExportMetafile(const QString& FileName) {
   UpdatePageMetrics(ptMetafile);
   {
-    TMetafile metafile(FEngine.FPageWidth, FEngine.FPageHeight, FPagePPI);
+    TMetafile metafile(FEngine.PageWidth(), FEngine.PageHeight(), FPagePPI);
     metafile.SetDescription(MetafileCreatorText(), QStringLiteral("Plot from data in: ") + DataFileName());
     GPaintGraph(&metafile.Canvas());
     QString error;
@@ -177,7 +177,7 @@ void TVX_Graphs::ExportMetafile(const QString& FileName) {
 void TVX_Graphs::ExportBitmap(const QString& FileName) {
   UpdatePageMetrics(ptBitmap);
   {
-    TBitmap bitmap(FEngine.FPageWidth, FEngine.FPageHeight, ScreenBits());
+    TBitmap bitmap(FEngine.PageWidth(), FEngine.PageHeight(), ScreenBits());
     if (bitmap.Empty()) {
       ShowOutOfMemory();
       LayoutPage();

@@ -79,7 +79,7 @@ uint8_t TVX_Graphs::ReadPrinterMetrics() {
     FPrinterPageHeight = RoundInt(2100.0 * 300 / 254);
   }
   FPageAspect = static_cast<double>(FPrinterPageWidth) / FPrinterPageHeight;
-  FEngine.SetDefaultBMPWidth(FEngine.FDefaultBMPWidth, FPageAspect);
+  FEngine.SetDefaultBMPWidth(FEngine.Settings().FDefaultBMPWidth, FPageAspect);
   return result;
 }
 
@@ -94,9 +94,9 @@ TPageSizeInputs TVX_Graphs::PageSizeInputs() const {
   in.VScrollWidth = FVScrollWidth;
   in.PaintBoxWidth = GPaintBox->width();
   in.PaintBoxHeight = GPaintBox->height();
-  in.UseDisplayBMPSize = FEngine.FUseDisplayBMPSize;
-  in.DefaultBMPWidth = FEngine.FDefaultBMPWidth;
-  in.DefaultBMPHeight = FEngine.FDefaultBMPHeight;
+  in.UseDisplayBMPSize = FEngine.Settings().FUseDisplayBMPSize;
+  in.DefaultBMPWidth = FEngine.Settings().FDefaultBMPWidth;
+  in.DefaultBMPHeight = FEngine.Settings().FDefaultBMPHeight;
   return in;
 }
 
@@ -126,7 +126,7 @@ void TVX_Graphs::LayoutPage() {
   hbar->setValue(0);
   vbar->setValue(0);
   // The bottom edge stands at the page height, not 4 below it.
-  GPaintBox->setGeometry(4, 4, FEngine.FPageWidth, std::max(FEngine.FPageHeight - 4, 1));
+  GPaintBox->setGeometry(4, 4, FEngine.PageWidth(), std::max(FEngine.PageHeight() - 4, 1));
   const QRect box = GPaintBox->geometry();
   const QRect frame(box.left() - 1, box.top() - 1, box.width() + 2, box.height() + 2);
   GShapePageborder->SetBounds(frame.left(), frame.top(), frame.width(), frame.height());
@@ -196,7 +196,7 @@ void TVX_Graphs::ZoomToRect(const TRect& R) {
   FZoomHistory.emplace_back(FZoomStyle, FZoom, FScrollFraction[0], FScrollFraction[1]);
   FZoomStyle = 2;
   const TZoomView view = ZoomedToRect(R, FZoom, GScrollBox->width(), GScrollBox->height(), FVScrollWidth,
-                                      FEngine.FPageWidth, FEngine.FPageHeight);
+                                      FEngine.PageWidth(), FEngine.PageHeight());
   FZoom = view.Zoom;
   FScrollFraction[0] = view.ScrollFraction[0];
   FScrollFraction[1] = view.ScrollFraction[1];
@@ -265,7 +265,7 @@ void TVX_Graphs::FitMinimumSize() {
   SetToolBarSizes(12, kLeastChooserWidth);
   // Held by the bars themselves, so that the window's layout adds the dock and the page to it.
   for (QToolBar* bar : {GToolBarCommands, GToolBarCombos}) bar->setMinimumWidth(bar->sizeHint().width());
-  const QFontMetrics fm(ToQFont(FEngine.FLabelFont));
+  const QFontMetrics fm(ToQFont(FEngine.Settings().FLabelFont));
   const int message = fm.horizontalAdvance(TPlotEngine::NoCasesTaggedMessage());
   const int page = std::clamp(message / 2 + fm.horizontalAdvance(QStringLiteral("included")) + 20, 150, 320);
   // The page is the scroll box's width less its scroll bar and margins (the fit-to-window layout).
@@ -549,9 +549,16 @@ void TVX_Graphs::CreateCommands() {
   };
 }
 
-bool TVX_Graphs::PlotDrawable() const { return FEngine.FPlotState != 0 || FEngine.FViewDiagram; }
+bool TVX_Graphs::PlotDrawable() const { return FEngine.PlotState() != psNotEnoughVariables || FEngine.ViewDiagram(); }
 
-bool TVX_Graphs::ResetLocationEnabled() const { return FEngine.FPageCentre[0] != 0.5 || FEngine.FPageCentre[1] != 0.5; }
+TVX_Graphs::TViewSwitches TVX_Graphs::ViewSwitchesEnabled() const {
+  const bool plotted = FEngine.PlotState() != psNotEnoughVariables;
+  return {plotted, plotted && FEngine.ViewPoints(), plotted && FEngine.HasTieVar(), plotted && FEngine.HasLineVar()};
+}
+
+bool TVX_Graphs::RotationEnabled() const { return FEngine.PlotPage() != ppTriangularPlot; }
+
+bool TVX_Graphs::ResetLocationEnabled() const { return FEngine.PageCentre()[0] != 0.5 || FEngine.PageCentre()[1] != 0.5; }
 
 void TVX_Graphs::UpdateMenuStates(QMenu* Menu) {
   const bool settingsVisible = VX_Settings && VX_Settings->isVisible();
@@ -566,39 +573,41 @@ void TVX_Graphs::UpdateMenuStates(QMenu* Menu) {
     SelectionZoom1->setChecked(FSelectionZoomMode);
     ZoomBack1->setEnabled(!FZoomHistory.empty());
     ResetLocation1->setEnabled(ResetLocationEnabled());
-    VDiagram1->setChecked(FEngine.FViewDiagram);
-    VPoints1->setEnabled(FEngine.FPlotState != 0);
-    VPoints1->setChecked(FEngine.FViewPoints);
-    VLabels1->setEnabled(FEngine.FPlotState != 0 && FEngine.FViewPoints);
-    VLabels1->setChecked(FEngine.FViewLabels);
-    Vtielines1->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasTieVar);
-    Vtielines1->setChecked(FEngine.FViewTieLines);
-    VLinesRegions1->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasLineVar);
-    VLinesRegions1->setChecked(FEngine.FViewRegions);
+    VDiagram1->setChecked(FEngine.ViewDiagram());
+    const TViewSwitches can = ViewSwitchesEnabled();
+    VPoints1->setEnabled(can.Points);
+    VPoints1->setChecked(FEngine.ViewPoints());
+    VLabels1->setEnabled(can.Labels);
+    VLabels1->setChecked(FEngine.ViewLabels());
+    Vtielines1->setEnabled(can.TieLines);
+    Vtielines1->setChecked(FEngine.ViewTieLines());
+    VLinesRegions1->setEnabled(can.Regions);
+    VLinesRegions1->setChecked(FEngine.ViewRegions());
   } else if (Menu == GMDiagram) {
-    for (QAction* a : {RotateLeft1, RotateRight1, RotateUp1, RotateDown1}) a->setEnabled(FEngine.FPlotPage != 2);
-    IncreaseSeparation1->setEnabled(FEngine.FPlotPage == 1);
-    DecreaseSeparation1->setEnabled(FEngine.FPlotPage == 1);
+    for (QAction* a : {RotateLeft1, RotateRight1, RotateUp1, RotateDown1}) a->setEnabled(RotationEnabled());
+    IncreaseSeparation1->setEnabled(FEngine.PlotPage() == ppStereoPair);
+    DecreaseSeparation1->setEnabled(FEngine.PlotPage() == ppStereoPair);
   } else if (Menu == GMWindow) {
     Settings1->setChecked(settingsVisible);
-    SingleTetrahedron1->setChecked(FEngine.FPlotPage == 0);
-    StereoPair1->setChecked(FEngine.FPlotPage == 1);
-    TriangularPlot1->setChecked(FEngine.FPlotPage == 2);
+    SingleTetrahedron1->setChecked(FEngine.PlotPage() == ppSingleTetrahedron);
+    StereoPair1->setChecked(FEngine.PlotPage() == ppStereoPair);
+    TriangularPlot1->setChecked(FEngine.PlotPage() == ppTriangularPlot);
   }
 }
 
 void TVX_Graphs::GPopupMenuPopup(QObject*) {
-  PUGotoSelected->setEnabled(FEngine.FPointSelected);
+  PUGotoSelected->setEnabled(FEngine.PointSelected());
   PUCopy->setEnabled(PlotDrawable());
   PUSettings->setChecked(VX_Settings && VX_Settings->isVisible());
   PUResetLocation1->setEnabled(ResetLocationEnabled());
-  PUViewDiagram->setChecked(FEngine.FViewDiagram);
-  PUViewPoints->setEnabled(FEngine.FPlotState != 0);
-  PUViewPoints->setChecked(FEngine.FViewPoints);
-  PUViewLabels->setEnabled(FEngine.FPlotState != 0 && FEngine.FViewPoints);
-  PUViewLabels->setChecked(FEngine.FViewLabels);
-  PUViewTieLines->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasTieVar);
-  PUViewTieLines->setChecked(FEngine.FViewTieLines);
+  PUViewDiagram->setChecked(FEngine.ViewDiagram());
+  const TViewSwitches can = ViewSwitchesEnabled();
+  PUViewPoints->setEnabled(can.Points);
+  PUViewPoints->setChecked(FEngine.ViewPoints());
+  PUViewLabels->setEnabled(can.Labels);
+  PUViewLabels->setChecked(FEngine.ViewLabels());
+  PUViewTieLines->setEnabled(can.TieLines);
+  PUViewTieLines->setChecked(FEngine.ViewTieLines());
 }
 
 void TVX_Graphs::UpdateToolbar() {
@@ -609,31 +618,32 @@ void TVX_Graphs::UpdateToolbar() {
   GTBSelZoom->setChecked(FSelectionZoomMode);
   GTBZoomBack->setEnabled(!FZoomHistory.empty());
   GTBResetLocation->setEnabled(ResetLocationEnabled());
-  GTBButtonDiagram->setChecked(FEngine.FViewDiagram);
-  GTBButtonPoints->setEnabled(FEngine.FPlotState != 0);
-  GTBButtonPoints->setChecked(FEngine.FViewPoints);
-  GTBButtonLabels->setEnabled(FEngine.FPlotState != 0 && FEngine.FViewPoints);
-  GTBButtonLabels->setChecked(FEngine.FViewLabels);
-  GTBButtonTies->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasTieVar);
-  GTBButtonTies->setChecked(FEngine.FViewTieLines);
-  GTButtonRegions->setEnabled(FEngine.FPlotState != 0 && FEngine.FHasLineVar);
-  GTButtonRegions->setChecked(FEngine.FViewRegions);
+  GTBButtonDiagram->setChecked(FEngine.ViewDiagram());
+  const TViewSwitches can = ViewSwitchesEnabled();
+  GTBButtonPoints->setEnabled(can.Points);
+  GTBButtonPoints->setChecked(FEngine.ViewPoints());
+  GTBButtonLabels->setEnabled(can.Labels);
+  GTBButtonLabels->setChecked(FEngine.ViewLabels());
+  GTBButtonTies->setEnabled(can.TieLines);
+  GTBButtonTies->setChecked(FEngine.ViewTieLines());
+  GTButtonRegions->setEnabled(can.Regions);
+  GTButtonRegions->setChecked(FEngine.ViewRegions());
   for (QAction* a : {GTButtonRotateLeft, GTButtonRotateRight, GTButtonRotateUp, GTButtonRotateDown})
-    a->setEnabled(FEngine.FPlotPage != 2);
+    a->setEnabled(RotationEnabled());
   GTBButtonSettings->setChecked(VX_Settings && VX_Settings->isVisible());
-  GStatusPanels[0]->setText(FEngine.FPlotNegPoints ? QStringLiteral("np: ON") : QStringLiteral("np: OFF"));
-  GStatusPanels[1]->setText(FEngine.FCoordScaling ? QStringLiteral("sc: ON") : QStringLiteral("sc: OFF"));
+  GStatusPanels[0]->setText(FEngine.Settings().FPlotNegPoints ? QStringLiteral("np: ON") : QStringLiteral("np: OFF"));
+  GStatusPanels[1]->setText(FEngine.Settings().FCoordScaling ? QStringLiteral("sc: ON") : QStringLiteral("sc: OFF"));
 }
 
-void TVX_Graphs::VDiagram1Click(QObject*) { FEngine.SetViewDiagram(!FEngine.FViewDiagram); }
+void TVX_Graphs::VDiagram1Click(QObject*) { FEngine.SetViewDiagram(!FEngine.ViewDiagram()); }
 
-void TVX_Graphs::VPoints1Click(QObject*) { FEngine.SetViewPoints(!FEngine.FViewPoints); }
+void TVX_Graphs::VPoints1Click(QObject*) { FEngine.SetViewPoints(!FEngine.ViewPoints()); }
 
-void TVX_Graphs::VLabels1Click(QObject*) { FEngine.SetViewLabels(!FEngine.FViewLabels); }
+void TVX_Graphs::VLabels1Click(QObject*) { FEngine.SetViewLabels(!FEngine.ViewLabels()); }
 
-void TVX_Graphs::VTielines1Click(QObject*) { FEngine.SetViewTieLines(!FEngine.FViewTieLines); }
+void TVX_Graphs::VTielines1Click(QObject*) { FEngine.SetViewTieLines(!FEngine.ViewTieLines()); }
 
-void TVX_Graphs::VLinesRegions1Click(QObject*) { FEngine.SetViewRegions(!FEngine.FViewRegions); }
+void TVX_Graphs::VLinesRegions1Click(QObject*) { FEngine.SetViewRegions(!FEngine.ViewRegions()); }
 
 void TVX_Graphs::SingleTetrahedron1Click(QObject*) { GTabSet->setCurrentIndex(0); }
 void TVX_Graphs::StereoPair1Click(QObject*) { GTabSet->setCurrentIndex(1); }
@@ -688,14 +698,14 @@ void TVX_Graphs::hideEvent(QHideEvent* Event) {
 
 void TVX_Graphs::ViewMenuSizeItemsClick(QObject* Sender) {
   if (Sender == SizeUp1) {
-    FEngine.SetScale(FEngine.FScale + FScaleStep);
+    FEngine.SetScale(FEngine.Settings().FScale + FScaleStep);
   } else if (Sender == SizeDown1) {
-    if (FEngine.FScale - FScaleStep > 0.05) FEngine.SetScale(FEngine.FScale - FScaleStep);
+    if (FEngine.Settings().FScale - FScaleStep > 0.05) FEngine.SetScale(FEngine.Settings().FScale - FScaleStep);
   } else if (Sender == IncreaseSeparation1) {
-    FEngine.SetStereoSFactor(FEngine.FStereoSFactor + FStereoSFactorStep);
+    FEngine.SetStereoSFactor(FEngine.Settings().FStereoSFactor + FStereoSFactorStep);
   } else if (Sender == DecreaseSeparation1) {
-    if (FEngine.FStereoSFactor - FStereoSFactorStep > 0.05)
-      FEngine.SetStereoSFactor(FEngine.FStereoSFactor - FStereoSFactorStep);
+    if (FEngine.Settings().FStereoSFactor - FStereoSFactorStep > 0.05)
+      FEngine.SetStereoSFactor(FEngine.Settings().FStereoSFactor - FStereoSFactorStep);
   }
 }
 
@@ -704,13 +714,13 @@ void TVX_Graphs::GTBButtonReduceClick(QObject*) { ViewMenuSizeItemsClick(SizeDow
 
 void TVX_Graphs::RotatePlotClick(QObject* Sender) {
   if (Sender == RotateRight1)
-    FEngine.SetRotation(FEngine.FZRot + FZRotStep, FEngine.FXRot);
+    FEngine.SetRotation(FEngine.Settings().FZRot + FZRotStep, FEngine.Settings().FXRot);
   else if (Sender == RotateLeft1)
-    FEngine.SetRotation(FEngine.FZRot - FZRotStep, FEngine.FXRot);
+    FEngine.SetRotation(FEngine.Settings().FZRot - FZRotStep, FEngine.Settings().FXRot);
   else if (Sender == RotateUp1)
-    FEngine.SetRotation(FEngine.FZRot, FEngine.FXRot - FXRotStep);
+    FEngine.SetRotation(FEngine.Settings().FZRot, FEngine.Settings().FXRot - FXRotStep);
   else if (Sender == RotateDown1)
-    FEngine.SetRotation(FEngine.FZRot, FEngine.FXRot + FXRotStep);
+    FEngine.SetRotation(FEngine.Settings().FZRot, FEngine.Settings().FXRot + FXRotStep);
 }
 
 void TVX_Graphs::CloseWindow1Click(QObject*) { close(); }
@@ -719,14 +729,14 @@ void TVX_Graphs::GToolbar1Click(QObject*) { GToolBarCommands->setVisible(GToolba
 
 void TVX_Graphs::GTabSetChange(QObject*, int NewTab, bool& AllowChange) {
   AllowChange = true;
-  if (NewTab >= 0 && NewTab <= 2) SetPlotPage(static_cast<uint8_t>(NewTab));
+  if (NewTab >= 0 && NewTab <= 2) SetPlotPage(static_cast<TPlotPage>(NewTab));
 }
 
-void TVX_Graphs::SetPlotPage(uint8_t Page) {
+void TVX_Graphs::SetPlotPage(TPlotPage Page) {
   FEngine.SetPlotPage(Page);
   GCBoxD->setEnabled(Page != 2);
   if (Host && Host->RowMarkers() && ZVDataSheet1) ZVDataSheet1->InvalidateCol(0);
-  if (FEngine.FPointSelected) SetPointSelected(true);
+  if (FEngine.PointSelected()) SetPointSelected(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -770,10 +780,10 @@ void TVX_Graphs::GPaintBoxMouseMove(QObject*, TShiftState Shift, int X, int Y) {
       if (bottom >= GPaintBox->height()) bottom = GPaintBox->height() - 1;
       SelZShape->SetBounds(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
       SelZShape->show();
-    } else if (FEngine.FPlotPage < 2) {
+    } else if (FEngine.PlotPage() != ppTriangularPlot) {
       SetScreenCursor(Qt::SizeAllCursor, false);
-      double zRot = FEngine.FZRot;
-      double xRot = FEngine.FXRot;
+      double zRot = FEngine.Settings().FZRot;
+      double xRot = FEngine.Settings().FXRot;
       if (std::abs(dx) >= 2) zRot += dx < 0 ? -FZRotStep : FZRotStep;
       if (std::abs(dy) >= 2) xRot += dy < 0 ? -FXRotStep : FXRotStep;
       FEngine.SetRotation(zRot, xRot);
@@ -783,10 +793,10 @@ void TVX_Graphs::GPaintBoxMouseMove(QObject*, TShiftState Shift, int X, int Y) {
     FMouseDragged = true;
     SetScreenCursor(Qt::ClosedHandCursor, false);
     FPanning = true;
-    double centreX = FEngine.FPageCentre[0];
-    double centreY = FEngine.FPageCentre[1];
-    if (std::abs(dx) >= 2 && FEngine.FPageWidth > 0) centreX += static_cast<double>(dx) / FEngine.FPageWidth;
-    if (std::abs(dy) >= 2 && FEngine.FPageHeight > 0) centreY += static_cast<double>(dy) / FEngine.FPageHeight;
+    double centreX = FEngine.PageCentre()[0];
+    double centreY = FEngine.PageCentre()[1];
+    if (std::abs(dx) >= 2 && FEngine.PageWidth() > 0) centreX += static_cast<double>(dx) / FEngine.PageWidth();
+    if (std::abs(dy) >= 2 && FEngine.PageHeight() > 0) centreY += static_cast<double>(dy) / FEngine.PageHeight();
     FMousePos = TPoint{X, Y};
     FEngine.SetPageCentre(centreX, centreY);
   }
@@ -818,7 +828,7 @@ void TVX_Graphs::GPaintBoxMouseUp(QObject*, TMouseButton Button, TShiftState, in
         ZoomToRect(TRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
       }
     }
-  } else if (Button == mbLeft && FEngine.FViewPoints && FEngine.FPlotState != 0) {
+  } else if (Button == mbLeft && FEngine.ViewPoints() && FEngine.PlotState() != psNotEnoughVariables) {
     if (FEngine.HitTest(FMousePos)) {
       SetPointSelected(true);
       PlaceSelectionMarks();
@@ -838,28 +848,28 @@ void TVX_Graphs::GPaintBoxContextPopup(QObject*, TPoint, bool& Handled) {
 void TVX_Graphs::SelectCase(int Row) {
   const int i = FEngine.HitOfRow(Row);
   if (i < 0) return;
-  FEngine.FSelPoint = FEngine.FHitList[i];
+  FEngine.SelectHit(i);
   SetPointSelected(true);
   PlaceSelectionMarks();
 }
 
 void TVX_Graphs::SetPointSelected(bool Value) {
-  FEngine.FPointSelected = Value;
+  FEngine.SetPointSelected(Value);
   if (!Value) {
     HideSelectionMarks();
     return;
   }
-  const QString hint = FEngine.SelectedPointHint(FEngine.FSelPoint.Row);
+  const QString hint = FEngine.SelectedPointHint(FEngine.SelPoint().Row);
   LocShape1->setToolTip(hint);
   LocShape2->setToolTip(hint);
 }
 
 void TVX_Graphs::PlaceSelectionMarks() {
-  const int size = 2 * FEngine.FSelSymbolHalf + 6;
-  LocShape1->SetBounds(FEngine.FSelPoint.X - size / 2, FEngine.FSelPoint.Y - size / 2, size, size);
+  const int size = 2 * FEngine.SelSymbolHalf() + 6;
+  LocShape1->SetBounds(FEngine.SelPoint().X - size / 2, FEngine.SelPoint().Y - size / 2, size, size);
   LocShape1->show();
-  if (FEngine.FPlotPage == 1) {
-    LocShape2->SetBounds(FEngine.FSelPoint2.X - size / 2, FEngine.FSelPoint2.Y - size / 2, size, size);
+  if (FEngine.PlotPage() == ppStereoPair) {
+    LocShape2->SetBounds(FEngine.SelPoint2().X - size / 2, FEngine.SelPoint2().Y - size / 2, size, size);
     LocShape2->show();
   } else {
     LocShape2->hide();
@@ -873,7 +883,7 @@ void TVX_Graphs::HideSelectionMarks() {
 
 void TVX_Graphs::PUGotoSelectedClick(QObject*) {
   if (!ZVDataSheet1) return;
-  const int row = FEngine.FSelPoint.Row;
+  const int row = FEngine.SelPoint().Row;
   ZVDataSheet1->SetSelection(TGridRect{0, row, ZVDataSheet1->ColCount() - 1, row});
   while (row < ZVDataSheet1->TopRow()) {
     const int top = ZVDataSheet1->TopRow();

@@ -98,8 +98,8 @@ void TPlotEngine::ChangeTogether(const std::function<void()>& Changes) {
 bool TPlotEngine::SetRotation(double ZRot, double XRot) {
   bool changed = false;
   ChangeTogether([&] {
-    changed = Change(FZRot, ZRot, pcReproject | pcRepaint);
-    changed = Change(FXRot, XRot, pcReproject | pcRepaint) || changed;
+    changed = Change(FSettings.FZRot, ZRot, pcReproject | pcRepaint);
+    changed = Change(FSettings.FXRot, XRot, pcReproject | pcRepaint) || changed;
   });
   return changed;
 }
@@ -107,17 +107,17 @@ bool TPlotEngine::SetRotation(double ZRot, double XRot) {
 bool TPlotEngine::RestoreDefaultProjection() {
   bool changed = false;
   ChangeTogether([&] {
-    changed = SetEyeDistance(kDefaultEyeDistance);
-    changed = SetStereoRot(DegToRad(kDefaultStereoDegrees)) || changed;
+    changed = SetEyeDistance(TPlotSettings::kDefaultEyeDistance);
+    changed = SetStereoRot(DegToRad(TPlotSettings::kDefaultStereoDegrees)) || changed;
   });
   return changed;
 }
 
 bool TPlotEngine::SetNumBaryTicks(int Value) {
-  if (FNumBaryTicks == Value) return false;
-  FNumBaryTicks = Value;
+  if (FSettings.FNumBaryTicks == Value) return false;
+  FSettings.FNumBaryTicks = Value;
   BuildTickTables();
-  Mark(FPlotPage == 2 ? pcRepaint : 0u);
+  Mark(FPlotPage == ppTriangularPlot ? pcRepaint : 0u);
   return true;
 }
 
@@ -132,7 +132,7 @@ bool TPlotEngine::SetPageCentre(double X, double Y) {
 void TPlotEngine::SetSettings(const TPlotSettings& Value) {
   const TPlotSettings old = Settings();
   if (old == Value) return;
-  static_cast<TPlotSettings&>(*this) = Value;
+  FSettings = Value;
   unsigned changes = pcRepaint;
   if (old.FZRot != Value.FZRot || old.FXRot != Value.FXRot || old.FStereoRot != Value.FStereoRot ||
       old.FEyeDistance != Value.FEyeDistance)
@@ -180,12 +180,13 @@ void TPlotEngine::FreeRows() {
 void TPlotEngine::ComputePlotState() {
   int count = 0;
   for (const auto& a : FApexValues) count += a ? 1 : 0;
+  // D with one of A to C missing cannot be drawn.
   if (count < 3)
-    FPlotState = 0;
+    FPlotState = psNotEnoughVariables;
   else if (count == 3)
-    FPlotState = FApexValues[3] ? 0 : 1;
+    FPlotState = FApexValues[3] ? psNotEnoughVariables : psTriangular;
   else
-    FPlotState = 2;
+    FPlotState = psTetrahedral;
 }
 
 void TPlotEngine::StartWarningsLog(const QString& FileName) {
@@ -202,23 +203,23 @@ std::optional<QStringList> TPlotEngine::TakeWarningsLog() {
 }
 
 QString TPlotEngine::SelectedPointHint(int Row) const {
-  if (!PlotSheet || !PlotSheet->Available()) return SelectionHint(Row, std::nullopt, {}, {});
+  if (!FPlotSheet || !FPlotSheet->Available()) return SelectionHint(Row, std::nullopt, {}, {});
   std::optional<QString> label;
-  if (FHasLabelVar && FLabelCol >= 0) label = PlotSheet->Cells(FLabelCol, Row);
+  if (FHasLabelVar && FLabelCol >= 0) label = FPlotSheet->Cells(FLabelCol, Row);
   QStringList names;
   QStringList cells;
-  const int apexes = FPlotPage == 2 ? 3 : 4;
+  const int apexes = FPlotPage == ppTriangularPlot ? 3 : 4;
   for (int i = 0; i < apexes; ++i) {
     names << FApexNames[i];
-    cells << PlotSheet->Cells(FApexCols[i], Row);
+    cells << FPlotSheet->Cells(FApexCols[i], Row);
   }
   return SelectionHint(Row, label, names, cells);
 }
 
 void TPlotEngine::ComputeCoords() {
-  if (FPlotState == 1) {
+  if (FPlotState == psTriangular) {
     ComputeTriCoords();
-  } else if (FPlotState == 2) {
+  } else if (FPlotState == psTetrahedral) {
     ComputeTetCoords();
     ComputeTriCoords();
     FReproject = true;
@@ -274,8 +275,8 @@ struct TPlotEngine::TViewTrig {
 };
 
 long double TPlotEngine::ScaledValue(int Apex, double Value) const {
-  if (!FCoordScaling) return Value;
-  const TApexScale& s = FApexScale[Apex];
+  if (!FSettings.FCoordScaling) return Value;
+  const TApexScale& s = FSettings.FApexScale[Apex];
   const long double k = std::max(s.Factor, kMinApexFactor);
   return s.AsDivisor ? Value / k : Value * k;
 }
@@ -312,7 +313,7 @@ void TPlotEngine::ComputeTriCoords() {
   const TFloatArray& A = *FApexValues[0];
   const TFloatArray& B = *FApexValues[1];
   const TFloatArray& C = *FApexValues[2];
-  const bool log = FLogCollecting && FPlotPage == 2;
+  const bool log = FLogCollecting && FPlotPage == ppTriangularPlot;
   const int n = static_cast<int>(std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTriPoints.size(), A.size(),
                                            B.size(), C.size()}));
   for (int r = 1; r < n; ++r) {
@@ -338,12 +339,12 @@ void TPlotEngine::ComputeTetCoords() {
   const TFloatArray& B = *FApexValues[1];
   const TFloatArray& C = *FApexValues[2];
   const TFloatArray& D = *FApexValues[3];
-  const bool log = FLogCollecting && FPlotPage != 2;
+  const bool log = FLogCollecting && FPlotPage != ppTriangularPlot;
   const int n = static_cast<int>(std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTetPoints.size(),
                                            FTetCoords.size(), FProjectionFailed.size(), A.size(), B.size(),
                                            C.size(), D.size()}));
   // The views of the page in sight: a case that none of them can draw is not plottable.
-  const bool pair = FPlotPage == 1;
+  const bool pair = FPlotPage == ppStereoPair;
   const TViewTrig first = ViewTrig(pair ? 1 : 0);
   const TViewTrig second = ViewTrig(2);
   for (int r = 1; r < n; ++r) {
@@ -386,11 +387,11 @@ T3DPoint TPlotEngine::BaryToTet(double A, double B, double C) const {
 // Projection
 
 TPlotEngine::TViewTrig TPlotEngine::ViewTrig(int View) const {
-  const long double a = FZRot;
-  const long double b = FXRot;
-  const long double s = View == 1 ? -static_cast<long double>(FStereoRot) : View == 2 ? FStereoRot : 0.0L;
+  const long double a = FSettings.FZRot;
+  const long double b = FSettings.FXRot;
+  const long double s = View == 1 ? -static_cast<long double>(FSettings.FStereoRot) : View == 2 ? FSettings.FStereoRot : 0.0L;
   return TViewTrig{std::cos(a), std::sin(a), std::cos(b), std::sin(b), std::cos(s / 2), std::sin(s / 2),
-                   FEyeDistance};
+                   FSettings.FEyeDistance};
 }
 
 T3DPoint TPlotEngine::Project(const TViewTrig& T, const T3DPoint& P) const {
@@ -442,7 +443,7 @@ void TPlotEngine::ProjectAll(int View) {
   const TViewTrig T = ViewTrig(View);
   const TViewTrig right = ViewTrig(2);
   for (int i = 0; i < 4; ++i) FApexPoints[4 + i] = Project(T, FApexPoints[i]);
-  if (FPlotState != 2) return;
+  if (FPlotState != psTetrahedral) return;
   const size_t n = std::min({static_cast<size_t>(std::max(FRowCount, 0)), FTetPoints.size(), FTetCoords.size(),
                              FDepths.size(), FDepthOrder.size(), FProjectionFailed.size()});
   for (size_t r = 1; r < n; ++r) {
@@ -482,14 +483,14 @@ bool TPlotEngine::TetScreenPos(int Row, int& X, int& Y) const {
       static_cast<size_t>(Row) >= FProjectionFailed.size() || FProjectionFailed[Row])
     return false;
   const T3DSafePoint& p = FTetPoints[Row];
-  return ScreenCoord(static_cast<long double>(p.X) * FBaseSize * FScale + FPlotOrigin.X, X) &&
-         ScreenCoord(static_cast<long double>(p.Y) * FBaseSize * FScale + FPlotOrigin.Y, Y);
+  return ScreenCoord(static_cast<long double>(p.X) * FBaseSize * FSettings.FScale + FPlotOrigin.X, X) &&
+         ScreenCoord(static_cast<long double>(p.Y) * FBaseSize * FSettings.FScale + FPlotOrigin.Y, Y);
 }
 
 QString TPlotEngine::ApexLabel(int Apex) const {
   QString label = FApexNames[Apex];
-  const TApexScale& s = FApexScale[Apex];
-  if (FCoordScaling && s.Factor > 1)
+  const TApexScale& s = FSettings.FApexScale[Apex];
+  if (FSettings.FCoordScaling && s.Factor > 1)
     label += (s.AsDivisor ? QStringLiteral(" (/") : QStringLiteral(" (x")) + QString::number(s.Factor) +
              QLatin1Char(')');
   return label;
@@ -500,10 +501,10 @@ void TPlotEngine::DrawTetrahedron(TCanvas& Canvas) {
   bool ok[4];
   for (int i = 0; i < 4; ++i) {
     const T3DPoint& a = FApexPoints[4 + i];
-    ok[i] = ScreenCoord(static_cast<long double>(a.X) * FBaseSize * FScale + FPlotOrigin.X, P[i].X) &&
-            ScreenCoord(static_cast<long double>(a.Y) * FBaseSize * FScale + FPlotOrigin.Y, P[i].Y);
+    ok[i] = ScreenCoord(static_cast<long double>(a.X) * FBaseSize * FSettings.FScale + FPlotOrigin.X, P[i].X) &&
+            ScreenCoord(static_cast<long double>(a.Y) * FBaseSize * FSettings.FScale + FPlotOrigin.Y, P[i].Y);
   }
-  SelectPen(Canvas, FDiagramColor, FDiagramPenWidth, FPagePxPerTenthMM, FPageScale);
+  SelectPen(Canvas, FSettings.FDiagramColor, FSettings.FDiagramPenWidth, FPagePxPerTenthMM, FPageScale);
   if (ok[0] && ok[1] && ok[2] && ok[3]) {
     const TPoint stroke1[5] = {P[0], P[1], P[2], P[3], P[1]};
     const TPoint stroke2[3] = {P[2], P[0], P[3]};
@@ -517,11 +518,11 @@ void TPlotEngine::DrawTetrahedron(TCanvas& Canvas) {
       Canvas.LineTo(P[e[1]].X, P[e[1]].Y);
     }
   }
-  if (!FShowApexLabels) return;
+  if (!FSettings.FShowApexLabels) return;
   Canvas.Brush().Style = bsClear;
-  SelectFont(Canvas, FApexFont, RoundInt(FApexFont.Size() * FPageScale));
+  SelectFont(Canvas, FSettings.FApexFont, RoundInt(FSettings.FApexFont.Size() * FPageScale));
   const int gap = RoundInt(6 * FPageScale);
-  if (FPlotState == 2) {
+  if (FPlotState == psTetrahedral) {
     for (int i = 0; i < 4; ++i) {
       const QString label = ApexLabel(i);
       if (ok[i]) Canvas.TextOut(P[i].X - Canvas.TextWidth(label) - gap, P[i].Y, label);
@@ -540,7 +541,7 @@ void TPlotEngine::DrawTetPoints(TCanvas& Canvas) {
     const int r = FDepthOrder[i];
     if (r < 1 || r >= FRowCount || static_cast<size_t>(r) >= FCaseTagged.size() || !FCaseTagged[r]) continue;
     const T3DSafePoint& p = FTetPoints[r];
-    if (!(p.Plottable || (p.Negative && FPlotNegPoints))) continue;
+    if (!(p.Plottable || (p.Negative && FSettings.FPlotNegPoints))) continue;
     int X = 0;
     int Y = 0;
     if (!TetScreenPos(r, X, Y)) continue;
@@ -554,10 +555,10 @@ void TPlotEngine::DrawTetrahedralView(TCanvas& Canvas, int View) {
     ProjectAll(View);
     FReproject = false;
   }
-  if (FPlotState == 2 && FViewRegions && FHasLineVar) DrawLineSets3D(Canvas);
+  if (FPlotState == psTetrahedral && FViewRegions && FHasLineVar) DrawLineSets3D(Canvas);
   if (FViewDiagram) DrawTetrahedron(Canvas);
-  if (FPlotState != 2) return;
-  if (FVarInset) DrawVarInset(Canvas);
+  if (FPlotState != psTetrahedral) return;
+  if (FSettings.FVarInset) DrawVarInset(Canvas);
   if (FViewTieLines && FHasTieVar) DrawTieSets3D(Canvas);
   if (FViewPoints) DrawTetPoints(Canvas);
 }
@@ -572,13 +573,13 @@ void TPlotEngine::PaintPage(TCanvas& Canvas, TPageTarget Target) {
   const int centreX = RoundInt(FPageWidth * FPageCentre[0]);
   const int centreY = RoundInt(FPageHeight * FPageCentre[1]);
   switch (FPlotPage) {
-    case 0:
+    case ppSingleTetrahedron:
       FPlotOrigin = TPoint{centreX, centreY};
       DrawTetrahedralView(Canvas, 0);
       break;
-    case 1:
+    case ppStereoPair:
       // A separation beyond the screen limit puts both views off any page as well.
-      FStereoHalfSep = RoundInt(std::min<long double>(FSeparationBase * static_cast<long double>(FStereoSFactor) / 2,
+      FStereoHalfSep = RoundInt(std::min<long double>(FSeparationBase * static_cast<long double>(FSettings.FStereoSFactor) / 2,
                                                       kScreenLimit));
       FPlotOrigin = TPoint{centreX - FStereoHalfSep, centreY};
       FReproject = true;
@@ -591,25 +592,25 @@ void TPlotEngine::PaintPage(TCanvas& Canvas, TPageTarget Target) {
       FReproject = true;
       break;
     default:
-      FTriSide = FBaseSize * FScale * FTriSideFactor;
+      FTriSide = FBaseSize * FSettings.FScale * FTriSideFactor;
       FPlotOrigin = TPoint{RoundInt(FPageWidth * FPageCentre[0] - 0.5 * FTriSide),
                            RoundInt(FPageHeight * FPageCentre[1] + 0.433 * FTriSide)};
       DrawTriangularPlot(Canvas);
       break;
   }
   if (!screen) return;
-  const bool noneTagged = !PlotSheet || !PlotSheet->Available() || PlotSheet->TaggedRowCount() == 0;
+  const bool noneTagged = !FPlotSheet || !FPlotSheet->Available() || FPlotSheet->TaggedRowCount() == 0;
   QString message;
-  if (FPlotPage < 2) {
-    if (FPlotState == 2 && noneTagged) message = kNoCasesTagged;
-    if (FPlotState < 2) message = kNotEnoughVariables;
+  if (FPlotPage != ppTriangularPlot) {
+    if (FPlotState == psTetrahedral && noneTagged) message = kNoCasesTagged;
+    if (FPlotState != psTetrahedral) message = kNotEnoughVariables;
   } else {
-    if (FPlotState != 0 && noneTagged) message = kNoCasesTagged;
-    if (FPlotState == 0) message = kNotEnoughVariables;
+    if (FPlotState != psNotEnoughVariables && noneTagged) message = kNoCasesTagged;
+    if (FPlotState == psNotEnoughVariables) message = kNotEnoughVariables;
   }
   if (!message.isEmpty()) {
     Canvas.Brush().Style = bsClear;
-    SelectFont(Canvas, FLabelFont, FLabelFont.Size());
+    SelectFont(Canvas, FSettings.FLabelFont, FSettings.FLabelFont.Size());
     // A page narrower than the message (the settings docked beside it) gets it on more lines.
     int y = 10;
     for (const QString& line : WrapWords(Canvas, message, FPageWidth - 20)) {
@@ -646,7 +647,7 @@ bool TPlotEngine::HitTest(const TPoint& P) {
 }
 
 int TPlotEngine::HitOfRow(int Row) const {
-  if (FPlotState == 0 || !FViewPoints) return -1;
+  if (FPlotState == psNotEnoughVariables || !FViewPoints) return -1;
   const int n = std::min(FHitCount, static_cast<int>(FHitList.size()));
   for (int i = 0; i < n; ++i)
     if (FHitList[i].Row == Row) return i;

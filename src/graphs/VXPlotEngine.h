@@ -73,6 +73,11 @@ using TApexScales = std::array<TApexScale, 4>;
 
 enum TPageTarget { ptPrinter, ptScreen, ptMetafile, ptBitmap };
 
+// The page in view, in the order of the window's tabs.
+enum TPlotPage : uint8_t { ppSingleTetrahedron, ppStereoPair, ppTriangularPlot };
+// What the chosen apex variables allow to draw: nothing, the triangle of A, B and C, or every page.
+enum TPlotState : uint8_t { psNotEnoughVariables, psTriangular, psTetrahedral };
+
 // What a change of the plot settings or the view leaves to be done before the page shows it: a
 // mask of these bits.
 constexpr unsigned pcRepaint = 1;    // the page shown looks different: paint it again
@@ -224,9 +229,15 @@ struct TPlotSettings {
 // marks Changes (evaluated at the call: some changes show on one page only) and tells the window.
 // True when the value differed.
 #define DEZAVU_PLOT_SETTER(Name, Type, Changes) \
+  bool Set##Name(Type Value) { return Change(FSettings.F##Name, Value, (Changes)); }
+// The same for a field of the engine's own state.
+#define DEZAVU_PLOT_STATE_SETTER(Name, Type, Changes) \
   bool Set##Name(Type Value) { return Change(F##Name, Value, (Changes)); }
+// A read accessor of the engine's field F##Name.
+#define DEZAVU_PLOT_READ(Name) \
+  const auto& Name() const { return F##Name; }
 
-class TPlotEngine : public TPlotSettings {
+class TPlotEngine {
  public:
   // What the screen page says while no case is tagged; the window keeps its page wide enough for it.
   static const QString& NoCasesTaggedMessage();
@@ -235,7 +246,7 @@ class TPlotEngine : public TPlotSettings {
   virtual ~TPlotEngine() = default;
 
   // The settings value the plot is drawn with.
-  const TPlotSettings& Settings() const { return *this; }
+  const TPlotSettings& Settings() const { return FSettings; }
 
   // ---- changing the settings and the view ----
   // Told what a change needs (the pc... bits) whenever a setter changed something that needs
@@ -261,8 +272,8 @@ class TPlotEngine : public TPlotSettings {
   DEZAVU_PLOT_SETTER(VarInset, bool, pcRepaint)
   // Rotation about the vertical axis and tilt, in radians.
   bool SetRotation(double ZRot, double XRot);
-  DEZAVU_PLOT_SETTER(StereoRot, double, pcReproject | (FPlotPage == 1 ? pcRepaint : 0))
-  DEZAVU_PLOT_SETTER(EyeDistance, double, pcReproject | (FPlotPage != 2 ? pcRepaint : 0))
+  DEZAVU_PLOT_SETTER(StereoRot, double, pcReproject | (FPlotPage == ppStereoPair ? pcRepaint : 0))
+  DEZAVU_PLOT_SETTER(EyeDistance, double, pcReproject | (FPlotPage != ppTriangularPlot ? pcRepaint : 0))
   // Eye distance and stereo rotation back to their defaults; true when either changed.
   bool RestoreDefaultProjection();
   DEZAVU_PLOT_SETTER(Scale, double, pcRepaint)
@@ -285,27 +296,35 @@ class TPlotEngine : public TPlotSettings {
   DEZAVU_PLOT_SETTER(RegFilled, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(RegLightFill, bool, pcRepaint)
   // The tick marks show on the triangular page only.
-  DEZAVU_PLOT_SETTER(TypeOfMarks, uint8_t, FPlotPage == 2 ? pcRepaint : 0)
+  DEZAVU_PLOT_SETTER(TypeOfMarks, uint8_t, FPlotPage == ppTriangularPlot ? pcRepaint : 0)
   // Rebuilds the tick tables.
   bool SetNumBaryTicks(int Value);
   DEZAVU_PLOT_SETTER(TickScale, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(UseDisplayBMPSize, bool, 0)
-  DEZAVU_PLOT_SETTER(PlotPage, uint8_t, pcRepaint)
-  DEZAVU_PLOT_SETTER(ViewDiagram, bool, pcRepaint)
-  DEZAVU_PLOT_SETTER(ViewPoints, bool, pcRepaint)
-  DEZAVU_PLOT_SETTER(ViewLabels, bool, pcRepaint)
-  DEZAVU_PLOT_SETTER(ViewTieLines, bool, pcRepaint)
-  DEZAVU_PLOT_SETTER(ViewRegions, bool, pcRepaint)
+  // The bitmap width, and the height that gives the page's proportions.
+  void SetDefaultBMPWidth(int Width, double PageAspect) { FSettings.SetDefaultBMPWidth(Width, PageAspect); }
+  // The next coordinate computation logs its warnings; nothing to redraw.
+  DEZAVU_PLOT_SETTER(LogWarnings, bool, 0)
+  DEZAVU_PLOT_STATE_SETTER(PlotPage, TPlotPage, pcRepaint)
+  DEZAVU_PLOT_STATE_SETTER(ViewDiagram, bool, pcRepaint)
+  DEZAVU_PLOT_STATE_SETTER(ViewPoints, bool, pcRepaint)
+  DEZAVU_PLOT_STATE_SETTER(ViewLabels, bool, pcRepaint)
+  DEZAVU_PLOT_STATE_SETTER(ViewTieLines, bool, pcRepaint)
+  DEZAVU_PLOT_STATE_SETTER(ViewRegions, bool, pcRepaint)
   // The centre of the plot as fractions of the page. Moving the plot needs no new projection.
   bool SetPageCentre(double X, double Y);
 
-  IPlotSheet* PlotSheet = nullptr;
-  // The apex variables' names and columns (0 none), the style variables' columns (0 none) and the
-  // label variable's column (-1 none), as the choosers show them.
-  std::array<QString, 4> FApexNames;
-  std::array<int, 4> FApexCols = {0, 0, 0, 0};
-  std::array<int, kStyleKinds> FStyleCols = {0, 0, 0, 0, 0, 0};
-  int FLabelCol = -1;
+  // The sheet the engine reads its cases from.
+  IPlotSheet* PlotSheet() const { return FPlotSheet; }
+  void SetPlotSheet(IPlotSheet* Value) { FPlotSheet = Value; }
+
+  // The choosers' apex names and columns (0 none), style columns (0 none) and label column (-1 none).
+  void SetChoices(const std::array<QString, 4>& ApexNames, const std::array<int, 4>& ApexCols,
+                  const std::array<int, kStyleKinds>& StyleCols, int LabelCol);
+  DEZAVU_PLOT_READ(ApexNames)
+  DEZAVU_PLOT_READ(ApexCols)
+  DEZAVU_PLOT_READ(StyleCols)
+  DEZAVU_PLOT_READ(LabelCol)
 
   // ---- reading the sheet ----
   // FCaseTagged from the sheet's tagged rows.
@@ -324,7 +343,7 @@ class TPlotEngine : public TPlotSettings {
   void ResizeRows(int RowCount);
   // Releases the per-case arrays and the sets; no row is left.
   void FreeRows();
-  // The plot state from the apex variables present: 0 too few, 1 triangular (A, B, C), 2 tetrahedral.
+  // The plot state from the apex variables present.
   void ComputePlotState();
   // The next coordinate computation collects its warnings under the log's three header lines.
   void StartWarningsLog(const QString& FileName);
@@ -371,50 +390,6 @@ class TPlotEngine : public TPlotSettings {
   void DrawTriPoints(TCanvas& Canvas);
   void DrawVarInset(TCanvas& Canvas);
 
-  // ---- plot data ----
-  std::array<std::optional<TFloatArray>, 4> FApexValues;
-  std::vector<uint8_t> FCaseTagged;
-  T2DSafePointArray FTriPoints;
-  T3DPointArray FTetCoords;
-  T3DSafePointArray FTetPoints;
-  TIntegerArray FDepthOrder;
-  std::optional<TSymbolArray> FSymbolShapes;
-  std::optional<TColorArray> FSymbolColors;
-  std::optional<TIntegerArray> FSymbolSizes;
-  std::vector<THitEntry> FHitList;
-  TCaseKeyList FTieSets;
-  TCaseKeyList FLineSets;
-
-  uint8_t FPlotState = 0;
-  uint8_t FPlotPage = 0;
-  int FRowCount = 0;
-  bool FHasLabelVar = false;
-  bool FHasTieVar = false;
-  bool FHasLineVar = false;
-
-  // ---- projection and page ----
-  std::array<T3DPoint, 8> FApexPoints;
-  std::array<T2DPoint, 3> FTriVertex;
-  double FBaseSize = 0;
-  double FSeparationBase = 0;
-  int FPageWidth = 0;
-  int FPageHeight = 0;
-  double FPageCentre[2] = {0.5, 0.5};
-  double FPageScale = 1;
-  double FPagePxPerTenthMM = 96.0 / 254.0;
-  int FStereoHalfSep = 0;
-  bool FDrawingRightView = false;
-  int FCasesPlotted = 0;
-  int FHitCount = 0;
-  bool FViewDiagram = true;
-  bool FViewPoints = true;
-  bool FViewLabels = true;
-  bool FViewTieLines = true;
-  bool FViewRegions = true;
-  TTickMarkArray FTicksAB;
-  TTickMarkArray FTicksBC;
-  TTickMarkArray FTicksCA;
-
   // ---- point selection ----
   // The first of the nearest symbols of the last paint within 10 pixels of P becomes FSelPoint.
   bool HitTest(const TPoint& P);
@@ -424,11 +399,55 @@ class TPlotEngine : public TPlotSettings {
   bool IsCasePlotted(int Row) const { return HitOfRow(Row) >= 0; }
   // The hint of the selected case Row from the sheet's cells: its label and the apexes of the page.
   QString SelectedPointHint(int Row) const;
-  bool FPointSelected = false;
-  THitEntry FSelPoint;
-  TPoint FSelPoint2;
-  bool FSelPointDrawn = false;
-  int FSelSymbolHalf = 0;
+  // The symbol of the last paint's hit list at Index becomes the selected point.
+  void SelectHit(int Index) { FSelPoint = FHitList[Index]; }
+  void SetPointSelected(bool Value) { FPointSelected = Value; }
+
+  // ---- reading the state ----
+  DEZAVU_PLOT_READ(ApexValues)
+  DEZAVU_PLOT_READ(CaseTagged)
+  DEZAVU_PLOT_READ(TriPoints)
+  DEZAVU_PLOT_READ(TetCoords)
+  DEZAVU_PLOT_READ(TetPoints)
+  DEZAVU_PLOT_READ(DepthOrder)
+  DEZAVU_PLOT_READ(SymbolShapes)
+  DEZAVU_PLOT_READ(SymbolColors)
+  DEZAVU_PLOT_READ(SymbolSizes)
+  DEZAVU_PLOT_READ(HitList)
+  DEZAVU_PLOT_READ(TieSets)
+  DEZAVU_PLOT_READ(LineSets)
+  DEZAVU_PLOT_READ(PlotState)
+  DEZAVU_PLOT_READ(PlotPage)
+  DEZAVU_PLOT_READ(RowCount)
+  DEZAVU_PLOT_READ(HasLabelVar)
+  DEZAVU_PLOT_READ(HasTieVar)
+  DEZAVU_PLOT_READ(HasLineVar)
+  DEZAVU_PLOT_READ(ApexPoints)
+  DEZAVU_PLOT_READ(TriVertex)
+  DEZAVU_PLOT_READ(BaseSize)
+  DEZAVU_PLOT_READ(SeparationBase)
+  DEZAVU_PLOT_READ(PageWidth)
+  DEZAVU_PLOT_READ(PageHeight)
+  DEZAVU_PLOT_READ(PageCentre)
+  DEZAVU_PLOT_READ(PageScale)
+  DEZAVU_PLOT_READ(PagePxPerTenthMM)
+  DEZAVU_PLOT_READ(StereoHalfSep)
+  DEZAVU_PLOT_READ(DrawingRightView)
+  DEZAVU_PLOT_READ(CasesPlotted)
+  DEZAVU_PLOT_READ(HitCount)
+  DEZAVU_PLOT_READ(ViewDiagram)
+  DEZAVU_PLOT_READ(ViewPoints)
+  DEZAVU_PLOT_READ(ViewLabels)
+  DEZAVU_PLOT_READ(ViewTieLines)
+  DEZAVU_PLOT_READ(ViewRegions)
+  DEZAVU_PLOT_READ(TicksAB)
+  DEZAVU_PLOT_READ(TicksBC)
+  DEZAVU_PLOT_READ(TicksCA)
+  DEZAVU_PLOT_READ(PointSelected)
+  DEZAVU_PLOT_READ(SelPoint)
+  DEZAVU_PLOT_READ(SelPoint2)
+  DEZAVU_PLOT_READ(SelPointDrawn)
+  DEZAVU_PLOT_READ(SelSymbolHalf)
 
  protected:
   // Stores Value in Field; when it differs, marks Changes. True when it differed.
@@ -493,7 +512,66 @@ class TPlotEngine : public TPlotSettings {
   std::vector<uint8_t> FProjectionFailed;
 
  private:
-  friend struct TPlotEngineProbe;  // tests that need a stale projection
+  friend struct TPlotEngineProbe;  // tests that set up a state no command leads to
+
+  TPlotSettings FSettings;
+  IPlotSheet* FPlotSheet = nullptr;
+  // The choosers' state from their last change.
+  std::array<QString, 4> FApexNames;
+  std::array<int, 4> FApexCols = {0, 0, 0, 0};
+  std::array<int, kStyleKinds> FStyleCols = {0, 0, 0, 0, 0, 0};
+  int FLabelCol = -1;
+
+  // ---- plot data ----
+  std::array<std::optional<TFloatArray>, 4> FApexValues;
+  std::vector<uint8_t> FCaseTagged;
+  T2DSafePointArray FTriPoints;
+  T3DPointArray FTetCoords;
+  T3DSafePointArray FTetPoints;
+  TIntegerArray FDepthOrder;
+  std::optional<TSymbolArray> FSymbolShapes;
+  std::optional<TColorArray> FSymbolColors;
+  std::optional<TIntegerArray> FSymbolSizes;
+  std::vector<THitEntry> FHitList;
+  TCaseKeyList FTieSets;
+  TCaseKeyList FLineSets;
+
+  TPlotState FPlotState = psNotEnoughVariables;
+  TPlotPage FPlotPage = ppSingleTetrahedron;
+  int FRowCount = 0;
+  bool FHasLabelVar = false;
+  bool FHasTieVar = false;
+  bool FHasLineVar = false;
+
+  // ---- projection and page ----
+  std::array<T3DPoint, 8> FApexPoints;
+  std::array<T2DPoint, 3> FTriVertex;
+  double FBaseSize = 0;
+  double FSeparationBase = 0;
+  int FPageWidth = 0;
+  int FPageHeight = 0;
+  double FPageCentre[2] = {0.5, 0.5};
+  double FPageScale = 1;
+  double FPagePxPerTenthMM = 96.0 / 254.0;
+  int FStereoHalfSep = 0;
+  bool FDrawingRightView = false;
+  int FCasesPlotted = 0;
+  int FHitCount = 0;
+  bool FViewDiagram = true;
+  bool FViewPoints = true;
+  bool FViewLabels = true;
+  bool FViewTieLines = true;
+  bool FViewRegions = true;
+  TTickMarkArray FTicksAB;
+  TTickMarkArray FTicksBC;
+  TTickMarkArray FTicksCA;
+
+  // ---- point selection ----
+  bool FPointSelected = false;
+  THitEntry FSelPoint;
+  TPoint FSelPoint2;
+  bool FSelPointDrawn = false;
+  int FSelSymbolHalf = 0;
   // Set by every change of the data or the view; cleared only by a projection. Moving the page
   // (panning) must leave it alone: a page switch may follow before the next tetrahedral view.
   bool FReproject = true;
@@ -502,3 +580,5 @@ class TPlotEngine : public TPlotSettings {
 };
 
 #undef DEZAVU_PLOT_SETTER
+#undef DEZAVU_PLOT_STATE_SETTER
+#undef DEZAVU_PLOT_READ

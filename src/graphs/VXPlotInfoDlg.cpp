@@ -121,19 +121,19 @@ void TVX_PlotInfo::FillInfo() {
   TVX_Graphs* g = VX_Graphs;
   if (!g) return;
   TPlotInfoValues v;
-  v.PlotPage = g->Engine().FPlotPage;
-  v.PlotNegPoints = g->Engine().FPlotNegPoints;
-  v.CoordScaling = g->Engine().FCoordScaling;
+  v.PlotPage = g->Engine().PlotPage();
+  v.PlotNegPoints = g->Engine().Settings().FPlotNegPoints;
+  v.CoordScaling = g->Engine().Settings().FCoordScaling;
   v.Tagged = g->ZVDataSheet1 ? g->ZVDataSheet1->CountTaggedRows() : 0;
-  v.CasesPlotted = g->Engine().FCasesPlotted;
-  v.HitCount = g->Engine().FHitCount;
+  v.CasesPlotted = g->Engine().CasesPlotted();
+  v.HitCount = g->Engine().HitCount();
   v.Printer = CurrentPrinterName();
   v.PrinterPageWidth = g->FPrinterPageWidth;
   v.PrinterPageHeight = g->FPrinterPageHeight;
   v.PrinterPxPerTenthMM = g->FPrinterPxPerTenthMM;
   v.Zoom = g->FZoom;
-  v.PageWidth = g->Engine().FPageWidth;
-  v.PageHeight = g->Engine().FPageHeight;
+  v.PageWidth = g->Engine().PageWidth();
+  v.PageHeight = g->Engine().PageHeight();
   const QStringList texts = PlotInfoTexts(v);
   QLabel* const labels[] = {LabelPlotType,           LabelNegPlotting, LabelCoordScaling,  LabelNTagged,
                             LabelPlotted,            LabelNonPlotted,  LabelTotalPointsPlotted,
@@ -141,16 +141,16 @@ void TVX_PlotInfo::FillInfo() {
   for (size_t i = 0; i < std::size(labels); ++i) labels[i]->setText(texts.value(static_cast<qsizetype>(i)));
 
   RichEditWarnings->clear();
-  g->Engine().FLogWarnings = true;
+  g->Engine().SetLogWarnings(true);
   struct TResetLog {
     TVX_Graphs* g;
-    ~TResetLog() { g->Engine().FLogWarnings = false; }
+    ~TResetLog() { g->Engine().SetLogWarnings(false); }
   } reset{g};
   g->UpdatePlotState();
-  g->Engine().FLogWarnings = false;
+  g->Engine().SetLogWarnings(false);
 
   const int warningsTab = PageControl->indexOf(TabSheetPWarnings);
-  if (g->Engine().FPlotState == 0) {
+  if (g->Engine().PlotState() == psNotEnoughVariables) {
     PageControl->setTabVisible(warningsTab, false);
     return;
   }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "graphs/VXPlotEngine.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -15,7 +17,7 @@ class QTabWidget;
 
 // What the Info page tells, from plain values: one text per label, top to bottom.
 struct TPlotInfoValues {
-  uint8_t PlotPage = 0;
+  TPlotPage PlotPage = ppSingleTetrahedron;
   bool PlotNegPoints = false;
   bool CoordScaling = false;
   int Tagged = 0;

@@ -84,9 +84,9 @@ int SymbolSizeOfNumber(double Value) { return RoundInt(std::clamp(Value, 0.0, st
 // The engine's readings
 
 void TPlotEngine::ReadTaggedFlags() {
-  if (!PlotSheet || !PlotSheet->Available()) return;
-  const int n = std::min(PlotSheet->RowCount(), static_cast<int>(FCaseTagged.size()));
-  for (int r = 0; r < n; ++r) FCaseTagged[r] = PlotSheet->IsRowTagged(r) ? 1 : 0;
+  if (!FPlotSheet || !FPlotSheet->Available()) return;
+  const int n = std::min(FPlotSheet->RowCount(), static_cast<int>(FCaseTagged.size()));
+  for (int r = 0; r < n; ++r) FCaseTagged[r] = FPlotSheet->IsRowTagged(r) ? 1 : 0;
 }
 
 void TPlotEngine::ReadApexColumn(int Apex, int Col) {
@@ -97,7 +97,7 @@ void TPlotEngine::ReadApexColumn(int Apex, int Col) {
   }
   if (!FApexValues[Apex]) FApexValues[Apex].emplace();
   FApexValues[Apex]->resize(static_cast<size_t>(std::max(FRowCount, 0)));
-  if (!PlotSheet || !PlotSheet->Available()) return;
+  if (!FPlotSheet || !FPlotSheet->Available()) return;
   TFloatArray& values = *FApexValues[Apex];
   const int n = std::min({FRowCount, static_cast<int>(FTetPoints.size()), static_cast<int>(FTriPoints.size())});
   for (int r = 1; r < n; ++r) {
@@ -105,7 +105,7 @@ void TPlotEngine::ReadApexColumn(int Apex, int Col) {
     T2DSafePoint& p = FTriPoints[r];
     double v = 0;
     // A cell without a number keeps the value stored before.
-    const bool missing = !PlotSheet->GetNumber(Col, r, v);
+    const bool missing = !FPlotSheet->GetNumber(Col, r, v);
     if (!missing) values[r] = v;
     switch (Apex) {
       case 0: t.MissingA = p.MissingA = missing; break;
@@ -117,7 +117,7 @@ void TPlotEngine::ReadApexColumn(int Apex, int Col) {
 }
 
 void TPlotEngine::ReadStyleColumn(int Kind, int Col) {
-  const bool sheet = PlotSheet && PlotSheet->Available();
+  const bool sheet = FPlotSheet && FPlotSheet->Available();
   const size_t n = static_cast<size_t>(std::max(FRowCount, 0));
   // A style array of values per row, or none (the default for every row) without a column.
   auto read = [&](auto& Array, bool& UseDefault, auto ValueOf) {
@@ -132,21 +132,21 @@ void TPlotEngine::ReadStyleColumn(int Kind, int Col) {
   };
   switch (Kind) {
     case skShape:
-      read(FSymbolShapes, FUseDefShape, [&](int r) { return SymbolShapeOfText(PlotSheet->Cells(Col, r), FDefSymbShape); });
+      read(FSymbolShapes, FSettings.FUseDefShape, [&](int r) { return SymbolShapeOfText(FPlotSheet->Cells(Col, r), FSettings.FDefSymbShape); });
       break;
     case skColor:
-      read(FSymbolColors, FUseDefColor, [&](int r) { return SymbolColorOfText(PlotSheet->Cells(Col, r), FDefSymbColor); });
+      read(FSymbolColors, FSettings.FUseDefColor, [&](int r) { return SymbolColorOfText(FPlotSheet->Cells(Col, r), FSettings.FDefSymbColor); });
       break;
     case skSize:
-      read(FSymbolSizes, FUseDefSize, [&](int r) {
+      read(FSymbolSizes, FSettings.FUseDefSize, [&](int r) {
         double v = 0;
-        return PlotSheet->GetNumber(Col, r, v) && std::isfinite(v) ? SymbolSizeOfNumber(v) : FDefSymbSize;
+        return FPlotSheet->GetNumber(Col, r, v) && std::isfinite(v) ? SymbolSizeOfNumber(v) : FSettings.FDefSymbSize;
       });
       break;
     case skLabel:
       // Labels are read when they are drawn.
       FHasLabelVar = Col > 0;
-      FUseCaseNumbers = !FHasLabelVar;
+      FSettings.FUseCaseNumbers = !FHasLabelVar;
       break;
     case skTieLine:
     case skLinReg: {
@@ -158,7 +158,7 @@ void TPlotEngine::ReadStyleColumn(int Kind, int Col) {
       std::vector<TCaseKeyList::TEntry> entries;
       entries.reserve(n > 0 ? n - 1 : 0);
       for (int r = 1; r < FRowCount; ++r) {
-        QString key = PlotSheet->Cells(Col, r);
+        QString key = FPlotSheet->Cells(Col, r);
         if (!key.isEmpty()) entries.push_back({std::move(key), r});
       }
       list.Assign(std::move(entries));
@@ -166,6 +166,14 @@ void TPlotEngine::ReadStyleColumn(int Kind, int Col) {
     }
     default: break;
   }
+}
+
+void TPlotEngine::SetChoices(const std::array<QString, 4>& ApexNames, const std::array<int, 4>& ApexCols,
+                             const std::array<int, kStyleKinds>& StyleCols, int LabelCol) {
+  FApexNames = ApexNames;
+  FApexCols = ApexCols;
+  FStyleCols = StyleCols;
+  FLabelCol = LabelCol;
 }
 
 unsigned TPlotEngine::ChoicesInColumns(int FirstCol, int LastCol) const {

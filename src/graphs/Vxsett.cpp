@@ -155,7 +155,7 @@ QLabel* NewText(QWidget* Parent, const QString& Text) {
 
 }  // namespace
 
-TVX_Settings::TVX_Settings(QWidget* AOwner) : QDockWidget(AOwner) {
+TVX_Settings::TVX_Settings(QWidget* AOwner, TPlotEngine* Engine) : QDockWidget(AOwner), FEngine(Engine) {
   setObjectName(QStringLiteral("VX_Settings"));
   setWindowTitle(QStringLiteral("Graph Settings"));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -545,7 +545,7 @@ void TVX_Settings::LoadFontPanel(QLabel* Panel, const TFont& Font) {
 }
 
 void TVX_Settings::LoadFromGraphs() {
-  const TPlotSettings* g = Model();
+  const TPlotSettings* g = Engine() ? &Engine()->Settings() : nullptr;
   if (!g) return;
   FLoading = true;
   STrackBOutlineWidth->setValue(g->FDiagramPenWidth);
@@ -582,27 +582,27 @@ void TVX_Settings::LoadFromGraphs() {
 }
 
 void TVX_Settings::UpdateEnabledStates() {
-  TVX_Graphs* g = VX_Graphs;
-  if (!g) return;
+  const TPlotEngine* e = Engine();
+  if (!e) return;
   SBBtnClose->setVisible(!Docked());
-  const bool tri = g->Engine().FPlotPage == 2;
+  const bool tri = e->PlotPage() == ppTriangularPlot;
   STrackBEyeDist->setEnabled(!tri);
   for (QWidget* w : {static_cast<QWidget*>(SLabelEyeDist), static_cast<QWidget*>(STrackBStereoRot),
                      static_cast<QWidget*>(SLabelStereoEffect)})
     w->setEnabled(STrackBEyeDist->isEnabled());
-  SBButtonRestoreDefProjParam->setEnabled(g->Engine().ProjectionDiffersFromDefault(STrackBEyeDist->isEnabled()));
+  SBButtonRestoreDefProjParam->setEnabled(e->Settings().ProjectionDiffersFromDefault(STrackBEyeDist->isEnabled()));
   SLabelLess->setEnabled(STrackBEyeDist->isEnabled());
   SLabelMore->setEnabled(STrackBEyeDist->isEnabled());
-  SSpinEditBmpWidth->setEnabled(!g->Engine().FUseDisplayBMPSize);
+  SSpinEditBmpWidth->setEnabled(!e->Settings().FUseDisplayBMPSize);
   for (QRadioButton* b : {SRButtonNoTicks, SRButtonTicks, SRButtonGrid}) b->setEnabled(tri);
-  SLabelDivisions->setEnabled(tri && g->Engine().FTypeOfMarks != 0);
+  SLabelDivisions->setEnabled(tri && e->Settings().FTypeOfMarks != 0);
   SSpinEditNumberDivisions->setEnabled(SLabelDivisions->isEnabled());
   SCheckBoxDrawTickScale->setEnabled(SLabelDivisions->isEnabled());
-  SCheckBoxScaleBaryCoord->setChecked(g->Engine().FCoordScaling);
-  SCheckBoxRegFilled->setEnabled(g->Engine().FRegClosed);
-  SCheckBoxRegLightFill->setEnabled(g->Engine().FRegClosed && g->Engine().FRegFilled);
-  LabelScreenSize->setText(QStringLiteral("(") + QString::number(g->Engine().FPageWidth) + QStringLiteral(" x ") +
-                           QString::number(g->Engine().FPageHeight) + QStringLiteral(")"));
+  SCheckBoxScaleBaryCoord->setChecked(e->Settings().FCoordScaling);
+  SCheckBoxRegFilled->setEnabled(e->Settings().FRegClosed);
+  SCheckBoxRegLightFill->setEnabled(e->Settings().FRegClosed && e->Settings().FRegFilled);
+  LabelScreenSize->setText(QStringLiteral("(") + QString::number(e->PageWidth()) + QStringLiteral(" x ") +
+                           QString::number(e->PageHeight()) + QStringLiteral(")"));
 }
 
 void TVX_Settings::showEvent(QShowEvent* Event) {
@@ -613,12 +613,10 @@ void TVX_Settings::showEvent(QShowEvent* Event) {
 // ---------------------------------------------------------------------------------------------
 // BaryPlot page
 
-TPlotEngine* TVX_Settings::Model() { return VX_Graphs ? &VX_Graphs->Engine() : nullptr; }
-
 template <class T>
 bool TVX_Settings::SetPlotSetting(bool (TPlotEngine::*Setter)(T), std::type_identity_t<T> Value, bool Always) {
-  if ((FLoading && !Always) || !VX_Graphs) return false;
-  return (Model()->*Setter)(Value);
+  if ((FLoading && !Always) || !Engine()) return false;
+  return (Engine()->*Setter)(Value);
 }
 
 void TVX_Settings::SClrPickBTetOutlineChange(QObject*) {
@@ -630,9 +628,9 @@ void TVX_Settings::STrackBOutlineWidthChange(QObject*) {
 }
 
 void TVX_Settings::SRButtonTicksClick(QObject* Sender) {
-  if (FLoading || !VX_Graphs) return;
+  if (FLoading || !Engine()) return;
   const uint8_t marks = Sender == SRButtonTicks ? 1 : Sender == SRButtonGrid ? 2 : 0;
-  Model()->SetTypeOfMarks(marks);
+  Engine()->SetTypeOfMarks(marks);
   UpdateEnabledStates();
 }
 
@@ -649,10 +647,10 @@ void TVX_Settings::SCheckBoxInsetProjectionVarsClick(QObject*) {
 }
 
 void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  Model()->SetPlotNegPoints(SCheckBoxNegativeProject->isChecked());
-  if (VX_Graphs->GStatusPanels[0])
-    VX_Graphs->GStatusPanels[0]->setText(VX_Graphs->Engine().FPlotNegPoints ? QStringLiteral("np: ON")
+  if (FLoading || !Engine()) return;
+  Engine()->SetPlotNegPoints(SCheckBoxNegativeProject->isChecked());
+  if (VX_Graphs && VX_Graphs->GStatusPanels[0])
+    VX_Graphs->GStatusPanels[0]->setText(Engine()->Settings().FPlotNegPoints ? QStringLiteral("np: ON")
                                                                    : QStringLiteral("np: OFF"));
 }
 
@@ -661,8 +659,8 @@ void TVX_Settings::SCheckBoxScaleBaryCoordClick(QObject*) {
 }
 
 void TVX_Settings::SSpeedButtonSetupScalingClick(QObject*) {
-  if (!VX_Graphs) return;
-  auto* dlg = new TVX_CScales(this);
+  if (!Engine()) return;
+  auto* dlg = new TVX_CScales(this, Engine());
   VX_CScales = dlg;
   // The dialog leaves the factors it was closed with: the edited ones by OK, else the saved ones.
   dlg->exec();
@@ -685,33 +683,65 @@ void TVX_Settings::SRBSymbolColorClick(QObject* Sender) {
   SetPlotSetting(&TPlotEngine::SetUseDefColor, Sender == SRBSymbolDefaultColor, true);
 }
 
+bool TVX_Settings::StyleFromVariable(int Kind) const {
+  if (!Engine()) return false;
+  const TPlotSettings& e = Engine()->Settings();
+  switch (Kind) {
+    case 0: return !e.FUseDefShape;
+    case 1: return !e.FUseDefColor;
+    case 2: return !e.FUseDefSize;
+    case 3: return !e.FUseCaseNumbers;
+    default: return false;
+  }
+}
+
+void TVX_Settings::ShowStyleSource(int Kind) {
+  QRadioButton* def = nullptr;
+  QRadioButton* var = nullptr;
+  switch (Kind) {
+    case 0: def = SRBSymbolDefaultShape, var = SRBSymbolShapeVar; break;
+    case 1: def = SRBSymbolDefaultColor, var = SRBSymbolColorVar; break;
+    case 2: def = SRBSymbolDefaultSize, var = SRBSymbolSizeVar; break;
+    case 3: def = SRBUseDefLabels, var = SRBUseVarLabel; break;
+    default: return;
+  }
+  if (StyleFromVariable(Kind)) {
+    var->setEnabled(true);
+    var->setChecked(true);
+  } else {
+    def->setChecked(true);
+    var->setEnabled(false);
+  }
+}
+
 // The style variable's cells that hold no valid value take the default, so a new default reloads it.
-void TVX_Settings::ReloadStyleFor(int Kind, QRadioButton* VariableButton) {
+void TVX_Settings::ReloadStyleFor(int Kind) {
+  if (!VX_Graphs) return;
   QComboBox* chooser = VX_Graphs->StyleChooser(Kind);
-  if (VariableButton->isChecked() && chooser && chooser->currentIndex() > 0)
+  if (StyleFromVariable(Kind) && chooser && chooser->currentIndex() > 0)
     VX_Graphs->LoadStyleColumn(static_cast<uint8_t>(Kind), chooser->currentIndex());
 }
 
 void TVX_Settings::SCBDefSymShapeChange(QObject*) {
-  if (FLoading || !VX_Graphs || SCBDefSymShape->currentIndex() < 0) return;
+  if (FLoading || !Engine() || SCBDefSymShape->currentIndex() < 0) return;
   // The plot is drawn once, with the reloaded variable.
-  Model()->ChangeTogether([this] {
-    if (Model()->SetDefSymbShape(static_cast<uint8_t>(SCBDefSymShape->currentIndex())))
-      ReloadStyleFor(0, SRBSymbolShapeVar);
+  Engine()->ChangeTogether([this] {
+    if (Engine()->SetDefSymbShape(static_cast<uint8_t>(SCBDefSymShape->currentIndex())))
+      ReloadStyleFor(0);
   });
 }
 
 void TVX_Settings::SSpinEditDefSymbolSizeChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  Model()->ChangeTogether([this] {
-    if (Model()->SetDefSymbSize(SSpinEditDefSymbolSize->AsInteger())) ReloadStyleFor(2, SRBSymbolSizeVar);
+  if (FLoading || !Engine()) return;
+  Engine()->ChangeTogether([this] {
+    if (Engine()->SetDefSymbSize(SSpinEditDefSymbolSize->AsInteger())) ReloadStyleFor(2);
   });
 }
 
 void TVX_Settings::SClrPckBDefSymColorChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  Model()->ChangeTogether([this] {
-    if (Model()->SetDefSymbColor(SClrPckBDefSymColor->Color())) ReloadStyleFor(1, SRBSymbolColorVar);
+  if (FLoading || !Engine()) return;
+  Engine()->ChangeTogether([this] {
+    if (Engine()->SetDefSymbColor(SClrPckBDefSymColor->Color())) ReloadStyleFor(1);
   });
 }
 
@@ -746,14 +776,14 @@ bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
 }
 
 void TVX_Settings::SBBChangePointLabelFontClick(QObject*) {
-  if (!VX_Graphs) return;
-  TFont font = VX_Graphs->Engine().FLabelFont;
+  if (!VX_Graphs || !Engine()) return;
+  TFont font = Engine()->Settings().FLabelFont;
   if (ChangeFont(SPPointLabelFontName, font)) VX_Graphs->SetLabelFont(font);
 }
 
 void TVX_Settings::SBBChangeApexLabelFontClick(QObject*) {
-  if (!VX_Graphs) return;
-  TFont font = VX_Graphs->Engine().FApexFont;
+  if (!VX_Graphs || !Engine()) return;
+  TFont font = Engine()->Settings().FApexFont;
   if (ChangeFont(SPApexLabelFontName, font)) VX_Graphs->SetApexFont(font);
 }
 
@@ -815,34 +845,34 @@ void TVX_Settings::STrackBRegPenWidthChange(QObject*) {
 // Copy/Export page
 
 void TVX_Settings::SSpinEditBmpWidthChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  Model()->SetDefaultBMPWidth(SSpinEditBmpWidth->AsInteger(), VX_Graphs->FPageAspect);
+  if (FLoading || !Engine() || !VX_Graphs) return;
+  Engine()->SetDefaultBMPWidth(SSpinEditBmpWidth->AsInteger(), VX_Graphs->FPageAspect);
 }
 
 void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  Model()->SetUseDisplayBMPSize(SChkBoxUseScreenBMPSize->isChecked());
-  SSpinEditBmpWidth->setEnabled(!VX_Graphs->Engine().FUseDisplayBMPSize);
+  if (FLoading || !Engine()) return;
+  Engine()->SetUseDisplayBMPSize(SChkBoxUseScreenBMPSize->isChecked());
+  SSpinEditBmpWidth->setEnabled(!Engine()->Settings().FUseDisplayBMPSize);
 }
 
 // ---------------------------------------------------------------------------------------------
 // 3D page
 
 void TVX_Settings::STrackBEyeDistChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  Model()->SetEyeDistance(STrackBEyeDist->value());
+  if (FLoading || !Engine()) return;
+  Engine()->SetEyeDistance(STrackBEyeDist->value());
   UpdateEnabledStates();
 }
 
 void TVX_Settings::STrackBStereoRotChange(QObject*) {
-  if (FLoading || !VX_Graphs) return;
-  Model()->SetStereoRot(DegToRad(STrackBStereoRot->value()));
+  if (FLoading || !Engine()) return;
+  Engine()->SetStereoRot(DegToRad(STrackBStereoRot->value()));
   UpdateEnabledStates();
 }
 
 void TVX_Settings::SBButtonRestoreDefProjParamClick(QObject*) {
-  if (!VX_Graphs) return;
-  Model()->RestoreDefaultProjection();
+  if (!Engine()) return;
+  Engine()->RestoreDefaultProjection();
   FLoading = true;
   STrackBEyeDist->setValue(TPlotSettings::kDefaultEyeDistance);
   STrackBStereoRot->setValue(TPlotSettings::kDefaultStereoDegrees);
@@ -870,24 +900,24 @@ int TVX_Settings::StyleKindOf(QObject* Chooser) const {
 
 void TVX_Settings::SCBoxChange(QObject* Sender) {
   TVX_Graphs* g = VX_Graphs;
-  if (!g) return;
+  if (!g || !Engine()) return;
   if (Sender == SCBTielinStyle) {
-    if (SCBTielinStyle->currentIndex() >= 0) Model()->SetTieStyle(static_cast<uint8_t>(SCBTielinStyle->currentIndex()));
+    if (SCBTielinStyle->currentIndex() >= 0) Engine()->SetTieStyle(static_cast<uint8_t>(SCBTielinStyle->currentIndex()));
     return;
   }
   const int kind = StyleKindOf(Sender);
   if (kind < 0) return;
   // Whether the plot draws from the variable, by the engine's own state (the radio buttons change
   // with the load): the change shows when it did before the load or does after it.
-  const TPlotEngine& e = g->Engine();
+  const TPlotEngine& e = *Engine();
   auto fromVariable = [&] {
     switch (kind) {
-      case 0: return e.FViewPoints && !e.FUseDefShape;
-      case 1: return e.FViewPoints && !e.FUseDefColor;
-      case 2: return e.FViewPoints && !e.FUseDefSize;
-      case 3: return e.FViewLabels && !e.FUseCaseNumbers;
-      case 4: return e.FViewTieLines;
-      default: return e.FViewRegions;
+      case 0: return e.ViewPoints() && !e.Settings().FUseDefShape;
+      case 1: return e.ViewPoints() && !e.Settings().FUseDefColor;
+      case 2: return e.ViewPoints() && !e.Settings().FUseDefSize;
+      case 3: return e.ViewLabels() && !e.Settings().FUseCaseNumbers;
+      case 4: return e.ViewTieLines();
+      default: return e.ViewRegions();
     }
   };
   const bool before = fromVariable();

@@ -26,7 +26,12 @@ class TVX_Settings : public QDockWidget {
   Q_OBJECT
 
  public:
-  explicit TVX_Settings(QWidget* AOwner = nullptr);
+  // Engine: the plot engine whose settings the controls edit (the graphs window's); without one the
+  // controls change nothing.
+  explicit TVX_Settings(QWidget* AOwner = nullptr, TPlotEngine* Engine = nullptr);
+  // The engine the window was handed; its setters mark and repaint what a change needs.
+  TPlotEngine* Engine() const { return FEngine; }
+  void SetEngine(TPlotEngine* Value) { FEngine = Value; }
   ~TVX_Settings() override;
 
   TPageControl* STPageControl = nullptr;
@@ -125,6 +130,8 @@ class TVX_Settings : public QDockWidget {
   void FormDestroy();
   void UpdateEnabledStates();
   void LoadFromGraphs();
+  // The radio buttons of style kind Kind (0..3) show whether the engine draws from the variable.
+  void ShowStyleSource(int Kind);
 
   // Docking: into the graphs window's dock panel (its right dock area), or floating. The user
   // drags the window by its caption between the two.
@@ -201,17 +208,17 @@ class TVX_Settings : public QDockWidget {
  private:
   // The floating window's size: its client area with the caption and frame.
   QSize FloatingSize() const;
-  // The plot engine whose settings the controls edit (the graphs window's); null without a graphs
-  // window. Its setters mark and repaint what a change needs.
-  static TPlotEngine* Model();
   void LoadFontPanel(QLabel* Panel, const TFont& Font);
   bool ChangeFont(QLabel* Panel, TFont& Font);
-  void ReloadStyleFor(int Kind, QRadioButton* VariableButton);
-  // Hands Value to the engine's Setter; true when the setting changed. Nothing is done without a
-  // graphs window, or while the controls are being loaded unless Always.
+  // The engine draws style kind Kind (0..3) from its variable rather than the default.
+  bool StyleFromVariable(int Kind) const;
+  void ReloadStyleFor(int Kind);
+  // Hands Value to the engine's Setter; true when the setting changed. Nothing is done without an
+  // engine, or while the controls are being loaded unless Always.
   template <class T>
   bool SetPlotSetting(bool (TPlotEngine::*Setter)(T), std::type_identity_t<T> Value, bool Always = false);
 
+  TPlotEngine* FEngine = nullptr;
   bool FLoading = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <memory>
 
+#include "common/PlotEngineProbe.h"
 #include "common/TestEnv.h"
 #include "components/VoduvaLibrary.h"
 #include "datawindow/VXMain.h"
@@ -233,7 +234,7 @@ TEST_F(DecorTest, MarkersAndLightsFollowTheLink) {
   Connect();
   EXPECT_TRUE(graphs->isVisible());
   EXPECT_EQ(g()->RowHeaderXOffset(), 9);
-  ASSERT_EQ(graphs->Engine().FPlotState, 2);
+  ASSERT_EQ(graphs->Engine().PlotState(), 2);
 
   QImage shot = Grab();
   for (int c = 1; c <= 4; ++c) EXPECT_TRUE(HasMarker(shot, c, c - 1)) << c;
@@ -247,7 +248,7 @@ TEST_F(DecorTest, MarkersAndLightsFollowTheLink) {
   // A variable with two roles shows the first; one that lost its role shows none.
   graphs->ApexChooser(1)->setCurrentIndex(1);
   graphs->GCBoxChange(graphs->ApexChooser(1));
-  ASSERT_EQ(graphs->Engine().FPlotState, 2);
+  ASSERT_EQ(graphs->Engine().PlotState(), 2);
   shot = Grab();
   EXPECT_TRUE(HasMarker(shot, 1, 0));
   EXPECT_EQ(DecorArea(shot, 2, 0), unmarked[1]);
@@ -257,11 +258,11 @@ TEST_F(DecorTest, MarkersAndLightsFollowTheLink) {
   graphs->ApexChooser(3)->setCurrentIndex(0);
   graphs->GCBoxChange(graphs->ApexChooser(1));
   graphs->GCBoxChange(graphs->ApexChooser(3));
-  ASSERT_EQ(graphs->Engine().FPlotState, 1);
+  ASSERT_EQ(graphs->Engine().PlotState(), 1);
   shot = Grab();
   EXPECT_TRUE(HasLed(shot, 1, 1));
   EXPECT_TRUE(HasLed(shot, 2, 3));
-  graphs->Engine().FPlotPage = 2;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
   g()->RepaintCol(0);
   shot = Grab();
   EXPECT_TRUE(HasLed(shot, 1, 0));
@@ -306,7 +307,7 @@ TEST_F(DecorTest, NameAndCellEditsReachTheGraphsWindow) {
   EXPECT_EQ(graphs->ApexChooser(1)->currentIndex(), 2);
 
   // A cell edited: its column is reloaded (the missing value of row 4 is filled in).
-  ASSERT_FALSE(graphs->Engine().FTetPoints[4].Plottable);
+  ASSERT_FALSE(graphs->Engine().TetPoints()[4].Plottable);
   g()->FocusCell(2, 4, true);
   QTest::keyClick(g(), Qt::Key_Return);
   ed = g()->InplaceEditor();
@@ -314,8 +315,8 @@ TEST_F(DecorTest, NameAndCellEditsReachTheGraphsWindow) {
   ed->selectAll();
   QTest::keyClicks(ed, "7");
   QTest::keyClick(ed, Qt::Key_Return);
-  EXPECT_EQ((*graphs->Engine().FApexValues[1])[4], 7.0);
-  EXPECT_TRUE(graphs->Engine().FTetPoints[4].Plottable);
+  EXPECT_EQ((*graphs->Engine().ApexValues()[1])[4], 7.0);
+  EXPECT_TRUE(graphs->Engine().TetPoints()[4].Plottable);
 }
 
 TEST_F(DecorTest, StructureAndTagChangesReachTheGraphsWindow) {
@@ -337,44 +338,44 @@ TEST_F(DecorTest, StructureAndTagChangesReachTheGraphsWindow) {
   g()->DeleteCols(2, 2);
   EXPECT_EQ(b->count(), 6);
   EXPECT_EQ(b->currentIndex(), 0);
-  EXPECT_EQ(graphs->Engine().FPlotState, 0);
+  EXPECT_EQ(graphs->Engine().PlotState(), 0);
 
   // Rows inserted and deleted: the per-case arrays follow the sheet.
   const int rows = g()->RowCount();
   g()->InsertRows(3, 2, true);
-  EXPECT_EQ(graphs->Engine().FRowCount, rows + 3);
-  EXPECT_EQ(graphs->Engine().FTriPoints.size(), size_t(rows + 3));
-  EXPECT_EQ(graphs->Engine().FCaseTagged.size(), size_t(rows + 3));
+  EXPECT_EQ(graphs->Engine().RowCount(), rows + 3);
+  EXPECT_EQ(graphs->Engine().TriPoints().size(), size_t(rows + 3));
+  EXPECT_EQ(graphs->Engine().CaseTagged().size(), size_t(rows + 3));
   g()->DeleteRows(1, 4);
-  EXPECT_EQ(graphs->Engine().FRowCount, rows - 1);
-  EXPECT_EQ(graphs->Engine().FTetPoints.size(), size_t(rows - 1));
-  EXPECT_EQ(graphs->Engine().FApexValues[0]->size(), size_t(rows - 1));
+  EXPECT_EQ(graphs->Engine().RowCount(), rows - 1);
+  EXPECT_EQ(graphs->Engine().TetPoints().size(), size_t(rows - 1));
+  EXPECT_EQ(graphs->Engine().ApexValues()[0]->size(), size_t(rows - 1));
 
   // Tags: the flags are copied when the tagged-case count changes.
   g()->TagRows(1, g()->RowCount() - 1, true);
-  for (int r = 1; r < g()->RowCount(); ++r) EXPECT_EQ(graphs->Engine().FCaseTagged[size_t(r)], 1) << r;
+  for (int r = 1; r < g()->RowCount(); ++r) EXPECT_EQ(graphs->Engine().CaseTagged()[size_t(r)], 1) << r;
   g()->TagRows(1, 1, false);
-  EXPECT_EQ(graphs->Engine().FCaseTagged[1], 0);
+  EXPECT_EQ(graphs->Engine().CaseTagged()[1], 0);
 
   // A row moved: tags and values move with it.
-  const double first = (*graphs->Engine().FApexValues[0])[1];
+  const double first = (*graphs->Engine().ApexValues()[0])[1];
   g()->MoveRow(1, 2);
-  EXPECT_EQ(graphs->Engine().FCaseTagged[1], 1);
-  EXPECT_EQ(graphs->Engine().FCaseTagged[2], 0);
-  EXPECT_EQ((*graphs->Engine().FApexValues[0])[2], first);
+  EXPECT_EQ(graphs->Engine().CaseTagged()[1], 1);
+  EXPECT_EQ(graphs->Engine().CaseTagged()[2], 0);
+  EXPECT_EQ((*graphs->Engine().ApexValues()[0])[2], first);
 }
 
 TEST_F(DecorTest, ANewSheetDisconnectsAndEmptiesTheLists) {
   PlotSheet();
   Connect();
-  graphs->Engine().FCoordScaling = true;
-  graphs->Engine().FPlotNegPoints = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
   Blank(4, 4);
   EXPECT_FALSE(main->FGraphsLinked);
   EXPECT_FALSE(graphs->isVisible());
-  EXPECT_FALSE(graphs->Engine().FCoordScaling);
-  EXPECT_FALSE(graphs->Engine().FPlotNegPoints);
-  EXPECT_EQ(graphs->Engine().FRowCount, 0);
+  EXPECT_FALSE(graphs->Engine().Settings().FCoordScaling);
+  EXPECT_FALSE(graphs->Engine().Settings().FPlotNegPoints);
+  EXPECT_EQ(graphs->Engine().RowCount(), 0);
   EXPECT_EQ(graphs->ApexChooser(0)->count(), 1);
   EXPECT_EQ(graphs->StyleChooser(0)->count(), 1);
   EXPECT_EQ(g()->RowHeaderXOffset(), 2);
@@ -395,7 +396,7 @@ TEST_F(DecorTest, AutoConnectAfterALoad) {
   EXPECT_TRUE(main->FGraphsLinked);
   EXPECT_TRUE(graphs->isVisible());
   EXPECT_EQ(graphs->windowTitle(), "DezavuGraphs [Connected to rocks.tsv]");
-  EXPECT_EQ(graphs->Engine().FRowCount, g()->RowCount());
+  EXPECT_EQ(graphs->Engine().RowCount(), g()->RowCount());
 }
 
 TEST_F(DecorTest, PlotInSetsTheApexOfTheSelectedColumn) {
@@ -404,20 +405,20 @@ TEST_F(DecorTest, PlotInSetsTheApexOfTheSelectedColumn) {
   QComboBox* d = graphs->ApexChooser(3);
   d->setCurrentIndex(0);
   graphs->GCBoxChange(d);
-  ASSERT_EQ(graphs->Engine().FPlotState, 1);
+  ASSERT_EQ(graphs->Engine().PlotState(), 1);
   g()->SetSelection(TGridRect{4, 1, 4, g()->RowCount() - 1});
   main->PMPlotInApexClick(main->D1);
   EXPECT_EQ(d->currentIndex(), 4);
-  EXPECT_EQ(graphs->Engine().FPlotState, 2);
-  ASSERT_TRUE(graphs->Engine().FApexValues[3]);
-  EXPECT_EQ((*graphs->Engine().FApexValues[3])[1], 4.0);
+  EXPECT_EQ(graphs->Engine().PlotState(), 2);
+  ASSERT_TRUE(graphs->Engine().ApexValues()[3]);
+  EXPECT_EQ((*graphs->Engine().ApexValues()[3])[1], 4.0);
   const QImage shot = Grab();
   EXPECT_TRUE(HasMarker(shot, 4, 3));
 
   g()->SetSelection(TGridRect{1, 1, 1, g()->RowCount() - 1});
   main->PMPlotInApexClick(main->C1);
   EXPECT_EQ(graphs->ApexChooser(2)->currentIndex(), 1);
-  EXPECT_EQ((*graphs->Engine().FApexValues[2])[1], 1.0);
+  EXPECT_EQ((*graphs->Engine().ApexValues()[2])[1], 1.0);
 }
 
 }  // namespace

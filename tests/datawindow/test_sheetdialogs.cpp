@@ -386,7 +386,7 @@ TEST_F(SheetDialogsTest, SortReloadsALinkedGraphsWindow) {
   ASSERT_TRUE(graphs.AllocRows(g->RowCount(), false));
   graphs.ApexChooser(0)->setCurrentIndex(1);
   graphs.ReloadAll();
-  ASSERT_TRUE(graphs.Engine().FApexValues[0].has_value());
+  ASSERT_TRUE(graphs.Engine().ApexValues()[0].has_value());
 
   for (bool linked : {false, true}) {
     SCOPED_TRACE(linked);
@@ -395,7 +395,7 @@ TEST_F(SheetDialogsTest, SortReloadsALinkedGraphsWindow) {
     g->SetSelection(TGridRect{1, 1, 1, 2});
     WhenUp<TVX_SortDlg>([](TVX_SortDlg* d) { d->ButtonOK->click(); });
     main->SortClick(main->Sort1);
-    EXPECT_EQ(graphs.Engine().FCaseTagged.at(2), linked ? 1 : 0);
+    EXPECT_EQ(graphs.Engine().CaseTagged().at(2), linked ? 1 : 0);
     g->UntagRow(2);
   }
 
@@ -406,8 +406,8 @@ TEST_F(SheetDialogsTest, SortReloadsALinkedGraphsWindow) {
     d->ButtonOK->click();
   });
   main->SortClick(main->Sort1);
-  EXPECT_EQ(graphs.Engine().FApexValues[0]->at(1), 1.0);
-  EXPECT_EQ(graphs.Engine().FApexValues[0]->at(5), 5.0);
+  EXPECT_EQ(graphs.Engine().ApexValues()[0]->at(1), 1.0);
+  EXPECT_EQ(graphs.Engine().ApexValues()[0]->at(5), 5.0);
 }
 
 // ---- system set ----

@@ -43,7 +43,7 @@ TVX_Graphs& Graphs() {
     }
     auto* w = new TVX_Graphs;
     VX_Graphs = w;
-    VX_Settings = new TVX_Settings;
+    VX_Settings = new TVX_Settings(nullptr, &w->Engine());
     w->ZVDataSheet1 = &sheet;
     w->Host = &host;
     if (!w->AllocRows(sheet.RowCount(), false)) fuzz::Fail("the plot takes the cases");
@@ -60,9 +60,9 @@ TVX_Graphs& Graphs() {
 
 void PaintPages(TVX_Graphs& G) {
   TPlotEngine& e = G.Engine();
-  const uint8_t page = e.FPlotPage;
+  const TPlotPage page = e.PlotPage();
   // The stereo page first: its views leave the projection stale, so the single view projects anew.
-  for (const uint8_t p : {1, 0, 2}) {
+  for (const TPlotPage p : {ppStereoPair, ppSingleTetrahedron, ppTriangularPlot}) {
     e.SetPlotPage(p);
     e.SetPageMetrics(800, 600, 96.0 / 254.0, 1.0);
     TRecordingCanvas canvas;

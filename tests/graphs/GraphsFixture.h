@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/PlotEngineProbe.h"
 #include "common/SheetFill.h"
 #include "components/ZVDataSheet.h"
 #include "graphs/VXGraphs.h"
@@ -18,10 +19,6 @@
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
 
-// Reaches the engine's projection mark, for tests of a projection left stale on purpose.
-struct TPlotEngineProbe {
-  static void KeepProjection(TPlotEngine& Engine) { Engine.FReproject = false; }
-};
 
 class TTestGraphsHost : public IGraphsHost {
  public:
@@ -45,6 +42,7 @@ class GraphsTest : public ::testing::Test {
     settings = std::make_unique<TVX_Settings>();
     VX_Graphs = graphs.get();
     VX_Settings = settings.get();
+    settings->SetEngine(&graphs->Engine());
     graphs->ZVDataSheet1 = sheet.get();
     graphs->Host = &host;
   }

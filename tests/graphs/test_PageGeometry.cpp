@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FakePlotSheet.h"
+#include "common/PlotEngineProbe.h"
 #include "graphs/PageGeometry.h"
 #include "graphs/VXPlotEngine.h"
 
@@ -93,14 +94,14 @@ TEST(PageGeometry, SelectionHintNamesTheCaseAndItsApexes) {
   sheet.names = {"Si", "Al", "Fe", "Mg", "Name"};
   sheet.SetRows({{"1", "2", "3", "4", "one"}, {"5", "6", "7", "8", "two"}});
   TPlotEngine engine;
-  engine.PlotSheet = &sheet;
-  engine.FApexNames = {"Si", "Al", "Fe", "Mg"};
-  engine.FApexCols = {1, 2, 3, 4};
-  engine.FLabelCol = 5;
-  engine.FHasLabelVar = true;
+  engine.SetPlotSheet(&sheet);
+  TPlotEngineProbe::FApexNames(engine) = {"Si", "Al", "Fe", "Mg"};
+  TPlotEngineProbe::FApexCols(engine) = {1, 2, 3, 4};
+  TPlotEngineProbe::FLabelCol(engine) = 5;
+  TPlotEngineProbe::FHasLabelVar(engine) = true;
   EXPECT_EQ(engine.SelectedPointHint(2), QStringLiteral("[2] two\r\nSi: 5\r\nAl: 6\r\nFe: 7\r\nMg: 8"));
-  engine.FPlotPage = 2;
-  engine.FHasLabelVar = false;
+  TPlotEngineProbe::FPlotPage(engine) = ppTriangularPlot;
+  TPlotEngineProbe::FHasLabelVar(engine) = false;
   EXPECT_EQ(engine.SelectedPointHint(1), QStringLiteral("[1] \r\nSi: 1\r\nAl: 2\r\nFe: 3"));
 }
 

@@ -44,8 +44,8 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   sheet->UntagRow(5);  // problems of untagged cases are listed too
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FPlotPage = 2;
-  graphs->Engine().FLogWarnings = true;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = true;
   graphs->UpdatePlotState();
   const QStringList expected{"File: /data/Rocks.vxp",         "Plot type: Barycentric triangular",
                              "----------------",              "Case 2: Missing value(s)",
@@ -58,7 +58,7 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   f.close();
 
   // A tetrahedral page in plot state 1 logs its header only.
-  graphs->Engine().FPlotPage = 0;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppSingleTetrahedron;
   graphs->UpdatePlotState();
   EXPECT_EQ(graphs->WarningsLog(),
             (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------"}));
@@ -66,7 +66,7 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   // A log that cannot be written is reported and still kept in memory.
   ASSERT_TRUE(QFile::remove(f.fileName()));
   ASSERT_TRUE(QDir().mkpath(f.fileName()));
-  graphs->Engine().FPlotPage = 2;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
   graphs->UpdatePlotState();
   EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 1);
   EXPECT_EQ(graphs->WarningsLog().size(), 7);
@@ -77,34 +77,34 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
 TEST_F(GraphsTest, StyleColumnsReadTheGridAndSetTheButtons) {
   MakeSheet({"Symbol", "Color", "Size"}, {{"#20", "$0000FF", "-3"}, {"-5.5", "3", "1500"}, {"abc", "x", "2.5"}});
   Link();
-  graphs->Engine().FDefSymbShape = 7;
-  graphs->Engine().FDefSymbColor = 0x123456;
+  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbShape = 7;
+  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbColor = 0x123456;
   graphs->LoadStyleColumn(0, 1);
   graphs->LoadStyleColumn(1, 2);
   graphs->LoadStyleColumn(2, 3);
-  ASSERT_TRUE(graphs->Engine().FSymbolShapes && graphs->Engine().FSymbolColors && graphs->Engine().FSymbolSizes);
-  EXPECT_EQ(*graphs->Engine().FSymbolShapes, (std::vector<uint8_t>{0, 1, 6, 7}));
-  EXPECT_EQ(*graphs->Engine().FSymbolColors, (std::vector<TColor>{0, 0x0000FF, 0x008000, 0x123456}));
+  ASSERT_TRUE(graphs->Engine().SymbolShapes() && graphs->Engine().SymbolColors() && graphs->Engine().SymbolSizes());
+  EXPECT_EQ(*graphs->Engine().SymbolShapes(), (std::vector<uint8_t>{0, 1, 6, 7}));
+  EXPECT_EQ(*graphs->Engine().SymbolColors(), (std::vector<TColor>{0, 0x0000FF, 0x008000, 0x123456}));
   // The grid's own numbers; 2.5 rounds to even.
-  EXPECT_EQ(*graphs->Engine().FSymbolSizes, (std::vector<int>{0, 0, 1000, 2}));
-  EXPECT_FALSE(graphs->Engine().FUseDefShape || graphs->Engine().FUseDefColor || graphs->Engine().FUseDefSize);
+  EXPECT_EQ(*graphs->Engine().SymbolSizes(), (std::vector<int>{0, 0, 1000, 2}));
+  EXPECT_FALSE(graphs->Engine().Settings().FUseDefShape || graphs->Engine().Settings().FUseDefColor || graphs->Engine().Settings().FUseDefSize);
   EXPECT_TRUE(settings->SRBSymbolShapeVar->isEnabled() && settings->SRBSymbolShapeVar->isChecked());
   EXPECT_TRUE(settings->SRBSymbolColorVar->isChecked() && settings->SRBSymbolSizeVar->isChecked());
 
   settings->SRBSymbolDefaultColor->click();
-  EXPECT_TRUE(graphs->Engine().FUseDefColor);
+  EXPECT_TRUE(graphs->Engine().Settings().FUseDefColor);
   settings->SRBSymbolColorVar->click();
-  EXPECT_FALSE(graphs->Engine().FUseDefColor);
+  EXPECT_FALSE(graphs->Engine().Settings().FUseDefColor);
 
   graphs->LoadStyleColumn(0, 0);
-  EXPECT_FALSE(graphs->Engine().FSymbolShapes);
-  EXPECT_TRUE(graphs->Engine().FUseDefShape);
+  EXPECT_FALSE(graphs->Engine().SymbolShapes());
+  EXPECT_TRUE(graphs->Engine().Settings().FUseDefShape);
   EXPECT_TRUE(settings->SRBSymbolDefaultShape->isChecked());
   EXPECT_FALSE(settings->SRBSymbolShapeVar->isEnabled());
 
   graphs->LoadStyleColumn(3, 1);
-  EXPECT_TRUE(graphs->Engine().FHasLabelVar);
-  EXPECT_FALSE(graphs->Engine().FUseCaseNumbers);
+  EXPECT_TRUE(graphs->Engine().HasLabelVar());
+  EXPECT_FALSE(graphs->Engine().Settings().FUseCaseNumbers);
   EXPECT_TRUE(settings->SRBUseVarLabel->isChecked());
 }
 
@@ -115,26 +115,26 @@ TEST_F(GraphsTest, ConnectAssignsAndDisconnectClears) {
   EXPECT_TRUE(host.linked);
   EXPECT_EQ(graphs->windowTitle(), "DezavuGraphs [Connected to Rocks.vxp]");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->currentIndex(), i + 1);
-  EXPECT_EQ(graphs->Engine().FPlotState, 2);
+  EXPECT_EQ(graphs->Engine().PlotState(), 2);
   EXPECT_EQ(settings->SCBSymbolColorVar->currentIndex(), 7);
   EXPECT_EQ(settings->SCBoxLabelVar->currentIndex(), 8);
   EXPECT_EQ(settings->SCBSymbolSizeVar->currentIndex(), 10);  // the last of two matches
   EXPECT_EQ(settings->SCBSymbolShapeVar->currentIndex(), 0);
-  EXPECT_EQ((*graphs->Engine().FSymbolSizes)[1], 20);
-  EXPECT_FALSE(graphs->Engine().FUseDefColor);
+  EXPECT_EQ((*graphs->Engine().SymbolSizes())[1], 20);
+  EXPECT_FALSE(graphs->Engine().Settings().FUseDefColor);
 
   // Closing keeps the choices for the next Connect; a new sheet clears them.
   graphs->Disconnect(false);
   EXPECT_FALSE(host.linked);
-  EXPECT_EQ(graphs->Engine().FRowCount, 0);
-  EXPECT_FALSE(graphs->Engine().FApexValues[0]);
+  EXPECT_EQ(graphs->Engine().RowCount(), 0);
+  EXPECT_FALSE(graphs->Engine().ApexValues()[0]);
   graphs->Connect();
   EXPECT_EQ(graphs->GCBoxD->currentIndex(), 4);
-  EXPECT_EQ(graphs->Engine().FPlotState, 2);
+  EXPECT_EQ(graphs->Engine().PlotState(), 2);
   // The user's choice of "(No Selection)" for apex D reaches the handler.
   graphs->GCBoxD->setCurrentIndex(0);
   emit graphs->GCBoxD->activated(0);
-  EXPECT_EQ(graphs->Engine().FPlotState, 1);
+  EXPECT_EQ(graphs->Engine().PlotState(), 1);
   graphs->Disconnect(true);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->count(), 1);
   EXPECT_EQ(settings->SCBLinRegVar->count(), 1);
@@ -147,8 +147,8 @@ TEST_F(GraphsTest, ChoosersFollowRenameInsertAndDelete) {
   ChooseApexes({1, 2, 3, 4});
   graphs->StyleChooser(0)->setCurrentIndex(5);
   settings->SCBoxChange(settings->SCBSymbolShapeVar);
-  ASSERT_EQ(graphs->Engine().FPlotState, 2);
-  ASSERT_EQ((*graphs->Engine().FSymbolShapes)[1], 5);
+  ASSERT_EQ(graphs->Engine().PlotState(), 2);
+  ASSERT_EQ((*graphs->Engine().SymbolShapes())[1], 5);
 
   sheet->SetColName(2, "Q2");
   graphs->RenameVariable(2, true);
@@ -161,24 +161,24 @@ TEST_F(GraphsTest, ChoosersFollowRenameInsertAndDelete) {
   graphs->RebuildVariableLists(false);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(graphs->ApexChooser(i)->currentIndex(), i + 2);
   EXPECT_EQ(settings->SCBSymbolShapeVar->currentIndex(), 6);
-  EXPECT_EQ(graphs->Engine().FPlotState, 2);
+  EXPECT_EQ(graphs->Engine().PlotState(), 2);
 
   sheet->DeleteCols(5, 5);  // apex D
   graphs->RebuildVariableLists(false);
   EXPECT_EQ(graphs->GCBoxD->currentIndex(), 0);
-  EXPECT_EQ(graphs->Engine().FPlotState, 1);
+  EXPECT_EQ(graphs->Engine().PlotState(), 1);
 
   sheet->DeleteCols(3, 3);  // apex B
   graphs->RebuildVariableLists(false);
   EXPECT_EQ(graphs->GCBoxB->currentIndex(), 0);
-  EXPECT_EQ(graphs->Engine().FPlotState, 0);
+  EXPECT_EQ(graphs->Engine().PlotState(), 0);
   EXPECT_EQ(graphs->GCBoxC->currentText(), "R");
 
   sheet->DeleteCols(4, 4);  // the shape variable
   graphs->RebuildVariableLists(false);
   EXPECT_EQ(settings->SCBSymbolShapeVar->currentIndex(), 0);
-  EXPECT_TRUE(graphs->Engine().FUseDefShape);
-  EXPECT_FALSE(graphs->Engine().FSymbolShapes);
+  EXPECT_TRUE(graphs->Engine().Settings().FUseDefShape);
+  EXPECT_FALSE(graphs->Engine().SymbolShapes());
 }
 
 // The engine learns the choices when a chooser moves; the paint pass reads no widget.
@@ -186,13 +186,13 @@ TEST_F(GraphsTest, ChoicesReachTheEngineWhenAChooserMovesNotOnPaint) {
   MakeSheet({"P", "Q", "R", "S", "Name"}, {{"1", "2", "3", "4", "a"}, {"2", "2", "2", "2", "b"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
-  EXPECT_EQ(graphs->Engine().FApexNames[1], "Q");
-  EXPECT_EQ(graphs->Engine().FApexCols[3], 4);
+  EXPECT_EQ(graphs->Engine().ApexNames()[1], "Q");
+  EXPECT_EQ(graphs->Engine().ApexCols()[3], 4);
 
   // Moved by code: the engine follows at once, before any paint.
   graphs->StyleChooser(3)->setCurrentIndex(5);
-  EXPECT_EQ(graphs->Engine().FLabelCol, 5);
-  EXPECT_EQ(graphs->Engine().FStyleCols[3], 5);
+  EXPECT_EQ(graphs->Engine().LabelCol(), 5);
+  EXPECT_EQ(graphs->Engine().StyleCols()[3], 5);
 
   // A chooser moved behind the window's back is not read by a paint.
   {
@@ -200,8 +200,8 @@ TEST_F(GraphsTest, ChoicesReachTheEngineWhenAChooserMovesNotOnPaint) {
     graphs->GCBoxA->setCurrentIndex(2);
   }
   (void)Render(300, 200, ptScreen);
-  EXPECT_EQ(graphs->Engine().FApexCols[0], 1);
-  EXPECT_EQ(graphs->Engine().FApexNames[0], "P");
+  EXPECT_EQ(graphs->Engine().ApexCols()[0], 1);
+  EXPECT_EQ(graphs->Engine().ApexNames()[0], "P");
 }
 
 TEST_F(GraphsTest, ColumnsChangedReloadsChosenColumns) {
@@ -210,11 +210,11 @@ TEST_F(GraphsTest, ColumnsChangedReloadsChosenColumns) {
   ChooseApexes({1, 2, 3});
   sheet->SetCell(1, 1, "12");
   graphs->ColumnsChanged(1, 1);
-  EXPECT_NEAR(graphs->Engine().FTriPoints[1].X, 0.6 + 0.5 * 0.15, 1e-15);
+  EXPECT_NEAR(graphs->Engine().TriPoints()[1].X, 0.6 + 0.5 * 0.15, 1e-15);
   sheet->SetCell(2, 1, "");
   graphs->ColumnsChanged(2, 3);
-  EXPECT_TRUE(graphs->Engine().FTriPoints[1].MissingB);
-  EXPECT_FALSE(graphs->Engine().FTriPoints[1].Plottable);
+  EXPECT_TRUE(graphs->Engine().TriPoints()[1].MissingB);
+  EXPECT_FALSE(graphs->Engine().TriPoints()[1].Plottable);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,22 +233,22 @@ TEST_F(GraphsTest, DepthOrderTiesFollowTheIndexSort) {
   graphs->LoadStyleColumn(1, 5);
   graphs->Engine().ProjectAll(0);
   // Depths (0, dB, dA, dB, dA) with dA < 0 < dB: the quicksort leaves rows 3 before 1.
-  EXPECT_EQ(graphs->Engine().FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
+  EXPECT_EQ(graphs->Engine().DepthOrder(), (TIntegerArray{2, 4, 0, 3, 1}));
   // The right stereo view draws in the left view's order.
-  graphs->Engine().FDepthOrder = {4, 3, 2, 1, 0};
+  TPlotEngineProbe::FDepthOrder(graphs->Engine()) = {4, 3, 2, 1, 0};
   graphs->Engine().ProjectAll(2);
-  EXPECT_EQ(graphs->Engine().FDepthOrder, (TIntegerArray{4, 3, 2, 1, 0}));
+  EXPECT_EQ(graphs->Engine().DepthOrder(), (TIntegerArray{4, 3, 2, 1, 0}));
   graphs->Engine().ProjectAll(1);
-  EXPECT_EQ(graphs->Engine().FDepthOrder, (TIntegerArray{2, 4, 0, 3, 1}));
+  EXPECT_EQ(graphs->Engine().DepthOrder(), (TIntegerArray{2, 4, 0, 3, 1}));
 
-  graphs->Engine().FShowApexLabels = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FShowApexLabels = false;
   const QImage img = Render(1000, 700);
   int x = 0, y = 0;
   ASSERT_TRUE(graphs->Engine().TetScreenPos(1, x, y));
   EXPECT_EQ(PixelAt(img, x, y), Rgb(clRed));  // row 1 drawn last
   ASSERT_TRUE(graphs->Engine().TetScreenPos(4, x, y));
   EXPECT_EQ(PixelAt(img, x, y), Rgb(clPurple));
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 4);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -271,23 +271,23 @@ TEST_F(GraphsTest, RenderedApexesAndPointsSitWhereTheArithmeticPutsThem) {
   EXPECT_NE(PixelAt(img, 494, 350), Rgb(clWhite));
   EXPECT_EQ(PixelAt(img, 494, 344), Rgb(clWhite));
   EXPECT_EQ(PixelAt(img, 506, 350), Rgb(clWhite));
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);  // row 3 has a negative sum
-  EXPECT_EQ(graphs->Engine().FHitCount, 1);
-  EXPECT_EQ(graphs->Engine().FHitList[0].Row, 1);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 1);  // row 3 has a negative sum
+  EXPECT_EQ(graphs->Engine().HitCount(), 1);
+  EXPECT_EQ(graphs->Engine().HitList()[0].Row, 1);
 
-  graphs->Engine().FPlotNegPoints = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
   Render(1000, 700);
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 2);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 2);
 
   // Stereo page: views 200 px left and right of the centre; the count is the right view's, the
   // hit list holds both.
-  graphs->Engine().FPlotNegPoints = false;
-  graphs->Engine().FPlotPage = 1;
+  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = false;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppStereoPair;
   const QImage stereo = Render(1000, 700);
   EXPECT_EQ(PixelAt(stereo, 300, 350), Rgb(0xFFCC00));
   EXPECT_EQ(PixelAt(stereo, 700, 350), Rgb(0xFFCC00));
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
-  EXPECT_EQ(graphs->Engine().FHitCount, 2);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 1);
+  EXPECT_EQ(graphs->Engine().HitCount(), 2);
   EXPECT_TRUE(graphs->Engine().Reproject());
 }
 
@@ -306,20 +306,20 @@ TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
   EXPECT_EQ(Texts(c1), (QStringList{"A", "B", "C", "D", "- Not enough plot variables selected -"}));
   const TCanvasRecord& msg = c1.Records().back();
   EXPECT_EQ(msg.Points[0], (TPoint{10, 10}));
-  EXPECT_EQ(graphs->Engine().FHitCount, 0);
+  EXPECT_EQ(graphs->Engine().HitCount(), 0);
   EXPECT_EQ(Texts(paint(ptBitmap)).size(), 4);  // no message off the screen
 
   // Plot state 2 with nothing tagged; scaled apexes carry their factor.
   ChooseApexes({1, 2, 3, 4});
   sheet->UntagRow(1);
   graphs->UpdateTaggedFlags();
-  graphs->Engine().FCoordScaling = true;
-  graphs->Engine().FApexScale[1] = TApexScale{5, false};
-  graphs->Engine().FApexScale[2] = TApexScale{3, true};
+  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FApexScale[1] = TApexScale{5, false};
+  TPlotEngineProbe::Settings(graphs->Engine()).FApexScale[2] = TApexScale{3, true};
   EXPECT_EQ(Texts(paint(ptScreen)),
             (QStringList{"A", "B (x5)", "C (/3)", "D", "- No cases are currently included for plotting (tagged) -"}));
   // Triangular page: state 1 and 2 give the tagging message, state 0 the variables message.
-  graphs->Engine().FPlotPage = 2;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- No cases are currently included for plotting (tagged) -"));
   ChooseApexes({0, 2, 3, 4});
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- Not enough plot variables selected -"));
@@ -363,12 +363,12 @@ TEST_F(GraphsTest, PaintHandlerDrawsOnEveryTarget) {
   TBitmap bitmap(1000, 700, 32);
   graphs->GPaintGraph(&bitmap);
   EXPECT_EQ(PixelAt(bitmap.Image(), 500, 350), Rgb(0xFFCC00));  // the barycentre case at the centre
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 1);
 
   // Any other sender draws nothing.
-  graphs->Engine().FCasesPlotted = -1;
+  TPlotEngineProbe::FCasesPlotted(graphs->Engine()) = -1;
   graphs->GPaintGraph(static_cast<QObject*>(graphs.get()));
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, -1);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), -1);
 }
 
 // A view drawn after rows were deleted, with the reproject flag cleared by something that only
@@ -384,24 +384,24 @@ TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
   Link();
   ChooseApexes({1, 2, 3, 4});
   Render(400, 300);
-  ASSERT_EQ(graphs->Engine().FHitCount, 9);
-  ASSERT_EQ(graphs->Engine().FDepthOrder[0], 1);
-  ASSERT_EQ(graphs->Engine().FDepthOrder[1], 4);
-  ASSERT_EQ(graphs->Engine().FDepthOrder[2], 2);
-  ASSERT_EQ(graphs->Engine().FDepthOrder[3], 5);
+  ASSERT_EQ(graphs->Engine().HitCount(), 9);
+  ASSERT_EQ(graphs->Engine().DepthOrder()[0], 1);
+  ASSERT_EQ(graphs->Engine().DepthOrder()[1], 4);
+  ASSERT_EQ(graphs->Engine().DepthOrder()[2], 2);
+  ASSERT_EQ(graphs->Engine().DepthOrder()[3], 5);
 
-  graphs->Engine().FPlotPage = 2;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
   sheet->DeleteRows(4, 9);
   ASSERT_TRUE(graphs->AllocRows(sheet->RowCount(), false));
   EXPECT_TRUE(graphs->Engine().Reproject());
   Render(400, 300);
   TPlotEngineProbe::KeepProjection(graphs->Engine());
-  graphs->Engine().FPlotPage = 0;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppSingleTetrahedron;
   Render(400, 300);
   // The kept order names rows 1, 4, 2 and 5: only 1 and 2 still exist.
-  ASSERT_EQ(graphs->Engine().FHitCount, 2);
-  EXPECT_EQ(graphs->Engine().FHitList[0].Row, 1);
-  EXPECT_EQ(graphs->Engine().FHitList[1].Row, 2);
+  ASSERT_EQ(graphs->Engine().HitCount(), 2);
+  EXPECT_EQ(graphs->Engine().HitList()[0].Row, 1);
+  EXPECT_EQ(graphs->Engine().HitList()[1].Row, 2);
 }
 
 // A case whose coordinates were computed but that no view can draw is not plottable, has its
@@ -416,47 +416,47 @@ TEST_F(GraphsTest, CasesThatCannotBeDrawnAreNotPlottable) {
                                    {"0", "-10", "0", "9"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
-  graphs->Engine().FPlotNegPoints = true;
-  graphs->Engine().FLogWarnings = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = true;
   graphs->UpdatePlotState();
-  graphs->Engine().FLogWarnings = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = false;
   EXPECT_EQ(graphs->WarningsLog(),
             (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------",
                          "Case 2: At or behind the eye", "Case 3: Coordinates out of range",
                          "Case 4: Negative barycentric sum", "Case 4: At or behind the eye"}));
   Render(1000, 700);
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
-  EXPECT_EQ(graphs->Engine().FHitCount, 1);
-  EXPECT_TRUE(graphs->Engine().FTetPoints[1].Plottable);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 1);
+  EXPECT_EQ(graphs->Engine().HitCount(), 1);
+  EXPECT_TRUE(graphs->Engine().TetPoints()[1].Plottable);
   for (int r : {2, 3, 4}) {
-    EXPECT_FALSE(graphs->Engine().FTetPoints[r].Plottable) << r;
-    EXPECT_FALSE(graphs->Engine().FTetPoints[r].Negative) << r;
+    EXPECT_FALSE(graphs->Engine().TetPoints()[r].Plottable) << r;
+    EXPECT_FALSE(graphs->Engine().TetPoints()[r].Negative) << r;
   }
 
   // Turned half round, cases 2 and 4 come in front of the eye (depth 5.73 - 4.00): drawn, with
   // their flags back.
-  graphs->Engine().SetRotation(graphs->Engine().FZRot + std::numbers::pi, graphs->Engine().FXRot);
+  graphs->Engine().SetRotation(graphs->Engine().Settings().FZRot + std::numbers::pi, graphs->Engine().Settings().FXRot);
   Render(1000, 700);
-  EXPECT_TRUE(graphs->Engine().FTetPoints[2].Plottable);
-  EXPECT_TRUE(graphs->Engine().FTetPoints[4].Negative);
-  EXPECT_FALSE(graphs->Engine().FTetPoints[4].Plottable);
-  EXPECT_FALSE(graphs->Engine().FTetPoints[3].Plottable);
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 3);
+  EXPECT_TRUE(graphs->Engine().TetPoints()[2].Plottable);
+  EXPECT_TRUE(graphs->Engine().TetPoints()[4].Negative);
+  EXPECT_FALSE(graphs->Engine().TetPoints()[4].Plottable);
+  EXPECT_FALSE(graphs->Engine().TetPoints()[3].Plottable);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 3);
 
   // The triangle: coordinates beyond a double are not plottable and logged; (0, 10, 0) is far
   // outside the triangle but has a position.
   ChooseApexes({1, 2, 3, 0});
-  graphs->Engine().FPlotPage = 2;
-  graphs->Engine().FLogWarnings = true;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = true;
   graphs->UpdatePlotState();
-  graphs->Engine().FLogWarnings = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = false;
   EXPECT_EQ(graphs->WarningsLog().mid(3),
             (QStringList{"Case 3: Coordinates out of range", "Case 4: Negative barycentric sum"}));
-  EXPECT_TRUE(graphs->Engine().FTriPoints[2].Plottable);
-  EXPECT_FALSE(graphs->Engine().FTriPoints[3].Plottable);
-  EXPECT_TRUE(graphs->Engine().FTriPoints[4].Negative);
+  EXPECT_TRUE(graphs->Engine().TriPoints()[2].Plottable);
+  EXPECT_FALSE(graphs->Engine().TriPoints()[3].Plottable);
+  EXPECT_TRUE(graphs->Engine().TriPoints()[4].Negative);
   Render(1000, 700);
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 3);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 3);
 }
 
 // On the stereo page a case is drawn in both views or in neither.
@@ -467,25 +467,25 @@ TEST_F(GraphsTest, StereoPairDrawsBothImagesOrNone) {
   MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"99", "9", "1", "-97"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
-  graphs->Engine().FZRot = 0;
-  graphs->Engine().FXRot = 0;
-  graphs->Engine().FEyeDistance = 0.5;
-  graphs->Engine().FPlotPage = 1;
-  graphs->Engine().FLogWarnings = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FZRot = 0;
+  TPlotEngineProbe::Settings(graphs->Engine()).FXRot = 0;
+  TPlotEngineProbe::Settings(graphs->Engine()).FEyeDistance = 0.5;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppStereoPair;
+  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = true;
   graphs->UpdatePlotState();
-  graphs->Engine().FLogWarnings = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = false;
   EXPECT_EQ(graphs->WarningsLog().mid(3), (QStringList{"Case 2: At or behind the eye"}));
-  EXPECT_FALSE(graphs->Engine().FTetPoints[2].Plottable);
+  EXPECT_FALSE(graphs->Engine().TetPoints()[2].Plottable);
   Render(1000, 700);
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
-  ASSERT_EQ(graphs->Engine().FHitCount, 2);
-  EXPECT_EQ(graphs->Engine().FHitList[0].Row, 1);
-  EXPECT_EQ(graphs->Engine().FHitList[1].Row, 1);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 1);
+  ASSERT_EQ(graphs->Engine().HitCount(), 2);
+  EXPECT_EQ(graphs->Engine().HitList()[0].Row, 1);
+  EXPECT_EQ(graphs->Engine().HitList()[1].Row, 1);
   // The single view (no half angle) has it at depth 0.5: at the eye, still no image.
-  graphs->Engine().FPlotPage = 0;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppSingleTetrahedron;
   ASSERT_TRUE(graphs->Engine().Reproject());  // the pair's views leave it stale
   Render(1000, 700);
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 1);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 1);
 }
 
 TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {
@@ -496,17 +496,17 @@ TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {
                                    {"0", "1", "0", "0"}});                    // apex B, depth 0.44
   Link();
   ChooseApexes({1, 2, 3, 4});
-  graphs->Engine().FPlotNegPoints = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
   Render(1000, 700);
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 3);  // rows 1, 4 and 5
-  for (int i = 0; i < graphs->Engine().FHitCount; ++i) {
-    EXPECT_LE(std::abs(graphs->Engine().FHitList[i].X), 1 << 24);
-    EXPECT_LE(std::abs(graphs->Engine().FHitList[i].Y), 1 << 24);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 3);  // rows 1, 4 and 5
+  for (int i = 0; i < graphs->Engine().HitCount(); ++i) {
+    EXPECT_LE(std::abs(graphs->Engine().HitList()[i].X), 1 << 24);
+    EXPECT_LE(std::abs(graphs->Engine().HitList()[i].Y), 1 << 24);
   }
   // An eye closer than apex B's depth: B and the case at B have no image, the rest draws.
   graphs->Engine().SetEyeDistance(0.3);
   Render(1000, 700);
-  EXPECT_FALSE(std::isfinite(graphs->Engine().FApexPoints[5].X));
+  EXPECT_FALSE(std::isfinite(graphs->Engine().ApexPoints()[5].X));
   int x = 0, y = 0;
   EXPECT_FALSE(graphs->Engine().TetScreenPos(5, x, y));
   EXPECT_TRUE(graphs->Engine().TetScreenPos(1, x, y));

@@ -34,10 +34,10 @@ TEST_F(GraphsTest, SymbolLabels) {
   MakeSheet({"A", "B", "C", "Label"}, {{"1", "1", "1", "alpha"}, {"-1", "-1", "-1", "beta"}});
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FPlotPage = 2;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
   graphs->Engine().SetPageMetrics(200, 200, 1.0, 1.0);
-  graphs->Engine().FDefSymbSize = 16;  // r 8, pen 2
-  graphs->Engine().FLabelFont.SetSize(10);
+  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbSize = 16;  // r 8, pen 2
+  TPlotEngineProbe::Settings(graphs->Engine()).FLabelFont.SetSize(10);
 
   auto label = [&](int Row, bool Infinity) {
     TRecordingCanvas c;
@@ -60,13 +60,13 @@ TEST_F(GraphsTest, SymbolLabels) {
   t = label(2, true);
   EXPECT_EQ(t.Text, "to beta");
   EXPECT_EQ(t.Points[0], (TPoint{62, 40}));
-  graphs->Engine().FUseCaseNumbers = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FUseCaseNumbers = true;
   EXPECT_EQ(label(1, false).Text, "1");
 
   // The page scale multiplies the font size; no labels while they are out of view.
-  graphs->Engine().FPageScale = 2;
+  TPlotEngineProbe::FPageScale(graphs->Engine()) = 2;
   EXPECT_EQ(label(1, false).Font.Size(), 20);
-  graphs->Engine().FViewLabels = false;
+  TPlotEngineProbe::FViewLabels(graphs->Engine()) = false;
   EXPECT_TRUE(label(1, false).Text.isEmpty());
 }
 
@@ -93,7 +93,7 @@ TEST(CaseSets, WalkOfTheKeyList) {
 class TriPageTest : public GraphsTest {
  protected:
   TRecordingCanvas Paint() {
-    graphs->Engine().FPlotPage = 2;
+    TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
     graphs->Engine().SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
     TRecordingCanvas c;
     graphs->PaintPage(c, ptBitmap);
@@ -120,13 +120,13 @@ TEST_F(TriPageTest, TieSetsAndInfinityRays) {
   sheet->UntagRow(17);
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FPlotPage = 2;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
   settings->SCBTielinVar->setCurrentIndex(4);
   graphs->LoadStyleColumn(4, 4);
-  graphs->Engine().FViewPoints = false;
-  graphs->Engine().FViewDiagram = false;
-  graphs->Engine().FViewLabels = true;
-  graphs->Engine().FTieStyle = 2;
+  TPlotEngineProbe::FViewPoints(graphs->Engine()) = false;
+  TPlotEngineProbe::FViewDiagram(graphs->Engine()) = false;
+  TPlotEngineProbe::FViewLabels(graphs->Engine()) = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FTieStyle = 2;
 
   TRecordingCanvas c = Paint();
   const auto lines = OfKind(c, TCanvasRecord::rkLine);
@@ -157,25 +157,25 @@ TEST_F(TriPageTest, TieSetsAndInfinityRays) {
     const int ex = static_cast<int>(std::nearbyint(F.X + (inf.X < F.X ? 1 : -1) * std::fabs(std::cos(angle) * 120)));
     const int ey = static_cast<int>(std::nearbyint(F.Y + (inf.Y < F.Y ? 1 : -1) * std::fabs(std::sin(angle) * 120)));
     EXPECT_EQ(lines[2 + k]->Points, (std::vector<TPoint>{F, TPoint{ex, ey}})) << k;
-    EXPECT_EQ(graphs->Engine().FHitList[k].X, ex);
-    EXPECT_EQ(graphs->Engine().FHitList[k].Y, ey);
-    EXPECT_EQ(graphs->Engine().FHitList[k].Row, 13);
+    EXPECT_EQ(graphs->Engine().HitList()[k].X, ex);
+    EXPECT_EQ(graphs->Engine().HitList()[k].Y, ey);
+    EXPECT_EQ(graphs->Engine().HitList()[k].Row, 13);
   }
-  EXPECT_EQ(graphs->Engine().FHitCount, 2);
+  EXPECT_EQ(graphs->Engine().HitCount(), 2);
   EXPECT_EQ(Texts(c), (QStringList{"to 13", "to 13"}));
   EXPECT_EQ(OfKind(c, TCanvasRecord::rkEllipse).size(), 4u);  // two symbols, two rings
 
   // Colours: the first member's colour when the default is off, filled triangles lightened.
-  graphs->Engine().FUseDefTieColor = false;
-  graphs->Engine().FTiesFilled = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FUseDefTieColor = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FTiesFilled = true;
   settings->SCBSymbolColorVar->setCurrentIndex(5);
   graphs->LoadStyleColumn(1, 5);
   c = Paint();
   EXPECT_EQ(OfKind(c, TCanvasRecord::rkLine)[0]->Pen.Color, clRed);  // colour code 1 of row 1
   const TCanvasRecord* q = OfKind(c, TCanvasRecord::rkPolygon)[0];
-  EXPECT_EQ(q->Pen.Color, graphs->Engine().FDefSymbColor);  // row 3 has no colour code
+  EXPECT_EQ(q->Pen.Color, graphs->Engine().Settings().FDefSymbColor);  // row 3 has no colour code
   EXPECT_EQ(q->Brush.Style, bsSolid);
-  EXPECT_EQ(q->Brush.Color, LightenColor(graphs->Engine().FDefSymbColor, 75));
+  EXPECT_EQ(q->Brush.Color, LightenColor(graphs->Engine().Settings().FDefSymbColor, 75));
 }
 
 TEST_F(TriPageTest, LinesAndRegions) {
@@ -192,11 +192,11 @@ TEST_F(TriPageTest, LinesAndRegions) {
   sheet->UntagRow(3);
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FPlotPage = 2;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
   settings->SCBLinRegVar->setCurrentIndex(4);
   graphs->LoadStyleColumn(5, 4);
-  graphs->Engine().FViewDiagram = false;
-  graphs->Engine().FViewPoints = false;
+  TPlotEngineProbe::FViewDiagram(graphs->Engine()) = false;
+  TPlotEngineProbe::FViewPoints(graphs->Engine()) = false;
   const std::vector<TPoint> members{At(1, 0, 0), At(0, 1, 0), At(0, 0, 1), At(1, 1, 1)};
 
   // Defaults: open polyline; the fill has no effect.
@@ -207,7 +207,7 @@ TEST_F(TriPageTest, LinesAndRegions) {
   EXPECT_EQ(c.Records()[0].Pen.Color, 0xFFD4D4u);
   EXPECT_EQ(c.Records()[0].Pen.Width, 3);  // round(7 x 96 / 254)
 
-  graphs->Engine().FRegClosed = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegClosed = true;
   c = Paint();
   ASSERT_EQ(c.Records().size(), 1u);
   EXPECT_EQ(c.Records()[0].Kind, TCanvasRecord::rkPolygon);
@@ -215,15 +215,15 @@ TEST_F(TriPageTest, LinesAndRegions) {
   EXPECT_EQ(c.Records()[0].Brush.Style, bsSolid);
   EXPECT_EQ(c.Records()[0].Brush.Color, 0xFFD4D4u);
 
-  graphs->Engine().FRegLightFill = true;
-  graphs->Engine().FUseDefRegionColor = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegLightFill = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FUseDefRegionColor = false;
   settings->SCBSymbolColorVar->setCurrentIndex(5);
   graphs->LoadStyleColumn(1, 5);
   c = Paint();
   EXPECT_EQ(c.Records()[0].Pen.Color, clBlue);  // colour code 2 of the first member
   EXPECT_EQ(c.Records()[0].Brush.Color, LightenColor(clBlue, 75));
 
-  graphs->Engine().FRegFilled = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegFilled = false;
   c = Paint();
   ASSERT_EQ(c.Records().size(), 1u);
   EXPECT_EQ(c.Records()[0].Kind, TCanvasRecord::rkPolyline);
@@ -232,9 +232,9 @@ TEST_F(TriPageTest, LinesAndRegions) {
   EXPECT_EQ(c.Records()[0].Points, loop);
 
   // Rendered with the fill: the interior takes the fill colour.
-  graphs->Engine().FRegFilled = true;
-  graphs->Engine().FRegLightFill = false;
-  graphs->Engine().FUseDefRegionColor = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegFilled = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegLightFill = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FUseDefRegionColor = true;
   const QImage img = Render(1000, 700);
   EXPECT_EQ(PixelAt(img, At(1, 1, 1).X + 20, At(1, 1, 1).Y), Rgb(0xFFD4D4));
 }
@@ -248,7 +248,7 @@ TEST_F(GraphsTest, TieAndLineSetsOnATetrahedralView) {
   graphs->LoadStyleColumn(4, 5);
   settings->SCBLinRegVar->setCurrentIndex(5);
   graphs->LoadStyleColumn(5, 5);
-  graphs->Engine().FViewDiagram = false;
+  TPlotEngineProbe::FViewDiagram(graphs->Engine()) = false;
   graphs->Engine().SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
   TRecordingCanvas c;
   graphs->PaintPage(c, ptBitmap);
@@ -261,20 +261,20 @@ TEST_F(GraphsTest, TieAndLineSetsOnATetrahedralView) {
   EXPECT_EQ(c.Records()[0].Points, tri);
   EXPECT_EQ(c.Records()[1].Kind, TCanvasRecord::rkPolygon);
   EXPECT_EQ(c.Records()[1].Points, tri);
-  EXPECT_EQ(graphs->Engine().FHitCount, 3);
+  EXPECT_EQ(graphs->Engine().HitCount(), 3);
 }
 
 TEST_F(TriPageTest, TicksGridScaleAndVertexLabels) {
   MakeSheet({"Quartz", "Feldspar", "Mica"}, {{"1", "1", "1"}});
   Link();
-  graphs->Engine().FViewPoints = false;
-  graphs->Engine().FApexFont.SetSize(20);
-  graphs->Engine().FTickScale = true;
+  TPlotEngineProbe::FViewPoints(graphs->Engine()) = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FApexFont.SetSize(20);
+  TPlotEngineProbe::Settings(graphs->Engine()).FTickScale = true;
 
   // Ticks, ten divisions: three polylines per division point, the scale beside the A-B points in
   // 0.6 of the apex font, half-width pen for the marks, full width for the outline.
-  graphs->Engine().FTypeOfMarks = 1;
-  graphs->Engine().FNumBaryTicks = 9;
+  TPlotEngineProbe::Settings(graphs->Engine()).FTypeOfMarks = 1;
+  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 9;
   graphs->Engine().BuildTickTables();
   TRecordingCanvas c = Paint();
   const auto ticks = OfKind(c, TCanvasRecord::rkPolyline);
@@ -307,24 +307,24 @@ TEST_F(TriPageTest, TicksGridScaleAndVertexLabels) {
   EXPECT_EQ(texts[11]->Points[0], (TPoint{200 - Extent(f, "C").cx - gap, 610}));
 
   // Three divisions: thirds in general format.
-  graphs->Engine().FNumBaryTicks = 2;
+  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 2;
   graphs->Engine().BuildTickTables();
   EXPECT_EQ(Texts(Paint()).mid(0, 2), (QStringList{"33.3333333333333", "66.6666666666667"}));
   // 100 divisions: 0.3 of the apex font.
-  graphs->Engine().FNumBaryTicks = 99;
+  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 99;
   graphs->Engine().BuildTickTables();
   c = Paint();
   EXPECT_EQ(OfKind(c, TCanvasRecord::rkTextOut)[0]->Font.Size(), 6);
   EXPECT_EQ(OfKind(c, TCanvasRecord::rkTextOut)[0]->Text, "1");
 
   // Grid, two divisions: the three midlines, each from one side to another.
-  graphs->Engine().FTypeOfMarks = 2;
-  graphs->Engine().FNumBaryTicks = 1;
-  graphs->Engine().FTickScale = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FTypeOfMarks = 2;
+  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 1;
+  TPlotEngineProbe::Settings(graphs->Engine()).FTickScale = false;
   graphs->Engine().BuildTickTables();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FCoordScaling = true;
-  graphs->Engine().FApexScale[2] = TApexScale{4, true};
+  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FApexScale[2] = TApexScale{4, true};
   c = Paint();
   const auto grid = OfKind(c, TCanvasRecord::rkLine);
   ASSERT_EQ(grid.size(), 3u);
@@ -349,9 +349,9 @@ TEST_F(TriPageTest, PointsAndTheOrderOfPasses) {
   graphs->LoadStyleColumn(4, 4);
   settings->SCBLinRegVar->setCurrentIndex(4);
   graphs->LoadStyleColumn(5, 4);
-  graphs->Engine().FRegClosed = true;
-  graphs->Engine().FVarInset = true;
-  graphs->Engine().FViewLabels = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegClosed = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FVarInset = true;
+  TPlotEngineProbe::FViewLabels(graphs->Engine()) = false;
 
   TRecordingCanvas c = Paint();
   std::vector<TCanvasRecord::TKind> kinds;
@@ -361,18 +361,18 @@ TEST_F(TriPageTest, PointsAndTheOrderOfPasses) {
   EXPECT_EQ(kinds, (std::vector<K::TKind>{K::rkPolygon, K::rkPolygon, K::rkTextOut, K::rkTextOut, K::rkTextOut,
                                            K::rkTextOut, K::rkLine, K::rkEllipse, K::rkEllipse}));
   // The case at A sits on vertex A.
-  EXPECT_EQ(graphs->Engine().FHitList[0].X, 800);
-  EXPECT_EQ(graphs->Engine().FHitList[0].Y, 610);
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 2);
-  graphs->Engine().FPlotNegPoints = true;
+  EXPECT_EQ(graphs->Engine().HitList()[0].X, 800);
+  EXPECT_EQ(graphs->Engine().HitList()[0].Y, 610);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 2);
+  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
   Paint();
-  EXPECT_EQ(graphs->Engine().FCasesPlotted, 3);
+  EXPECT_EQ(graphs->Engine().CasesPlotted(), 3);
 
   // Plot state 0: outline and letters only.
   ChooseApexes({0, 2, 3});
   c = Paint();
   EXPECT_EQ(Texts(c), (QStringList{"A", "B", "C"}));
-  EXPECT_EQ(graphs->Engine().FHitCount, 0);
+  EXPECT_EQ(graphs->Engine().HitCount(), 0);
 }
 
 TEST_F(GraphsTest, VariableInset) {
@@ -389,9 +389,9 @@ TEST_F(GraphsTest, VariableInset) {
   MakeSheet(names, {row}, system);
   Link();
   ChooseApexes({1, 2, 3, 4});
-  graphs->Engine().FVarInset = true;
-  graphs->Engine().FViewDiagram = graphs->Engine().FViewPoints = false;
-  graphs->Engine().FApexFont.SetSize(20);
+  TPlotEngineProbe::Settings(graphs->Engine()).FVarInset = true;
+  TPlotEngineProbe::FViewDiagram(graphs->Engine()) = TPlotEngineProbe::FViewPoints(graphs->Engine()) = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FApexFont.SetSize(20);
   graphs->Engine().SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
   auto inset = [&] {
     TRecordingCanvas c;
@@ -400,7 +400,7 @@ TEST_F(GraphsTest, VariableInset) {
   };
 
   // Fifteen names and "more..", written from the last line up, the last at the anchor.
-  graphs->Engine().FPlotPage = 2;  // anchor (200 - 40, 610 - 280); D counts as not plotted here
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;  // anchor (200 - 40, 610 - 280); D counts as not plotted here
   TRecordingCanvas c = inset();
   QStringList expected;
   for (int i = 19; i >= 6; --i) expected << QStringLiteral("+V%1").arg(i - 5);
@@ -414,7 +414,7 @@ TEST_F(GraphsTest, VariableInset) {
     EXPECT_EQ(lines[i]->Points[0], (TPoint{160, 330 - static_cast<int>(i) * lh}));
 
   // Tetrahedral page: D is plotted; anchor (500 + 200, 350 - 160).
-  graphs->Engine().FPlotPage = 0;
+  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppSingleTetrahedron;
   c = inset();
   EXPECT_EQ(Texts(c).size(), 16);
   EXPECT_EQ(Texts(c).front(), "+more..");

@@ -54,7 +54,7 @@ const QString kExportError =
 }  // namespace
 
 TEST_F(GraphsOutputTest, ExportDispatchesOnTheUpperCasedExtension) {
-  const int screenWidth = graphs->Engine().FPageWidth;
+  const int screenWidth = graphs->Engine().PageWidth();
   struct TCase {
     const char* Name;
     QByteArray Magic;  // empty: refused
@@ -85,7 +85,7 @@ TEST_F(GraphsOutputTest, ExportDispatchesOnTheUpperCasedExtension) {
       EXPECT_TRUE(Errors().isEmpty());
       EXPECT_EQ(bytes.left(c.Magic.size()), c.Magic);
     }
-    EXPECT_EQ(graphs->Engine().FPageWidth, screenWidth);  // the screen page is laid out again
+    EXPECT_EQ(graphs->Engine().PageWidth(), screenWidth);  // the screen page is laid out again
   }
   // The exported bitmap has the page's size on screen.
   const QImage bmp(Path(QStringLiteral("plot.BMP")), "BMP");
@@ -94,7 +94,7 @@ TEST_F(GraphsOutputTest, ExportDispatchesOnTheUpperCasedExtension) {
 
 TEST_F(GraphsOutputTest, MetafileDescriptionNamesTheDataFile) {
   graphs->UpdatePageMetrics(ptMetafile);
-  const int actualWidth = graphs->Engine().FPageWidth;
+  const int actualWidth = graphs->Engine().PageWidth();
   graphs->LayoutPage();
   for (const QString& file : {QStringLiteral("/data/Rocks.vxp"), QStringLiteral("Untitled.vxp")}) {
     host.fileName = file;
@@ -114,7 +114,7 @@ TEST_F(GraphsOutputTest, MetafileDescriptionNamesTheDataFile) {
 TEST_F(GraphsOutputTest, CopyPutsBitmapAndMetafileOnTheClipboard) {
   graphs->ZoomToRect(TRect{10, 10, 60, 40});
   ASSERT_EQ(graphs->FZoomStyle, 2);
-  ASSERT_TRUE(graphs->Engine().FUseDisplayBMPSize);
+  ASSERT_TRUE(graphs->Engine().Settings().FUseDisplayBMPSize);
   const int scrolled = graphs->GScrollBox->horizontalScrollBar()->value();
   graphs->Copy1Click(graphs->Copy1);
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -122,7 +122,7 @@ TEST_F(GraphsOutputTest, CopyPutsBitmapAndMetafileOnTheClipboard) {
   ASSERT_TRUE(data->hasImage());
   // Zoomed: the stored bitmap size, not the screen's.
   const QImage img = qvariant_cast<QImage>(data->imageData());
-  EXPECT_EQ(img.size(), QSize(graphs->Engine().FDefaultBMPWidth, graphs->Engine().FDefaultBMPHeight));
+  EXPECT_EQ(img.size(), QSize(graphs->Engine().Settings().FDefaultBMPWidth, graphs->Engine().Settings().FDefaultBMPHeight));
   const QByteArray emf = data->data(QStringLiteral("image/x-emf"));
   ASSERT_GT(emf.size(), 108);
   EXPECT_EQ(U32(emf, 40), 0x464D4520u);
@@ -161,13 +161,13 @@ TEST_F(GraphsTest, MissingSettingsGiveTheDefaultsAndAreWrittenBack) {
   QFile::remove(SettingsFileName());
   graphs = std::make_unique<TVX_Graphs>();
   VX_Graphs = graphs.get();
-  EXPECT_EQ(graphs->Engine().FScale, 1);
-  EXPECT_EQ(graphs->Engine().FEyeDistance, 6);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoRot, 5 * std::numbers::pi / 180);
-  EXPECT_EQ(graphs->Engine().FDefaultBMPWidth, 800);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Name, QStringLiteral("Times New Roman"));
-  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 10);
-  EXPECT_EQ(graphs->Engine().FApexFont.Size(), 14);
+  EXPECT_EQ(graphs->Engine().Settings().FScale, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FEyeDistance, 6);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoRot, 5 * std::numbers::pi / 180);
+  EXPECT_EQ(graphs->Engine().Settings().FDefaultBMPWidth, 800);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Name, QStringLiteral("Times New Roman"));
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Size(), 10);
+  EXPECT_EQ(graphs->Engine().Settings().FApexFont.Size(), 14);
   EXPECT_EQ(graphs->GPaintBox->Color(), clWindow);
   graphs->WriteGraphSection();
   const TIniFile ini(SettingsFileName());
@@ -196,25 +196,25 @@ TEST_F(GraphsTest, HostileSettingsAreClampedOrTakeTheirDefaults) {
   }
   graphs = std::make_unique<TVX_Graphs>();
   VX_Graphs = graphs.get();
-  EXPECT_EQ(graphs->Engine().FStereoSFactor, 1);  // the scale was not a number: both are 1
-  EXPECT_EQ(graphs->Engine().FScale, 1);
-  EXPECT_EQ(graphs->Engine().FEyeDistance, 1);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoRot, 5 * std::numbers::pi / 180);  // beyond an integer: the default
+  EXPECT_EQ(graphs->Engine().Settings().FStereoSFactor, 1);  // the scale was not a number: both are 1
+  EXPECT_EQ(graphs->Engine().Settings().FScale, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FEyeDistance, 1);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoRot, 5 * std::numbers::pi / 180);  // beyond an integer: the default
   EXPECT_EQ(graphs->FZoomStyle, 0);
-  EXPECT_EQ(graphs->Engine().FDiagramPenWidth, 1);
-  EXPECT_EQ(graphs->Engine().FNumBaryTicks, 99);
-  EXPECT_EQ(graphs->Engine().FTypeOfMarks, 2);
-  EXPECT_EQ(graphs->Engine().FDefSymbShape, 18);
-  EXPECT_EQ(graphs->Engine().FDefSymbSize, 1);
-  EXPECT_EQ(graphs->Engine().FInfinityTieLenFac, 100);
-  EXPECT_EQ(graphs->Engine().FDefaultBMPWidth, 10000);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 10);  // absurd sizes: the defaults
-  EXPECT_EQ(graphs->Engine().FApexFont.Size(), 14);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Name, QStringLiteral("Times New Roman"));
-  EXPECT_EQ(graphs->Engine().FDiagramColor, clGray);
-  EXPECT_EQ(graphs->Engine().FTiePenWidth, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FDiagramPenWidth, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FNumBaryTicks, 99);
+  EXPECT_EQ(graphs->Engine().Settings().FTypeOfMarks, 2);
+  EXPECT_EQ(graphs->Engine().Settings().FDefSymbShape, 18);
+  EXPECT_EQ(graphs->Engine().Settings().FDefSymbSize, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FInfinityTieLenFac, 100);
+  EXPECT_EQ(graphs->Engine().Settings().FDefaultBMPWidth, 10000);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Size(), 10);  // absurd sizes: the defaults
+  EXPECT_EQ(graphs->Engine().Settings().FApexFont.Size(), 14);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Name, QStringLiteral("Times New Roman"));
+  EXPECT_EQ(graphs->Engine().Settings().FDiagramColor, clGray);
+  EXPECT_EQ(graphs->Engine().Settings().FTiePenWidth, 1);
   // A page bitmap of the clamped width still paints.
-  EXPECT_GT(graphs->Engine().FDefaultBMPHeight, 0);
+  EXPECT_GT(graphs->Engine().Settings().FDefaultBMPHeight, 0);
 }
 
 // Enlarge and Increase Separation have no upper limit, so neither has reading them back; only what
@@ -229,8 +229,8 @@ TEST_F(GraphsTest, LargeScaleFactorsReadBackAsStored) {
   }
   graphs = std::make_unique<TVX_Graphs>();
   VX_Graphs = graphs.get();
-  EXPECT_EQ(graphs->Engine().FStereoSFactor, 1000);
-  EXPECT_EQ(graphs->Engine().FScale, 250.5);
+  EXPECT_EQ(graphs->Engine().Settings().FStereoSFactor, 1000);
+  EXPECT_EQ(graphs->Engine().Settings().FScale, 250.5);
 
   struct TCase {
     const char* Text;
@@ -241,39 +241,39 @@ TEST_F(GraphsTest, LargeScaleFactorsReadBackAsStored) {
     vxg.WriteString(QStringLiteral("Scales"), QStringLiteral("StereoSFactor"), QLatin1String(c.Text));
     vxg.WriteString(QStringLiteral("Scales"), QStringLiteral("Scale"), QLatin1String(c.Text));
     graphs->ReadPlotSettings(vxg);
-    EXPECT_EQ(graphs->Engine().FStereoSFactor, c.Expected) << c.Text;
-    EXPECT_EQ(graphs->Engine().FScale, c.Expected) << c.Text;
+    EXPECT_EQ(graphs->Engine().Settings().FStereoSFactor, c.Expected) << c.Text;
+    EXPECT_EQ(graphs->Engine().Settings().FScale, c.Expected) << c.Text;
   }
 
   // Factors far beyond any page still paint: the stereo views are pulled in to the screen limit.
   MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"1", "2", "3", "4"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
-  graphs->Engine().FScale = graphs->Engine().FStereoSFactor = 1e300;
+  TPlotEngineProbe::Settings(graphs->Engine()).FScale = TPlotEngineProbe::Settings(graphs->Engine()).FStereoSFactor = 1e300;
   for (uint8_t page : {0, 1, 2}) {
-    graphs->Engine().FPlotPage = page;
+    TPlotEngineProbe::FPlotPage(graphs->Engine()) = static_cast<TPlotPage>(page);
     Render(800, 560);
   }
-  EXPECT_EQ(graphs->Engine().FStereoHalfSep, 1 << 24);
+  EXPECT_EQ(graphs->Engine().StereoHalfSep(), 1 << 24);
 }
 
 TEST_F(GraphsTest, PlotSettingsFileRoundTripAndLoadingDefaults) {
   QTemporaryDir dir;
   host.fileName = QStringLiteral("/data/rocks.vxp");
-  graphs->Engine().FZRot = 33.4 * std::numbers::pi / 180;
-  graphs->Engine().FXRot = -12.6 * std::numbers::pi / 180;
-  graphs->Engine().FStereoRot = 7 * std::numbers::pi / 180;
-  graphs->Engine().FEyeDistance = 9;
-  graphs->Engine().FDefSymbSize = 44;
-  graphs->Engine().FDefSymbShape = 11;
-  graphs->Engine().FScale = 1.25;
-  graphs->Engine().FStereoSFactor = 0.85;
-  graphs->Engine().FDiagramPenWidth = 12;
-  graphs->Engine().FTiePenWidth = 4;
-  graphs->Engine().FInfinityTieLenFac = 17;
-  graphs->Engine().FLabelFont.Name = QStringLiteral("Courier New");
-  graphs->Engine().FLabelFont.SetSize(9);
-  graphs->Engine().FApexFont.SetSize(20);
+  TPlotEngineProbe::Settings(graphs->Engine()).FZRot = 33.4 * std::numbers::pi / 180;
+  TPlotEngineProbe::Settings(graphs->Engine()).FXRot = -12.6 * std::numbers::pi / 180;
+  TPlotEngineProbe::Settings(graphs->Engine()).FStereoRot = 7 * std::numbers::pi / 180;
+  TPlotEngineProbe::Settings(graphs->Engine()).FEyeDistance = 9;
+  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbSize = 44;
+  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbShape = 11;
+  TPlotEngineProbe::Settings(graphs->Engine()).FScale = 1.25;
+  TPlotEngineProbe::Settings(graphs->Engine()).FStereoSFactor = 0.85;
+  TPlotEngineProbe::Settings(graphs->Engine()).FDiagramPenWidth = 12;
+  TPlotEngineProbe::Settings(graphs->Engine()).FTiePenWidth = 4;
+  TPlotEngineProbe::Settings(graphs->Engine()).FInfinityTieLenFac = 17;
+  TPlotEngineProbe::Settings(graphs->Engine()).FLabelFont.Name = QStringLiteral("Courier New");
+  TPlotEngineProbe::Settings(graphs->Engine()).FLabelFont.SetSize(9);
+  TPlotEngineProbe::Settings(graphs->Engine()).FApexFont.SetSize(20);
   const QString file = dir.filePath(QStringLiteral("set.vxg"));
   {
     TIniFile keep(file);
@@ -290,28 +290,28 @@ TEST_F(GraphsTest, PlotSettingsFileRoundTripAndLoadingDefaults) {
   EXPECT_EQ(saved.ReadString(QStringLiteral("3D"), QStringLiteral("X_Rot"), QString()), QStringLiteral("-13"));
   EXPECT_EQ(saved.ReadString(QStringLiteral("Scales"), QStringLiteral("StereoSFactor"), QString()), QStringLiteral("0.85"));
 
-  graphs->Engine().FZRot = graphs->Engine().FXRot = 0;
-  graphs->Engine().FEyeDistance = 3;
-  graphs->Engine().FDefSymbSize = 1;
-  graphs->Engine().FScale = 3;
-  graphs->Engine().FLabelFont.Name = QStringLiteral("Arial");
+  TPlotEngineProbe::Settings(graphs->Engine()).FZRot = TPlotEngineProbe::Settings(graphs->Engine()).FXRot = 0;
+  TPlotEngineProbe::Settings(graphs->Engine()).FEyeDistance = 3;
+  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbSize = 1;
+  TPlotEngineProbe::Settings(graphs->Engine()).FScale = 3;
+  TPlotEngineProbe::Settings(graphs->Engine()).FLabelFont.Name = QStringLiteral("Arial");
   WatchChanges();
   ui.ui.QueueText(file);
   graphs->LoadPlotSettings1Click(graphs->LoadPlotSettings1);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FZRot, 33 * std::numbers::pi / 180);  // to the whole degree
-  EXPECT_DOUBLE_EQ(graphs->Engine().FXRot, -13 * std::numbers::pi / 180);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoRot, 7 * std::numbers::pi / 180);
-  EXPECT_EQ(graphs->Engine().FEyeDistance, 9);
-  EXPECT_EQ(graphs->Engine().FDefSymbSize, 44);
-  EXPECT_EQ(graphs->Engine().FDefSymbShape, 11);
-  EXPECT_EQ(graphs->Engine().FScale, 1.25);
-  EXPECT_EQ(graphs->Engine().FStereoSFactor, 0.85);
-  EXPECT_EQ(graphs->Engine().FDiagramPenWidth, 12);
-  EXPECT_EQ(graphs->Engine().FTiePenWidth, 4);
-  EXPECT_EQ(graphs->Engine().FInfinityTieLenFac, 17);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Name, QStringLiteral("Courier New"));
-  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 9);
-  EXPECT_EQ(graphs->Engine().FApexFont.Size(), 20);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FZRot, 33 * std::numbers::pi / 180);  // to the whole degree
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FXRot, -13 * std::numbers::pi / 180);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoRot, 7 * std::numbers::pi / 180);
+  EXPECT_EQ(graphs->Engine().Settings().FEyeDistance, 9);
+  EXPECT_EQ(graphs->Engine().Settings().FDefSymbSize, 44);
+  EXPECT_EQ(graphs->Engine().Settings().FDefSymbShape, 11);
+  EXPECT_EQ(graphs->Engine().Settings().FScale, 1.25);
+  EXPECT_EQ(graphs->Engine().Settings().FStereoSFactor, 0.85);
+  EXPECT_EQ(graphs->Engine().Settings().FDiagramPenWidth, 12);
+  EXPECT_EQ(graphs->Engine().Settings().FTiePenWidth, 4);
+  EXPECT_EQ(graphs->Engine().Settings().FInfinityTieLenFac, 17);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Name, QStringLiteral("Courier New"));
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Size(), 9);
+  EXPECT_EQ(graphs->Engine().Settings().FApexFont.Size(), 20);
   EXPECT_EQ(changes, pcReproject | pcRepaint);
   EXPECT_TRUE(graphs->Engine().Reproject());
 
@@ -320,15 +320,15 @@ TEST_F(GraphsTest, PlotSettingsFileRoundTripAndLoadingDefaults) {
   ASSERT_TRUE(testenv::WriteBytes(fonts, "[Fonts]\r\nApexFontName=Verdana\r\n"));
   ui.ui.QueueText(fonts);
   graphs->LoadPlotSettings1Click(graphs->LoadPlotSettings1);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FZRot, 21 * std::numbers::pi / 180);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FXRot, -54 * std::numbers::pi / 180);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoRot, 5 * std::numbers::pi / 180);
-  EXPECT_EQ(graphs->Engine().FEyeDistance, 5);
-  EXPECT_EQ(graphs->Engine().FDiagramPenWidth, 5);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 8);
-  EXPECT_EQ(graphs->Engine().FApexFont.Size(), 12);
-  EXPECT_EQ(graphs->Engine().FApexFont.Name, QStringLiteral("Verdana"));
-  EXPECT_EQ(graphs->Engine().FScale, 1);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FZRot, 21 * std::numbers::pi / 180);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FXRot, -54 * std::numbers::pi / 180);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoRot, 5 * std::numbers::pi / 180);
+  EXPECT_EQ(graphs->Engine().Settings().FEyeDistance, 5);
+  EXPECT_EQ(graphs->Engine().Settings().FDiagramPenWidth, 5);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Size(), 8);
+  EXPECT_EQ(graphs->Engine().Settings().FApexFont.Size(), 12);
+  EXPECT_EQ(graphs->Engine().Settings().FApexFont.Name, QStringLiteral("Verdana"));
+  EXPECT_EQ(graphs->Engine().Settings().FScale, 1);
 }
 
 TEST_F(GraphsTest, PlotSettingsRefuseOtherExtensionsAndClampHostileFiles) {
@@ -350,18 +350,18 @@ TEST_F(GraphsTest, PlotSettingsRefuseOtherExtensionsAndClampHostileFiles) {
                                   "[Fonts]\r\nLabelFontSize=0\r\nApexFontSize=2147483647\r\n"));
   ui.ui.QueueText(hostile);
   graphs->LoadPlotSettings1Click(graphs->LoadPlotSettings1);
-  EXPECT_TRUE(std::isfinite(graphs->Engine().FZRot));
-  EXPECT_EQ(graphs->Engine().FStereoRot, 0);
-  EXPECT_EQ(graphs->Engine().FEyeDistance, 1);
-  EXPECT_EQ(graphs->Engine().FDefSymbSize, 1000);
-  EXPECT_EQ(graphs->Engine().FDefSymbShape, 0);
-  EXPECT_EQ(graphs->Engine().FScale, 1);
-  EXPECT_EQ(graphs->Engine().FStereoSFactor, 1);
-  EXPECT_EQ(graphs->Engine().FInfinityTieLenFac, 1);
-  EXPECT_EQ(graphs->Engine().FDiagramPenWidth, 50);
-  EXPECT_EQ(graphs->Engine().FTiePenWidth, 1);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 8);  // absurd sizes: the file's defaults
-  EXPECT_EQ(graphs->Engine().FApexFont.Size(), 12);
+  EXPECT_TRUE(std::isfinite(graphs->Engine().Settings().FZRot));
+  EXPECT_EQ(graphs->Engine().Settings().FStereoRot, 0);
+  EXPECT_EQ(graphs->Engine().Settings().FEyeDistance, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FDefSymbSize, 1000);
+  EXPECT_EQ(graphs->Engine().Settings().FDefSymbShape, 0);
+  EXPECT_EQ(graphs->Engine().Settings().FScale, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FStereoSFactor, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FInfinityTieLenFac, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FDiagramPenWidth, 50);
+  EXPECT_EQ(graphs->Engine().Settings().FTiePenWidth, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Size(), 8);  // absurd sizes: the file's defaults
+  EXPECT_EQ(graphs->Engine().Settings().FApexFont.Size(), 12);
   // The plot still paints.
   MakeSheet({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
   Link();
@@ -373,7 +373,7 @@ TEST_F(GraphsTest, PlotSettingsRefuseOtherExtensionsAndClampHostileFiles) {
 TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
   settings.reset();
   QFile::remove(SettingsFileName());
-  settings = std::make_unique<TVX_Settings>();
+  settings = std::make_unique<TVX_Settings>(nullptr, &graphs->Engine());
   VX_Settings = settings.get();
   EXPECT_TRUE(settings->Docked());  // a first run
   settings->ApplyDockState(false, true, 120, 140);
@@ -382,7 +382,7 @@ TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
   EXPECT_EQ(ini.ReadString(QStringLiteral("VX_Sett"), QStringLiteral("SettDock"), QString()), QStringLiteral("0"));
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Sett"), QStringLiteral("SettTop"), 0), 120);
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Sett"), QStringLiteral("SettLeft"), 0), 140);
-  settings = std::make_unique<TVX_Settings>();
+  settings = std::make_unique<TVX_Settings>(nullptr, &graphs->Engine());
   VX_Settings = settings.get();
   EXPECT_FALSE(settings->Docked());
   EXPECT_EQ(settings->pos(), QPoint(140, 120));
@@ -391,8 +391,8 @@ TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
 // Mended: an export or a plot-settings file that failed to be written (the disk full) was left
 // empty or cut short, with no message. Each failure names the file and leaves the old one.
 TEST_F(GraphsOutputTest, FailedExportsAndPlotSettingsKeepTheOldFile) {
-  auto changePlot = [this] { graphs->Engine().FDiagramColor = graphs->Engine().FDiagramColor == clGray ? clRed : clGray; };
-  auto changeSettings = [this] { graphs->Engine().FDefSymbSize = graphs->Engine().FDefSymbSize == 30 ? 40 : 30; };
+  auto changePlot = [this] { TPlotEngineProbe::Settings(graphs->Engine()).FDiagramColor = graphs->Engine().Settings().FDiagramColor == clGray ? clRed : clGray; };
+  auto changeSettings = [this] { TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbSize = graphs->Engine().Settings().FDefSymbSize == 30 ? 40 : 30; };
   auto command = [this](QString File, void (TVX_Graphs::*Click)(QObject*)) {
     return [this, File, Click] {
       ui.ui.QueueText(File);

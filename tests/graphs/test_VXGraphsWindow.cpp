@@ -88,7 +88,7 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
   EXPECT_EQ(graphs->FPrinterPageWidth, 2000);
   EXPECT_EQ(graphs->FPrinterPageHeight, 1500);
   EXPECT_DOUBLE_EQ(graphs->FPageAspect, 2000.0 / 1500.0);
-  EXPECT_EQ(graphs->Engine().FDefaultBMPHeight, 600);  // 800 wide, the printer's proportion
+  EXPECT_EQ(graphs->Engine().Settings().FDefaultBMPHeight, 600);  // 800 wide, the printer's proportion
   graphs->FScreenPPI = 96;
 
   struct TCase {
@@ -112,18 +112,18 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Target);
-    graphs->Engine().FUseDisplayBMPSize = c.DisplaySize;
+    TPlotEngineProbe::Settings(graphs->Engine()).FUseDisplayBMPSize = c.DisplaySize;
     graphs->UpdatePageMetrics(c.Target);
-    EXPECT_EQ(graphs->Engine().FPageWidth, c.W);
-    EXPECT_EQ(graphs->Engine().FPageHeight, c.H);
+    EXPECT_EQ(graphs->Engine().PageWidth(), c.W);
+    EXPECT_EQ(graphs->Engine().PageHeight(), c.H);
     EXPECT_EQ(graphs->FPagePPI, c.PPI);
-    EXPECT_DOUBLE_EQ(graphs->Engine().FPagePxPerTenthMM, c.PPI / 254.0);
-    EXPECT_NEAR(graphs->Engine().FPageScale, c.Scale, 1e-12);
-    EXPECT_DOUBLE_EQ(graphs->Engine().FBaseSize, 0.4 * c.W);
-    EXPECT_DOUBLE_EQ(graphs->Engine().FSeparationBase, 0.4 * c.W);
+    EXPECT_DOUBLE_EQ(graphs->Engine().PagePxPerTenthMM(), c.PPI / 254.0);
+    EXPECT_NEAR(graphs->Engine().PageScale(), c.Scale, 1e-12);
+    EXPECT_DOUBLE_EQ(graphs->Engine().BaseSize(), 0.4 * c.W);
+    EXPECT_DOUBLE_EQ(graphs->Engine().SeparationBase(), 0.4 * c.W);
   }
   graphs->LayoutPage();
-  EXPECT_EQ(graphs->Engine().FPageWidth, 960);  // back on the screen
+  EXPECT_EQ(graphs->Engine().PageWidth(), 960);  // back on the screen
 
   // Without a usable printer the page is A4 landscape at 300 dpi.
   printer.SetPdfOutput(QString());
@@ -134,10 +134,10 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
     EXPECT_EQ(graphs->FPrinterPageWidth, 3508);
     EXPECT_EQ(graphs->FPrinterPageHeight, 2480);
     EXPECT_EQ(graphs->FPrinterDPI, 300);
-    EXPECT_EQ(graphs->Engine().FDefaultBMPHeight, 566);
+    EXPECT_EQ(graphs->Engine().Settings().FDefaultBMPHeight, 566);
     graphs->LayoutPage();
-    EXPECT_EQ(graphs->Engine().FPageWidth, 1123);  // 1122.56 rounded
-    EXPECT_EQ(graphs->Engine().FPageHeight, 794);
+    EXPECT_EQ(graphs->Engine().PageWidth(), 1123);  // 1122.56 rounded
+    EXPECT_EQ(graphs->Engine().PageHeight(), 794);
   }
 }
 
@@ -146,11 +146,11 @@ TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
   // Fit: the scroll box's width less the scroll bar and 14 pixels.
   const int fitW = graphs->GScrollBox->width() - graphs->FVScrollWidth - 14;
   EXPECT_EQ(graphs->FZoomStyle, 0);
-  EXPECT_EQ(graphs->Engine().FPageWidth, fitW);
-  EXPECT_EQ(graphs->Engine().FPageHeight, RoundInt(fitW / (3508.0 / 2480.0)));
+  EXPECT_EQ(graphs->Engine().PageWidth(), fitW);
+  EXPECT_EQ(graphs->Engine().PageHeight(), RoundInt(fitW / (3508.0 / 2480.0)));
   EXPECT_DOUBLE_EQ(graphs->FZoom, fitW / 1123.0);
-  EXPECT_EQ(graphs->GPaintBox->geometry(), QRect(4, 4, fitW, graphs->Engine().FPageHeight - 4));
-  EXPECT_EQ(graphs->GShapePageborder->geometry(), QRect(3, 3, fitW + 2, graphs->Engine().FPageHeight - 2));
+  EXPECT_EQ(graphs->GPaintBox->geometry(), QRect(4, 4, fitW, graphs->Engine().PageHeight() - 4));
+  EXPECT_EQ(graphs->GShapePageborder->geometry(), QRect(3, 3, fitW + 2, graphs->Engine().PageHeight() - 2));
 
   // Fit while fitting changes nothing, not even the selection-zoom mode.
   graphs->SelectionZoom1Click(nullptr);
@@ -161,7 +161,7 @@ TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
   EXPECT_FALSE(graphs->FSelectionZoomMode);
   EXPECT_EQ(graphs->GPaintBox->statusTip(),
             QStringLiteral("Plot area: Drag mouse or press arrow keys to rotate 3D graphs."));
-  EXPECT_EQ(graphs->Engine().FPageWidth, 1123);
+  EXPECT_EQ(graphs->Engine().PageWidth(), 1123);
   EXPECT_DOUBLE_EQ(graphs->FZoom, 1.0);
   EXPECT_TRUE(graphs->GPaintBox->BufferedPaintCanvas());
 
@@ -170,7 +170,7 @@ TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
   const double z1 = std::min({10.0, ViewW() / 400.0, ViewH() / 300.0});
   EXPECT_EQ(graphs->FZoomStyle, 2);
   EXPECT_DOUBLE_EQ(graphs->FZoom, z1);
-  EXPECT_EQ(graphs->Engine().FPageWidth, RoundInt(1123 * z1));
+  EXPECT_EQ(graphs->Engine().PageWidth(), RoundInt(1123 * z1));
   ASSERT_EQ(graphs->FZoomHistory.size(), 1u);
   EXPECT_EQ(graphs->FZoomHistory[0].ZoomStyle, 1);
   const int contentW = graphs->GScrollContent->width();
@@ -181,7 +181,7 @@ TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
   // Output while zoomed returns to the same view.
   graphs->GScrollBox->horizontalScrollBar()->setValue(333);
   graphs->UpdatePageMetrics(ptPrinter);
-  EXPECT_EQ(graphs->Engine().FPageWidth, 3508);
+  EXPECT_EQ(graphs->Engine().PageWidth(), 3508);
   graphs->LayoutPage();
   EXPECT_EQ(graphs->GScrollBox->horizontalScrollBar()->value(), 333);
 
@@ -195,7 +195,7 @@ TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
   EXPECT_DOUBLE_EQ(graphs->FZoom, 30);
   EXPECT_EQ(graphs->FZoomHistory.size(), steps + 1);
   EXPECT_EQ(graphs->GScrollBox->horizontalScrollBar()->value(),
-            RoundInt(graphs->GScrollContent->width() * (3000.0 / graphs->Engine().FPageWidth)));
+            RoundInt(graphs->GScrollContent->width() * (3000.0 / graphs->Engine().PageWidth())));
 
   // Zoom Back walks back through every step; the last one empties the history.
   double last = graphs->FZoom;
@@ -218,17 +218,17 @@ TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
   // Resizing the window re-fits only in fit style.
   graphs->resize(700, 500);
   QApplication::processEvents();
-  EXPECT_EQ(graphs->Engine().FPageWidth, 1123);
+  EXPECT_EQ(graphs->Engine().PageWidth(), 1123);
   graphs->FitToWindow1Click(nullptr);
   graphs->resize(640, 480);
   QApplication::processEvents();
-  EXPECT_EQ(graphs->Engine().FPageWidth, graphs->GScrollBox->width() - graphs->FVScrollWidth - 14);
+  EXPECT_EQ(graphs->Engine().PageWidth(), graphs->GScrollBox->width() - graphs->FVScrollWidth - 14);
 }
 
 TEST_F(GraphsWindowTest, TriangleVerticesLandWhereThePageArithmeticPutsThem) {
   ShowWindow();
   graphs->GTabSet->setCurrentIndex(2);
-  ASSERT_EQ(graphs->Engine().FPlotPage, 2);
+  ASSERT_EQ(graphs->Engine().PlotPage(), 2);
   const QRgb gray = Rgb(clGray);
   auto check = [&](int W, int H) {
     const QImage img = graphs->GPaintBox->grab().toImage();
@@ -249,7 +249,7 @@ TEST_F(GraphsWindowTest, TriangleVerticesLandWhereThePageArithmeticPutsThem) {
   graphs->ActualSize1Click(nullptr);
   check(1123, 794);
   graphs->ZoomToRect(TRect{0, 0, 561, 396});  // about half the page into the view
-  const int w = graphs->Engine().FPageWidth;
+  const int w = graphs->Engine().PageWidth();
   EXPECT_EQ(w, RoundInt(1123 * graphs->FZoom));
   ASSERT_GT(w, 1123);
   check(w, RoundInt(w / (3508.0 / 2480.0)));
@@ -257,40 +257,40 @@ TEST_F(GraphsWindowTest, TriangleVerticesLandWhereThePageArithmeticPutsThem) {
 
 TEST_F(GraphsWindowTest, MouseRotatesPansAndDrawsTheZoomBand) {
   ShowWindow();
-  const double z = graphs->Engine().FZRot;
-  const double x = graphs->Engine().FXRot;
+  const double z = graphs->Engine().Settings().FZRot;
+  const double x = graphs->Engine().Settings().FXRot;
   // One pixel per move never rotates; two or more rotate by one step per axis.
   Press(Box(), {100, 100}, Qt::LeftButton);
   Move(Box(), {101, 100}, Qt::LeftButton);
   Move(Box(), {102, 101}, Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FZRot, z);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FZRot, z);
   Move(Box(), {104, 101}, Qt::LeftButton);
-  EXPECT_NEAR(graphs->Engine().FZRot, z + 2 * kDeg, 1e-12);
+  EXPECT_NEAR(graphs->Engine().Settings().FZRot, z + 2 * kDeg, 1e-12);
   EXPECT_TRUE(QApplication::overrideCursor() != nullptr);
   Move(Box(), {60, 130}, Qt::LeftButton);
-  EXPECT_NEAR(graphs->Engine().FZRot, z, 1e-12);
-  EXPECT_NEAR(graphs->Engine().FXRot, x + 2 * kDeg, 1e-12);
+  EXPECT_NEAR(graphs->Engine().Settings().FZRot, z, 1e-12);
+  EXPECT_NEAR(graphs->Engine().Settings().FXRot, x + 2 * kDeg, 1e-12);
   Release(Box(), {60, 130}, Qt::LeftButton);
   EXPECT_FALSE(graphs->FMouseDragged);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // The triangular page: a left drag neither rotates nor changes the cursor.
-  graphs->SetPlotPage(2);
+  graphs->SetPlotPage(ppTriangularPlot);
   Press(Box(), {100, 100}, Qt::LeftButton);
   Move(Box(), {140, 140}, Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FXRot, x + 2 * kDeg);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FXRot, x + 2 * kDeg);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   Release(Box(), {140, 140}, Qt::LeftButton);
 
   // A right drag pans and shows no menu; a right click shows it.
-  const int pw = graphs->Engine().FPageWidth;
-  const int ph = graphs->Engine().FPageHeight;
+  const int pw = graphs->Engine().PageWidth();
+  const int ph = graphs->Engine().PageHeight();
   Press(Box(), {200, 200}, Qt::RightButton);
   Move(Box(), {201, 200}, Qt::RightButton);
   Move(Box(), {211, 196}, Qt::RightButton);
   EXPECT_TRUE(graphs->FPanning);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FPageCentre[0], 0.5 + 10.0 / pw);  // the one-pixel move counts no more
-  EXPECT_DOUBLE_EQ(graphs->Engine().FPageCentre[1], 0.5 - 4.0 / ph);
+  EXPECT_DOUBLE_EQ(graphs->Engine().PageCentre()[0], 0.5 + 10.0 / pw);  // the one-pixel move counts no more
+  EXPECT_DOUBLE_EQ(graphs->Engine().PageCentre()[1], 0.5 - 4.0 / ph);
   Release(Box(), {211, 196}, Qt::RightButton);
   QApplication::processEvents();
   EXPECT_FALSE(graphs->FPanning);
@@ -347,42 +347,42 @@ TEST_F(GraphsWindowTest, ClickingAPointSelectsItsCaseOnEitherStereoImage) {
   ChooseApexes({1, 2, 3, 4});
   settings->SCBoxLabelVar->setCurrentIndex(5);
   settings->SCBoxChange(settings->SCBoxLabelVar);
-  ASSERT_EQ(graphs->Engine().FPlotState, 2);
+  ASSERT_EQ(graphs->Engine().PlotState(), 2);
   ShowWindow();
   graphs->GTabSet->setCurrentIndex(1);
   (void)graphs->GPaintBox->grab();
   // Row 2's images: the left view's entries come first.
   std::vector<THitEntry> images;
-  for (int i = 0; i < graphs->Engine().FHitCount; ++i)
-    if (graphs->Engine().FHitList[i].Row == 2) images.push_back(graphs->Engine().FHitList[i]);
+  for (int i = 0; i < graphs->Engine().HitCount(); ++i)
+    if (graphs->Engine().HitList()[i].Row == 2) images.push_back(graphs->Engine().HitList()[i]);
   ASSERT_EQ(images.size(), 2u);
   EXPECT_TRUE(graphs->Engine().IsCasePlotted(2));
 
   Press(Box(), {images[1].X + 3, images[1].Y - 2}, Qt::LeftButton);
   Release(Box(), {images[1].X + 3, images[1].Y - 2}, Qt::LeftButton);
-  ASSERT_TRUE(graphs->Engine().FPointSelected);
-  EXPECT_EQ(graphs->Engine().FSelPoint.Row, 2);
+  ASSERT_TRUE(graphs->Engine().PointSelected());
+  EXPECT_EQ(graphs->Engine().SelPoint().Row, 2);
   QString hint = QStringLiteral("[2] two");
   for (int c = 1; c <= 3; ++c) hint += "\r\n" + sheet->GetColName(c) + ": " + sheet->Cells(c, 2);
   EXPECT_EQ(graphs->LocShape1->toolTip(), hint + "\r\nMg: " + sheet->Cells(4, 2));
   (void)graphs->GPaintBox->grab();
-  const int size = 2 * graphs->Engine().FSelSymbolHalf + 6;
+  const int size = 2 * graphs->Engine().SelSymbolHalf() + 6;
   EXPECT_TRUE(graphs->LocShape1->isVisible());
   EXPECT_TRUE(graphs->LocShape2->isVisible());
   EXPECT_EQ(graphs->LocShape1->geometry(), QRect(images[0].X - size / 2, images[0].Y - size / 2, size, size));
   EXPECT_EQ(graphs->LocShape2->geometry(), QRect(images[1].X - size / 2, images[1].Y - size / 2, size, size));
 
   // The marks pass the mouse on to the page: a drag that starts on one rotates.
-  const double z = graphs->Engine().FZRot;
+  const double z = graphs->Engine().Settings().FZRot;
   Press(graphs->LocShape2, {1, 1}, Qt::LeftButton);
   Move(graphs->LocShape2, {6, 1}, Qt::LeftButton);
   Release(graphs->LocShape2, {6, 1}, Qt::LeftButton);
-  EXPECT_NEAR(graphs->Engine().FZRot, z + 2 * kDeg, 1e-12);
-  EXPECT_TRUE(graphs->Engine().FPointSelected);
+  EXPECT_NEAR(graphs->Engine().Settings().FZRot, z + 2 * kDeg, 1e-12);
+  EXPECT_TRUE(graphs->Engine().PointSelected());
 
   // The triangular page drops the D line from the hint and disables the D chooser.
   graphs->TriangularPlot1Click(nullptr);
-  EXPECT_EQ(graphs->Engine().FPlotPage, 2);
+  EXPECT_EQ(graphs->Engine().PlotPage(), 2);
   EXPECT_FALSE(graphs->GCBoxD->isEnabled());
   EXPECT_EQ(graphs->LocShape1->toolTip(), hint);
   graphs->SingleTetrahedron1Click(nullptr);
@@ -392,43 +392,43 @@ TEST_F(GraphsWindowTest, ClickingAPointSelectsItsCaseOnEitherStereoImage) {
   (void)graphs->GPaintBox->grab();
   Press(Box(), {2, 2}, Qt::LeftButton);
   Release(Box(), {2, 2}, Qt::LeftButton);
-  EXPECT_FALSE(graphs->Engine().FPointSelected);
+  EXPECT_FALSE(graphs->Engine().PointSelected());
   EXPECT_FALSE(graphs->LocShape1->isVisible());
   graphs->SelectCase(3);
-  EXPECT_TRUE(graphs->Engine().FPointSelected);
-  EXPECT_EQ(graphs->Engine().FSelPoint.Row, 3);
+  EXPECT_TRUE(graphs->Engine().PointSelected());
+  EXPECT_EQ(graphs->Engine().SelPoint().Row, 3);
   graphs->VPoints1Click(nullptr);
   EXPECT_FALSE(graphs->Engine().IsCasePlotted(3));
   graphs->SetPointSelected(false);
   graphs->SelectCase(3);
-  EXPECT_FALSE(graphs->Engine().FPointSelected);
+  EXPECT_FALSE(graphs->Engine().PointSelected());
 }
 
 TEST_F(GraphsWindowTest, ShortcutsFollowTheMenuRules) {
   ShowWindow();
   graphs->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(graphs.get()));
-  const double z = graphs->Engine().FZRot;
+  const double z = graphs->Engine().Settings().FZRot;
   QTest::keyClick(graphs.get(), Qt::Key_Right);
-  EXPECT_NEAR(graphs->Engine().FZRot, z + 2 * kDeg, 1e-12);
-  graphs->SetPlotPage(2);
+  EXPECT_NEAR(graphs->Engine().Settings().FZRot, z + 2 * kDeg, 1e-12);
+  graphs->SetPlotPage(ppTriangularPlot);
   QTest::keyClick(graphs.get(), Qt::Key_Right);  // no rotation on the triangular page
-  EXPECT_NEAR(graphs->Engine().FZRot, z + 2 * kDeg, 1e-12);
+  EXPECT_NEAR(graphs->Engine().Settings().FZRot, z + 2 * kDeg, 1e-12);
 
-  const double sep = graphs->Engine().FStereoSFactor;
+  const double sep = graphs->Engine().Settings().FStereoSFactor;
   QTest::keyClick(graphs.get(), Qt::Key_Right, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoSFactor, sep);
-  graphs->SetPlotPage(1);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoSFactor, sep);
+  graphs->SetPlotPage(ppStereoPair);
   QTest::keyClick(graphs.get(), Qt::Key_Right, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoSFactor, sep + 0.05);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoSFactor, sep + 0.05);
 
   // Reduce never takes the scale to 0.05 or below; Enlarge has no limit.
-  graphs->Engine().FScale = 0.15;
+  TPlotEngineProbe::Settings(graphs->Engine()).FScale = 0.15;
   QTest::keyClick(graphs.get(), Qt::Key_Down, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FScale, 0.15 - 0.05);
-  graphs->Engine().FScale = 0.1;
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FScale, 0.15 - 0.05);
+  TPlotEngineProbe::Settings(graphs->Engine()).FScale = 0.1;
   QTest::keyClick(graphs.get(), Qt::Key_Down, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FScale, 0.1 - 0.05 > 0.05 ? 0.05 : 0.1);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FScale, 0.1 - 0.05 > 0.05 ? 0.05 : 0.1);
 
   QTest::keyClick(graphs.get(), Qt::Key_A);
   EXPECT_EQ(graphs->FZoomStyle, 1);
@@ -452,7 +452,7 @@ TEST_F(GraphsWindowTest, GoToSelectedSelectsAndScrollsToTheRow) {
   sheet->resize(300, 200);
   sheet->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
-  graphs->Engine().FSelPoint.Row = 60;
+  TPlotEngineProbe::FSelPoint(graphs->Engine()).Row = 60;
   graphs->PUGotoSelectedClick(nullptr);
   const TGridRect s = sheet->Selection();
   EXPECT_EQ(s.Left, 0);
@@ -460,7 +460,7 @@ TEST_F(GraphsWindowTest, GoToSelectedSelectsAndScrollsToTheRow) {
   EXPECT_EQ(s.Top, 60);
   EXPECT_EQ(s.Bottom, 60);
   EXPECT_EQ(sheet->TopRow() + sheet->VisibleRowCount() - 1, 60);  // scrolled just far enough
-  graphs->Engine().FSelPoint.Row = 2;
+  TPlotEngineProbe::FSelPoint(graphs->Engine()).Row = 2;
   graphs->PUGotoSelectedClick(nullptr);
   EXPECT_EQ(sheet->TopRow(), 2);
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <numbers>
 
+#include "common/PlotEngineProbe.h"
 #include "components/VoduvaLibrary.h"
 #include "graphs/VXGraphsSettings.h"
 #include "graphs/VXPlotEngine.h"
@@ -30,12 +31,12 @@ class SymbolTest : public PlotEngineTest {
  protected:
   SymbolTest() {
     engine.SetPageMetrics(200, 200, 1.0, 1.0);
-    engine.FViewLabels = false;
+    TPlotEngineProbe::FViewLabels(engine) = false;
   }
   // Draws shape Shape with half size R at (X, Y) on the recording canvas.
   void Draw(int Shape, int R, int X = 50, int Y = 40, bool Infinity = false) {
-    engine.FDefSymbShape = static_cast<uint8_t>(Shape);
-    engine.FDefSymbSize = 2 * R;
+    TPlotEngineProbe::Settings(engine).FDefSymbShape = static_cast<uint8_t>(Shape);
+    TPlotEngineProbe::Settings(engine).FDefSymbSize = 2 * R;
     engine.DrawSymbol(canvas, 1, X, Y, Infinity);
   }
   TRecordingCanvas canvas;
@@ -47,36 +48,36 @@ TEST_F(PlotEngineTest, ModelApexesAndBarycentre) {
                                 {0, 0.7071014553644425, -0.25},
                                 {-0.6123678233985534, -0.3535507276822080, -0.25}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(engine.FApexPoints[i].X, expected[i].X, 1e-16) << i;
+    EXPECT_NEAR(engine.ApexPoints()[i].X, expected[i].X, 1e-16) << i;
     // The thirteen threes leave apex B a hair below the axis.
-    EXPECT_NEAR(engine.FApexPoints[i].Y, expected[i].Y, i == 1 ? 3e-14 : 1e-16) << i;
-    EXPECT_NEAR(engine.FApexPoints[i].Z, expected[i].Z, 1e-16) << i;
+    EXPECT_NEAR(engine.ApexPoints()[i].Y, expected[i].Y, i == 1 ? 3e-14 : 1e-16) << i;
+    EXPECT_NEAR(engine.ApexPoints()[i].Z, expected[i].Z, 1e-16) << i;
   }
   const T3DPoint centre = engine.BaryToTet(0.25, 0.25, 0.25);
   EXPECT_EQ(centre.X, 0);
   EXPECT_EQ(centre.Y, 0);
   EXPECT_EQ(centre.Z, 0);
-  EXPECT_EQ(engine.FTriVertex[1].Y, 0.8660254037844);
+  EXPECT_EQ(engine.TriVertex()[1].Y, 0.8660254037844);
 }
 
 TEST_F(PlotEngineTest, ProjectionOfPoints) {
   // The window's default angles: the barycentre stays at the origin, apex B lies above it on the screen.
-  engine.FZRot = 21 * std::numbers::pi / 180;
-  engine.FXRot = -54 * std::numbers::pi / 180;
-  engine.FStereoRot = 5 * std::numbers::pi / 180;
+  TPlotEngineProbe::Settings(engine).FZRot = 21 * std::numbers::pi / 180;
+  TPlotEngineProbe::Settings(engine).FXRot = -54 * std::numbers::pi / 180;
+  TPlotEngineProbe::Settings(engine).FStereoRot = 5 * std::numbers::pi / 180;
   const T3DPoint c = engine.ProjectPoint(T3DPoint{0, 0, 0}, 0);
   EXPECT_EQ(c.X, 0);
   EXPECT_EQ(c.Y, 0);
   EXPECT_EQ(c.Z, 0);
   // Apex B (0, 0, 0.75): the tilt of -54 degrees gives Y2 = 0.75 sin(-54) = -0.606762745781211
   // and the depth 0.75 cos(54) = 0.440838939219355; the eye at 6 magnifies by 6 / 5.559161060780645.
-  const T3DPoint b = engine.ProjectPoint(engine.FApexPoints[1], 0);
+  const T3DPoint b = engine.ProjectPoint(engine.ApexPoints()[1], 0);
   EXPECT_NEAR(b.X, 0, 1e-13);  // the thirteen threes leave B a hair off the axis
   EXPECT_NEAR(b.Y, -0.654878755064534, 1e-13);
   EXPECT_NEAR(b.Z, 0.440838939219355, 1e-13);
 
   // Without rotation: depth 1 is magnified by 6/5, depth -1 by 6/7.
-  engine.FZRot = engine.FXRot = 0;
+  TPlotEngineProbe::Settings(engine).FZRot = TPlotEngineProbe::Settings(engine).FXRot = 0;
   const T3DPoint near = engine.ProjectPoint(T3DPoint{0.5, 0.25, 1}, 0);
   EXPECT_NEAR(near.X, 0.6, 1e-15);
   EXPECT_NEAR(near.Y, 0.3, 1e-15);
@@ -99,7 +100,7 @@ TEST_F(PlotEngineTest, ProjectionOfPoints) {
   }
 
   // A point at the eye's depth or behind it has no image (and no division by zero).
-  engine.FEyeDistance = 1;
+  TPlotEngineProbe::Settings(engine).FEyeDistance = 1;
   for (double z : {1.0, 2.0}) {
     const T3DPoint p = engine.ProjectPoint(T3DPoint{0.5, 0.5, z}, 0);
     EXPECT_FALSE(std::isfinite(p.X) || std::isfinite(p.Y)) << z;
@@ -108,22 +109,22 @@ TEST_F(PlotEngineTest, ProjectionOfPoints) {
 }
 
 TEST_F(SymbolTest, HalfSizeIsRoundedEvenAndAtLeastTwo) {
-  engine.FPointSelected = true;
-  engine.FSelPoint.Row = 1;
+  TPlotEngineProbe::FPointSelected(engine) = true;
+  TPlotEngineProbe::FSelPoint(engine).Row = 1;
   // Full size f in pixels -> half size r: round(f / 2) halves to even, below 2 -> 2, odd -> +1.
   const std::pair<int, int> table[] = {{0, 2},  {2, 2},  {5, 2},  {6, 4},  {7, 4},  {9, 4},
                                        {10, 6}, {11, 6}, {13, 6}, {14, 8}, {34, 18}, {36, 18}};
   for (const auto& [f, r] : table) {
-    engine.FDefSymbSize = f;
+    TPlotEngineProbe::Settings(engine).FDefSymbSize = f;
     engine.DrawSymbol(canvas, 1, 0, 0, false);
-    EXPECT_EQ(engine.FSelSymbolHalf, r) << f;
+    EXPECT_EQ(engine.SelSymbolHalf(), r) << f;
   }
 
   // The default symbol on a 300 dpi page: f = 35.43, r = 18, pen 4 px inside the frame, darkened.
   canvas.Clear();
   engine.SetPageMetrics(3508, 2480, 300.0 / 254.0, 1.0);
-  engine.FDefSymbShape = 2;
-  engine.FDefSymbSize = 30;
+  TPlotEngineProbe::Settings(engine).FDefSymbShape = 2;
+  TPlotEngineProbe::Settings(engine).FDefSymbSize = 30;
   engine.DrawSymbol(canvas, 1, 100, 100, false);
   ASSERT_EQ(canvas.Records().size(), 1u);
   const TCanvasRecord& e = canvas.Records()[0];
@@ -210,7 +211,7 @@ TEST_F(SymbolTest, NineteenShapesGeometry) {
     img.fill(Qt::white);
     {
       TQtCanvas qt(&img);
-      engine.FDefSymbShape = static_cast<uint8_t>(shape);
+      TPlotEngineProbe::Settings(engine).FDefSymbShape = static_cast<uint8_t>(shape);
       engine.DrawSymbol(qt, 1, X, Y, false);
     }
     const QRect box = InkBox(img);
@@ -230,7 +231,7 @@ TEST_F(SymbolTest, NineteenShapesGeometry) {
 }
 
 TEST_F(SymbolTest, InfinityRingHitListAndSelection) {
-  engine.FHitList.clear();
+  TPlotEngineProbe::FHitList(engine).clear();
   Draw(4, 8, 50, 40, true);
   ASSERT_EQ(canvas.Records().size(), 2u);
   const TCanvasRecord& ring = canvas.Records()[1];
@@ -241,26 +242,26 @@ TEST_F(SymbolTest, InfinityRingHitListAndSelection) {
   EXPECT_EQ(ring.Brush.Style, bsClear);
 
   // The hit list grows to the count plus ten; every symbol is entered, shape 0 too.
-  EXPECT_EQ(engine.FHitCount, 1);
-  EXPECT_EQ(engine.FHitList.size(), 11u);
+  EXPECT_EQ(engine.HitCount(), 1);
+  EXPECT_EQ(engine.HitList().size(), 11u);
   Draw(0, 8, 7, 9);
-  EXPECT_EQ(engine.FHitCount, 2);
-  EXPECT_EQ(engine.FHitList[1].X, 7);
-  EXPECT_EQ(engine.FHitList[1].Y, 9);
-  EXPECT_EQ(engine.FHitList[1].Row, 1);
+  EXPECT_EQ(engine.HitCount(), 2);
+  EXPECT_EQ(engine.HitList()[1].X, 7);
+  EXPECT_EQ(engine.HitList()[1].Y, 9);
+  EXPECT_EQ(engine.HitList()[1].Row, 1);
 
   // The selected row's position goes to the left or the right view's record.
-  engine.FPointSelected = true;
-  engine.FSelPoint.Row = 1;
+  TPlotEngineProbe::FPointSelected(engine) = true;
+  TPlotEngineProbe::FSelPoint(engine).Row = 1;
   Draw(2, 8, 11, 12);
-  EXPECT_TRUE(engine.FSelPointDrawn);
-  EXPECT_EQ(engine.FSelPoint.X, 11);
-  EXPECT_EQ(engine.FSelPoint.Y, 12);
-  engine.FDrawingRightView = true;
+  EXPECT_TRUE(engine.SelPointDrawn());
+  EXPECT_EQ(engine.SelPoint().X, 11);
+  EXPECT_EQ(engine.SelPoint().Y, 12);
+  TPlotEngineProbe::FDrawingRightView(engine) = true;
   Draw(2, 6, 21, 22);
-  EXPECT_EQ(engine.FSelPoint2, (TPoint{21, 22}));
-  EXPECT_EQ(engine.FSelPoint.X, 11);
-  EXPECT_EQ(engine.FSelSymbolHalf, 6);
+  EXPECT_EQ(engine.SelPoint2(), (TPoint{21, 22}));
+  EXPECT_EQ(engine.SelPoint().X, 11);
+  EXPECT_EQ(engine.SelSymbolHalf(), 6);
 }
 
 // A label's text and place: its top-left a pen width right of the symbol, level with the centre;
@@ -269,15 +270,15 @@ TEST_F(SymbolTest, InfinityRingHitListAndSelection) {
 TEST_F(SymbolTest, LabelsBesideTheSymbol) {
   TFakeSheet sheet;
   sheet.cells[{2, 3}] = "Ol-7";
-  engine.PlotSheet = &sheet;
+  engine.SetPlotSheet(&sheet);
   engine.ResizeRows(5);
-  engine.FTetPoints[4].Negative = true;
-  engine.FViewLabels = true;
-  engine.FLabelFont.Name = QStringLiteral("Times New Roman");
-  engine.FLabelFont.SetSize(10);
-  engine.FLabelFont.Color = clGray;
-  engine.FDefSymbShape = 2;
-  engine.FDefSymbSize = 30;  // r 16 (15 raised to even), pen 3
+  TPlotEngineProbe::FTetPoints(engine)[4].Negative = true;
+  TPlotEngineProbe::FViewLabels(engine) = true;
+  TPlotEngineProbe::Settings(engine).FLabelFont.Name = QStringLiteral("Times New Roman");
+  TPlotEngineProbe::Settings(engine).FLabelFont.SetSize(10);
+  TPlotEngineProbe::Settings(engine).FLabelFont.Color = clGray;
+  TPlotEngineProbe::Settings(engine).FDefSymbShape = 2;
+  TPlotEngineProbe::Settings(engine).FDefSymbSize = 30;  // r 16 (15 raised to even), pen 3
   struct TCase {
     int Row;
     bool Infinity, LabelVar;
@@ -286,9 +287,9 @@ TEST_F(SymbolTest, LabelsBesideTheSymbol) {
   } cases[] = {{3, false, false, 69, 40, "3"},  {4, false, false, 69, 40, "-4"},     {4, true, false, 71, 40, "to 4"},
                {3, false, true, 69, 40, "Ol-7"}, {3, true, true, 71, 40, "to Ol-7"}, {2, false, true, 69, 40, ""}};
   for (const TCase& k : cases) {
-    engine.FHasLabelVar = k.LabelVar;
-    engine.FUseCaseNumbers = !k.LabelVar;
-    engine.FLabelCol = k.LabelVar ? 2 : -1;
+    TPlotEngineProbe::FHasLabelVar(engine) = k.LabelVar;
+    TPlotEngineProbe::Settings(engine).FUseCaseNumbers = !k.LabelVar;
+    TPlotEngineProbe::FLabelCol(engine) = k.LabelVar ? 2 : -1;
     canvas.Clear();
     engine.DrawSymbol(canvas, k.Row, 50, 40, k.Infinity);
     const auto texts = OfKind(canvas, TCanvasRecord::rkTextOut);
@@ -309,7 +310,7 @@ TEST_F(SymbolTest, LabelsBesideTheSymbol) {
 
 TEST_F(PlotEngineTest, InfinityRayDirections) {
   engine.SetPageMetrics(1000, 700, 1.0, 1.0);  // plot unit 400 px, rays 120 px
-  engine.FViewLabels = false;
+  TPlotEngineProbe::FViewLabels(engine) = false;
   struct TCase {
     TPoint F, I, E;
   };
@@ -322,22 +323,22 @@ TEST_F(PlotEngineTest, InfinityRayDirections) {
   };
   for (const TCase& k : cases) {
     TRecordingCanvas c;
-    engine.FHitCount = 0;
+    TPlotEngineProbe::FHitCount(engine) = 0;
     engine.DrawInfinityTie(c, k.F, k.I, 1, clRed);
     ASSERT_EQ(OfKind(c, TCanvasRecord::rkLine).size(), 1u);
     const TCanvasRecord* line = OfKind(c, TCanvasRecord::rkLine)[0];
     EXPECT_EQ(line->Points, (std::vector<TPoint>{k.F, k.E}));
     EXPECT_EQ(line->Pen.Color, clRed);
-    EXPECT_EQ(engine.FHitCount, 1);
-    EXPECT_EQ(engine.FHitList[0].X, k.E.X);
-    EXPECT_EQ(engine.FHitList[0].Y, k.E.Y);
+    EXPECT_EQ(engine.HitCount(), 1);
+    EXPECT_EQ(engine.HitList()[0].X, k.E.X);
+    EXPECT_EQ(engine.HitList()[0].Y, k.E.Y);
   }
   // Both on one pixel: nothing at all.
   TRecordingCanvas c;
-  engine.FHitCount = 0;
+  TPlotEngineProbe::FHitCount(engine) = 0;
   engine.DrawInfinityTie(c, TPoint{5, 5}, TPoint{5, 5}, 1, clRed);
   EXPECT_TRUE(c.Records().empty());
-  EXPECT_EQ(engine.FHitCount, 0);
+  EXPECT_EQ(engine.HitCount(), 0);
 }
 
 TEST_F(PlotEngineTest, TickTables) {
@@ -350,13 +351,13 @@ TEST_F(PlotEngineTest, TickTables) {
   const TCase cases[] = {{1, 0.02},   {5, 0.02},   {6, 0.015},  {9, 0.015}, {18, 0.015},
                          {19, 0.012}, {48, 0.012}, {49, 0.008}, {99, 0.008}};
   for (const TCase& k : cases) {
-    engine.FNumBaryTicks = k.n;
+    TPlotEngineProbe::Settings(engine).FNumBaryTicks = k.n;
     engine.BuildTickTables();
-    ASSERT_EQ(engine.FTicksAB.size(), static_cast<size_t>(k.n));
-    ASSERT_EQ(engine.FTicksBC.size(), static_cast<size_t>(k.n));
-    ASSERT_EQ(engine.FTicksCA.size(), static_cast<size_t>(k.n));
+    ASSERT_EQ(engine.TicksAB().size(), static_cast<size_t>(k.n));
+    ASSERT_EQ(engine.TicksBC().size(), static_cast<size_t>(k.n));
+    ASSERT_EQ(engine.TicksCA().size(), static_cast<size_t>(k.n));
     for (int i = 0; i < k.n; ++i) {
-      const TTickMark& bc = engine.FTicksBC[i];
+      const TTickMark& bc = engine.TicksBC()[i];
       EXPECT_NEAR(bc.P1.X - bc.P0.X, k.L, 1e-12) << k.n << " " << i;
       EXPECT_NEAR(bc.P1.Y, bc.P0.Y, 1e-12) << k.n << " " << i;
     }
@@ -381,9 +382,9 @@ TEST_F(PlotEngineTest, TickTables) {
       {9, 2, 'c', {0.3, 0.2925, 0.3075}, {0, 0.012990381056766, 0.012990381056766}},
   };
   for (const TMark& k : marks) {
-    engine.FNumBaryTicks = k.n;
+    TPlotEngineProbe::Settings(engine).FNumBaryTicks = k.n;
     engine.BuildTickTables();
-    const TTickMarkArray& side = k.side == 'a' ? engine.FTicksAB : k.side == 'b' ? engine.FTicksBC : engine.FTicksCA;
+    const TTickMarkArray& side = k.side == 'a' ? engine.TicksAB() : k.side == 'b' ? engine.TicksBC() : engine.TicksCA();
     const TTickMark& m = side[k.i];
     const T2DPoint* p[3] = {&m.P0, &m.P1, &m.P2};
     for (int j = 0; j < 3; ++j) {
@@ -392,9 +393,9 @@ TEST_F(PlotEngineTest, TickTables) {
     }
   }
 
-  engine.FNumBaryTicks = 0;
+  TPlotEngineProbe::Settings(engine).FNumBaryTicks = 0;
   engine.BuildTickTables();
-  EXPECT_TRUE(engine.FTicksAB.empty());
+  EXPECT_TRUE(engine.TicksAB().empty());
 }
 
 // The paint pass takes the apex names, the plotted columns and the label column from the engine's
@@ -405,21 +406,21 @@ TEST_F(PlotEngineTest, PaintPassReadsChoicesFromItsState) {
   sheet.names = {"Si", "Al", "Fe", "Lab", "Ca"};
   sheet.tagged = {1, 2, 3, 5};
   sheet.cells[{4, 1}] = "first";
-  engine.PlotSheet = &sheet;
-  engine.FRowCount = 2;
-  engine.FCaseTagged = {0, 1};
-  engine.FTriPoints.resize(2);
-  engine.FTriPoints[1] = T2DSafePoint{0.5, 0.25, true};
-  engine.FApexValues[0] = engine.FApexValues[1] = engine.FApexValues[2] = TFloatArray{0, 1};
-  engine.FPlotState = 1;
-  engine.FPlotPage = 2;
-  engine.FApexNames = {"Si", "Al", "Fe", ""};
-  engine.FApexCols = {1, 2, 3, 0};
-  engine.FHasLabelVar = true;
-  engine.FUseCaseNumbers = false;
-  engine.FLabelCol = 4;
-  engine.FVarInset = true;
-  engine.FTypeOfMarks = 0;
+  engine.SetPlotSheet(&sheet);
+  TPlotEngineProbe::FRowCount(engine) = 2;
+  TPlotEngineProbe::FCaseTagged(engine) = {0, 1};
+  TPlotEngineProbe::FTriPoints(engine).resize(2);
+  TPlotEngineProbe::FTriPoints(engine)[1] = T2DSafePoint{0.5, 0.25, true};
+  TPlotEngineProbe::FApexValues(engine)[0] = TPlotEngineProbe::FApexValues(engine)[1] = TPlotEngineProbe::FApexValues(engine)[2] = TFloatArray{0, 1};
+  TPlotEngineProbe::FPlotState(engine) = psTriangular;
+  TPlotEngineProbe::FPlotPage(engine) = ppTriangularPlot;
+  TPlotEngineProbe::FApexNames(engine) = {"Si", "Al", "Fe", ""};
+  TPlotEngineProbe::FApexCols(engine) = {1, 2, 3, 0};
+  TPlotEngineProbe::FHasLabelVar(engine) = true;
+  TPlotEngineProbe::Settings(engine).FUseCaseNumbers = false;
+  TPlotEngineProbe::FLabelCol(engine) = 4;
+  TPlotEngineProbe::Settings(engine).FVarInset = true;
+  TPlotEngineProbe::Settings(engine).FTypeOfMarks = 0;
   engine.SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
   TRecordingCanvas c;
   engine.PaintPage(c, ptBitmap);
@@ -428,7 +429,7 @@ TEST_F(PlotEngineTest, PaintPassReadsChoicesFromItsState) {
   EXPECT_EQ(Texts(c), (QStringList{"Si", "Al", "Fe", "+Ca", "first"}));
 
   // Case numbers instead of the label column; no label column at all gives them too.
-  engine.FLabelCol = -1;
+  TPlotEngineProbe::FLabelCol(engine) = -1;
   TRecordingCanvas d;
   engine.PaintPage(d, ptBitmap);
   EXPECT_EQ(Texts(d).back(), "1");
@@ -482,54 +483,54 @@ TEST_F(PlotEngineTest, PlotSettingsKeysFromAPlainValue) {
 TEST(PlotSettings, BitmapHeightAndDefaultProjection) {
   TPlotEngine s;
   s.SetDefaultBMPWidth(1000, 1.4145);
-  EXPECT_EQ(s.FDefaultBMPWidth, 1000);
-  EXPECT_EQ(s.FDefaultBMPHeight, 707);
+  EXPECT_EQ(s.Settings().FDefaultBMPWidth, 1000);
+  EXPECT_EQ(s.Settings().FDefaultBMPHeight, 707);
   s.SetDefaultBMPWidth(20, 100.0);  // never below one pixel
-  EXPECT_EQ(s.FDefaultBMPHeight, 1);
+  EXPECT_EQ(s.Settings().FDefaultBMPHeight, 1);
   s.SetDefaultBMPWidth(500, 0.0);  // no aspect: the height stays
-  EXPECT_EQ(s.FDefaultBMPWidth, 500);
-  EXPECT_EQ(s.FDefaultBMPHeight, 1);
+  EXPECT_EQ(s.Settings().FDefaultBMPWidth, 500);
+  EXPECT_EQ(s.Settings().FDefaultBMPHeight, 1);
 
-  s.FEyeDistance = 2;
-  s.FStereoRot = 0;
+  TPlotEngineProbe::Settings(s).FEyeDistance = 2;
+  TPlotEngineProbe::Settings(s).FStereoRot = 0;
   s.RestoreDefaultProjection();
-  EXPECT_EQ(s.FEyeDistance, 6);
-  EXPECT_NEAR(s.FStereoRot, 5 * std::numbers::pi / 180, 1e-15);
-  EXPECT_FALSE(s.ProjectionDiffersFromDefault(true));
-  s.FEyeDistance = 9;
-  EXPECT_TRUE(s.ProjectionDiffersFromDefault(true));
-  EXPECT_FALSE(s.ProjectionDiffersFromDefault(false));  // the triangular page: the rotation alone
-  s.FStereoRot = 7 * std::numbers::pi / 180;
-  EXPECT_TRUE(s.ProjectionDiffersFromDefault(false));
+  EXPECT_EQ(s.Settings().FEyeDistance, 6);
+  EXPECT_NEAR(s.Settings().FStereoRot, 5 * std::numbers::pi / 180, 1e-15);
+  EXPECT_FALSE(s.Settings().ProjectionDiffersFromDefault(true));
+  TPlotEngineProbe::Settings(s).FEyeDistance = 9;
+  EXPECT_TRUE(s.Settings().ProjectionDiffersFromDefault(true));
+  EXPECT_FALSE(s.Settings().ProjectionDiffersFromDefault(false));  // the triangular page: the rotation alone
+  TPlotEngineProbe::Settings(s).FStereoRot = 7 * std::numbers::pi / 180;
+  EXPECT_TRUE(s.Settings().ProjectionDiffersFromDefault(false));
 }
 
 TEST_F(PlotEngineTest, HitTestPicksTheFirstNearestWithinTenPixels) {
-  engine.FHitList = {{100, 100, 1}, {120, 100, 2}, {300, 300, 3}};
-  engine.FHitCount = 2;  // the third entry is from an older paint
+  TPlotEngineProbe::FHitList(engine) = {{100, 100, 1}, {120, 100, 2}, {300, 300, 3}};
+  TPlotEngineProbe::FHitCount(engine) = 2;  // the third entry is from an older paint
   struct TCase {
     TPoint P;
     int Row;  // 0: nothing hit
   } cases[] = {{{106, 108}, 1}, {{110, 101}, 0}, {{110, 100}, 1}, {{121, 91}, 2}, {{300, 300}, 0}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.P.X << "," << c.P.Y);
-    engine.FSelPoint = THitEntry{-1, -1, -1};
+    TPlotEngineProbe::FSelPoint(engine) = THitEntry{-1, -1, -1};
     EXPECT_EQ(engine.HitTest(c.P), c.Row != 0);
-    EXPECT_EQ(engine.FSelPoint.Row, c.Row != 0 ? c.Row : -1);
+    EXPECT_EQ(engine.SelPoint().Row, c.Row != 0 ? c.Row : -1);
   }
 }
 
 
 TEST_F(PlotEngineTest, CasePlottedWhenItsSymbolWasDrawn) {
-  engine.FHitList = {{10, 10, 4}, {20, 20, 7}, {30, 30, 9}};
-  engine.FHitCount = 2;
-  engine.FPlotState = 1;
+  TPlotEngineProbe::FHitList(engine) = {{10, 10, 4}, {20, 20, 7}, {30, 30, 9}};
+  TPlotEngineProbe::FHitCount(engine) = 2;
+  TPlotEngineProbe::FPlotState(engine) = psTriangular;
   EXPECT_EQ(engine.HitOfRow(7), 1);
   EXPECT_TRUE(engine.IsCasePlotted(4));
   EXPECT_FALSE(engine.IsCasePlotted(9));  // from an older paint
-  engine.FViewPoints = false;
+  TPlotEngineProbe::FViewPoints(engine) = false;
   EXPECT_FALSE(engine.IsCasePlotted(4));
-  engine.FViewPoints = true;
-  engine.FPlotState = 0;
+  TPlotEngineProbe::FViewPoints(engine) = true;
+  TPlotEngineProbe::FPlotState(engine) = psNotEnoughVariables;
   EXPECT_EQ(engine.HitOfRow(7), -1);
 }
 
@@ -540,11 +541,11 @@ namespace {
 
 // Draws the single view, which leaves the projection fresh, and shows page Page after.
 void Project(TPlotEngine& Engine, uint8_t Page) {
-  Engine.FPlotPage = 0;
+  TPlotEngineProbe::FPlotPage(Engine) = ppSingleTetrahedron;
   Engine.SetPageMetrics(400, 300, 96.0 / 254.0, 1.0);
   TRecordingCanvas canvas;
   Engine.PaintPage(canvas, ptBitmap);
-  Engine.FPlotPage = Page;
+  TPlotEngineProbe::FPlotPage(Engine) = static_cast<TPlotPage>(Page);
 }
 
 // An engine whose projection is fresh, recording what it tells the window.
@@ -574,7 +575,7 @@ TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
   const std::vector<Case> cases = {
       // The projection: stale for every page, drawn again where it shows.
       {"rotation", 0, [](TPlotEngine& e) { return e.SetRotation(1.0, -0.5); }, both},
-      {"tilt alone", 1, [](TPlotEngine& e) { return e.SetRotation(e.FZRot, 0.7); }, both},
+      {"tilt alone", 1, [](TPlotEngine& e) { return e.SetRotation(e.Settings().FZRot, 0.7); }, both},
       {"eye distance, tetrahedron", 0, [](TPlotEngine& e) { return e.SetEyeDistance(9); }, both},
       {"eye distance, stereo pair", 1, [](TPlotEngine& e) { return e.SetEyeDistance(9); }, both},
       {"eye distance, triangle", 2, [](TPlotEngine& e) { return e.SetEyeDistance(9); }, pcReproject},
@@ -588,7 +589,7 @@ TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
       {"page centre", 0, [](TPlotEngine& e) { return e.SetPageCentre(0.25, 0.5); }, pcRepaint},
       {"size", 0, [](TPlotEngine& e) { return e.SetScale(1.5); }, pcRepaint},
       {"separation", 1, [](TPlotEngine& e) { return e.SetStereoSFactor(1.5); }, pcRepaint},
-      {"page", 0, [](TPlotEngine& e) { return e.SetPlotPage(2); }, pcRepaint},
+      {"page", 0, [](TPlotEngine& e) { return e.SetPlotPage(ppTriangularPlot); }, pcRepaint},
       {"diagram colour", 0, [](TPlotEngine& e) { return e.SetDiagramColor(clRed); }, pcRepaint},
       {"label font", 0, [&](TPlotEngine& e) { return e.SetLabelFont(font); }, pcRepaint},
       {"points shown", 0, [](TPlotEngine& e) { return e.SetViewPoints(false); }, pcRepaint},
@@ -602,7 +603,7 @@ TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
       {"tick count, stereo pair", 1, [](TPlotEngine& e) { return e.SetNumBaryTicks(4); }, 0u},
       {"tie style, ties shown", 0, [](TPlotEngine& e) { return e.SetTieStyle(3); }, pcRepaint},
       {"tie style, ties hidden", 0, [](TPlotEngine& e) {
-         e.FViewTieLines = false;
+         TPlotEngineProbe::FViewTieLines(e) = false;
          return e.SetTieStyle(3);
        }, 0u},
       // Stored only.
@@ -621,7 +622,7 @@ TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
     EXPECT_EQ(engine.Reproject(), (c.expected & pcReproject) != 0);
 
     // The same value again marks nothing.
-    Project(engine, engine.FPlotPage);
+    Project(engine, engine.PlotPage());
     notices.clear();
     EXPECT_FALSE(c.set(engine));
     EXPECT_TRUE(notices.empty());
@@ -630,10 +631,10 @@ TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
 }
 
 TEST_F(PlotEngineSetterTest, TickCountRebuildsTheTables) {
-  ASSERT_EQ(engine.FTicksAB.size(), 9u);
+  ASSERT_EQ(engine.TicksAB().size(), 9u);
   EXPECT_TRUE(engine.SetNumBaryTicks(3));
-  EXPECT_EQ(engine.FNumBaryTicks, 3);
-  EXPECT_EQ(engine.FTicksAB.size(), 3u);
+  EXPECT_EQ(engine.Settings().FNumBaryTicks, 3);
+  EXPECT_EQ(engine.TicksAB().size(), 3u);
 }
 
 TEST_F(PlotEngineSetterTest, ChangesMadeTogetherAreToldOnce) {
@@ -660,7 +661,7 @@ TEST_F(PlotEngineSetterTest, SettingsTakenWholeMarkWhatDiffers) {
 
   s.FDiagramPenWidth = 12;
   engine.SetSettings(s);
-  EXPECT_EQ(engine.FDiagramPenWidth, 12);
+  EXPECT_EQ(engine.Settings().FDiagramPenWidth, 12);
   EXPECT_EQ(notices, std::vector<unsigned>{pcRepaint});
   EXPECT_FALSE(engine.Reproject());
 
@@ -670,7 +671,7 @@ TEST_F(PlotEngineSetterTest, SettingsTakenWholeMarkWhatDiffers) {
   engine.SetSettings(s);
   EXPECT_EQ(notices, std::vector<unsigned>{pcRepaint | pcReproject});
   EXPECT_TRUE(engine.Reproject());
-  EXPECT_EQ(engine.FTicksAB.size(), 5u);
+  EXPECT_EQ(engine.TicksAB().size(), 5u);
 
   notices.clear();
   s.FApexScale[0].Factor = 3;

@@ -42,7 +42,7 @@ TEST_F(PlotInfoTest, FactsAndWarningsOfASheetWithMissingValues) {
   graphs->FPrinterPageHeight = 2480;
   graphs->FPrinterPxPerTenthMM = 300.0 / 254.0;
   graphs->FZoom = 0.5;
-  graphs->Engine().FPlotNegPoints = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
   TVX_PlotInfo dlg(graphs.get());
   EXPECT_EQ(dlg.windowTitle(), "Plot Info");
   EXPECT_EQ(dlg.PageControl->currentWidget(), dlg.TabSheetInfo);
@@ -64,7 +64,7 @@ TEST_F(PlotInfoTest, FactsAndWarningsOfASheetWithMissingValues) {
   EXPECT_TRUE(dlg.RichEditWarnings->isReadOnly());
   EXPECT_EQ(Lines(dlg), (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric triangular",
                                      "----------------", "Case 3: Missing value(s)", "Case 7: Missing value(s)"}));
-  EXPECT_FALSE(graphs->Engine().FLogWarnings);
+  EXPECT_FALSE(graphs->Engine().Settings().FLogWarnings);
   // The log was written to the per-user file that the TextPad button opens.
   ASSERT_TRUE(QFile::exists(TVX_Graphs::WarningsLogFileName()));
 
@@ -104,7 +104,7 @@ TEST_F(PlotInfoTest, NoProblemsUntaggedProblemsAndNoPlot) {
   QComboBox* c = graphs->ApexChooser(2);
   c->setCurrentIndex(0);
   graphs->GCBoxChange(c);
-  ASSERT_EQ(graphs->Engine().FPlotState, 0);
+  ASSERT_EQ(graphs->Engine().PlotState(), 0);
   {
     TVX_PlotInfo dlg(graphs.get());
     EXPECT_FALSE(dlg.WarningsPageVisible());
@@ -201,7 +201,7 @@ TEST_F(PlotInfoTest, ZoomFollowsTheDecimalSeparatorAndTheDialogItsSize) {
 TEST(PlotInfoTexts, FromPlainValues) {
   TScopedFormatSettings format(FixedFormatSettings());
   TPlotInfoValues v;
-  v.PlotPage = 1;
+  v.PlotPage = ppStereoPair;
   v.PlotNegPoints = false;
   v.CoordScaling = true;
   v.Tagged = 12;

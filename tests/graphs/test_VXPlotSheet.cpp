@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "FakePlotSheet.h"
+#include "common/PlotEngineProbe.h"
 #include "graphs/VXPlotEngine.h"
 #include "platform/Locale.h"
 
 class PlotSheetTest : public ::testing::Test {
  protected:
-  PlotSheetTest() : format(FixedFormatSettings()) { engine.PlotSheet = &sheet; }
+  PlotSheetTest() : format(FixedFormatSettings()) { engine.SetPlotSheet(&sheet); }
   // Sizes the engine for the sheet and reads the apex columns (0 none).
   void Load(std::initializer_list<int> ApexCols) {
     engine.ResizeRows(sheet.RowCount());
@@ -27,8 +28,8 @@ TEST_F(PlotSheetTest, TriangularCoordinatesAndFlags) {
   sheet.names = {"A", "B", "C"};
   sheet.SetRows({{"2", "3", "5"}, {"0", "0", "0"}, {"-1", "-1", "1"}, {"1", "", "1"}, {"10", "1", "1"}});
   Load({1, 2, 3});
-  ASSERT_EQ(engine.FPlotState, 1);
-  const auto& p = engine.FTriPoints;
+  ASSERT_EQ(engine.PlotState(), 1);
+  const auto& p = engine.TriPoints();
   EXPECT_TRUE(p[1].Plottable);
   EXPECT_FALSE(p[1].Negative);
   EXPECT_NEAR(p[1].X, 0.35, 1e-15);
@@ -40,15 +41,15 @@ TEST_F(PlotSheetTest, TriangularCoordinatesAndFlags) {
   EXPECT_NEAR(p[3].X, 1.5, 1e-15);
   EXPECT_NEAR(p[3].Y, 0.8660254037844, 1e-15);
   EXPECT_TRUE(p[4].MissingB);  // empty cell
-  EXPECT_TRUE(engine.FTetPoints[4].MissingB);
+  EXPECT_TRUE(engine.TetPoints()[4].MissingB);
   EXPECT_FALSE(p[4].MissingA || p[4].MissingC);
   EXPECT_FALSE(p[4].Plottable);
   EXPECT_TRUE(p[5].Plottable);
   EXPECT_NEAR(p[5].X, 10.0 / 12 + 0.5 / 12, 1e-15);
 
   // Apex A divided by 10: (10, 1, 1) becomes the centre.
-  engine.FCoordScaling = true;
-  engine.FApexScale[0] = TApexScale{10, true};
+  TPlotEngineProbe::Settings(engine).FCoordScaling = true;
+  TPlotEngineProbe::Settings(engine).FApexScale[0] = TApexScale{10, true};
   engine.ComputeCoords();
   EXPECT_NEAR(p[5].X, 0.5, 1e-15);
   EXPECT_NEAR(p[5].Y, 0.8660254037844 / 3, 1e-15);
@@ -59,13 +60,13 @@ TEST_F(PlotSheetTest, TriangularCoordinatesAndFlags) {
   sheet.cells[{2, 4}] = "4";
   engine.ReadApexColumn(1, 2);
   EXPECT_FALSE(p[4].MissingB);
-  EXPECT_EQ((*engine.FApexValues[1])[4], 4);
+  EXPECT_EQ((*engine.ApexValues()[1])[4], 4);
   sheet.cells[{2, 4}] = "text";
   engine.ReadApexColumn(1, 2);
   EXPECT_TRUE(p[4].MissingB);
-  EXPECT_EQ((*engine.FApexValues[1])[4], 4);
+  EXPECT_EQ((*engine.ApexValues()[1])[4], 4);
   engine.ReadApexColumn(1, 0);
-  EXPECT_FALSE(engine.FApexValues[1]);
+  EXPECT_FALSE(engine.ApexValues()[1]);
 }
 
 TEST_F(PlotSheetTest, PlotStates) {
@@ -77,7 +78,7 @@ TEST_F(PlotSheetTest, PlotStates) {
   } cases[] = {{{1, 2, 3, 0}, 1}, {{1, 2, 3, 4}, 2}, {{1, 2, 0, 4}, 0}, {{1, 2, 0, 0}, 0}, {{0, 2, 3, 4}, 0}};
   for (const Case& c : cases) {
     Load(c.cols);
-    EXPECT_EQ(engine.FPlotState, c.state);
+    EXPECT_EQ(engine.PlotState(), c.state);
   }
 }
 
@@ -91,33 +92,33 @@ TEST_F(PlotSheetTest, StyleValuesFromCells) {
                  {"#1e300", "1e20", ""},
                  {"#-41", "-2.5", "7"}});
   engine.ResizeRows(sheet.RowCount());
-  engine.FDefSymbShape = 7;
-  engine.FDefSymbColor = 0x123456;
-  engine.FDefSymbSize = 44;
+  TPlotEngineProbe::Settings(engine).FDefSymbShape = 7;
+  TPlotEngineProbe::Settings(engine).FDefSymbColor = 0x123456;
+  TPlotEngineProbe::Settings(engine).FDefSymbSize = 44;
   engine.ReadStyleColumn(skShape, 1);
   engine.ReadStyleColumn(skColor, 2);
   engine.ReadStyleColumn(skSize, 3);
-  ASSERT_TRUE(engine.FSymbolShapes && engine.FSymbolColors && engine.FSymbolSizes);
+  ASSERT_TRUE(engine.SymbolShapes() && engine.SymbolColors() && engine.SymbolSizes());
   const std::vector<uint8_t> shapes{0, 1, 6, 2, 7, 7, 7, 3};
   const std::vector<TColor> colors{0, 0x0000FF, 0x008000, 0x123456, 0x123456, 0x00FF00, 0x123456, 0xFF0000};
   const std::vector<int> sizes{0, 0, 1000, 44, 2, 1000, 44, 7};
   for (int r = 1; r <= 7; ++r) {
-    EXPECT_EQ((*engine.FSymbolShapes)[r], shapes[r]) << r;
-    EXPECT_EQ((*engine.FSymbolColors)[r], colors[r]) << r;
-    EXPECT_EQ((*engine.FSymbolSizes)[r], sizes[r]) << r;
+    EXPECT_EQ((*engine.SymbolShapes())[r], shapes[r]) << r;
+    EXPECT_EQ((*engine.SymbolColors())[r], colors[r]) << r;
+    EXPECT_EQ((*engine.SymbolSizes())[r], sizes[r]) << r;
   }
-  EXPECT_FALSE(engine.FUseDefShape || engine.FUseDefColor || engine.FUseDefSize);
+  EXPECT_FALSE(engine.Settings().FUseDefShape || engine.Settings().FUseDefColor || engine.Settings().FUseDefSize);
 
   engine.ReadStyleColumn(skShape, 0);
-  EXPECT_FALSE(engine.FSymbolShapes);
-  EXPECT_TRUE(engine.FUseDefShape);
+  EXPECT_FALSE(engine.SymbolShapes());
+  EXPECT_TRUE(engine.Settings().FUseDefShape);
 
   engine.ReadStyleColumn(skLabel, 1);
-  EXPECT_TRUE(engine.FHasLabelVar);
-  EXPECT_FALSE(engine.FUseCaseNumbers);
+  EXPECT_TRUE(engine.HasLabelVar());
+  EXPECT_FALSE(engine.Settings().FUseCaseNumbers);
   engine.ReadStyleColumn(skLabel, 0);
-  EXPECT_FALSE(engine.FHasLabelVar);
-  EXPECT_TRUE(engine.FUseCaseNumbers);
+  EXPECT_FALSE(engine.HasLabelVar());
+  EXPECT_TRUE(engine.Settings().FUseCaseNumbers);
 }
 
 TEST_F(PlotSheetTest, TieAndLineKeys) {
@@ -126,8 +127,8 @@ TEST_F(PlotSheetTest, TieAndLineKeys) {
   engine.ResizeRows(sheet.RowCount());
   engine.ReadStyleColumn(skTieLine, 1);
   engine.ReadStyleColumn(skLinReg, 1);
-  EXPECT_TRUE(engine.FHasTieVar && engine.FHasLineVar);
-  for (const TCaseKeyList* list : {&engine.FTieSets, &engine.FLineSets}) {
+  EXPECT_TRUE(engine.HasTieVar() && engine.HasLineVar());
+  for (const TCaseKeyList* list : {&engine.TieSets(), &engine.LineSets()}) {
     QStringList keys;
     std::vector<int> rows;
     for (int i = 0; i < list->Count(); ++i) {
@@ -139,8 +140,8 @@ TEST_F(PlotSheetTest, TieAndLineKeys) {
     EXPECT_EQ(rows, (std::vector<int>{2, 5, 7, 1, 4, 6}));
   }
   engine.ReadStyleColumn(skTieLine, 0);
-  EXPECT_FALSE(engine.FHasTieVar);
-  EXPECT_EQ(engine.FTieSets.Count(), 0);
+  EXPECT_FALSE(engine.HasTieVar());
+  EXPECT_EQ(engine.TieSets().Count(), 0);
 }
 
 TEST_F(PlotSheetTest, TaggedRows) {
@@ -148,7 +149,7 @@ TEST_F(PlotSheetTest, TaggedRows) {
   sheet.taggedRows = {2, 4};
   engine.ResizeRows(sheet.RowCount());
   engine.ReadTaggedFlags();
-  EXPECT_EQ(engine.FCaseTagged, (std::vector<uint8_t>{0, 0, 1, 0, 1}));
+  EXPECT_EQ(engine.CaseTagged(), (std::vector<uint8_t>{0, 0, 1, 0, 1}));
 }
 
 TEST_F(PlotSheetTest, VariableListAndDefaultChoice) {
@@ -173,8 +174,8 @@ TEST_F(PlotSheetTest, VariableListAndDefaultChoice) {
 }
 
 TEST_F(PlotSheetTest, ChoicesInColumns) {
-  engine.FApexCols = {3, 5, 0, 7};
-  engine.FStyleCols = {0, 5, 0, 2, 9, 0};
+  TPlotEngineProbe::FApexCols(engine) = {3, 5, 0, 7};
+  TPlotEngineProbe::FStyleCols(engine) = {0, 5, 0, 2, 9, 0};
   struct Case {
     int First, Last;
     unsigned Hit;

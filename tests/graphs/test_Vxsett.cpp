@@ -42,7 +42,7 @@ class SettingsTest : public GraphsTest {
     graphs->resize(900, 600);
     graphs->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(graphs.get()));
-    settings = std::make_unique<TVX_Settings>();
+    settings = std::make_unique<TVX_Settings>(nullptr, &graphs->Engine());
     VX_Settings = settings.get();
     auto paint = graphs->GPaintBox->OnPaint;
     graphs->GPaintBox->OnPaint = [this, paint](QObject* Sender) {
@@ -124,40 +124,40 @@ TEST_F(SettingsTest, ControlsWriteTheirFieldAndRepaint) {
     std::function<bool()> done;
   };
   const std::vector<Case> cases = {
-      {"outline colour", [&] { s->SClrPickBTetOutline->ChooseColor(clRed); }, [&] { return g->Engine().FDiagramColor == clRed; }},
-      {"outline width", [&] { s->STrackBOutlineWidth->setValue(20); }, [&] { return g->Engine().FDiagramPenWidth == 20; }},
+      {"outline colour", [&] { s->SClrPickBTetOutline->ChooseColor(clRed); }, [&] { return g->Engine().Settings().FDiagramColor == clRed; }},
+      {"outline width", [&] { s->STrackBOutlineWidth->setValue(20); }, [&] { return g->Engine().Settings().FDiagramPenWidth == 20; }},
       {"draw scale",
        [&] {
          ShowPage(2);  // ticks are set up on the triangular page only
-         g->Engine().FTypeOfMarks = 1;
+         TPlotEngineProbe::Settings(g->Engine()).FTypeOfMarks = 1;
          s->UpdateEnabledStates();
          Click(s->SCheckBoxDrawTickScale);
        },
-       [&] { return g->Engine().FTickScale; }},
-      {"variable inset", [&] { Click(s->SCheckBoxInsetProjectionVars); }, [&] { return g->Engine().FVarInset; }},
-      {"shape", [&] { Choose(s->SCBDefSymShape, 5); }, [&] { return g->Engine().FDefSymbShape == 5; }},
-      {"size", [&] { s->SSpinEditDefSymbolSize->SetValue(55); }, [&] { return g->Engine().FDefSymbSize == 55; }},
+       [&] { return g->Engine().Settings().FTickScale; }},
+      {"variable inset", [&] { Click(s->SCheckBoxInsetProjectionVars); }, [&] { return g->Engine().Settings().FVarInset; }},
+      {"shape", [&] { Choose(s->SCBDefSymShape, 5); }, [&] { return g->Engine().Settings().FDefSymbShape == 5; }},
+      {"size", [&] { s->SSpinEditDefSymbolSize->SetValue(55); }, [&] { return g->Engine().Settings().FDefSymbSize == 55; }},
       {"symbol colour", [&] { s->SClrPckBDefSymColor->ChooseColor(clBlue); },
-       [&] { return g->Engine().FDefSymbColor == clBlue; }},
-      {"apex labels", [&] { Click(s->SCheckBPlotApexLabels); }, [&] { return !g->Engine().FShowApexLabels; }},
-      {"tie colour from points", [&] { Click(s->SRBUseTieColorVar); }, [&] { return !g->Engine().FUseDefTieColor; }},
-      {"tie colour", [&] { s->SClrPickBTieLin->ChooseColor(clGreen); }, [&] { return g->Engine().FDefTieColor == clGreen; }},
-      {"ties filled", [&] { Click(s->SCheckBoxTiesFilled); }, [&] { return g->Engine().FTiesFilled; }},
-      {"tie width", [&] { s->STrackBTiePenWidth->setValue(12); }, [&] { return g->Engine().FTiePenWidth == 12; }},
+       [&] { return g->Engine().Settings().FDefSymbColor == clBlue; }},
+      {"apex labels", [&] { Click(s->SCheckBPlotApexLabels); }, [&] { return !g->Engine().Settings().FShowApexLabels; }},
+      {"tie colour from points", [&] { Click(s->SRBUseTieColorVar); }, [&] { return !g->Engine().Settings().FUseDefTieColor; }},
+      {"tie colour", [&] { s->SClrPickBTieLin->ChooseColor(clGreen); }, [&] { return g->Engine().Settings().FDefTieColor == clGreen; }},
+      {"ties filled", [&] { Click(s->SCheckBoxTiesFilled); }, [&] { return g->Engine().Settings().FTiesFilled; }},
+      {"tie width", [&] { s->STrackBTiePenWidth->setValue(12); }, [&] { return g->Engine().Settings().FTiePenWidth == 12; }},
       {"infinity length", [&] { s->STrackBInfTieLenFac->setValue(77); },
-       [&] { return g->Engine().FInfinityTieLenFac == 77; }},
-      {"tie style", [&] { Choose(s->SCBTielinStyle, 3); }, [&] { return g->Engine().FTieStyle == 3; }},
-      {"line colour from points", [&] { Click(s->SRBUseRegColorVar); }, [&] { return !g->Engine().FUseDefRegionColor; }},
+       [&] { return g->Engine().Settings().FInfinityTieLenFac == 77; }},
+      {"tie style", [&] { Choose(s->SCBTielinStyle, 3); }, [&] { return g->Engine().Settings().FTieStyle == 3; }},
+      {"line colour from points", [&] { Click(s->SRBUseRegColorVar); }, [&] { return !g->Engine().Settings().FUseDefRegionColor; }},
       {"line colour", [&] { s->SClrPickBDefRegionColor->ChooseColor(clTeal); },
-       [&] { return g->Engine().FRegPenColor == clTeal; }},
-      {"closed", [&] { Click(s->SCheckBoxRegionClosed); }, [&] { return g->Engine().FRegClosed; }},
-      {"filled", [&] { Click(s->SCheckBoxRegFilled); }, [&] { return !g->Engine().FRegFilled; }},
-      {"line width", [&] { s->STrackBRegPenWidth->setValue(3); }, [&] { return g->Engine().FRegPenWidth == 3; }},
+       [&] { return g->Engine().Settings().FRegPenColor == clTeal; }},
+      {"closed", [&] { Click(s->SCheckBoxRegionClosed); }, [&] { return g->Engine().Settings().FRegClosed; }},
+      {"filled", [&] { Click(s->SCheckBoxRegFilled); }, [&] { return !g->Engine().Settings().FRegFilled; }},
+      {"line width", [&] { s->STrackBRegPenWidth->setValue(3); }, [&] { return g->Engine().Settings().FRegPenWidth == 3; }},
       {"eye distance",
        [&] {
          ShowPage(0);
          s->STrackBEyeDist->setValue(9);
-       }, [&] { return g->Engine().FEyeDistance == 9; }},
+       }, [&] { return g->Engine().Settings().FEyeDistance == 9; }},
   };
   s->show();
   for (const Case& c : cases) {
@@ -171,19 +171,19 @@ TEST_F(SettingsTest, ControlsWriteTheirFieldAndRepaint) {
   // Negative projection shows in the status bar at once.
   paints = 0;
   Click(s->SCheckBoxNegativeProject);
-  EXPECT_TRUE(g->Engine().FPlotNegPoints);
+  EXPECT_TRUE(g->Engine().Settings().FPlotNegPoints);
   EXPECT_EQ(g->GStatusPanels[0]->text(), "np: ON");
   EXPECT_EQ(paints, 1);
 
   // Bitmap width: the height follows the printer page's aspect; nothing to repaint.
   g->FPageAspect = 1.4145;
   Click(s->SChkBoxUseScreenBMPSize);
-  EXPECT_FALSE(g->Engine().FUseDisplayBMPSize);
+  EXPECT_FALSE(g->Engine().Settings().FUseDisplayBMPSize);
   EXPECT_TRUE(s->SSpinEditBmpWidth->isEnabled());
   paints = 0;
   s->SSpinEditBmpWidth->SetValue(1000);
-  EXPECT_EQ(g->Engine().FDefaultBMPWidth, 1000);
-  EXPECT_EQ(g->Engine().FDefaultBMPHeight, 707);
+  EXPECT_EQ(g->Engine().Settings().FDefaultBMPWidth, 1000);
+  EXPECT_EQ(g->Engine().Settings().FDefaultBMPHeight, 707);
   EXPECT_EQ(paints, 0);
 }
 
@@ -196,18 +196,18 @@ TEST_F(SettingsTest, ControlsChangeThePlotThroughTheEngine) {
   WatchChanges();
   // The eye distance on the triangular page: the projection is stale, the page shown is not.
   s->STrackBEyeDist->setValue(9);
-  EXPECT_EQ(graphs->Engine().FEyeDistance, 9);
+  EXPECT_EQ(graphs->Engine().Settings().FEyeDistance, 9);
   EXPECT_EQ(changes, pcReproject);
   EXPECT_TRUE(graphs->Engine().Reproject());
   EXPECT_EQ(paints, 0);
   // The same colour again changes nothing.
   changes = 0;
-  s->SClrPickBTetOutline->ChooseColor(graphs->Engine().FDiagramColor);
+  s->SClrPickBTetOutline->ChooseColor(graphs->Engine().Settings().FDiagramColor);
   EXPECT_EQ(changes, 0u);
   EXPECT_EQ(paints, 0);
   // The scaling switch has the coordinates recomputed.
   Click(s->SCheckBoxScaleBaryCoord);
-  EXPECT_TRUE(graphs->Engine().FCoordScaling);
+  EXPECT_TRUE(graphs->Engine().Settings().FCoordScaling);
   EXPECT_EQ(changes, pcRecompute);
   EXPECT_EQ(paints, 1);
 
@@ -220,18 +220,18 @@ TEST_F(SettingsTest, ControlsChangeThePlotThroughTheEngine) {
   Click(s->SCheckBoxTiesFilled);
   ShowPage(0);
   s->STrackBStereoRot->setValue(11);
-  EXPECT_EQ(graphs->Engine().FDiagramPenWidth, 30);
-  EXPECT_TRUE(graphs->Engine().FTiesFilled);
+  EXPECT_EQ(graphs->Engine().Settings().FDiagramPenWidth, 30);
+  EXPECT_TRUE(graphs->Engine().Settings().FTiesFilled);
   EXPECT_EQ(changes, pcRepaint | pcReproject);
   EXPECT_EQ(paints, 0);
 }
 
 TEST_F(SettingsTest, LoadingTheControlsChangesNothing) {
-  graphs->Engine().FDiagramPenWidth = 33;
-  graphs->Engine().FNumBaryTicks = 13;
-  graphs->Engine().FStereoRot = Rad(12.4);
-  graphs->Engine().FEyeDistance = 4.6;
-  graphs->Engine().FTypeOfMarks = 2;
+  TPlotEngineProbe::Settings(graphs->Engine()).FDiagramPenWidth = 33;
+  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 13;
+  TPlotEngineProbe::Settings(graphs->Engine()).FStereoRot = Rad(12.4);
+  TPlotEngineProbe::Settings(graphs->Engine()).FEyeDistance = 4.6;
+  TPlotEngineProbe::Settings(graphs->Engine()).FTypeOfMarks = 2;
   WatchChanges();
   settings->LoadFromGraphs();
   EXPECT_EQ(settings->STrackBOutlineWidth->value(), 33);
@@ -240,9 +240,9 @@ TEST_F(SettingsTest, LoadingTheControlsChangesNothing) {
   EXPECT_EQ(settings->STrackBEyeDist->value(), 5);
   EXPECT_TRUE(settings->SRButtonGrid->isChecked());
   // The values themselves stay as they were: no handler acted while loading.
-  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoRot, Rad(12.4));
-  EXPECT_DOUBLE_EQ(graphs->Engine().FEyeDistance, 4.6);
-  EXPECT_EQ(graphs->Engine().FNumBaryTicks, 13);
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoRot, Rad(12.4));
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FEyeDistance, 4.6);
+  EXPECT_EQ(graphs->Engine().Settings().FNumBaryTicks, 13);
   EXPECT_EQ(changes, 0u);
   EXPECT_EQ(paints, 0);
 }
@@ -264,7 +264,7 @@ TEST_F(SettingsTest, TickControlsOnTheTriangularPageOnly) {
   EXPECT_FALSE(s->SSpinEditNumberDivisions->isEnabled());
   s->show();
   Click(s->SRButtonTicks);
-  EXPECT_EQ(graphs->Engine().FTypeOfMarks, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FTypeOfMarks, 1);
   EXPECT_EQ(paints, 1);
   EXPECT_TRUE(s->SSpinEditNumberDivisions->isEnabled());
   EXPECT_TRUE(s->SCheckBoxDrawTickScale->isEnabled());
@@ -273,18 +273,18 @@ TEST_F(SettingsTest, TickControlsOnTheTriangularPageOnly) {
 
   // Divisions step by 2 and are not typed into; moving to 12 stores 11 ticks and rebuilds the tables.
   EXPECT_FALSE(s->SSpinEditNumberDivisions->EditorEnabled());
-  const size_t before = graphs->Engine().FTicksAB.size();
+  const size_t before = graphs->Engine().TicksAB().size();
   s->SSpinEditNumberDivisions->stepBy(1);
   EXPECT_EQ(s->SSpinEditNumberDivisions->Value(), 12);
-  EXPECT_EQ(graphs->Engine().FNumBaryTicks, 11);
-  EXPECT_NE(graphs->Engine().FTicksAB.size(), before);
+  EXPECT_EQ(graphs->Engine().Settings().FNumBaryTicks, 11);
+  EXPECT_NE(graphs->Engine().TicksAB().size(), before);
   EXPECT_EQ(paints, 2);
 
   // On a tetrahedral page the tick type changes without a repaint.
   ShowPage(0);
   s->SRButtonGrid->setEnabled(true);
   Click(s->SRButtonGrid);
-  EXPECT_EQ(graphs->Engine().FTypeOfMarks, 2);
+  EXPECT_EQ(graphs->Engine().Settings().FTypeOfMarks, 2);
   EXPECT_EQ(paints, 0);
 }
 
@@ -297,14 +297,14 @@ TEST_F(SettingsTest, ProjectionDefaults) {
   // On the triangular page only the stereo effect counts.
   ShowPage(2);
   EXPECT_FALSE(s->SBButtonRestoreDefProjParam->isEnabled());
-  graphs->Engine().FStereoRot = Rad(8);
+  TPlotEngineProbe::Settings(graphs->Engine()).FStereoRot = Rad(8);
   s->UpdateEnabledStates();
   EXPECT_TRUE(s->SBButtonRestoreDefProjParam->isEnabled());
 
   // The stereo effect repaints on the stereo page only.
   ShowPage(0);
   s->STrackBStereoRot->setValue(15);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FStereoRot, Rad(15));
+  EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoRot, Rad(15));
   EXPECT_EQ(paints, 0);
   ShowPage(1);
   s->STrackBStereoRot->setValue(16);
@@ -313,8 +313,8 @@ TEST_F(SettingsTest, ProjectionDefaults) {
   WatchChanges();
   paints = 0;
   Click(s->SBButtonRestoreDefProjParam);
-  EXPECT_EQ(graphs->Engine().FEyeDistance, 6);
-  EXPECT_EQ(graphs->Engine().FStereoRot, Rad(5));
+  EXPECT_EQ(graphs->Engine().Settings().FEyeDistance, 6);
+  EXPECT_EQ(graphs->Engine().Settings().FStereoRot, Rad(5));
   EXPECT_EQ(s->STrackBEyeDist->value(), 6);
   EXPECT_EQ(s->STrackBStereoRot->value(), 5);
   EXPECT_EQ(changes, pcReproject | pcRepaint);
@@ -324,23 +324,23 @@ TEST_F(SettingsTest, ProjectionDefaults) {
 
 TEST_F(SettingsTest, EnableRulesOfRegionsAndBitmap) {
   TVX_Settings* s = settings.get();
-  graphs->Engine().FRegClosed = false;
-  graphs->Engine().FRegFilled = true;
-  graphs->Engine().FUseDisplayBMPSize = true;
-  graphs->Engine().FPageWidth = 640;
-  graphs->Engine().FPageHeight = 452;
-  graphs->Engine().FCoordScaling = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegClosed = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegFilled = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FUseDisplayBMPSize = true;
+  TPlotEngineProbe::FPageWidth(graphs->Engine()) = 640;
+  TPlotEngineProbe::FPageHeight(graphs->Engine()) = 452;
+  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = true;
   s->UpdateEnabledStates();
   EXPECT_FALSE(s->SCheckBoxRegFilled->isEnabled());
   EXPECT_FALSE(s->SCheckBoxRegLightFill->isEnabled());
   EXPECT_FALSE(s->SSpinEditBmpWidth->isEnabled());
   EXPECT_EQ(s->LabelScreenSize->text(), "(640 x 452)");
   EXPECT_TRUE(s->SCheckBoxScaleBaryCoord->isChecked());
-  graphs->Engine().FRegClosed = true;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegClosed = true;
   s->UpdateEnabledStates();
   EXPECT_TRUE(s->SCheckBoxRegFilled->isEnabled());
   EXPECT_TRUE(s->SCheckBoxRegLightFill->isEnabled());
-  graphs->Engine().FRegFilled = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FRegFilled = false;
   s->UpdateEnabledStates();
   EXPECT_FALSE(s->SCheckBoxRegLightFill->isEnabled());
   // The bitmap width takes at most four typed digits, while the arrows reach 10000.
@@ -355,18 +355,18 @@ TEST_F(SettingsTest, StyleDefaultsReloadTheChosenVariable) {
   ChooseApexes({1, 2, 3});
   Choose(settings->SCBSymbolShapeVar, 4);
   ASSERT_TRUE(settings->SRBSymbolShapeVar->isChecked());
-  ASSERT_TRUE(graphs->Engine().FSymbolShapes);
+  ASSERT_TRUE(graphs->Engine().SymbolShapes());
   // A cell without a shape number takes the default shape when the column is read.
-  EXPECT_EQ((*graphs->Engine().FSymbolShapes)[2], 2);
+  EXPECT_EQ((*graphs->Engine().SymbolShapes())[2], 2);
   Choose(settings->SCBDefSymShape, 7);
-  EXPECT_EQ(graphs->Engine().FDefSymbShape, 7);
-  EXPECT_EQ((*graphs->Engine().FSymbolShapes)[1], 3);
-  EXPECT_EQ((*graphs->Engine().FSymbolShapes)[2], 7);
+  EXPECT_EQ(graphs->Engine().Settings().FDefSymbShape, 7);
+  EXPECT_EQ((*graphs->Engine().SymbolShapes())[1], 3);
+  EXPECT_EQ((*graphs->Engine().SymbolShapes())[2], 7);
   // With the default shape in use the variable is left alone.
   Click(settings->SRBSymbolDefaultShape);
-  EXPECT_TRUE(graphs->Engine().FUseDefShape);
+  EXPECT_TRUE(graphs->Engine().Settings().FUseDefShape);
   Choose(settings->SCBDefSymShape, 9);
-  EXPECT_EQ((*graphs->Engine().FSymbolShapes)[2], 7);
+  EXPECT_EQ((*graphs->Engine().SymbolShapes())[2], 7);
 }
 
 // Taking a style variable away ("(No Selection)") changes the plot, which is painted again at
@@ -412,10 +412,10 @@ TEST_F(SettingsTest, FontsAndHelp) {
       },
       [&] { Click(s->SBBChangePointLabelFont); });
   EXPECT_TRUE(shown);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Name, "Times New Roman");
-  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 10);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Style, 0);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Color, clMaroon);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Name, "Times New Roman");
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Size(), 10);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Style, 0);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Color, clMaroon);
   EXPECT_EQ(s->SPPointLabelFontName->text(), "Times New Roman 10 points");
   EXPECT_EQ(s->SPPointLabelFontName->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
   EXPECT_EQ(paints, 1);
@@ -426,17 +426,17 @@ TEST_F(SettingsTest, FontsAndHelp) {
   f.setBold(true);
   ui.ui.QueueFont(f, clMaroon);
   Click(s->SBBChangePointLabelFont);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Name, "Courier New");
-  EXPECT_EQ(graphs->Engine().FLabelFont.Size(), 12);
-  EXPECT_EQ(graphs->Engine().FLabelFont.Style, fsBold);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Name, "Courier New");
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Size(), 12);
+  EXPECT_EQ(graphs->Engine().Settings().FLabelFont.Style, fsBold);
   EXPECT_EQ(graphs->GPaintBox->font().family(), "Courier New");
   EXPECT_EQ(s->SPPointLabelFontName->text(), "Courier New 12 points");
   EXPECT_EQ(paints, 2);
   // Cancel changes nothing.
-  const TFont apex = graphs->Engine().FApexFont;
+  const TFont apex = graphs->Engine().Settings().FApexFont;
   ui.ui.QueueFont(f, clMaroon, 0);
   Click(s->SBBChangeApexLabelFont);
-  EXPECT_EQ(graphs->Engine().FApexFont, apex);
+  EXPECT_EQ(graphs->Engine().Settings().FApexFont, apex);
   EXPECT_EQ(s->SPApexLabelFontName->text(), "Arial 14 points");
   EXPECT_EQ(paints, 2);
 
@@ -474,9 +474,9 @@ TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
   MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}, {"2", "1", "1"}});
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FApexScale[1] = {4, true};
-  graphs->Engine().FCoordScaling = false;
-  const T2DSafePoint before = graphs->Engine().FTriPoints[1];
+  TPlotEngineProbe::Settings(graphs->Engine()).FApexScale[1] = {4, true};
+  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = false;
+  const T2DSafePoint before = graphs->Engine().TriPoints()[1];
   bool previewed = false;
   WhenScalesShown([&, this](TVX_CScales* d) {
     EXPECT_EQ(d->windowTitle(), "Coordinate Scales");
@@ -490,17 +490,17 @@ TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
     EXPECT_EQ(d->CoScSpinEditA->MaxLength(), 3);
     // A change previews: scaling on, the new factor applied.
     d->CoScSpinEditA->SetValue(10);
-    EXPECT_TRUE(graphs->Engine().FCoordScaling);
-    EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 10);
-    previewed = graphs->Engine().FTriPoints[1].X != before.X || graphs->Engine().FTriPoints[1].Y != before.Y;
+    EXPECT_TRUE(graphs->Engine().Settings().FCoordScaling);
+    EXPECT_EQ(graphs->Engine().Settings().FApexScale[0].Factor, 10);
+    previewed = graphs->Engine().TriPoints()[1].X != before.X || graphs->Engine().TriPoints()[1].Y != before.Y;
     // Unticking the preview returns to the saved scales; ticking shows the edit again.
     QTest::mouseClick(d->CheckBoxPreview, Qt::LeftButton, {}, QPoint(4, d->CheckBoxPreview->height() / 2));
-    EXPECT_FALSE(graphs->Engine().FCoordScaling);
-    EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 1);
+    EXPECT_FALSE(graphs->Engine().Settings().FCoordScaling);
+    EXPECT_EQ(graphs->Engine().Settings().FApexScale[0].Factor, 1);
     QTest::mouseClick(d->CheckBoxPreview, Qt::LeftButton, {}, QPoint(4, d->CheckBoxPreview->height() / 2));
-    EXPECT_TRUE(graphs->Engine().FCoordScaling);
+    EXPECT_TRUE(graphs->Engine().Settings().FCoordScaling);
     QTest::mouseClick(d->CoScCheckBDiv_C, Qt::LeftButton, {}, QPoint(4, d->CoScCheckBDiv_C->height() / 2));
-    EXPECT_TRUE(graphs->Engine().FApexScale[2].AsDivisor);
+    EXPECT_TRUE(graphs->Engine().Settings().FApexScale[2].AsDivisor);
     ui.ui.Clear();
     QTest::mouseClick(d->CoScHelp, Qt::LeftButton);
     EXPECT_EQ(ui.ui.Count(TUiRequest::Help), 1);
@@ -511,12 +511,12 @@ TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
   Click(settings->SSpeedButtonSetupScaling);
   EXPECT_TRUE(previewed);
   EXPECT_EQ(VX_CScales, nullptr);
-  EXPECT_FALSE(graphs->Engine().FCoordScaling);
-  EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 1);
-  EXPECT_EQ(graphs->Engine().FApexScale[1].Factor, 4);
-  EXPECT_FALSE(graphs->Engine().FApexScale[2].AsDivisor);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FTriPoints[1].X, before.X);
-  EXPECT_DOUBLE_EQ(graphs->Engine().FTriPoints[1].Y, before.Y);
+  EXPECT_FALSE(graphs->Engine().Settings().FCoordScaling);
+  EXPECT_EQ(graphs->Engine().Settings().FApexScale[0].Factor, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FApexScale[1].Factor, 4);
+  EXPECT_FALSE(graphs->Engine().Settings().FApexScale[2].AsDivisor);
+  EXPECT_DOUBLE_EQ(graphs->Engine().TriPoints()[1].X, before.X);
+  EXPECT_DOUBLE_EQ(graphs->Engine().TriPoints()[1].Y, before.Y);
 }
 
 // Coordinate Scales OK after a preview goes to the kept factors in one step: one recompute and
@@ -525,11 +525,11 @@ TEST_F(SettingsTest, CoordinateScalesOkRecomputesOnce) {
   MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}, {"2", "1", "1"}});
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FCoordScaling = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = false;
   std::vector<int> factorsSeen;  // apex A's factor at each recompute
   auto onChange = graphs->Engine().OnChange;
   graphs->Engine().OnChange = [&](unsigned Changes) {
-    if (Changes & pcRecompute) factorsSeen.push_back(graphs->Engine().FApexScale[0].Factor);
+    if (Changes & pcRecompute) factorsSeen.push_back(graphs->Engine().Settings().FApexScale[0].Factor);
     onChange(Changes);
   };
   WhenScalesShown([&, this](TVX_CScales* d) {
@@ -543,8 +543,8 @@ TEST_F(SettingsTest, CoordinateScalesOkRecomputesOnce) {
   QApplication::processEvents();
   EXPECT_EQ(factorsSeen, std::vector<int>{7});
   EXPECT_EQ(paints, 1);
-  EXPECT_FALSE(graphs->Engine().FCoordScaling);
-  EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 7);
+  EXPECT_FALSE(graphs->Engine().Settings().FCoordScaling);
+  EXPECT_EQ(graphs->Engine().Settings().FApexScale[0].Factor, 7);
   graphs->Engine().OnChange = onChange;
 }
 
@@ -552,31 +552,31 @@ TEST_F(SettingsTest, CoordinateScalesOkKeepsFactorsNotTheSwitch) {
   MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}});
   Link();
   ChooseApexes({1, 2, 3});
-  graphs->Engine().FCoordScaling = false;
+  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = false;
   WhenScalesShown([](TVX_CScales* d) {
     d->CoScSpinEditD->SetValue(250);
     QTest::mouseClick(d->CoScCheckBDiv_D, Qt::LeftButton, {}, QPoint(4, d->CoScCheckBDiv_D->height() / 2));
     QTest::mouseClick(d->CoScOK, Qt::LeftButton);
   });
   Click(settings->SSpeedButtonSetupScaling);
-  EXPECT_FALSE(graphs->Engine().FCoordScaling);
-  EXPECT_EQ(graphs->Engine().FApexScale[3].Factor, 250);
-  EXPECT_TRUE(graphs->Engine().FApexScale[3].AsDivisor);
+  EXPECT_FALSE(graphs->Engine().Settings().FCoordScaling);
+  EXPECT_EQ(graphs->Engine().Settings().FApexScale[3].Factor, 250);
+  EXPECT_TRUE(graphs->Engine().Settings().FApexScale[3].AsDivisor);
   EXPECT_FALSE(settings->SCheckBoxScaleBaryCoord->isChecked());
   // "Scale coordinates" switches the scaling on and recomputes.
   Click(settings->SCheckBoxScaleBaryCoord);
-  EXPECT_TRUE(graphs->Engine().FCoordScaling);
+  EXPECT_TRUE(graphs->Engine().Settings().FCoordScaling);
 
   // Closing by the close box also restores the scales, the switch included.
   WhenScalesShown([this](TVX_CScales* d) {
     d->CoScSpinEditA->SetValue(3);
-    EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 3);
+    EXPECT_EQ(graphs->Engine().Settings().FApexScale[0].Factor, 3);
     d->close();
   });
   Click(settings->SSpeedButtonSetupScaling);
-  EXPECT_TRUE(graphs->Engine().FCoordScaling);
-  EXPECT_EQ(graphs->Engine().FApexScale[0].Factor, 1);
-  EXPECT_EQ(graphs->Engine().FApexScale[3].Factor, 250);
+  EXPECT_TRUE(graphs->Engine().Settings().FCoordScaling);
+  EXPECT_EQ(graphs->Engine().Settings().FApexScale[0].Factor, 1);
+  EXPECT_EQ(graphs->Engine().Settings().FApexScale[3].Factor, 250);
 }
 
 // ---------------------------------------------------------------------------------------------

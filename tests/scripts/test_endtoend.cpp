@@ -130,7 +130,7 @@ TEST_F(EndToEnd, OpenTagConnectAndPlotInEveryApex) {
   EXPECT_EQ(g->windowTitle(), "DezavuGraphs [Connected to " + QFileInfo(path).fileName() + "]")
       << g->windowTitle().toStdString();
   // The first four system-set variables are at the apexes already.
-  EXPECT_EQ(g->Engine().FPlotState, 2);
+  EXPECT_EQ(g->Engine().PlotState(), 2);
 
   // Plot In A..D puts the selected columns at the apexes in reverse order.
   QAction* plotIn[] = {VX_Main->A1, VX_Main->B1, VX_Main->C1, VX_Main->D1};
@@ -140,16 +140,16 @@ TEST_F(EndToEnd, OpenTagConnectAndPlotInEveryApex) {
     plotIn[apex]->trigger();
     EXPECT_EQ(g->ApexChooser(apex)->currentIndex(), 4 - apex) << apex;
   }
-  EXPECT_EQ(g->Engine().FPlotState, 2);
-  ASSERT_EQ(g->Engine().FCaseTagged.size(), 5u);
-  for (int r = 1; r <= 4; ++r) EXPECT_EQ(g->Engine().FCaseTagged[r] != 0, r <= 3) << r;
+  EXPECT_EQ(g->Engine().PlotState(), 2);
+  ASSERT_EQ(g->Engine().CaseTagged().size(), 5u);
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(g->Engine().CaseTagged()[r] != 0, r <= 3) << r;
   // Apex A is MgO now: case 4 (mostly MgO) lies nearest apex A, case 2 at the centre.
-  ASSERT_GE(g->Engine().FTetCoords.size(), 5u);
-  ASSERT_GE(g->Engine().FTetPoints.size(), 5u);
+  ASSERT_GE(g->Engine().TetCoords().size(), 5u);
+  ASSERT_GE(g->Engine().TetPoints().size(), 5u);
   for (int r = 1; r <= 3; ++r) {
-    EXPECT_TRUE(g->Engine().FTetPoints[r].Plottable) << r;
-    EXPECT_TRUE(std::isfinite(g->Engine().FTetCoords[r].X) && std::isfinite(g->Engine().FTetCoords[r].Y) &&
-                std::isfinite(g->Engine().FTetCoords[r].Z))
+    EXPECT_TRUE(g->Engine().TetPoints()[r].Plottable) << r;
+    EXPECT_TRUE(std::isfinite(g->Engine().TetCoords()[r].X) && std::isfinite(g->Engine().TetCoords()[r].Y) &&
+                std::isfinite(g->Engine().TetCoords()[r].Z))
         << r;
   }
   const T3DPoint apexA = g->Engine().BaryToTet(1, 0, 0);
@@ -157,14 +157,14 @@ TEST_F(EndToEnd, OpenTagConnectAndPlotInEveryApex) {
   auto dist = [](const T3DPoint& p, const T3DPoint& q) {
     return std::hypot(p.X - q.X, p.Y - q.Y, p.Z - q.Z);
   };
-  EXPECT_NEAR(dist(g->Engine().FTetCoords[2], centre), 0, 1e-9);
-  EXPECT_LT(dist(g->Engine().FTetCoords[4], apexA), dist(g->Engine().FTetCoords[1], apexA));
+  EXPECT_NEAR(dist(g->Engine().TetCoords()[2], centre), 0, 1e-9);
+  EXPECT_LT(dist(g->Engine().TetCoords()[4], apexA), dist(g->Engine().TetCoords()[1], apexA));
 
   // Untagging a case reaches the graphs window.
   Activate();
   SelectRows(1, 1);
   VX_Main->UntagCase1->trigger();
-  EXPECT_EQ(g->Engine().FCaseTagged[1], 0);
+  EXPECT_EQ(g->Engine().CaseTagged()[1], 0);
 }
 
 TEST_F(EndToEnd, SvdOfSelectedCasesReportsToTheTextPad) {
@@ -255,7 +255,7 @@ TEST_F(EndToEnd, EditSaveCloseAndReopen) {
   VX_Main->WSTButtonGraphs->trigger();
   ASSERT_TRUE(VX_Main->FGraphsLinked);
   EditCell(1, 4, "6");
-  EXPECT_EQ((*VX_Graphs->Engine().FApexValues[0])[4], 6.0);
+  EXPECT_EQ((*VX_Graphs->Engine().ApexValues()[0])[4], 6.0);
   Ui.ui.Queue(mrYes);
   VX_Main->Exit1->trigger();
   EXPECT_FALSE(VX_Main->isVisible());
