@@ -17,8 +17,8 @@
 #include <string>
 
 #include "BenchMemory.h"
+#include "components/DataFile.h"
 #include "components/SheetModel.h"
-#include "datawindow/DataFile.h"
 #include "platform/Locale.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 #include <QImage>
 
+#include "components/DataFile.h"
 #include "components/ZVDataSheet.h"
-#include "datawindow/DataFile.h"
 #include "platform/Colors.h"
 #include "platform/RecentFiles.h"
 

@@ -16,8 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include "components/DataFile.h"
 #include "components/PlainSheet.h"
-#include "datawindow/DataFile.h"
 #include "datawindow/VXMain.h"
 #include "fuzz/SheetSupport.h"
 #include "platform/Locale.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "datawindow/DataFile.h"
+#include "components/DataFile.h"
 #include "datawindow/VXMain.h"
 #include "fuzz/SheetSupport.h"
 

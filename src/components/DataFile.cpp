@@ -1,4 +1,4 @@
-#include "datawindow/DataFile.h"
+#include "components/DataFile.h"
 
 #include <QFileInfo>
 #include <algorithm>

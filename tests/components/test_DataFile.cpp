@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "components/DataFile.h"
 #include "components/PlainSheet.h"
-#include "datawindow/DataFile.h"
 #include "fuzz/SheetSupport.h"
 #include "platform/Locale.h"
 #include "platform/TextCodec.h"
