@@ -9,14 +9,15 @@
 #include <numbers>
 #include <random>
 
+#include "common/PlotEngineProbe.h"
 #include "graphs/VXPlotEngine.h"
 #include "platform/Canvas.h"
 
 namespace {
 
-// The pass of one page (0 the single tetrahedron, 2 the triangular diagram) over cases with four
+// The pass of one page (the single tetrahedron or the triangular diagram) over cases with four
 // apex variables, all tagged; arguments: labels shown, cases.
-void PaintPass(benchmark::State& state, uint8_t Page) {
+void PaintPass(benchmark::State& state, TPlotPage Page) {
   const int cases = static_cast<int>(state.range(1));
   TPlotEngine engine;
   // The window's default view.
@@ -24,7 +25,7 @@ void PaintPass(benchmark::State& state, uint8_t Page) {
   const double xRot = -54 * std::numbers::pi / 180;
   engine.SetRotation(zRot, xRot);
   engine.SetStereoRot(5 * std::numbers::pi / 180);
-  TFont font = engine.FLabelFont;
+  TFont font = engine.Settings().FLabelFont;
   font.Name = QStringLiteral("Times New Roman");
   font.SetSize(10);
   engine.SetLabelFont(font);
@@ -32,14 +33,17 @@ void PaintPass(benchmark::State& state, uint8_t Page) {
   engine.ResizeRows(cases + 1);
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(0.0, 100.0);
-  for (auto& apex : engine.FApexValues) apex.emplace(cases + 1);
+  // Cases staged as the sheet's columns would give them.
+  auto& apexes = TPlotEngineProbe::FApexValues(engine);
+  auto& tagged = TPlotEngineProbe::FCaseTagged(engine);
+  for (auto& apex : apexes) apex.emplace(cases + 1);
   for (int r = 1; r <= cases; ++r) {
-    for (auto& apex : engine.FApexValues) (*apex)[r] = u(rng);
-    engine.FCaseTagged[r] = 1;
+    for (auto& apex : apexes) (*apex)[r] = u(rng);
+    tagged[r] = 1;
   }
   engine.ComputePlotState();
   engine.ComputeCoords();
-  if (engine.FPlotState != 2) state.SkipWithError("plot state not 2");
+  if (engine.PlotState() != psTetrahedral) state.SkipWithError("plot state not tetrahedral");
 
   engine.SetViewLabels(state.range(0) != 0);
   QImage image(1000, 700, QImage::Format_RGB32);
@@ -52,19 +56,19 @@ void PaintPass(benchmark::State& state, uint8_t Page) {
     stepped = !stepped;
     engine.SetRotation(zRot + (stepped ? std::numbers::pi / 90 : 0.0), xRot);
     engine.PaintPage(canvas, ptBitmap);
-    benchmark::DoNotOptimize(engine.FCasesPlotted);
+    benchmark::DoNotOptimize(engine.CasesPlotted());
   }
-  if (engine.FCasesPlotted != cases) state.SkipWithError("not every case drawn");
+  if (engine.CasesPlotted() != cases) state.SkipWithError("not every case drawn");
   state.SetItemsProcessed(state.iterations() * int64_t(cases));
 }
 
-void BM_TetrahedralPaintPass(benchmark::State& state) { PaintPass(state, 0); }
+void BM_TetrahedralPaintPass(benchmark::State& state) { PaintPass(state, ppSingleTetrahedron); }
 BENCHMARK(BM_TetrahedralPaintPass)
     ->ArgNames({"labels", "cases"})
     ->ArgsProduct({{1, 0}, {10000, 100000}})
     ->Unit(benchmark::kMillisecond);
 
-void BM_TriangularPaintPass(benchmark::State& state) { PaintPass(state, 2); }
+void BM_TriangularPaintPass(benchmark::State& state) { PaintPass(state, ppTriangularPlot); }
 BENCHMARK(BM_TriangularPaintPass)
     ->ArgNames({"labels", "cases"})
     ->ArgsProduct({{1, 0}, {10000, 100000}})

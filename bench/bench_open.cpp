@@ -42,7 +42,7 @@
 #include "BenchRounds.h"
 #include "components/SheetCore.h"
 #include "components/ZVDataSheet.h"
-#include "datawindow/DataFile.h"
+#include "components/DataFile.h"
 #include "datawindow/VXMain.h"
 #include "platform/MemoryInfo.h"
 #include "platform/Locale.h"
