@@ -13,7 +13,9 @@ namespace fuzz {
 // whether its variable is in the system set.
 template <class TSheet>
 QString CellState(TSheet& S, int ACol, int ARow) {
-  QString out = S.Cells(ACol, ARow);
+  // An empty name reads as its default one, which the sheet keeps once it is asked for (a copy
+  // of the names row does): both are the same name to the user.
+  QString out = (ARow == 0 && ACol > 0) ? S.GetColName(ACol) : S.Cells(ACol, ARow);
   if (ARow == 0) return out + (S.IsColTagged(ACol) ? QStringLiteral("|T") : QStringLiteral("|-"));
   if (ACol == 0) return out;
   double v = 0;
