@@ -6,133 +6,9 @@
 #include <new>
 #include <utility>
 
+#include "components/SheetCodec.h"
 #include "components/SheetModel.h"
 #include "platform/TextCodec.h"
-
-namespace {
-
-const QString kFormatTags[] = {QStringLiteral(";@w"), QStringLiteral(";@t"), QStringLiteral(";@d"),
-                               QStringLiteral(";@P"), QStringLiteral(";@D"), QStringLiteral(";@F"),
-                               QStringLiteral(";@h")};
-
-}  // namespace
-
-QStringList EmptyHeaderSlots() { return QStringList(HeaderSlotCount, QString()); }
-
-void SplitTabbedLine(QString& Text, QStringList& Items) {
-  Text.replace(QLatin1Char('\t'), QLatin1Char('\r'));
-  Items = SplitLines(Text);
-}
-
-void TakeHeaderLines(QStringList& Lines, QStringList& HeaderSlots) {
-  while (HeaderSlots.size() < HeaderSlotCount) HeaderSlots << QString();
-  // The topmost line of a kind wins: a slot is filled by the first line of its kind only. The
-  // grid lines move up over the lines taken out, so the list is walked once and nothing is copied.
-  bool filled[HeaderSlotCount] = {};
-  qsizetype kept = 0;
-  for (qsizetype i = 0; i < Lines.size(); ++i) {
-    const QString& s = Lines.at(i);
-    if (s.isEmpty()) continue;
-    if (s.front() != QLatin1Char(';')) {
-      if (kept != i) Lines[kept] = std::move(Lines[i]);
-      ++kept;
-      continue;
-    }
-    const int slot = HeaderLineSlot(QStringView(s).utf16(), s.size());
-    const qsizetype from = slot == 0 ? 2 : 4;
-    if (slot >= 0 && !filled[slot]) {
-      HeaderSlots[slot] = s.mid(from);
-      filled[slot] = true;
-    }
-  }
-  Lines.resize(kept);
-}
-
-THeaderFormats DecodeHeaderSlots(const QStringList& HeaderSlots, int VarCount, const TVarFileFormat& Defaults) {
-  THeaderFormats out;
-  if (VarCount < 1) return out;
-  out.Vars.assign(size_t(VarCount), Defaults);
-
-  // The items of slot k when it has exactly one per variable; an empty list otherwise.
-  auto items = [&](int k) {
-    QString text = HeaderSlots.value(k);
-    // An empty last value (the line ends in TAB) is still a value: the writer puts one item per
-    // variable, and a line cut short by one would lose every format of the line.
-    const bool emptyLast = text.endsWith(QLatin1Char('\t'));
-    QStringList list;
-    SplitTabbedLine(text, list);
-    if (emptyLast) list << QString();
-    if (list.size() != VarCount) list.clear();
-    return list;
-  };
-  // Only the low byte of a number-format or alignment value counts.
-  auto lowByte = [](const QStringList& list, int i, int& v) {
-    if (i >= list.size() || !TryStrToInt(list[i], v)) return false;
-    v &= 0xFF;
-    return true;
-  };
-
-  const QStringList widths = items(1);
-  const QStringList times = items(2);
-  const QStringList dates = items(3);
-  const QStringList precisions = items(4);
-  const QStringList digits = items(5);
-  const QStringList formats = items(6);
-  const QStringList aligns = items(7);
-  out.Widths = !widths.isEmpty();
-  out.TimeFormats = !times.isEmpty();
-  out.DateTimeFormats = !dates.isEmpty();
-  out.HAlignments = !aligns.isEmpty();
-
-  for (int i = 0; i < VarCount; ++i) {
-    TVarFileFormat& f = out.Vars[size_t(i)];
-    int v = 0;
-    if (out.Widths && TryStrToInt(widths[i], v) && v >= 0) f.Width = std::min(v, MaxFileColWidth);
-    if (out.TimeFormats) f.TimeFormat = times[i];
-    if (out.DateTimeFormats) f.DateTimeFormat = dates[i];
-    // A value outside its range is clamped (precision, digits) or gives the default (format).
-    TNumFormat nf = f.NumFormat;
-    if (lowByte(precisions, i, v)) nf.Precision = TPrecision(v);
-    if (lowByte(digits, i, v)) nf.Digits = TDigits(v);
-    if (lowByte(formats, i, v) && v <= ffNumber) nf.Format = TFloatFormat(v);
-    f.NumFormat = ClampNumFormat(nf);
-    if (lowByte(aligns, i, v) && v <= caCenter) f.HAlignment = TCCHAlignment(v);
-  }
-  return out;
-}
-
-QString DataFileSummary(const QString& FileNameOnly, const QString& Version, const QString& SavedOn, int Cases,
-                        int Variables) {
-  return QStringLiteral("; ") + FileNameOnly + QStringLiteral(" (Dezavu ") + Version +
-         QStringLiteral("). Last saved on ") + SavedOn + QStringLiteral(". Cases: ") + QString::number(Cases) +
-         QStringLiteral(" Variables: ") + QString::number(Variables);
-}
-
-QStringList NativeHeaderLines(const QString& Summary, const QString& Description,
-                              const std::vector<TVarFileFormat>& Vars) {
-  QStringList format(std::begin(kFormatTags), std::end(kFormatTags));
-  const QChar tab = QLatin1Char('\t');
-  for (const TVarFileFormat& v : Vars) {
-    format[0] += tab + QString::number(v.Width);
-    format[1] += tab + v.TimeFormat;
-    format[2] += tab + v.DateTimeFormat;
-    format[3] += tab + QString::number(int(v.NumFormat.Precision));
-    format[4] += tab + QString::number(int(v.NumFormat.Digits));
-    format[5] += tab + QString::number(int(v.NumFormat.Format));
-    format[6] += tab + QString::number(int(v.HAlignment));
-  }
-  format.prepend(QStringLiteral(";;") + Description);
-  format.prepend(Summary);
-  return format;
-}
-
-QStringList NativeFileLines(const QString& Summary, const QString& Description, const std::vector<TVarFileFormat>& Vars,
-                            QStringList GridLines) {
-  const QStringList format = NativeHeaderLines(Summary, Description, Vars);
-  GridLines.insert(0, format.size(), QString());
-  std::move(format.begin(), format.end(), GridLines.begin());
-  return GridLines;
-}
 
 bool ConvertOldFormatName(QString& Name) {
   const qsizetype hash = Name.indexOf(QLatin1Char('#'));
@@ -151,39 +27,12 @@ namespace {
 
 QString LowerExt(const QString& FileName) { return QFileInfo(FileName).suffix().toLower(); }
 
-// The cell formats of the header slots go to the new sheet the load makes, as it becomes the
-// sheet's contents; a load that fails makes none and the old sheet takes nothing.
-class TCellFormatsOnNewSheet {
- public:
-  TCellFormatsOnNewSheet(TSheetModel& Sheet, const QStringList* HeaderSlots)
-      : FSheet(Sheet), FSlots(HeaderSlots), FOld(Sheet.SheetSizeChangedHook) {
-    if (!FSlots) return;
-    FSheet.SheetSizeChangedHook = [this](int OldColCount, int OldRowCount, TSizeChangeType ChangeType) {
-      if (ChangeType == sctNewSheet && FSlots) ApplyHeaderSlots(FSheet, *std::exchange(FSlots, nullptr), true);
-      if (FOld)
-        FOld(OldColCount, OldRowCount, ChangeType);
-      else
-        FSheet.ApplySheetSizeChanged(OldColCount, OldRowCount, ChangeType);
-    };
-  }
-  ~TCellFormatsOnNewSheet() { FSheet.SheetSizeChangedHook = std::move(FOld); }
-  TCellFormatsOnNewSheet(const TCellFormatsOnNewSheet&) = delete;
-  TCellFormatsOnNewSheet& operator=(const TCellFormatsOnNewSheet&) = delete;
-
- private:
-  TSheetModel& FSheet;
-  const QStringList* FSlots;
-  std::function<void(int, int, TSizeChangeType)> FOld;
-};
-
-// The sheet's new contents from Load, the column formats of FormatSlots (if any) given to the new
-// sheet's columns as it is taken; memory running out and a file that fails to read are told, not
-// thrown, and leave the sheet as it was.
+// The sheet's new contents from Load; memory running out and a file that fails to read are told,
+// not thrown, and leave the sheet as it was.
 template <class F>
-TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&& Load) {
+TDataLoadResult LoadTold(F&& Load) {
   TDataLoadResult r;
   try {
-    TCellFormatsOnNewSheet formats(Sheet, FormatSlots);
     r.Parse = Load();
   } catch (const ESheetTooLarge& e) {
     r.Status = dlTooLarge;
@@ -202,18 +51,10 @@ TDataLoadResult LoadTold(TSheetModel& Sheet, const QStringList* FormatSlots, F&&
   return r;
 }
 
-// A data file's bytes: its header lines go to HeaderSlots, the data part (what is left once the
-// header, comment and empty lines are out) is parsed straight into the sheet, which detects the
-// layout from its first line.
-TDataLoadResult LoadDataBytes(TSheetModel& Sheet, const TByteSource& Bytes, QStringList& HeaderSlots,
-                              bool HasNamesLine) {
-  // The slots are read only once the new sheet exists, after the header lines are taken.
-  return LoadTold(Sheet, &HeaderSlots, [&] {
-    const TSheetBytes text(Bytes);
-    QStringList own = text.OtherLines();
-    TakeHeaderLines(own, HeaderSlots);
-    return Sheet.LoadFromBytes(text, HasNamesLine);
-  });
+// The cell formats of the header slots, given to the new sheet before it becomes the sheet: the
+// cells' texts and the new sheet's events find them. A load that fails makes no sheet.
+TNewSheetPrepare CellFormatsOf(const QStringList& HeaderSlots) {
+  return [&HeaderSlots](TSheetModel& Fresh) { ApplyHeaderSlots(Fresh, HeaderSlots, haCellFormats); };
 }
 
 }  // namespace
@@ -234,47 +75,35 @@ TFileFormat DataFileFormat(const QString& FileName) {
 TDataLoadResult LoadDataLines(TSheetModel& Sheet, QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine,
                               bool ApplyCellFormats) {
   TakeHeaderLines(Lines, HeaderSlots);
-  return LoadTold(Sheet, ApplyCellFormats ? &HeaderSlots : nullptr,
-                  [&] { return Sheet.LoadFromStrings(Lines, HasNamesLine); });
+  return LoadTold([&] {
+    return LoadFromStrings(Sheet, Lines, HasNamesLine, ApplyCellFormats ? CellFormatsOf(HeaderSlots) : nullptr);
+  });
 }
 
-void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, bool CellFormatsOnly) {
-  ISheetGrid& grid = Sheet.Grid();
-  TVarFileFormat defaults;
-  defaults.Width = grid.DefaultColWidth();
-  defaults.NumFormat = TNumFormat{Sheet.DefNumberFormat(), Sheet.DefNumberPrecision(), Sheet.DefNumberDigits()};
-  defaults.HAlignment = Sheet.DefHAlignment();
-  const THeaderFormats h = DecodeHeaderSlots(HeaderSlots, Sheet.ColCount() - 1, defaults);
-  for (int c = 1; c <= int(h.Vars.size()); ++c) {
-    const TVarFileFormat& f = h.Vars[size_t(c - 1)];
-    if (h.TimeFormats) Sheet.SetColTimeFormat(c, f.TimeFormat);
-    if (h.DateTimeFormats) Sheet.SetColDateTimeFormat(c, f.DateTimeFormat);
-    Sheet.SetColNumberFormat(c, f.NumFormat);
-    if (CellFormatsOnly) continue;
-    if (h.Widths) grid.SetColWidths(c, f.Width);
-    if (h.HAlignments) Sheet.SetColHAlignment(c, f.HAlignment);
-  }
-}
-
-TDataLoadResult ReadDataBytes(TSheetModel& Sheet, const TByteSource& Bytes, bool HasNamesLine) {
+TDataLoadResult ReadDataBytes(TSheetModel& Sheet, std::shared_ptr<const TByteSource> Bytes, bool HasNamesLine) {
+  // The header lines are taken while the bytes are first read, before the new sheet is made.
   QStringList headerSlots = EmptyHeaderSlots();
-  TDataLoadResult r = LoadDataBytes(Sheet, Bytes, headerSlots, HasNamesLine);
+  TDataLoadResult r = LoadTold([&] {
+    const TSheetBytes text(std::move(Bytes));
+    QStringList own = text.OtherLines();
+    TakeHeaderLines(own, headerSlots);
+    return LoadFromBytes(Sheet, text, HasNamesLine, CellFormatsOf(headerSlots));
+  });
   if (!r.Loaded()) return r;
   r.Description = headerSlots[0];
-  // The cell formats were applied as the new sheet was made; setting them again costs nothing.
   // Widths wait for the cells: a variable hidden by its width would not take its tag.
-  ApplyHeaderSlots(Sheet, headerSlots);
+  ApplyHeaderSlots(Sheet, headerSlots, haLayout);
   return r;
 }
 
 TDataLoadResult ReadDataFile(TSheetModel& Sheet, const QString& FileName, bool HasNamesLine) {
   TDataLoadResult r;
-  const std::unique_ptr<TByteSource> bytes = OpenFileBytes(FileName, &r.Error);
+  std::shared_ptr<const TByteSource> bytes = OpenFileBytes(FileName, &r.Error);
   if (!bytes) {
     r.Status = dlUnreadable;
     return r;
   }
-  r = ReadDataBytes(Sheet, *bytes, HasNamesLine);
+  r = ReadDataBytes(Sheet, std::move(bytes), HasNamesLine);
   r.OldFormat = r.Loaded() && HasNamesLine && IsOldFormatFile(FileName, Sheet.Cells(0, 0));
   return r;
 }
@@ -322,19 +151,9 @@ bool WriteDataFile(TSheetModel& Sheet, const QString& FileName, const TDataFileI
   try {
     QStringList header;
     if (format == ffTSVTextTag) {
-      const ISheetGrid& grid = Sheet.Grid();
-      std::vector<TVarFileFormat> vars(size_t(std::max(0, Sheet.ColCount() - 1)));
-      for (int c = 1; c < Sheet.ColCount(); ++c) {
-        TVarFileFormat& v = vars[size_t(c - 1)];
-        v.Width = grid.ColWidths(c);
-        v.TimeFormat = Sheet.GetColTimeFormat(c);
-        v.DateTimeFormat = Sheet.GetColDateTimeFormat(c);
-        v.NumFormat = Sheet.GetColNumberFormat(c);
-        v.HAlignment = Sheet.GetColHAlignment(c);
-      }
       const QString summary = DataFileSummary(QFileInfo(FileName).fileName(), Info.Version, Info.SavedOn,
                                               Sheet.RowCount() - 1, Sheet.ColCount() - 1);
-      header = NativeHeaderLines(summary, Info.Description, vars);
+      header = NativeHeaderLines(summary, Info.Description, SheetVarFormats(Sheet));
     }
     // The grid text is made and written a piece at a time: a save holds one piece besides the
     // sheet, however large the sheet.
@@ -344,7 +163,7 @@ bool WriteDataFile(TSheetModel& Sheet, const QString& FileName, const TDataFileI
       TLineWriter out(Sink);
       for (const QString& line : std::as_const(header))
         if (!out.Put(line)) return false;
-      return Sheet.SaveToPieces([&](QStringList& Lines) {
+      return SaveToPieces(Sheet, [&](QStringList& Lines) {
         for (const QString& line : std::as_const(Lines))
           if (!out.Put(line)) return false;
         Lines.clear();

@@ -1,72 +1,14 @@
 #pragma once
 // The data files of a document: the native ".vxp" (and its template twin ".vxt") and plain TSV and
-// CSV text. The codec (header lines taken out of a file's lines, the column formats they carry,
-// the lines written above the grid text) works on string lists and plain values; the load and save
-// of a whole document work on the sheet model, with no window: the window asks its questions and
-// shows the results.
+// CSV text, loaded and saved whole through the sheet codec (SheetCodec), with no window: the
+// window asks its questions and shows the results.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
+#include "components/SheetCodec.h"
 #include "components/SheetCore.h"
-
-class TByteSource;
-class TSheetModel;
-
-// Header slots (HeaderSlotCount, HeaderLineSlot): 0 ";;" description, then ";@w" widths, ";@t"
-// time formats, ";@d" date-time formats, ";@P" precisions, ";@D" digit counts, ";@F" float
-// formats, ";@h" alignments.
-QStringList EmptyHeaderSlots();
-
-// Replaces every TAB in Text by CR and sets Items to the resulting lines ("a\tb" gives two items,
-// a trailing TAB adds none, an empty text gives none).
-void SplitTabbedLine(QString& Text, QStringList& Items);
-
-// Removes empty, comment and header lines from Lines; header texts go into HeaderSlots (grown to
-// eight slots). The topmost line of a kind wins. What is left is the grid text, in place.
-void TakeHeaderLines(QStringList& Lines, QStringList& HeaderSlots);
-
-// One variable's formats as the header lines carry them.
-struct TVarFileFormat {
-  int Width = 0;
-  QString TimeFormat;
-  QString DateTimeFormat;
-  TNumFormat NumFormat;
-  TCCHAlignment HAlignment = caAuto;
-};
-
-// The column formats read from the header slots, one entry per variable. A line applies only
-// with exactly one item per variable; number formats always apply (a file without them resets
-// every variable to the defaults).
-struct THeaderFormats {
-  std::vector<TVarFileFormat> Vars;
-  bool Widths = false;
-  bool TimeFormats = false;
-  bool DateTimeFormats = false;
-  bool HAlignments = false;
-};
-
-// Widest column a data file may ask for; wider values are cut to it.
-constexpr int MaxFileColWidth = 32767;
-
-// Reads the column formats of VarCount variables from HeaderSlots. A value that is not an
-// integer gives the value of Defaults (its width, number format and alignment); only the low
-// byte of a number-format or alignment value counts, precision and digits are clamped to their
-// ranges (ClampNumFormat), an unknown format or alignment gives the default, a negative width the
-// default.
-THeaderFormats DecodeHeaderSlots(const QStringList& HeaderSlots, int VarCount, const TVarFileFormat& Defaults);
-
-// The summary line (never read back): "; " name " (Dezavu " version "). Last saved on " ...
-QString DataFileSummary(const QString& FileNameOnly, const QString& Version, const QString& SavedOn, int Cases,
-                        int Variables);
-
-// The native file's lines above the grid text: the summary, the description line and the seven
-// format lines (TAB and one value per variable).
-QStringList NativeHeaderLines(const QString& Summary, const QString& Description,
-                              const std::vector<TVarFileFormat>& Vars);
-// Those lines and then the grid text, which is taken over, not copied.
-QStringList NativeFileLines(const QString& Summary, const QString& Description,
-                            const std::vector<TVarFileFormat>& Vars, QStringList GridLines);
 
 // An earlier-format native file marks with "#" the variables that are NOT in the system set.
 // Removes the first "#" from Name and returns false for such a variable; true (in the system set)
@@ -113,17 +55,13 @@ struct TDataLoadResult {
 TDataLoadResult LoadDataLines(TSheetModel& Sheet, QStringList& Lines, QStringList& HeaderSlots, bool HasNamesLine,
                               bool ApplyCellFormats = false);
 
-// Applies the column formats of HeaderSlots to the sheet's variables (each line only where it
-// applies); CellFormatsOnly: the number, date-time and time formats, not widths and alignments.
-void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, bool CellFormatsOnly = false);
-
 // Reads a data file into Sheet with the formats of its header lines. A file that fails, however far
 // it got, leaves the sheet as it was: the new sheet is made beside it and taken only when
 // complete.
 TDataLoadResult ReadDataFile(TSheetModel& Sheet, const QString& FileName, bool HasNamesLine);
 // The same for a data file's bytes from any source (OldFormat is left false: it depends on the
 // file's name).
-TDataLoadResult ReadDataBytes(TSheetModel& Sheet, const TByteSource& Bytes, bool HasNamesLine);
+TDataLoadResult ReadDataBytes(TSheetModel& Sheet, std::shared_ptr<const TByteSource> Bytes, bool HasNamesLine);
 
 // An earlier-format sheet: the variables named with "#" lose it and leave the system set, all
 // others join it.

@@ -158,19 +158,17 @@ int HeaderLineSlot(const C* Line, qsizetype Size) {
   return -1;
 }
 
-// Thrown by LoadFromStrings when memory runs out: before the sheet is touched when the text asks
-// for a sheet larger than a sheet can be or than the memory available holds, or with the sheet
-// left empty when memory ran out while it was filled. Reason says which, for the user.
+// Thrown by LoadFromStrings when the text asks for a sheet larger than a sheet can be or than the
+// memory available holds, or when memory ran out while the new sheet was filled; the sheet is as
+// it was either way. Reason says which, for the user.
 class ESheetTooLarge : public std::bad_alloc {
  public:
-  ESheetTooLarge(QString AReason, bool ASheetEmptied) : FReason(std::move(AReason)), FSheetEmptied(ASheetEmptied) {}
+  explicit ESheetTooLarge(QString AReason) : FReason(std::move(AReason)) {}
   const char* what() const noexcept override { return "the sheet does not fit"; }
   const QString& Reason() const { return FReason; }
-  bool SheetEmptied() const { return FSheetEmptied; }
 
  private:
   QString FReason;
-  bool FSheetEmptied;
 };
 
 // Comma text. Reading: blanks and control characters (codes 1 to 32, not NUL) around a field are

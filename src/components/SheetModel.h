@@ -2,8 +2,9 @@
 // Top of the sheet's three headless units: the whole sheet a grid shows (over SheetCells' store and
 // SheetCore's rules). The data sheet's state and logic: cells and their values, column attributes,
 // tags and hidden lines, the shapes a selection may take, structure changes with their undo, the
-// clip buffer, the text layouts, the row sort and find/replace. It works on whatever grid shows
-// it through ISheetGrid; TPlainSheetGrid is a grid with no window, for tests and batch work.
+// clip buffer, the row sort and find/replace. The text layouts of whole sheets are SheetCodec's,
+// over the bulk access below. It works on whatever grid shows it through ISheetGrid;
+// TPlainSheetGrid is a grid with no window, for tests and batch work.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -100,58 +101,6 @@ class TUndoItem {
   // A sort (with a RowOrder): the case headers of its rows that were not empty before it (tag
   // marks, mostly), by row, in place of a copy of the rows' cells.
   std::vector<std::pair<int, QString>> CaseHeaders;
-};
-
-// A data file's Windows-1252 bytes taken apart into lines as the sheet reads them: CR LF, a lone
-// CR and a lone LF each end a line. The grid text is every line that is not empty and does not
-// begin with ";"; the ";" lines are the reader's own: of them the header lines are kept apart,
-// decoded, in file order (at least the topmost of each kind; comments, however many, are not
-// kept). A line longer than a cell can hold (MaxLineBytes), or than the memory free can hold as
-// text, is refused (ESheetTooLarge) as it is met. The bytes are read block by block, here to find
-// and count the lines and again as the sheet is filled, so the file is never held whole in
-// memory; the source must outlive this object.
-class TSheetBytes {
- public:
-  static constexpr qsizetype DefaultBlockBytes = 256 * 1024;
-  // The bytes are read BlockBytes at a time; a line longer than that is read whole. A UTF-8
-  // byte-order mark before the text is skipped.
-  explicit TSheetBytes(const TByteSource& Source, qsizetype BlockBytes = DefaultBlockBytes);
-  // The header lines, topmost of each kind among them.
-  const QStringList& OtherLines() const { return FOtherLines; }
-  // The number of grid text lines and the first of them (empty when there is none).
-  qint64 LineCount() const { return FLineCount; }
-  QString FirstLine() const;
-
- private:
-  friend class TSheetModel;
-  // A run of whole lines, [From, To) of the source; Line is the index of the first grid line in
-  // it, Lines how many it holds.
-  struct TPart {
-    qint64 From = 0;
-    qint64 To = 0;
-    qint64 Line = 0;
-    qint64 Lines = 0;
-  };
-  // Comma text whose quoted fields hold line breaks is read by records, in one run: both readings
-  // then join the lines of a record alike.
-  void ReadCommaRecords(qint64 From);
-  // Part I without the first grid line and what stands before it: that line is read on its own.
-  TPart AfterFirstLine(size_t I) const;
-  const TByteSource& FSource;
-  qsizetype FBlock;
-  qint64 FLimit = 0;  // the longest line (or comma record) a reading takes
-  bool FCommaRecords = false;
-  std::vector<TPart> FParts;
-  QStringList FOtherLines;
-  qint64 FLineCount = 0;
-  qint64 FFirstPos = -1;  // where the first grid line starts, and its size
-  qint64 FFirstSize = 0;
-};
-
-// Reading the bytes failed while the new sheet was being filled; the sheet is as it was.
-class ESheetReadFailed : public EReadFailed {
- public:
-  using EReadFailed::EReadFailed;
 };
 
 class TSheetModel {
@@ -320,20 +269,9 @@ class TSheetModel {
   void SetSearchRange(const TSearchRange& Range);
   bool FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count);
 
-  // ---- text layouts and clip lines ----
+  // ---- clip lines ----
   TFileFormat SaveFormat() const { return FSaveFormat; }
   void SetSaveFormat(TFileFormat Value);
-  TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader);
-  // LoadFromStrings of the grid text of Text, parsed straight from its bytes: the same sheet,
-  // value for value and text for text, as LoadFromStrings of its lines decoded. EReadFailed when
-  // its bytes cannot be read before the sheet is touched; ESheetReadFailed when they fail or hold
-  // other lines as the new sheet is filled. Either way the sheet stays as it was.
-  TPasteResult LoadFromBytes(const TSheetBytes& Text, bool HasHeader);
-  void SaveToStrings(QStringList& List);
-  // The lines of SaveToStrings made a piece of some thousand cases at a time, each piece handed to
-  // Put, which may empty the list; the making stops when Put returns false (so does this). Saved
-  // is left as it is: the caller knows when the lines are kept.
-  bool SaveToPieces(const std::function<bool(QStringList& Lines)>& Put);
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
   TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo);
   // The text a copy of the selection puts on the clipboard, each line followed by CR LF; whole
@@ -345,6 +283,30 @@ class TSheetModel {
   TPasteResult PasteSelection(const QStringList& Lines, TGridRect& Rect);
   void ClearSelection();
   int CountFields(const QString& Line, QChar Separator) const;
+
+  // ---- bulk access, for the codec that reads and writes whole sheets ----
+  // A new sheet made beside this one with its settings by Make (which starts with NewSheet and
+  // fills it); only once Make returns is it taken as this sheet, with NewSheet's events, and the
+  // tags counted. Whatever Make throws leaves this sheet as it was; the cost is the old and the
+  // new sheet in memory at once until the new one is taken.
+  void ReplaceSheet(const std::function<void(TSheetModel& Fresh)>& Make);
+  // A plain number into an empty data cell of a fresh sheet, side by side with other threads
+  // filling other cells; false when the cell cannot take it so (it is stored as a field then).
+  bool PutFreshNumber(int ACol, int ARow, double Value) { return FCells.PutFreshNumber(ACol, ARow, Value); }
+  // Once a column took numbers by PutFreshNumber: its attributes made, as a stored field makes them.
+  void MarkNumberColumn(int ACol) { ColCell(ACol); }
+  // A field of grid text into its cell: a name (a leading tag marker tags the variable; without
+  // one, UntagName untags it), a case header, or a data cell as SetCell takes it. Whole, when
+  // given, is Field as a string already: kept as it is where a text is stored.
+  void StoreField(int ACol, int ARow, QStringView Field, bool UntagName, const QString* Whole = nullptr);
+  // Tab lines List[FirstLine...] into Rect, field by field; the result tells lines of more or
+  // fewer fields than Width.
+  TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
+  // RangeToStrings of an ordered Rect, its lines made side by side as for WorkCells cells.
+  void RangeLines(QStringList& List, const TGridRect& Rect, TRangeTextOptions Options, qint64 WorkCells);
+  // The rows of Rect a piece at a time: Piece(top, bottom) for consecutive row ranges of
+  // SheetSplit().PieceCells cells each (at least one row), in order, while it returns true.
+  bool ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const;
 
   // The operations raise their size and tag events here. A widget whose subclasses may hook the
   // events points these at its overridable handlers, which end in the Apply... below; without
@@ -397,8 +359,6 @@ class TSheetModel {
   void FreeUndo();
   void AppendOrInsertRows(int Count, int AtRow);
   void AppendOrInsertCols(int Count, int AtCol);
-  // Whole, when given, is Field as a string already: kept as it is where a text is stored.
-  void StoreField(int ACol, int ARow, QStringView Field, bool UntagName, const QString* Whole = nullptr);
   // SetCell of a field cut from a line: a plain decimal number is stored without a string.
   void SetCellField(int ACol, int ARow, QStringView Field, const QString* Whole = nullptr);
   // Stores a parsed text as its kind (a text cell when Kind is ckText).
@@ -406,23 +366,6 @@ class TSheetModel {
   // The range rule of the line operations: ordered bounds, nothing when From lies outside the data
   // lines, To clamped; Op on each line, then the tag event when the line kind's count changed.
   void ApplyToLines(bool Rows, int From, int To, const std::function<void(int)>& Op);
-  TPasteResult WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width);
-  // WriteTabLines into a sheet just made empty: plain numbers go straight into their cells, rows
-  // side by side when there are many; every other field is stored after them as usual.
-  TPasteResult LoadTabLines(const QStringList& List, const TGridRect& Rect, int Width);
-  // LoadTabLines from bytes: the grid lines of Text below the names line, FirstLine being Text's
-  // first line as already read.
-  TPasteResult LoadTabBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect, int Width);
-  // The one comma-text line of row ARow, its fields from column FirstCol on.
-  TPasteResult StoreCommaLine(QStringView Line, int ARow, int FirstCol);
-  // The frame of both loads: the layout told from FirstLine, the checks (the memory the cells
-  // need besides the FirstLineBytes the first line's texts hold, against what the system can
-  // give), a new sheet of LineCount lines on a model of its own, Fill(that model, Format, the
-  // cells from the first line's place, the field count each line should have), and only when it
-  // is complete the new sheet taken over here. Whatever fails on the way leaves this sheet as it
-  // was; the cost is the old and the new sheet in memory at once until the new one is taken.
-  TPasteResult LoadSheet(const QString& FirstLine, qint64 LineCount, bool HasHeader, qint64 FirstLineBytes,
-                         const std::function<TPasteResult(TSheetModel&, TFileFormat, const TGridRect&, int)>& Fill);
   // This model's default formats, name prefix and edit options on Other, so that a sheet made
   // there is made as here.
   void LendSettings(TSheetModel& Other) const;
@@ -430,11 +373,6 @@ class TSheetModel {
   // left with what this one held.
   void TakeSheet(TSheetModel& Loaded);
   void ClearRect(const TGridRect& Rect, bool VisibleOnly);
-  // The rows of Rect a piece at a time: Piece(top, bottom) for consecutive row ranges of
-  // SheetSplit().PieceCells cells each (at least one row), in order, while it returns true.
-  bool ForRowPieces(const TGridRect& Rect, const std::function<bool(int Top, int Bottom)>& Piece) const;
-  // RangeToStrings of an ordered Rect, its lines made side by side as for WorkCells cells.
-  void RangeLines(QStringList& List, const TGridRect& Rect, TRangeTextOptions Options, qint64 WorkCells);
   // The lines of RangeToStrings joined as the clipboard takes them, made a piece at a time so that
   // only the text and one piece are held.
   QString RangeToText(TGridRect Rect, TRangeTextOptions Options);

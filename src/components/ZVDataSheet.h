@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "components/SheetCore.h"
+#include "components/SheetCodec.h"
 #include "components/SheetModel.h"
 #include "components/SortedList.h"
 #include "platform/Classes.h"
@@ -231,9 +232,9 @@ class TZVDataSheet : public TStringGrid {
   TFileFormat SaveFormat() const { return FModel.SaveFormat(); }
   void SetSaveFormat(TFileFormat Value) { FModel.SetSaveFormat(Value); }
   TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader) {
-    return FModel.LoadFromStrings(List, HasHeader);
+    return ::LoadFromStrings(FModel, List, HasHeader);
   }
-  void SaveToStrings(QStringList& List) { FModel.SaveToStrings(List); }
+  void SaveToStrings(QStringList& List) { ::SaveToStrings(FModel, List); }
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options) {
     FModel.RangeToStrings(List, Rect, Options);
   }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/LineScan.h"
 #include "platform/MemoryInfo.h"
 
 namespace {
@@ -58,11 +59,6 @@ void Encode(const QChar* Text, qsizetype Size, char* Out) {
   }
 }
 
-// The position of the first CR or LF in [From, To), or To.
-const char* FindLineBreak(const char* From, const char* To) {
-  while (From < To && *From != '\r' && *From != '\n') ++From;
-  return From;
-}
 }  // namespace
 
 QString DecodeWin1252(const QByteArray& Bytes) { return Decode(Bytes.constData(), Bytes.size()); }
@@ -103,18 +99,8 @@ QString KeepWin1252(const QString& Text) {
 
 QStringList SplitLines(const QString& Text) {
   QStringList lines;
-  const QChar* p = Text.constData();
-  const qsizetype n = Text.size();
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = p[i].unicode();
-    if (c == u'\r' || c == u'\n') {
-      lines.append(QString(p + start, i - start));
-      if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < n) lines.append(QString(p + start, n - start));
+  ScanLines(Text.constData(), Text.constData() + Text.size(),
+            [&](const QChar* From, const QChar* End) { lines.append(QString(From, End - From)); });
   return lines;
 }
 
@@ -187,8 +173,7 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, 
         if (*e == '\r' && e + 1 == stop && !end) break;
         lines.append(Decode(p, e - p));
         held += 2 * (e - p) + kLineCost;
-        p = e + 1;
-        if (*e == '\r' && p < stop && *p == '\n') ++p;
+        p = SkipLineBreak(e, stop);
       }
       if (end) {
         if (p < stop) lines.append(Decode(p, stop - p));

@@ -1,6 +1,7 @@
 #pragma once
 // A sheet model on a grid with no window, answering to both the model's names and the grid's
 // (cells, objects, line sizes, selection), as the widget does.
+#include "components/SheetCodec.h"
 #include "components/SheetModel.h"
 
 struct TPlainSheet : TPlainSheetGrid, TSheetModel {
@@ -14,6 +15,13 @@ struct TPlainSheet : TPlainSheetGrid, TSheetModel {
   using TSheetModel::SetRowCount;
   using TSheetModel::Selection;
   using TSheetModel::SetSelection;
+
+  // The whole sheet's text through the codec, as the widget offers it.
+  TPasteResult LoadFromStrings(const QStringList& List, bool HasHeader) {
+    return ::LoadFromStrings(*this, List, HasHeader);
+  }
+  TPasteResult LoadFromBytes(const TSheetBytes& Text, bool HasHeader) { return ::LoadFromBytes(*this, Text, HasHeader); }
+  void SaveToStrings(QStringList& List) { ::SaveToStrings(*this, List); }
 
   void SetCells(int ACol, int ARow, const QString& Value) {
     if (GridCells().Contains(ACol, ARow)) GridCells().SetText(ACol, ARow, Value);

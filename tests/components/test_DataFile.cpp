@@ -588,7 +588,8 @@ TEST_F(DataDocument, FailedReadsLeaveTheSheetAsItWas) {
     s.SetSaveFormat(ffTSVTextTag);
     s.HideCols(2, 2, true);
     const QStringList before = fuzz::Snapshot(s);
-    const TDataLoadResult r = ReadDataBytes(s, c.Bytes, true);
+    // Borrowed for the read: the case outlives it.
+    const TDataLoadResult r = ReadDataBytes(s, std::shared_ptr<const TByteSource>(std::shared_ptr<void>(), &c.Bytes), true);
     EXPECT_EQ(r.Status, dlUnreadable) << c.Why;
     EXPECT_EQ(r.Error, QString::fromLatin1(c.Why));
     EXPECT_EQ(fuzz::Snapshot(s), before) << c.Why;

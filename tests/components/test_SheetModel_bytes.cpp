@@ -31,8 +31,7 @@ class SheetBytes : public ::testing::TestWithParam<qsizetype> {
  protected:
   void SetUp() override { s.SetDefColNamePrefix(QStringLiteral("Var")); }
   TPasteResult Load(const QByteArray& Bytes, bool HasHeader = true) {
-    const TMemoryBytes source(Bytes);
-    const TSheetBytes text(source, GetParam());
+    const TSheetBytes text(std::make_shared<TMemoryBytes>(Bytes), GetParam());
     other = text.OtherLines();
     return s.LoadFromBytes(text, HasHeader);
   }
@@ -308,8 +307,7 @@ TEST(SheetSplits, TinySplitsGiveTheSameSheetAndLines) {
       "B\tC\r\n\xBB\t1\t2.5\tx\r\n"
       "\t3\t\ty\r\n;c\n\t5\t6\t\r\n\xBB\t7\t8\tz\r\n");
   auto loadAndSave = [&] {
-    const TMemoryBytes source(bytes);
-    const TSheetBytes text(source, 2);
+    const TSheetBytes text(std::make_shared<TMemoryBytes>(bytes), 2);
     TPlainSheet s;
     EXPECT_EQ(s.LoadFromBytes(text, true), 0);
     QStringList out = fuzz::Snapshot(s) << text.OtherLines();

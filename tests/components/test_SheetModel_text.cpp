@@ -172,7 +172,6 @@ TEST_F(SheetText, OversizedTextIsRefused) {
       ADD_FAILURE() << "not refused";
     } catch (const ESheetTooLarge& e) {
       EXPECT_EQ(e.Reason(), QStringLiteral("Its first line has 65547 fields; a sheet holds at most 65536 variables."));
-      EXPECT_FALSE(e.SheetEmptied());
     }
   }
   EXPECT_EQ(s.ColCount(), 4);
@@ -422,15 +421,13 @@ TEST(SheetTextLoad, SheetMemoryCannotHoldIsRefused) {
       {
         if (!testenv::LimitAddressSpace(200 * 1024 * 1024)) testenv::EndChild(false, "no limit");
         QString why = "not refused";
-        bool sheetEmptied = true;
         try {
           t.LoadFromStrings(tall, true);
         } catch (const ESheetTooLarge& e) {
           why = e.Reason();
-          sheetEmptied = e.SheetEmptied();
         }
         const bool told = why.startsWith("A sheet of 30000 cases and 1000 variables needs about 460 MB of memory");
-        testenv::EndChild(told && !sheetEmptied && t.ColCount() == 3 && t.Cells(1, 1) == "kept", why);
+        testenv::EndChild(told && t.ColCount() == 3 && t.Cells(1, 1) == "kept", why);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -12,7 +12,7 @@
 namespace {
 
 // The sheet, header lines and result of a load from Source, or the reason it was refused.
-QStringList LoadedState(const TByteSource& Source, qsizetype Block, bool Header) {
+QStringList LoadedState(const std::shared_ptr<const TByteSource>& Source, qsizetype Block, bool Header) {
   TPlainSheet s;
   s.NewSheet(2, 2);
   s.SetCell(1, 1, QStringLiteral("before"));
@@ -42,10 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString path = Path(QStringLiteral("bytes.vxp"));
   WriteFile(path, data + 2, size - 2);
   QString error;
-  const std::unique_ptr<TByteSource> file = OpenFileBytes(path, &error);
+  const std::shared_ptr<const TByteSource> file = OpenFileBytes(path, &error);
   Check(file != nullptr, "a file just written opens");
-  const TMemoryBytes memory(QByteArray(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
-  Check(LoadedState(*file, block, header) == LoadedState(memory, block, header),
+  const auto memory =
+      std::make_shared<TMemoryBytes>(QByteArray(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
+  Check(LoadedState(file, block, header) == LoadedState(memory, block, header),
         "a file read from disk loads as its bytes from memory do");
   return 0;
 }

@@ -8,6 +8,7 @@
 // after a byte-order mark at its start.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "components/PlainSheet.h"
@@ -47,9 +48,8 @@ void CheckBytesLoad(const QByteArray& Bytes, bool Header) {
   QStringList grid, own;
   for (const QString& l : SplitSheetText(DecodeWin1252(Bytes.constData() + mark, Bytes.size() - mark)))
     if (!l.isEmpty()) (l.startsWith(QLatin1Char(';')) ? own : grid) << l;
-  const TMemoryBytes source(Bytes);
   // Blocks of a few bytes: lines and line ends cut at every place.
-  const TSheetBytes text(source, 7);
+  const TSheetBytes text(std::make_shared<TMemoryBytes>(Bytes), 7);
   fuzz::Check(TopHeaderLines(text.OtherLines()) == TopHeaderLines(own),
               "the bytes give the topmost header line of each kind");
   for (const QString& l : text.OtherLines())
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     r = s.LoadFromStrings(lines, header);
   } catch (const ESheetTooLarge& e) {
-    Check(!e.SheetEmptied() && Snapshot(s) == before, "a sheet too large is refused before it is touched");
+    Check(Snapshot(s) == before, "a sheet too large is refused before it is touched");
     return 0;
   }
   if (r & (prNoData | prTooFewLines | prNoColumns | prBadRange)) {

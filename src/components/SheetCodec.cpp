@@ -1,0 +1,838 @@
+#include "components/SheetCodec.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <utility>
+
+#include "platform/LineScan.h"
+#include "platform/MemoryInfo.h"
+#include "platform/SideBySide.h"
+
+namespace {
+
+const QString& MarkerText() {
+  static const QString m{QChar(TagMarker)};
+  return m;
+}
+
+// The readers take every line that starts with ";" out of the grid text (a header line or a
+// comment): the one rule each writer keeps its lines from.
+bool ReadsAsHeaderLine(const QString& LineStart) { return LineStart.startsWith(QLatin1Char(';')); }
+
+// Counts the bytes a fill takes for texts and, every few megabytes, asks whether the system can
+// still give a reserve: memory is overcommitted, so an allocation may never fail where the system
+// would rather kill the process; running short is thrown as bad_alloc while it can be told.
+class TMemoryWatch {
+ public:
+  void Taking(qint64 Bytes) {
+    FTaken += Bytes;
+    if (FTaken < kStep) return;
+    FTaken = 0;
+    if (AvailableMemoryBytes() < kReserve) throw std::bad_alloc();
+  }
+
+ private:
+  static constexpr qint64 kStep = qint64(16) << 20;
+  static constexpr qint64 kReserve = qint64(32) << 20;
+  qint64 FTaken = 0;
+};
+
+// A line of the grid text: not empty and not one of the reader's own ";" lines.
+bool IsGridLine(const char* From, const char* End) { return End > From && *From != ';'; }
+
+// Line(From, End) for every line of the source's [From, To), To a line start or the end. The bytes
+// are read Block at a time into Buffer, which grows to hold a line longer than that.
+template <class F>
+void ScanSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, std::vector<char>& Buffer,
+                     F&& Line) {
+  if (Buffer.size() < size_t(Block)) Buffer.resize(size_t(Block));
+  qint64 pos = From;  // where the bytes not taken yet start
+  size_t have = 0;    // how many of them Buffer holds
+  while (pos + qint64(have) < To) {
+    if (have == Buffer.size()) Buffer.resize(2 * Buffer.size());
+    const qint64 n = Source.ReadAt(pos + qint64(have), Buffer.data() + have,
+                                   std::min(qint64(Buffer.size() - have), To - pos - qint64(have)));
+    if (n <= 0) throw EReadFailed::Changed();
+    have += size_t(n);
+    const size_t cut = pos + qint64(have) == To ? have : WholeLinesEnd(Buffer.data(), have);
+    if (cut == 0) continue;
+    ScanLines(Buffer.data(), Buffer.data() + cut, Line);
+    std::memmove(Buffer.data(), Buffer.data() + cut, have - cut);
+    pos += qint64(cut);
+    have -= cut;
+  }
+}
+
+// The longest line a reading takes: one a cell can hold, and whose text (two bytes a character)
+// the memory the system can give holds.
+qint64 ReadLineLimit() { return std::min(MaxLineBytes, AvailableMemoryBytes() / 2); }
+
+[[noreturn]] void LineTooLong(qint64 Limit) {
+  if (Limit >= MaxLineBytes)
+    throw ESheetTooLarge(QStringLiteral("File is too large: a line of it is longer than a cell can hold."));
+  throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs more than %1, and %1 "
+                                      "are free.")
+                           .arg(MegabytesText(2 * Limit)));
+}
+
+// Every line of the source's [From, To) (To a line start or the end), found Block bytes at a time
+// without ever holding a grid line whole: Line(Start, Size, Own, Header), where Own tells a line
+// that starts with ";" (the reader's own lines) and Header holds the bytes of such a line when it
+// is a header line whose slot no line before it in this range took (else it is empty): the
+// others count for nothing and are not kept. Empty lines count for nothing either. A line longer
+// than Limit is refused. Quotes is set when a double quote is among the bytes.
+template <class F>
+void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, qint64 Limit, bool& Quotes,
+                     F&& Line) {
+  std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
+  qint64 start = From;  // where the line being read starts
+  bool own = false;     // it starts with ";"
+  bool keep = false;    // its bytes are kept: a header line, or not known yet
+  bool cutCR = false;   // the last block ended in a CR: an LF first in this one belongs to it
+  bool taken[HeaderSlotCount] = {};
+  QByteArray header;
+  // Whether the bytes of the line so far tell enough; Complete: the line ends there.
+  auto decide = [&](bool Complete) {
+    if (!keep || (!Complete && header.size() < 4 && !(header.size() >= 2 && header[1] == ';'))) return;
+    const int slot = HeaderLineSlot(header.constData(), header.size());
+    keep = slot >= 0 && !taken[slot];
+    if (keep) taken[slot] = Complete;
+    if (!keep) header.clear();
+  };
+  for (qint64 off = From; off < To;) {
+    const qint64 n = Source.ReadAt(off, buf.data(), std::min<qint64>(qint64(buf.size()), To - off));
+    if (n <= 0) throw EReadFailed::Changed();
+    const char* const b = buf.data();
+    Quotes = Quotes || std::memchr(b, '"', size_t(n));
+    TByteLineBreaks breaks(b + n);
+    qint64 i = 0;
+    if (std::exchange(cutCR, false) && b[0] == '\n') start = off + ++i;
+    while (i < n) {
+      if (off + i == start) keep = own = b[i] == ';';
+      const qint64 j = breaks.Next(b + i) - b;
+      if (off + j - start > Limit) LineTooLong(Limit);
+      if (keep) header.append(b + i, qsizetype(j - i));
+      if (j == n) {  // the line goes on in the next block
+        decide(false);
+        break;
+      }
+      decide(true);
+      Line(start, off + j - start, own, std::as_const(header));
+      header.clear();
+      own = keep = false;
+      i = SkipLineBreak(b + j, b + n) - b;
+      cutCR = i == n && b[j] == '\r';
+      start = off + i;
+    }
+    off += n;
+  }
+  if (start < To) {
+    decide(true);
+    Line(start, To - start, own, std::as_const(header));
+  }
+}
+
+// The start of the line after the one holding byte At - 1 (At itself when a line starts there);
+// a line going on past Limit bytes from there is refused.
+qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Buffer, qint64 Limit) {
+  const qint64 size = Source.Size();
+  if (At <= 0) return 0;
+  for (qint64 p = At - 1; p < size;) {
+    if (p - At > Limit) LineTooLong(Limit);
+    const qint64 n = Source.ReadAt(p, Buffer.data(), qint64(Buffer.size()));
+    if (n <= 0) throw EReadFailed::Changed();
+    const char* const b = Buffer.data();
+    const char* const e = TByteLineBreaks(b + n).Next(b);
+    if (e < b + n) {
+      // A CR that ends the block may be the first half of a CR LF.
+      if (*e == '\r' && e + 1 == b + n && p + n < size) {
+        char next = 0;
+        Source.ReadAt(p + n, &next, 1);
+        return p + n + (next == '\n' ? 1 : 0);
+      }
+      return p + (SkipLineBreak(e, b + n) - b);
+    }
+    p += n;
+  }
+  return size;
+}
+
+// Record(Start, Bytes, Spans) for every record of comma text in the source's [From, To) until it
+// returns false: a line, or lines joined while a quoted field is open, with the breaks between them
+// as they are in the text (Spans tells so). A line that starts with ";" is a record of its own
+// whatever quotes it holds; a line break outside a quoted field ends a record. False when the text
+// ends inside a quoted field. A record longer than Limit is refused.
+template <class F>
+bool ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, qint64 Limit, F&& Record) {
+  std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
+  QByteArray rec;
+  qint64 start = From;
+  bool own = false, spans = false, cutCR = false;
+  TCommaQuotes quotes;
+  for (qint64 off = From; off < To;) {
+    const qint64 n = Source.ReadAt(off, buf.data(), std::min<qint64>(qint64(buf.size()), To - off));
+    if (n <= 0) throw EReadFailed::Changed();
+    for (qint64 i = 0; i < n; ++i) {
+      const char c = buf[size_t(i)];
+      // The LF of a CR LF that ended a record belongs to that record's break.
+      if (std::exchange(cutCR, false) && c == '\n' && off + i == start) {
+        ++start;
+        continue;
+      }
+      if (off + i == start) own = c == ';';
+      if (IsLineBreak(c)) {
+        if (own || !quotes.Open()) {
+          if (!Record(start, std::as_const(rec), spans)) return true;
+          rec.clear();
+          quotes = TCommaQuotes();
+          spans = false;
+          start = off + i + 1;
+          cutCR = c == '\r';
+          continue;
+        }
+        spans = true;
+      }
+      if (rec.size() >= Limit) LineTooLong(Limit);
+      rec.append(c);
+      if (!own) quotes.Feed(static_cast<unsigned char>(c));
+    }
+    off += n;
+  }
+  if (start >= To) return true;
+  if (!own && quotes.Open()) return false;
+  Record(start, std::as_const(rec), spans);
+  return true;
+}
+
+// The layout the first line's bytes give is comma text (see DetectFileFormat).
+bool CommaLayoutBytes(const QByteArray& Line) {
+  return !Line.contains('\t') && (Line.contains(',') || Line.contains('"'));
+}
+
+}  // namespace
+
+// ---- grid text as bytes ----
+
+TSheetBytes::TSheetBytes(std::shared_ptr<const TByteSource> ASource, qsizetype BlockBytes)
+    : FSource(std::move(ASource)), FBlock(std::max<qsizetype>(BlockBytes, 1)) {
+  const TByteSource& Source = *FSource;
+  const qint64 size = Source.Size();
+  const size_t parts =
+      size >= SheetSplit().Bytes ? std::clamp(std::thread::hardware_concurrency(), 1u, SheetMaxThreads) : 1;
+  std::vector<char> buffer(static_cast<size_t>(FBlock));
+  FLimit = ReadLineLimit();
+  const qint64 limit = FLimit;
+  char head[3];
+  qint64 from = Utf8BomSize(head, Source.ReadAt(0, head, 3));
+  const qint64 textStart = from;
+  for (size_t i = 1; i <= parts; ++i) {
+    const qint64 to = i == parts ? size : LineStartFrom(Source, size / qint64(parts) * qint64(i), buffer, limit);
+    if (to > from) FParts.push_back(TPart{from, to});
+    from = std::max(from, to);
+  }
+  struct TFound {
+    qint64 FirstPos = -1;
+    qint64 FirstSize = 0;
+    QStringList Headers;
+    bool Quotes = false;
+  };
+  std::vector<TFound> found(FParts.size());
+  RunParts(FParts.size(), true, [&](size_t i) {
+    TFound& f = found[i];
+    TPart& part = FParts[i];
+    FindSourceLines(Source, part.From, part.To, FBlock, limit, f.Quotes,
+                    [&](qint64 At, qint64 Size, bool Own, const QByteArray& Header) {
+      if (Size == 0) return;
+      if (Own) {
+        if (!Header.isEmpty()) f.Headers << DecodeWin1252(Header);
+      } else if (part.Lines++ == 0) {
+        f.FirstPos = At;
+        f.FirstSize = Size;
+      }
+    });
+  });
+  for (size_t i = 0; i < FParts.size(); ++i) {
+    FParts[i].Line = FLineCount;
+    if (FFirstPos < 0 && found[i].FirstPos >= 0) {
+      FFirstPos = found[i].FirstPos;
+      FFirstSize = found[i].FirstSize;
+    }
+    FLineCount += FParts[i].Lines;
+    FOtherLines << found[i].Headers;
+  }
+  // Only a double quote can make a field of several lines.
+  if (std::any_of(found.begin(), found.end(), [](const TFound& f) { return f.Quotes; })) ReadCommaRecords(textStart);
+}
+
+void TSheetBytes::ReadCommaRecords(qint64 From) {
+  if (FFirstPos < 0) return;
+  qint64 records = 0, firstPos = -1, firstSize = 0;
+  QStringList other;
+  bool taken[HeaderSlotCount] = {};
+  bool comma = true, spanned = false;
+  const bool closed = ScanCommaRecords(*FSource, From, FSource->Size(), FBlock, FLimit,
+                                       [&](qint64 At, const QByteArray& Record, bool Spans) {
+                                         if (Record.isEmpty()) return true;
+                                         if (Record.front() == ';') {
+                                           // Only the topmost header line of each kind is kept.
+                                           const int slot = HeaderLineSlot(Record.constData(), Record.size());
+                                           if (slot >= 0 && !taken[slot]) {
+                                             taken[slot] = true;
+                                             other << DecodeWin1252(Record);
+                                           }
+                                           return true;
+                                         }
+                                         // Tab text is read line by line, whatever quotes it holds.
+                                         if (records++ == 0) {
+                                           comma = CommaLayoutBytes(Record);
+                                           firstPos = At;
+                                           firstSize = Record.size();
+                                         }
+                                         spanned |= Spans;
+                                         return comma;
+                                       });
+  // A quote left open to the end is no field: such text reads line by line, as any other.
+  if (!comma || !closed || !spanned) return;
+  FCommaRecords = true;
+  FParts = {TPart{From, FSource->Size(), 0, records}};
+  FLineCount = records;
+  FOtherLines = std::move(other);
+  FFirstPos = firstPos;
+  FFirstSize = firstSize;
+}
+
+TSheetBytes::TPart TSheetBytes::AfterFirstLine(size_t I) const {
+  TPart p = FParts[I];
+  if (FFirstPos >= p.From && FFirstPos < p.To) {
+    p.From = FFirstPos + FFirstSize;
+    ++p.Line;
+    --p.Lines;
+  }
+  return p;
+}
+
+QString TSheetBytes::FirstLine() const {
+  if (FFirstPos < 0) return QString();
+  // Decoded a block at a time into the text: the line is never held as bytes and text at once.
+  QString line(qsizetype(FFirstSize), Qt::Uninitialized);
+  std::vector<char> block(size_t(std::min<qint64>(FFirstSize, FBlock)));
+  for (qint64 done = 0; done < FFirstSize;) {
+    const qint64 n =
+        FSource->ReadAt(FFirstPos + done, block.data(), std::min<qint64>(qint64(block.size()), FFirstSize - done));
+    if (n <= 0) throw EReadFailed::Changed();
+    DecodeWin1252To(block.data(), qsizetype(n), line.data() + done);
+    done += n;
+  }
+  return line;
+}
+
+// ---- the grid text in ----
+
+namespace {
+
+bool IsCommaLayout(TFileFormat Format) { return Format == ffCSVTextOnly || Format == ffCSVTextTag; }
+
+// A tab field as a plain number, and as the text stored after the numbers: a text line's field is
+// viewed where it stands, a byte line's decoded.
+bool PlainNumber(const QChar* Field, qsizetype Size, int, double& Value) {
+  return ParsePlainNumberText(QStringView(Field, Size), Value);
+}
+bool PlainNumber(const char* Field, qsizetype Size, int SeparatorByte, double& Value) {
+  return ParsePlainNumberBytes(Field, Size, SeparatorByte, Value);
+}
+QStringView FieldText(const QChar* Field, qsizetype Size) { return QStringView(Field, Size); }
+QString FieldText(const char* Field, qsizetype Size) { return DecodeWin1252(Field, Size); }
+
+// The tab layout into a sheet just made: the first line, read already, stored as it is; then the
+// lines below it, a part of them at a time (side by side when asked): ReadPart(I, Line) hands each
+// line of part I to Line(K, From, End), K its index in the grid text. Plain numbers go straight
+// into their cells; every other field is stored after them, here: the text pool is the sheet's own.
+template <class Ch, class R>
+TPasteResult LoadTabParts(TSheetModel& Sheet, const QString& FirstLine, const TGridRect& Rect, int Width,
+                          size_t Parts, bool SideBySide, R&& ReadPart) {
+  TPasteResult res =
+      Sheet.WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, Rect.Top, Rect.Right, Rect.Top}, Width);
+  using TText = decltype(FieldText(static_cast<const Ch*>(nullptr), 0));
+  constexpr bool kDecoded = std::is_same_v<TText, QString>;
+  struct TField {
+    int Col, Row;
+    TText Text;
+  };
+  struct TPart {
+    TPasteResult Res = 0;
+    std::vector<TField> Left;
+    std::vector<char> Numbers;
+  };
+  const int sep = PlainNumberSeparatorByte();
+  std::vector<TPart> parts(Parts);
+  RunParts(Parts, SideBySide, [&](size_t i) {
+    TPart& part = parts[i];
+    part.Numbers.assign(size_t(Sheet.ColCount()), 0);
+    TMemoryWatch watch;
+    ReadPart(i, [&](qint64 K, const Ch* p, const Ch* end) {
+      const qint64 r = Rect.Top + K;
+      if (r > Rect.Bottom) return;
+      qsizetype fields = 0;
+      for (int c = Rect.Left;; ++c) {
+        const Ch* f = p;
+        while (p < end && *p != Ch('\t')) ++p;
+        ++fields;
+        // An empty field leaves the empty cell as it is.
+        if (c <= Rect.Right && p > f) {
+          double v = 0;
+          if (c >= 1 && PlainNumber(f, p - f, sep, v) && Sheet.PutFreshNumber(c, int(r), v)) {
+            part.Numbers[size_t(c)] = 1;
+          } else {
+            if constexpr (kDecoded) watch.Taking(2 * (p - f) + qint64(sizeof(TField)));
+            part.Left.push_back(TField{c, int(r), FieldText(f, p - f)});
+          }
+        }
+        if (p == end) break;
+        ++p;
+      }
+      if (fields > Width) part.Res |= prExcessFields;
+      if (fields < Width) part.Res |= prMissingFields;
+    });
+  });
+  for (TPart& part : parts) {
+    res |= part.Res;
+    for (size_t c = 0; c < part.Numbers.size(); ++c)
+      if (part.Numbers[c]) Sheet.MarkNumberColumn(static_cast<int>(c));
+    for (TField& f : part.Left) {
+      if constexpr (kDecoded) {
+        const QString text = std::exchange(f.Text, QString());
+        Sheet.StoreField(f.Col, f.Row, text, true, &text);
+      } else {
+        Sheet.StoreField(f.Col, f.Row, f.Text, true);
+      }
+    }
+  }
+  return res;
+}
+
+// The tab layout from text lines, List[0] the first.
+TPasteResult LoadTabLines(TSheetModel& Sheet, const QStringList& List, const TGridRect& Rect, int Width) {
+  const qint64 lines = std::min<qint64>(List.size(), qint64(Rect.Bottom) - Rect.Top + 1);
+  const unsigned threads = std::max(SheetThreadCount(lines * (Rect.Right - Rect.Left + 1)), 1u);
+  const qint64 per = (lines - 1 + threads - 1) / threads;
+  return LoadTabParts<QChar>(Sheet, List[0], Rect, Width, threads, threads > 1, [&](size_t T, auto&& Line) {
+    const qint64 from = 1 + qint64(T) * per, to = std::min(lines, from + per);
+    for (qint64 k = from; k < to; ++k) {
+      const QString& line = List[qsizetype(k)];
+      Line(k, line.constData(), line.constData() + line.size());
+    }
+  });
+}
+
+// The tab layout from bytes, FirstLine being Text's first line as already read.
+TPasteResult LoadTabBytes(TSheetModel& Sheet, const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect,
+                          int Width) {
+  const bool sideBySide = SheetThreadCount(Text.LineCount() * (Rect.Right - Rect.Left + 1)) > 1;
+  return LoadTabParts<char>(Sheet, FirstLine, Rect, Width, Text.PartCount(), sideBySide, [&](size_t I, auto&& Line) {
+    const TSheetBytes::TPart part = Text.AfterFirstLine(I);
+    qint64 k = part.Line;
+    std::vector<char> buffer;
+    ScanSourceLines(Text.Source(), part.From, part.To, Text.BlockBytes(), buffer, [&](const char* p, const char* end) {
+      if (IsGridLine(p, end)) Line(k++, p, end);
+    });
+    // Other lines than the first reading found: the file was written to in between.
+    if (k - part.Line != part.Lines) throw EReadFailed::Changed();
+  });
+}
+
+// The one comma-text line of row ARow, its fields from column FirstCol on.
+TPasteResult StoreCommaLine(TSheetModel& Sheet, QStringView Line, int ARow, int FirstCol) {
+  const int avail = Sheet.ColCount() - FirstCol;
+  int c = FirstCol;
+  qsizetype count = 0;
+  ScanCommaText(Line, [&](QStringView f, bool) {
+    if (count++ < avail) Sheet.StoreField(c++, ARow, f, false);
+  });
+  if (count > avail) return prExcessFields;
+  if (count < avail) return prMissingFields;
+  return 0;
+}
+
+// The comma layout into a sheet just made: the first line, read already, then each line below it
+// that ReadRest(Store) hands to Store, in order.
+template <class R>
+TPasteResult LoadCommaLines(TSheetModel& Sheet, const QString& FirstLine, const TGridRect& Rect, R&& ReadRest) {
+  TPasteResult res = StoreCommaLine(Sheet, FirstLine, Rect.Top, Rect.Left);
+  qint64 row = qint64(Rect.Top) + 1;
+  ReadRest([&](QStringView Line) {
+    if (row <= Rect.Bottom) res |= StoreCommaLine(Sheet, Line, int(row), Rect.Left);
+    ++row;
+  });
+  return res;
+}
+
+using TLayoutFill = std::function<TPasteResult(TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect,
+                                               int Width)>;
+
+// The frame of both loads: the layout told from FirstLine, the checks (the memory the cells need
+// besides the FirstLineBytes the first line's texts hold, against what the system can give), a new
+// sheet of LineCount lines beside Sheet, Fill(it, Format, the cells from the first line's place,
+// the field count each line should have), Prepare, and only then the new sheet taken. Whatever
+// fails on the way leaves Sheet as it was.
+TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 LineCount, bool HasHeader,
+                       qint64 FirstLineBytes, const TNewSheetPrepare& Prepare, const TLayoutFill& Fill) {
+  if (LineCount == 0) return prNoData;
+  if (!HasHeader && LineCount < 2) return prTooFewLines;
+  const TFileFormat fmt = DetectFileFormat(FirstLine);
+  const bool tagged = fmt == ffTSVTextTag || fmt == ffCSVTextTag;
+  const qint64 n = LayoutColumnCount(FirstLine, fmt);
+  if (n < 1) return prNoColumns;
+  const qint64 cases = std::max<qint64>(HasHeader ? LineCount - 1 : LineCount, 1);
+  // Foreign or broken text can ask for any size: refuse, with the reason, what a sheet cannot be
+  // or what the memory left cannot hold, before the sheet is touched.
+  if (n > MaxSheetCols)
+    throw ESheetTooLarge(QStringLiteral("Its first line has %1 fields; a sheet holds at most %2 variables.")
+                             .arg(n)
+                             .arg(MaxSheetCols));
+  if (cases > MaxSheetRows)
+    throw ESheetTooLarge(
+        QStringLiteral("It has %1 lines; a sheet holds at most %2 cases.").arg(cases).arg(MaxSheetRows));
+  // Every data cell is one TSheetCell; a row also has its header, its place and its height. The
+  // first line's fields become texts of their own beside the line.
+  constexpr qint64 kRowBytes = 64;
+  const qint64 need =
+      n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes + (n > 1 ? FirstLineBytes : 0);
+  const qint64 room = AvailableMemoryBytes();
+  if (need > room)
+    throw ESheetTooLarge(QStringLiteral("A sheet of %1 cases and %2 variables needs about %3 of memory, and %4 "
+                                        "are free.")
+                             .arg(cases)
+                             .arg(n)
+                             .arg(MegabytesText(need), MegabytesText(room)));
+  TPasteResult res = 0;
+  Sheet.ReplaceSheet([&](TSheetModel& Fresh) {
+    try {
+      Fresh.NewSheet(static_cast<int>(n), static_cast<int>(cases));
+      res = Fill(Fresh, fmt,
+                 TGridRect{tagged ? 0 : 1, HasHeader ? 0 : 1, Fresh.ColCount() - 1, Fresh.RowCount() - 1},
+                 static_cast<int>(n) + (tagged ? 1 : 0));
+      if (Prepare) Prepare(Fresh);
+    } catch (const ESheetTooLarge&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw ESheetTooLarge(QStringLiteral("Memory ran out while its %1 cases were read.").arg(cases));
+    } catch (const ESheetReadFailed&) {
+      throw;
+    } catch (const EReadFailed& e) {
+      throw ESheetReadFailed(e.Reason());
+    }
+  });
+  return res;
+}
+
+}  // namespace
+
+TPasteResult LoadFromStrings(TSheetModel& Sheet, const QStringList& List, bool HasHeader,
+                             const TNewSheetPrepare& Prepare) {
+  const QString first = List.isEmpty() ? QString() : List[0];
+  return LoadSheet(Sheet, first, List.size(), HasHeader, 2 * first.size(), Prepare,
+                   [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
+    if (!IsCommaLayout(Format)) return LoadTabLines(Fresh, List, Rect, Width);
+    return LoadCommaLines(Fresh, first, Rect, [&](auto&& Store) {
+      for (qsizetype k = 1; k < List.size(); ++k) Store(QStringView(List[k]));
+    });
+  });
+}
+
+TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool HasHeader,
+                           const TNewSheetPrepare& Prepare) {
+  // The first line becomes a text of its own, two bytes a character, before anything else: a file
+  // of one huge line is refused before it is decoded, with the reason.
+  const qint64 need = 2 * Text.FirstLineBytes() + TSheetBytes::DefaultBlockBytes;
+  const qint64 room = AvailableMemoryBytes();
+  if (need > room)
+    throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs about %1, and %2 are "
+                                        "free.")
+                             .arg(MegabytesText(need), MegabytesText(room)));
+  const QString first = Text.FirstLine();
+  return LoadSheet(Sheet, first, Text.LineCount(), HasHeader, 2 * first.size(), Prepare,
+                   [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
+    if (!IsCommaLayout(Format)) return LoadTabBytes(Fresh, Text, first, Rect, Width);
+    // Line by line, or record by record where quoted fields hold line breaks.
+    return LoadCommaLines(Fresh, first, Rect, [&](auto&& Store) {
+      TMemoryWatch watch;
+      qint64 k = 1;
+      auto store = [&](const char* p, const char* end) {
+        if (!IsGridLine(p, end)) return;
+        watch.Taking(2 * (end - p));
+        Store(DecodeWin1252(p, end - p));
+        ++k;
+      };
+      if (Text.CommaRecords()) {
+        const TSheetBytes::TPart part = Text.AfterFirstLine(0);
+        if (!ScanCommaRecords(Text.Source(), part.From, part.To, Text.BlockBytes(), Text.LineLimit(),
+                              [&](qint64, const QByteArray& Record, bool) {
+                                store(Record.cbegin(), Record.cend());
+                                return true;
+                              }))
+          throw EReadFailed::Changed();
+      } else {
+        std::vector<char> buffer;
+        for (size_t i = 0; i < Text.PartCount(); ++i) {
+          const TSheetBytes::TPart part = Text.AfterFirstLine(i);
+          ScanSourceLines(Text.Source(), part.From, part.To, Text.BlockBytes(), buffer, store);
+        }
+      }
+      // Other lines than the first reading found: the file was written to in between.
+      if (k != Text.LineCount()) throw EReadFailed::Changed();
+    });
+  });
+}
+
+// ---- the grid text out ----
+
+bool SaveToPieces(TSheetModel& Sheet, const std::function<bool(QStringList& Lines)>& Put) {
+  const TSheetCells& cells = Sheet.SheetCells();
+  QStringList piece;
+  // The pieces are small, the work they share among threads is the whole sheet's.
+  const qint64 work = qint64(Sheet.ColCount()) * Sheet.RowCount();
+  switch (Sheet.SaveFormat()) {
+    case ffTSVTextOnly: {
+      // Without quoting, some sheets cannot be written untagged: a one-column file loses its
+      // empty cases (empty lines are dropped on reading) and reads as comma text when its name
+      // holds a comma or quote, and a line starting with ";" reads as a header line. Those are
+      // written in the tagged layout, which reads back to the same cases; its tag fields stay
+      // empty and names carry no mark, as a text-only file holds no tags.
+      // Only text cells can be empty or start with ";": a value's text never does.
+      const QString name = Sheet.GetColName(1);
+      const bool single = Sheet.ColCount() == 2;
+      bool unsafe = ReadsAsHeaderLine(name) ||
+                    (single && (name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"'))));
+      for (int r = 1; r < Sheet.RowCount() && !unsafe; ++r) {
+        if (cells.Kind(1, r) != ckText) continue;
+        const QString t = cells.Text(1, r);
+        unsafe = (single && t.isEmpty()) || ReadsAsHeaderLine(t);
+      }
+      return Sheet.ForRowPieces(TGridRect{1, 0, Sheet.ColCount() - 1, Sheet.RowCount() - 1}, [&](int Top, int Bottom) {
+        piece.clear();
+        Sheet.RangeLines(piece, TGridRect{1, Top, Sheet.ColCount() - 1, Bottom}, rtoIncludeHidden, work);
+        if (unsafe)
+          for (qsizetype i = 0; i < piece.size(); ++i)
+            piece[i].prepend(Top + i == 0 ? MarkerText() + QLatin1Char('\t') : QStringLiteral("\t"));
+        return Put(piece);
+      });
+    }
+    case ffTSVTextTag:
+      return Sheet.ForRowPieces(TGridRect{0, 0, Sheet.ColCount() - 1, Sheet.RowCount() - 1}, [&](int Top, int Bottom) {
+        piece.clear();
+        Sheet.RangeLines(piece, TGridRect{0, Top, Sheet.ColCount() - 1, Bottom}, rtoIncludeHidden | rtoTagMarks, work);
+        // The tag field only says whether the case is tagged, and tab text has no quotes: a case
+        // header text that would make the line a header line is written as an empty tag field.
+        for (qsizetype i = Top == 0 ? 1 : 0; i < piece.size(); ++i) {
+          if (!ReadsAsHeaderLine(piece[i])) continue;
+          const qsizetype tab = piece[i].indexOf(QLatin1Char('\t'));
+          piece[i].remove(0, tab < 0 ? piece[i].size() : tab);
+        }
+        return Put(piece);
+      });
+    case ffCSVTextOnly:
+    case ffCSVTextTag: {
+      const bool tagged = Sheet.SaveFormat() == ffCSVTextTag;
+      const int firstCol = tagged ? 0 : 1;
+      QStringList fields;
+      return Sheet.ForRowPieces(TGridRect{firstCol, 0, Sheet.ColCount() - 1, Sheet.RowCount() - 1}, [&](int Top, int Bottom) {
+        piece.clear();
+        for (int r = Top; r <= Bottom; ++r) {
+          fields.clear();
+          for (int c = firstCol; c < Sheet.ColCount(); ++c) {
+            if (c == 0)
+              fields << cells.Text(0, r);
+            else if (r == 0)
+              fields << ((tagged && Sheet.IsColTagged(c)) ? MarkerText() + Sheet.GetColName(c) : Sheet.GetColName(c));
+            else
+              fields << Sheet.GetValueText(c, r);
+          }
+          QString line = WriteCommaText(fields);
+          // A first field starting with ";" would read as a header line, and the one name of a
+          // single-column file would make the file read as tab text: quote them.
+          const QString& f0 = fields[0];
+          if (!line.startsWith(QLatin1Char('"')) && (ReadsAsHeaderLine(f0) || (r == 0 && fields.size() == 1)))
+            line = QuoteCommaField(f0) + line.mid(f0.size());
+          piece << line;
+        }
+        return Put(piece);
+      });
+    }
+  }
+  return true;
+}
+
+
+void SaveToStrings(TSheetModel& Sheet, QStringList& List) {
+  List.reserve(List.size() + Sheet.RowCount());
+  SaveToPieces(Sheet, [&](QStringList& Lines) {
+    List << Lines;
+    return true;
+  });
+  Sheet.Saved = true;
+}
+
+// ---- the header lines ----
+
+namespace {
+
+const QString kFormatTags[] = {QStringLiteral(";@w"), QStringLiteral(";@t"), QStringLiteral(";@d"),
+                               QStringLiteral(";@P"), QStringLiteral(";@D"), QStringLiteral(";@F"),
+                               QStringLiteral(";@h")};
+
+}  // namespace
+
+QStringList EmptyHeaderSlots() { return QStringList(HeaderSlotCount, QString()); }
+
+void SplitTabbedLine(QString& Text, QStringList& Items) {
+  Text.replace(QLatin1Char('\t'), QLatin1Char('\r'));
+  Items = SplitLines(Text);
+}
+
+void TakeHeaderLines(QStringList& Lines, QStringList& HeaderSlots) {
+  while (HeaderSlots.size() < HeaderSlotCount) HeaderSlots << QString();
+  // The topmost line of a kind wins: a slot is filled by the first line of its kind only. The
+  // grid lines move up over the lines taken out, so the list is walked once and nothing is copied.
+  bool filled[HeaderSlotCount] = {};
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < Lines.size(); ++i) {
+    const QString& s = Lines.at(i);
+    if (s.isEmpty()) continue;
+    if (s.front() != QLatin1Char(';')) {
+      if (kept != i) Lines[kept] = std::move(Lines[i]);
+      ++kept;
+      continue;
+    }
+    const int slot = HeaderLineSlot(QStringView(s).utf16(), s.size());
+    const qsizetype from = slot == 0 ? 2 : 4;
+    if (slot >= 0 && !filled[slot]) {
+      HeaderSlots[slot] = s.mid(from);
+      filled[slot] = true;
+    }
+  }
+  Lines.resize(kept);
+}
+
+THeaderFormats DecodeHeaderSlots(const QStringList& HeaderSlots, int VarCount, const TVarFileFormat& Defaults) {
+  THeaderFormats out;
+  if (VarCount < 1) return out;
+  out.Vars.assign(size_t(VarCount), Defaults);
+
+  // The items of slot k when it has exactly one per variable; an empty list otherwise.
+  auto items = [&](int k) {
+    QString text = HeaderSlots.value(k);
+    // An empty last value (the line ends in TAB) is still a value: the writer puts one item per
+    // variable, and a line cut short by one would lose every format of the line.
+    const bool emptyLast = text.endsWith(QLatin1Char('\t'));
+    QStringList list;
+    SplitTabbedLine(text, list);
+    if (emptyLast) list << QString();
+    if (list.size() != VarCount) list.clear();
+    return list;
+  };
+  // Only the low byte of a number-format or alignment value counts.
+  auto lowByte = [](const QStringList& list, int i, int& v) {
+    if (i >= list.size() || !TryStrToInt(list[i], v)) return false;
+    v &= 0xFF;
+    return true;
+  };
+
+  const QStringList widths = items(1);
+  const QStringList times = items(2);
+  const QStringList dates = items(3);
+  const QStringList precisions = items(4);
+  const QStringList digits = items(5);
+  const QStringList formats = items(6);
+  const QStringList aligns = items(7);
+  out.Widths = !widths.isEmpty();
+  out.TimeFormats = !times.isEmpty();
+  out.DateTimeFormats = !dates.isEmpty();
+  out.HAlignments = !aligns.isEmpty();
+
+  for (int i = 0; i < VarCount; ++i) {
+    TVarFileFormat& f = out.Vars[size_t(i)];
+    int v = 0;
+    if (out.Widths && TryStrToInt(widths[i], v) && v >= 0) f.Width = std::min(v, MaxFileColWidth);
+    if (out.TimeFormats) f.TimeFormat = times[i];
+    if (out.DateTimeFormats) f.DateTimeFormat = dates[i];
+    // A value outside its range is clamped (precision, digits) or gives the default (format).
+    TNumFormat nf = f.NumFormat;
+    if (lowByte(precisions, i, v)) nf.Precision = TPrecision(v);
+    if (lowByte(digits, i, v)) nf.Digits = TDigits(v);
+    if (lowByte(formats, i, v) && v <= ffNumber) nf.Format = TFloatFormat(v);
+    f.NumFormat = ClampNumFormat(nf);
+    if (lowByte(aligns, i, v) && v <= caCenter) f.HAlignment = TCCHAlignment(v);
+  }
+  return out;
+}
+
+QString DataFileSummary(const QString& FileNameOnly, const QString& Version, const QString& SavedOn, int Cases,
+                        int Variables) {
+  return QStringLiteral("; ") + FileNameOnly + QStringLiteral(" (Dezavu ") + Version +
+         QStringLiteral("). Last saved on ") + SavedOn + QStringLiteral(". Cases: ") + QString::number(Cases) +
+         QStringLiteral(" Variables: ") + QString::number(Variables);
+}
+
+QStringList NativeHeaderLines(const QString& Summary, const QString& Description,
+                              const std::vector<TVarFileFormat>& Vars) {
+  QStringList format(std::begin(kFormatTags), std::end(kFormatTags));
+  const QChar tab = QLatin1Char('\t');
+  for (const TVarFileFormat& v : Vars) {
+    format[0] += tab + QString::number(v.Width);
+    format[1] += tab + v.TimeFormat;
+    format[2] += tab + v.DateTimeFormat;
+    format[3] += tab + QString::number(int(v.NumFormat.Precision));
+    format[4] += tab + QString::number(int(v.NumFormat.Digits));
+    format[5] += tab + QString::number(int(v.NumFormat.Format));
+    format[6] += tab + QString::number(int(v.HAlignment));
+  }
+  format.prepend(QStringLiteral(";;") + Description);
+  format.prepend(Summary);
+  return format;
+}
+
+QStringList NativeFileLines(const QString& Summary, const QString& Description, const std::vector<TVarFileFormat>& Vars,
+                            QStringList GridLines) {
+  const QStringList format = NativeHeaderLines(Summary, Description, Vars);
+  GridLines.insert(0, format.size(), QString());
+  std::move(format.begin(), format.end(), GridLines.begin());
+  return GridLines;
+}
+
+void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, THeaderApply What) {
+  ISheetGrid& grid = Sheet.Grid();
+  TVarFileFormat defaults;
+  defaults.Width = grid.DefaultColWidth();
+  defaults.NumFormat = TNumFormat{Sheet.DefNumberFormat(), Sheet.DefNumberPrecision(), Sheet.DefNumberDigits()};
+  defaults.HAlignment = Sheet.DefHAlignment();
+  const THeaderFormats h = DecodeHeaderSlots(HeaderSlots, Sheet.ColCount() - 1, defaults);
+  for (int c = 1; c <= int(h.Vars.size()); ++c) {
+    const TVarFileFormat& f = h.Vars[size_t(c - 1)];
+    if (What != haLayout) {
+      if (h.TimeFormats) Sheet.SetColTimeFormat(c, f.TimeFormat);
+      if (h.DateTimeFormats) Sheet.SetColDateTimeFormat(c, f.DateTimeFormat);
+      Sheet.SetColNumberFormat(c, f.NumFormat);
+    }
+    if (What == haCellFormats) continue;
+    if (h.Widths) grid.SetColWidths(c, f.Width);
+    if (h.HAlignments) Sheet.SetColHAlignment(c, f.HAlignment);
+  }
+}
+
+std::vector<TVarFileFormat> SheetVarFormats(TSheetModel& Sheet) {
+  const ISheetGrid& grid = Sheet.Grid();
+  std::vector<TVarFileFormat> vars(size_t(std::max(0, Sheet.ColCount() - 1)));
+  for (int c = 1; c < Sheet.ColCount(); ++c) {
+    TVarFileFormat& v = vars[size_t(c - 1)];
+    v.Width = grid.ColWidths(c);
+    v.TimeFormat = Sheet.GetColTimeFormat(c);
+    v.DateTimeFormat = Sheet.GetColDateTimeFormat(c);
+    v.NumFormat = Sheet.GetColNumberFormat(c);
+    v.HAlignment = Sheet.GetColHAlignment(c);
+  }
+  return vars;
+}
