@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/DateTimeUtil.h"
+#include "platform/LineScan.h"
 #include "platform/MathUtil.h"
 #include "platform/TextCodec.h"
 
@@ -321,7 +322,7 @@ QStringList SplitSheetText(const QString& Text) {
   for (qsizetype i = 0; i <= n; ++i) {
     const char16_t c = i < n ? Text[i].unicode() : u'\n';
     if (i == start) own = c == u';';
-    if (c != u'\r' && c != u'\n') {
+    if (!IsLineBreak(c)) {
       if (!own) quotes.Feed(c);
       continue;
     }
@@ -340,7 +341,7 @@ QStringList SplitSheetText(const QString& Text) {
     }
     records << std::move(record);
     quotes = TCommaQuotes();
-    if (c == u'\r' && i + 1 < n && Text[i + 1] == u'\n') ++i;
+    if (i < n) i = SkipLineBreak(Text.constData() + i, Text.constData() + n) - Text.constData() - 1;
     start = i + 1;
   }
   return spans ? records : SplitLines(Text);

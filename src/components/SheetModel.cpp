@@ -944,7 +944,7 @@ void TSheetModel::ApplyColRowTagsChanged(int OldTaggedColCount, int OldTaggedRow
   FGrid.ColRowTagsChanged(OldTaggedColCount, OldTaggedRowCount, SheetSizeChanged);
 }
 
-// ---- text layouts ----
+// ---- fields, and whole sheets for the codec ----
 
 int TSheetModel::CountFields(const QString& Line, QChar Separator) const {
   return static_cast<int>(std::min<qsizetype>(Line.count(Separator) + 1, INT_MAX));
