@@ -269,7 +269,7 @@ class TSheetModel {
   void SetSearchRange(const TSearchRange& Range);
   bool FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count);
 
-  // ---- clip lines ----
+  // ---- the save layout and clip lines ----
   TFileFormat SaveFormat() const { return FSaveFormat; }
   void SetSaveFormat(TFileFormat Value);
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
