@@ -9,6 +9,7 @@
 
 #include "platform/DateTimeUtil.h"
 #include "platform/MemoryInfo.h"
+#include "platform/SideBySide.h"
 
 static_assert(sizeof(TSheetCell) <= 16, "a data cell takes at most 16 bytes");
 // The block's zero bytes are empty cells, and cells are moved by copying their bytes.
@@ -59,39 +60,45 @@ void TSheetCells::SetDefaultFormats(const QString& ADateTimeFormat, const TNumFo
 
 // ---- text pool ----
 
-const QString& TSheetCells::TextOf(const TSheetCell& Cell) const {
+const QString& TSheetCells::PoolText(uint32_t Slot) const {
   static const QString empty;
-  return Cell.TextSlot ? m_texts[Cell.TextSlot - 1] : empty;
+  return Slot ? m_texts[Slot - 1] : empty;
 }
 
-void TSheetCells::PutText(TSheetCell& Cell, const QString& AText) {
+void TSheetCells::PutPoolText(uint32_t& Slot, const QString& AText) {
   if (AText.isEmpty()) {
-    DropText(Cell);
+    DropPoolText(Slot);
     return;
   }
-  if (!Cell.TextSlot) {
+  if (!Slot) {
     if (!m_freeSlots.empty()) {
-      Cell.TextSlot = m_freeSlots.back();
+      Slot = m_freeSlots.back();
       m_freeSlots.pop_back();
     } else {
       m_texts.emplace_back();
-      Cell.TextSlot = static_cast<uint32_t>(m_texts.size());
+      Slot = static_cast<uint32_t>(m_texts.size());
     }
   }
-  m_texts[Cell.TextSlot - 1] = AText;
+  m_texts[Slot - 1] = AText;
 }
 
-void TSheetCells::DropText(TSheetCell& Cell) {
-  if (!Cell.TextSlot) return;
-  m_texts[Cell.TextSlot - 1] = QString();
-  m_freeSlots.push_back(Cell.TextSlot);
-  Cell.TextSlot = 0;
+void TSheetCells::DropPoolText(uint32_t& Slot) {
+  if (!Slot) return;
+  m_texts[Slot - 1] = QString();
+  m_freeSlots.push_back(Slot);
+  Slot = 0;
   // The pool empties with the last text, so a cleared sheet keeps no slots.
   if (m_freeSlots.size() == m_texts.size()) {
     m_texts.clear();
     m_freeSlots.clear();
   }
 }
+
+const QString& TSheetCells::TextOf(const TSheetCell& Cell) const { return PoolText(Cell.TextSlot); }
+
+void TSheetCells::PutText(TSheetCell& Cell, const QString& AText) { PutPoolText(Cell.TextSlot, AText); }
+
+void TSheetCells::DropText(TSheetCell& Cell) { DropPoolText(Cell.TextSlot); }
 
 void TSheetCells::DropTexts(TSheetCell* Cells, size_t From, size_t To) {
   for (size_t i = From; i < To; ++i) DropText(Cells[i]);
@@ -120,7 +127,10 @@ void TSheetCells::Resize(int Cols, int Rows) {
   Rows = std::max(Rows, 0);
   const size_t oldWidth = Width();
   const size_t width = Cols > 0 ? size_t(Cols - 1) : 0;
-  for (int r = Rows; r < RowCount(); ++r) DropTexts(RowCells(r), 0, oldWidth);
+  for (int r = Rows; r < RowCount(); ++r) {
+    DropTexts(RowCells(r), 0, oldWidth);
+    DropPoolText(m_rows[r].HeaderSlot);
+  }
   if (width < oldWidth)
     for (int r = 0; r < std::min(Rows, RowCount()); ++r) DropTexts(RowCells(r), width, oldWidth);
   const int oldRows = RowCount();
@@ -156,7 +166,7 @@ void TSheetCells::Resize(int Cols, int Rows) {
 }
 
 QString TSheetCells::Text(int ACol, int ARow) const {
-  if (ACol == 0) return m_rows[ARow].Header;
+  if (ACol == 0) return PoolText(m_rows[ARow].HeaderSlot);
   if (ARow == 0) return m_names[ACol];
   const TSheetCell& cell = CellAt(ACol, ARow);
   if (cell.Kind == ckText) return TextOf(cell);
@@ -165,7 +175,7 @@ QString TSheetCells::Text(int ACol, int ARow) const {
 
 void TSheetCells::SetText(int ACol, int ARow, const QString& Value) {
   if (ACol == 0)
-    m_rows[ARow].Header = Value;
+    PutPoolText(m_rows[ARow].HeaderSlot, Value);
   else if (ARow == 0)
     m_names[ACol] = Value;
   else
@@ -200,9 +210,26 @@ bool TSheetCells::MoveCols(int From, int Count, int To) {
   return true;
 }
 
-// In place (GridLines::Permute): sorting many cases needs no second array of rows.
+// The rows are gathered into a scratch room and copied back, as GridLines::Permute does; a row is
+// eight bytes that need no moving with care, so a million of them are gathered on threads.
 bool TSheetCells::PermuteRows(int From, const std::vector<int>& Order) {
-  return From >= 1 && GridLines::Permute(m_rows, From, Order);
+  static_assert(std::is_trivially_copyable_v<TRow>);
+  if (From < 1 || !GridLines::IsPermutation(From, Order, RowCount())) return false;
+  const size_t n = Order.size();
+  TScratchRoom<TRow> room(n);
+  TRow* const moved = room.data();
+  SplitAmongThreads(0, n, SheetThreadCount(qint64(n)), [&](size_t A, size_t B) {
+    for (size_t k = A; k < B; ++k) std::construct_at(moved + k, m_rows[size_t(Order[k])]);
+  });
+  std::copy(moved, moved + n, m_rows.begin() + From);
+  return true;
+}
+
+std::vector<std::pair<int, QString>> TSheetCells::CaseHeaders(int From, int To) const {
+  std::vector<std::pair<int, QString>> headers;
+  for (int r = std::max(From, 0); r <= To && r < RowCount(); ++r)
+    if (const uint32_t slot = m_rows[size_t(r)].HeaderSlot) headers.emplace_back(r, m_texts[slot - 1]);
+  return headers;
 }
 
 bool TSheetCells::PermuteCols(int From, const std::vector<int>& Order) {
@@ -309,7 +336,7 @@ void TSheetCells::SwapCells(TSheetCells& Other) noexcept {
 }
 
 void TSheetCells::Clear() {
-  for (TRow& row : m_rows) row.Header.clear();
+  for (TRow& row : m_rows) row.HeaderSlot = 0;
   m_cells.Clear();
   for (QString& name : m_names) name.clear();
   for (auto& attrs : m_attrs) attrs.reset();

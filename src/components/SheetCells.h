@@ -18,6 +18,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "components/SheetCore.h"
@@ -90,8 +91,12 @@ class TSheetCells final : public TGridCells {
   // Names and attributes travel with their columns, case headers with their rows.
   bool MoveRows(int From, int Count, int To) override;
   bool MoveCols(int From, int Count, int To) override;
+  // Many cases are gathered on threads.
   bool PermuteRows(int From, const std::vector<int>& Order) override;
   bool PermuteCols(int From, const std::vector<int>& Order) override;
+
+  // The case headers of rows From to To that are not empty, with their rows, in row order.
+  std::vector<std::pair<int, QString>> CaseHeaders(int From, int To) const;
 
   // ---- data cells ----
 
@@ -142,9 +147,11 @@ class TSheetCells final : public TGridCells {
   const TColCell& FormatsOf(int ACol) const;
 
  private:
+  // Eight bytes: case headers are few, so theirs are pool texts as text cells' are, and a sort
+  // of many cases moves little more than the rows' places.
   struct TRow {
-    QString Header;      // column 0
-    uint32_t Place = 0;  // where its cells (columns 1 .. ColCount - 1) start in m_cells, in rows
+    uint32_t Place = 0;       // where its cells (columns 1 .. ColCount - 1) start in m_cells, in rows
+    uint32_t HeaderSlot = 0;  // column 0: its text's pool slot + 1; 0 for none
   };
 
   size_t Width() const { return ColCount() > 0 ? size_t(ColCount() - 1) : 0; }
@@ -154,6 +161,10 @@ class TSheetCells final : public TGridCells {
   const TSheetCell& CellAt(int ACol, int ARow) const { return RowCells(ARow)[ACol - 1]; }
   // Lays the rows out anew in row order with Width cells each, no place left unused.
   void Relayout(int Cols, int Rows);
+  const QString& PoolText(uint32_t Slot) const;
+  // Stores AText in Slot's pool text (an empty one frees the slot).
+  void PutPoolText(uint32_t& Slot, const QString& AText);
+  void DropPoolText(uint32_t& Slot);
   const QString& TextOf(const TSheetCell& Cell) const;
   void PutText(TSheetCell& Cell, const QString& AText);
   void DropText(TSheetCell& Cell);
@@ -164,7 +175,7 @@ class TSheetCells final : public TGridCells {
   std::vector<uint32_t> m_freePlaces;                 // places of rows cut off
   std::vector<QString> m_names;                       // row 0; [0] unused (the corner is m_rows[0])
   std::vector<std::unique_ptr<TColCell>> m_attrs;     // per column; [0] always null
-  std::vector<QString> m_texts;                       // the text pool
+  std::vector<QString> m_texts;                       // the text pool: text cells and case headers
   std::vector<uint32_t> m_freeSlots;                  // pool slots (+ 1) no cell uses
   TColCell m_defaults;
 };

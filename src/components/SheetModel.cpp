@@ -1302,22 +1302,37 @@ namespace {
 
 // Sorts the N words by their upper halves, equal ones keeping their order: counting sorts of 11,
 // 11 and 10 bits, lowest first, between Words and Other. Three linear passes over a million words
-// take a fraction of a comparison sort's time; a digit that all words share is skipped. Returns
-// the one of the two that holds the sorted words.
+// take a fraction of a comparison sort's time; a digit that all words share is skipped. Each pass
+// runs on threads, a thread per consecutive part: the parts' counts are laid out bucket by bucket,
+// part after part, so every part writes its words where they go in order and equal ones keep it.
+// Returns the one of the two that holds the sorted words.
 uint64_t* SortByUpperHalves(uint64_t* Words, uint64_t* Other, size_t N) {
   constexpr int kDigitBits = 11;
   constexpr size_t kBuckets = size_t(1) << kDigitBits;
   constexpr int kDigits = 3;
-  std::vector<size_t> counts(kDigits * kBuckets);
+  if (N == 0) return Words;
   auto digit = [](uint64_t w, int d) { return size_t(w >> (32 + kDigitBits * d)) & (kBuckets - 1); };
-  for (size_t k = 0; k < N; ++k)
-    for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + digit(Words[k], d)];
+  const size_t threads = SheetThreadCount(qint64(N));
+  const size_t per = (N + threads - 1) / threads;
+  const size_t parts = (N + per - 1) / per;
+  std::vector<size_t> counts(parts * kBuckets);
   for (int d = 0; d < kDigits; ++d) {
-    size_t* c = counts.data() + d * kBuckets;
-    if (c[digit(Words[0], d)] == N) continue;
+    RunParts(parts, parts > 1, [&](size_t t) {
+      size_t* c = counts.data() + t * kBuckets;
+      std::fill(c, c + kBuckets, size_t(0));
+      for (size_t k = t * per, e = std::min(N, k + per); k < e; ++k) ++c[digit(Words[k], d)];
+    });
+    const size_t shared = digit(Words[0], d);
+    size_t withShared = 0;
+    for (size_t t = 0; t < parts; ++t) withShared += counts[t * kBuckets + shared];
+    if (withShared == N) continue;
     size_t at = 0;
-    for (size_t b = 0; b < kBuckets; ++b) at += std::exchange(c[b], at);
-    for (size_t k = 0; k < N; ++k) Other[c[digit(Words[k], d)]++] = Words[k];
+    for (size_t b = 0; b < kBuckets; ++b)
+      for (size_t t = 0; t < parts; ++t) at += std::exchange(counts[t * kBuckets + b], at);
+    RunParts(parts, parts > 1, [&](size_t t) {
+      size_t* c = counts.data() + t * kBuckets;
+      for (size_t k = t * per, e = std::min(N, k + per); k < e; ++k) Other[c[digit(Words[k], d)]++] = Words[k];
+    });
     std::swap(Words, Other);
   }
   return Words;
@@ -1346,8 +1361,7 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
   // kept: a copy of every row's would cost a sort of many cases more than the sort itself.
   auto undo = std::make_unique<TUndoItem>(TGridRect{0, FromRow, ColCount() - 1, ToRow}, ukSort);
   undo->Buffer = std::make_unique<TBufferStringGrid>();
-  for (int r = FromRow; r <= ToRow; ++r)
-    if (QString h = FCells.Text(0, r); !h.isEmpty()) undo->CaseHeaders.emplace_back(r, std::move(h));
+  undo->CaseHeaders = FCells.CaseHeaders(FromRow, ToRow);
   // Everything the sort needs is made before a row moves, and the undo is taken after: memory
   // running out on the way leaves the rows and the last undo as they were.
   const int n = ToRow - FromRow + 1;

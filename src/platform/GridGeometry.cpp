@@ -7,25 +7,48 @@ void TLineSizes::SetLineWidth(int Width) {
   Rebuild();
 }
 
+void TLineSizes::StoreSizes() {
+  if (!Uniform() || m_count == 0) return;
+  m_sizes.assign(size_t(m_count), m_uniform);
+  Rebuild();
+}
+
 void TLineSizes::Resize(int Count, int Size) {
-  m_sizes.resize(std::max(Count, 0), std::max(Size, 0));
+  Count = std::max(Count, 0);
+  Size = std::max(Size, 0);
+  if (Uniform() && (m_count == 0 || Count <= m_count || Size == m_uniform)) {
+    if (m_count == 0) m_uniform = Size;
+    m_count = Count;
+    return;
+  }
+  StoreSizes();
+  m_sizes.resize(size_t(Count), Size);
+  m_count = Count;
   Rebuild();
 }
 
 void TLineSizes::Fill(int Size) {
-  std::fill(m_sizes.begin(), m_sizes.end(), std::max(Size, 0));
-  Rebuild();
+  m_uniform = std::max(Size, 0);
+  std::vector<int>().swap(m_sizes);
+  std::vector<qint64>().swap(m_tree);
 }
 
 void TLineSizes::Set(int i, int Size) {
+  Size = std::max(Size, 0);
+  if (Uniform()) {
+    if (Size == m_uniform) return;
+    StoreSizes();
+  }
   const int before = Extent(i);
-  m_sizes[i] = std::max(Size, 0);
+  m_sizes[i] = Size;
   const qint64 delta = Extent(i) - before;
   if (delta == 0) return;
   for (int k = i + 1; k <= Count(); k += k & -k) m_tree[k] += delta;
 }
 
 bool TLineSizes::Move(int From, int Count, int To) {
+  if (Uniform())
+    return Count > 0 && From >= 0 && To >= 0 && From + Count <= m_count && To + Count <= m_count && From != To;
   if (!GridLines::MoveBlock(m_sizes, From, Count, To)) return false;
   Rebuild();
   return true;
@@ -33,6 +56,7 @@ bool TLineSizes::Move(int From, int Count, int To) {
 
 bool TLineSizes::Permute(int From, const std::vector<int>& Order) {
   // Lines all of one size, as a sorted sheet's cases mostly are, stay as they are.
+  if (Uniform()) return GridLines::IsPermutation(From, Order, Count());
   const auto first = m_sizes.begin() + std::clamp(From, 0, Count());
   const auto last = first + std::min<std::ptrdiff_t>(std::ptrdiff_t(Order.size()), m_sizes.end() - first);
   if (first != last && std::all_of(first, last, [&](int Size) { return Size == *first; }))
@@ -43,6 +67,10 @@ bool TLineSizes::Permute(int From, const std::vector<int>& Order) {
 }
 
 void TLineSizes::Rebuild() {
+  if (Uniform()) {
+    std::vector<qint64>().swap(m_tree);
+    return;
+  }
   const int n = Count();
   m_tree.assign(n + 1, 0);
   for (int k = 1; k <= n; ++k) {
@@ -53,6 +81,7 @@ void TLineSizes::Rebuild() {
 }
 
 qint64 TLineSizes::Prefix(int i) const {
+  if (Uniform()) return qint64(std::clamp(i, 0, Count())) * (m_uniform > 0 ? m_uniform + m_line : 0);
   qint64 sum = 0;
   for (int k = std::clamp(i, 0, Count()); k > 0; k -= k & -k) sum += m_tree[k];
   return sum;
@@ -68,6 +97,10 @@ int HighBit(int n) {
 
 int TLineSizes::IndexAt(qint64 Offset) const {
   if (Offset < 0) return 0;
+  if (Uniform()) {
+    const qint64 extent = m_uniform > 0 ? m_uniform + m_line : 0;
+    return extent > 0 ? int(std::min<qint64>(Offset / extent, Count())) : Count();
+  }
   // the most lines whose extents add up to at most Offset
   int pos = 0;
   qint64 rest = Offset;
@@ -81,6 +114,10 @@ int TLineSizes::IndexAt(qint64 Offset) const {
 
 int TLineSizes::FirstFrom(qint64 Offset) const {
   if (Offset <= 0) return 0;
+  if (Uniform()) {
+    const qint64 extent = m_uniform > 0 ? m_uniform + m_line : 0;
+    return extent > 0 ? int(std::min<qint64>((Offset + extent - 1) / extent, Count())) : Count();
+  }
   int pos = 0;
   qint64 rest = Offset;
   for (int step = HighBit(Count()); step > 0; step /= 2)
@@ -94,7 +131,7 @@ int TLineSizes::FirstFrom(qint64 Offset) const {
 int TLineSizes::NextShown(int i) const {
   if (i < 0) i = 0;
   if (i >= Count()) return -1;
-  if (m_sizes[i] > 0) return i;
+  if (Size(i) > 0) return i;
   const int j = IndexAt(Prefix(i));
   return j < Count() ? j : -1;
 }
@@ -102,7 +139,7 @@ int TLineSizes::NextShown(int i) const {
 int TLineSizes::PrevShown(int i) const {
   if (i >= Count()) i = Count() - 1;
   if (i < 0) return -1;
-  if (m_sizes[i] > 0) return i;
+  if (Size(i) > 0) return i;
   const qint64 p = Prefix(i);
   if (p == 0) return -1;
   return IndexAt(p - 1);

@@ -12,12 +12,13 @@
 // The sizes of the lines of one axis (columns or rows) with their running pixel offsets, so that
 // the line at a pixel, the pixel of a line and the next shown line are found in logarithmic time
 // however many lines are hidden (size 0). A shown line takes its size plus the grid line; a
-// hidden one takes nothing.
+// hidden one takes nothing. While every line has one size, as the cases of a sheet just opened
+// do, no size is stored per line: a million cases cost nothing here until one is sized or hidden.
 class TLineSizes {
  public:
-  int Count() const { return static_cast<int>(m_sizes.size()); }
-  int Size(int i) const { return m_sizes[i]; }
-  int Extent(int i) const { return m_sizes[i] > 0 ? m_sizes[i] + m_line : 0; }
+  int Count() const { return m_count; }
+  int Size(int i) const { return m_sizes.empty() ? m_uniform : m_sizes[i]; }
+  int Extent(int i) const { return Size(i) > 0 ? Size(i) + m_line : 0; }
   void SetLineWidth(int Width);
   void Resize(int Count, int Size);
   void Set(int i, int Size);
@@ -35,9 +36,14 @@ class TLineSizes {
   int PrevShown(int i) const;
 
  private:
+  bool Uniform() const { return m_sizes.empty(); }
+  // Stores every line's size, for a line about to differ from the others.
+  void StoreSizes();
   void Rebuild();
-  std::vector<int> m_sizes;
-  std::vector<qint64> m_tree;  // Fenwick tree of the extents, 1-based
+  int m_count = 0;
+  int m_uniform = 0;           // every line's size while m_sizes is empty
+  std::vector<int> m_sizes;    // empty while all lines have one size
+  std::vector<qint64> m_tree;  // Fenwick tree of the extents, 1-based; empty with m_sizes
   int m_line = 1;
 };
 

@@ -176,6 +176,29 @@ TEST_F(SheetCells, ResizingKeepsCellsAndDropsWhatIsCutOff) {
   EXPECT_EQ(s.FindColCell(2), nullptr);
 }
 
+// Case headers live in the text pool beside the text cells: dropping the last text cell keeps the
+// headers, setting one empty frees it, and Clear empties them all.
+TEST_F(SheetCells, CaseHeadersShareThePoolWithTexts) {
+  s.SetText(0, 1, QStringLiteral("first"));
+  s.StoreText(1, 2, QStringLiteral("cell"));
+  s.SetText(0, 3, QStringLiteral("third"));
+  s.SetText(0, 4, QStringLiteral("gone"));
+  s.SetText(0, 4, QString());
+  s.ClearCell(1, 2);
+  EXPECT_EQ(s.Text(0, 1), QStringLiteral("first"));
+  EXPECT_EQ(s.Text(0, 3), QStringLiteral("third"));
+  EXPECT_TRUE(s.Text(0, 4).isEmpty());
+  const std::vector<std::pair<int, QString>> headers{{1, QStringLiteral("first")}, {3, QStringLiteral("third")}};
+  EXPECT_EQ(s.CaseHeaders(0, s.RowCount() - 1), headers);
+  EXPECT_EQ(s.CaseHeaders(2, 3), (std::vector<std::pair<int, QString>>{{3, QStringLiteral("third")}}));
+  s.StoreText(2, 1, QStringLiteral("later"));
+  EXPECT_EQ(s.Text(0, 1), QStringLiteral("first"));
+  EXPECT_EQ(s.Text(2, 1), QStringLiteral("later"));
+  s.Clear();
+  EXPECT_TRUE(s.CaseHeaders(0, s.RowCount() - 1).empty());
+  EXPECT_TRUE(s.Text(0, 3).isEmpty());
+}
+
 // Rows cut off and added again, after the rows were reordered: each row keeps its own cells, a
 // new row starts empty, and a new width keeps every row's cells in their columns.
 TEST_F(SheetCells, RowsKeepTheirCellsThroughReorderingAndResizing) {

@@ -204,7 +204,9 @@ TEST_F(SheetSearch, NumberKeysSortByTheirFullValue) {
 }
 
 // Thousands of cases against the plain order of doubles, both ways: keys of every magnitude and
-// sign, keys in one binade (their leading bits all alike), and few distinct keys (long ties).
+// sign, keys in one binade (their leading bits all alike), and few distinct keys (long ties). With
+// the splits lowered the keys are sorted and the rows gathered in parts on threads: ties must keep
+// their order across the parts, and case headers (every seventh case is tagged) go with their cases.
 TEST_F(SheetSearch, ManyNumberKeysSortAsThePlainOrder) {
   constexpr int n = 5000;
   std::mt19937 rng(5);
@@ -215,15 +217,31 @@ TEST_F(SheetSearch, ManyNumberKeysSortAsThePlainOrder) {
       {"one binade", [&] { return 1 + unit(rng); }},
       {"few distinct", [&] { return few(rng) - 3.5; }},
   };
-  for (const auto& [name, draw] : kinds)
-    for (const TSortDirection dir : {sdAscending, sdDescending}) {
-      std::vector<double> keys(n);
-      for (double& k : keys) k = draw();
-      StoreKeys(keys);
-      s.SetSortDirection(dir);
-      s.SortRows(1, 1, n);
-      EXPECT_EQ(CasesOutOfOrder(keys, dir), 0) << name << (dir == sdAscending ? " up" : " down");
-    }
+  const TSheetSplit usual = SheetSplit();
+  for (const qint64 splitCells : {usual.Cells, qint64(1)}) {
+    SheetSplit().Cells = splitCells;
+    for (const auto& [name, draw] : kinds)
+      for (const TSortDirection dir : {sdAscending, sdDescending}) {
+        std::vector<double> keys(n);
+        for (double& k : keys) k = draw();
+        StoreKeys(keys);
+        for (int r = 1; r <= n; r += 7) s.TagRow(r);
+        s.SetSortDirection(dir);
+        s.SortRows(1, 1, n);
+        const std::string what = std::string(name) + (dir == sdAscending ? " up" : " down") +
+                                 (splitCells == 1 ? " in parts" : "");
+        EXPECT_EQ(CasesOutOfOrder(keys, dir), 0) << what;
+        int headersAway = 0;
+        for (int r = 1; r <= n; ++r) {
+          double first = 0;
+          s.GetNumber(2, r, first);
+          const int row = int(first);
+          headersAway += s.Cells(0, r) != (row % 7 == 1 ? kMark : QString());
+        }
+        EXPECT_EQ(headersAway, 0) << what;
+      }
+  }
+  SheetSplit() = usual;
 }
 
 // A column long enough to be read in parts on threads: every part's keys count, and a text in

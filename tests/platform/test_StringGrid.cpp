@@ -191,6 +191,23 @@ TEST(LineSizes, OffsetsMatchAPlainWalk) {
   ls.Resize(0, 0);
   ls.Resize(5, 0);
   check();
+  // lines of one size, grown, moved and set to the size they have, then given other sizes
+  sizes.assign(50, 7);
+  ls.Fill(7);
+  ls.Resize(50, 7);
+  ls.Set(4, 7);
+  EXPECT_TRUE(ls.Move(3, 4, 10));
+  EXPECT_FALSE(ls.Move(3, 4, 47));
+  EXPECT_TRUE(ls.Permute(1, {2, 1, 3}));
+  check();
+  sizes.resize(60, 12);
+  ls.Resize(60, 12);
+  check();
+  sizes.resize(55);
+  sizes[54] = 0;
+  ls.Resize(55, 3);
+  ls.Set(54, 0);
+  check();
 }
 
 TEST(StringGrid, HiddenLinesTakeNoRoomAndTheEndStaysInView) {

@@ -1,0 +1,211 @@
+#pragma once
+// What bench_open and bench_save share: the data files they read, made once per run in a
+// temporary folder, and the peers, each a script run in its own process.
+//  - pandas (Debian's python3-pandas, run by /usr/bin/python3): read_csv, to_csv, sort_values;
+//  - R's data.table (Debian's r-cran-data.table, run by /usr/bin/Rscript, its own thread count):
+//    fread, fwrite, setorder.
+// Peers are timed inside their own process (start-up, import and the untimed read left out);
+// bench/setup.sh installs them.
+// Two files of each size, in the tab and the comma layout: "own", numbers of mixed magnitudes and
+// lengths with CR LF line ends, and "perf", rows of measurements with four decimals, LF line ends.
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+
+#include "BenchRounds.h"
+
+namespace benchpeers {
+
+using benchrounds::TRun;
+
+inline constexpr int kCols = 20;
+
+inline QTemporaryDir& WorkDir() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+enum TFormat { fmOwn, fmPerf };
+enum TLayout { lyTab, lyComma };
+
+inline const char* FormatName(TFormat F) { return F == fmOwn ? "own" : "perf"; }
+inline const char* LayoutName(TLayout L) { return L == lyTab ? "tab" : "comma"; }
+inline char Separator(TLayout L) { return L == lyTab ? '\t' : ','; }
+
+// The data file of Rows cases, made once: a names line and Rows lines of numbers.
+inline QString DataFile(int Rows, TFormat Format, TLayout Layout) {
+  static std::map<std::tuple<int, int, int>, QString> made;
+  const auto id = std::make_tuple(Rows, int(Format), int(Layout));
+  auto it = made.find(id);
+  if (it != made.end()) return it->second;
+  const QString p = WorkDir().filePath(QStringLiteral("%1%2.%3")
+                                           .arg(QLatin1String(FormatName(Format)))
+                                           .arg(Rows)
+                                           .arg(Layout == lyTab ? QStringLiteral("tsv") : QStringLiteral("csv")));
+  QFile f(p);
+  bool ok = f.open(QIODevice::WriteOnly);
+  const char sep = Separator(Layout);
+  const char* eol = Format == fmOwn ? "\r\n" : "\n";
+  QByteArray text;
+  for (int c = 1; c <= kCols; ++c) text += (c > 1 ? QByteArray(1, sep) : QByteArray()) + "V" + QByteArray::number(c);
+  text += eol;
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<double> mant(0.0, 1.0);
+  std::uniform_int_distribution<int> mag(Format == fmOwn ? -3 : 0, Format == fmOwn ? 4 : 3);
+  int k = 0;
+  char buf[64];
+  for (int r = 0; r < Rows && ok; ++r) {
+    for (int c = 0; c < kCols; ++c, ++k) {
+      if (c) text += sep;
+      const double v = mant(rng) * std::pow(10.0, mag(rng));
+      if (Format == fmOwn) {
+        text += QByteArray::number(v, 'g', 3 + k % 6);
+      } else {
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+        text.append(buf, res.ptr - buf);
+      }
+    }
+    text += eol;
+    if (text.size() > (1 << 20)) {
+      ok = f.write(text) == text.size();
+      text.clear();
+    }
+  }
+  ok = ok && f.write(text) == text.size();
+  return made[id] = ok ? p : QString();
+}
+
+// ---- the peers, each a script run in its own process ----
+
+// Each prints one line: seconds, rows, columns, a memory figure in bytes (the process's peak for
+// a read, what a save added to the process's resident memory), its thread count. The sort is
+// timed after a sort of a few rows, so that the peer's set-up on its first call is left out.
+inline const char* const kPandasScript = R"(import sys, time
+def status(key):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(key):
+                return float(line.split()[1]) * 1024
+    return 0.0
+def main():
+    import pandas
+    job, path, sep = sys.argv[1], sys.argv[2], "\t" if sys.argv[3] == "tab" else ","
+    mem = 0.0
+    if job == "read":
+        t = time.perf_counter()
+        df = pandas.read_csv(path, sep=sep)
+        t = time.perf_counter() - t
+        mem = status("VmHWM:")
+    else:
+        df = pandas.read_csv(path, sep=sep)
+        if job == "save":
+            with open("/proc/self/clear_refs", "w") as f:
+                f.write("5")
+            before = status("VmRSS:")
+            t = time.perf_counter()
+            df.to_csv(sys.argv[4], sep=sep, index=False)
+            t = time.perf_counter() - t
+            mem = status("VmHWM:") - before
+        else:
+            df.head(10).sort_values(df.columns[1], kind="stable")
+            t = time.perf_counter()
+            df = df.sort_values(df.columns[1], kind="stable")
+            t = time.perf_counter() - t
+    print(t, df.shape[0], df.shape[1], mem, 1)
+main()
+)";
+
+inline const char* const kDataTableScript = R"(suppressMessages(library(data.table))
+a <- commandArgs(trailingOnly = TRUE)
+status <- function(key) {
+  l <- grep(paste0("^", key), readLines("/proc/self/status"), value = TRUE)
+  as.numeric(sub("^\\S+\\s+(\\d+).*$", "\\1", l)) * 1024
+}
+now <- function() as.numeric(Sys.time())
+sep <- if (a[3] == "tab") "\t" else ","
+mem <- 0
+if (a[1] == "read") {
+  t <- now()
+  d <- fread(a[2], sep = sep)
+  t <- now() - t
+  mem <- status("VmHWM:")
+} else {
+  d <- fread(a[2], sep = sep)
+  if (a[1] == "save") {
+    invisible(gc())
+    writeLines("5", "/proc/self/clear_refs")
+    before <- status("VmRSS:")
+    t <- now()
+    fwrite(d, a[4], sep = sep)
+    t <- now() - t
+    mem <- status("VmHWM:") - before
+  } else {
+    w <- d[1:10]
+    setorderv(w, names(w)[2])
+    t <- now()
+    setorderv(d, names(d)[2])
+    t <- now() - t
+  }
+}
+cat(format(t, digits = 9), nrow(d), ncol(d), format(mem, scientific = FALSE), getDTthreads(), "\n")
+)";
+
+struct TPeer {
+  const char* name;
+  const char* program;  // the interpreter
+  const char* probe;    // arguments that fail unless the library loads
+  const char* script;
+  const char* file;
+  const char* package;  // the Debian package that brings it
+};
+
+inline const TPeer kPandas{"pandas", "/usr/bin/python3", "-c 'import pandas'", kPandasScript, "peer.py", "python3-pandas"};
+inline const TPeer kDataTable{"datatable", "/usr/bin/Rscript", "-e 'library(data.table)'", kDataTableScript, "peer.R",
+                       "r-cran-data.table"};
+
+// Empty when the peer runs here, else what to install.
+inline std::string PeerMissing(const TPeer& P) {
+  static std::map<std::string, bool> known;
+  auto it = known.find(P.name);
+  if (it == known.end()) {
+    const std::string probe = std::string(P.program) + " " + P.probe + " >/dev/null 2>&1";
+    it = known.emplace(P.name, std::system(probe.c_str()) == 0).first;
+  }
+  return it->second ? std::string() : std::string(P.package) + " (bench/setup.sh installs it)";
+}
+
+// One job of a peer on a file: "read", "save" (to Out) or "sort"; checks the table's shape.
+inline TRun RunPeer(const TPeer& P, const char* Job, const QString& Path, TLayout Layout, int Rows,
+             const QString& Out = QString()) {
+  const QString script = WorkDir().filePath(QLatin1String(P.file));
+  if (!QFile::exists(script)) {
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly) || f.write(P.script) != qint64(std::strlen(P.script))) return {};
+  }
+  // The files are the benchmark's own, in its temporary folder: no quote inside their names.
+  QString cmd = QStringLiteral("%1 '%2' %3 '%4' %5")
+                    .arg(QLatin1String(P.program), script, QLatin1String(Job), Path, QLatin1String(LayoutName(Layout)));
+  if (!Out.isEmpty()) cmd += QStringLiteral(" '%1'").arg(Out);
+  FILE* p = popen(cmd.toStdString().c_str(), "r");
+  if (!p) return {};
+  TRun r;
+  int rows = 0, cols = 0;
+  const int got = fscanf(p, "%lf %d %d %lf %d", &r.seconds, &rows, &cols, &r.memory, &r.threads);
+  // Read to the end: a peer still writing into a closed pipe fails.
+  while (std::fgetc(p) != EOF) {
+  }
+  const int rc = pclose(p);
+  r.ok = got == 5 && rc == 0 && rows == Rows && cols == kCols;
+  return r;
+}
+
+}  // namespace benchpeers
