@@ -322,17 +322,28 @@ TSheetBytes::TSheetBytes(const TByteSource& Source, qsizetype BlockBytes)
     FOtherLines << found[i].Headers;
   }
   // Only a double quote can make a field of several lines.
-  if (std::any_of(found.begin(), found.end(), [](const TFound& f) { return f.Quotes; })) ReadCommaRecords(textStart);
+  if (std::any_of(found.begin(), found.end(), [](const TFound& f) { return f.Quotes; }))
+    ReadCommaRecords(textStart, parts);
 }
 
-void TSheetBytes::ReadCommaRecords(qint64 From) {
+void TSheetBytes::ReadCommaRecords(qint64 From, size_t Parts) {
   if (FFirstPos < 0) return;
   qint64 records = 0, firstPos = -1, firstSize = 0;
   QStringList other;
   bool taken[HeaderSlotCount] = {};
   bool comma = true, spanned = false;
-  const bool closed = ScanCommaRecords(FSource, From, FSource.Size(), FBlock, FLimit,
+  // The parts start at record starts, about as far apart as the line parts would.
+  const qint64 size = FSource.Size();
+  std::vector<TPart> parts{TPart{From, size, 0, 0}};
+  const auto partStart = [&](size_t I) { return size / qint64(Parts) * qint64(I); };
+  const bool closed = ScanCommaRecords(FSource, From, size, FBlock, FLimit,
                                        [&](qint64 At, const QByteArray& Record, bool Spans) {
+                                         if (parts.size() < Parts && At > parts.back().From &&
+                                             At >= partStart(parts.size())) {
+                                           parts.back().To = At;
+                                           parts.back().Lines = records - parts.back().Line;
+                                           parts.push_back(TPart{At, size, records, 0});
+                                         }
                                          if (Record.isEmpty()) return true;
                                          if (Record.front() == ';') {
                                            // Only the topmost header line of each kind is kept.
@@ -355,7 +366,8 @@ void TSheetBytes::ReadCommaRecords(qint64 From) {
   // A quote left open to the end is no field: such text reads line by line, as any other.
   if (!comma || !closed || !spanned) return;
   FCommaRecords = true;
-  FParts = {TPart{From, FSource.Size(), 0, records}};
+  parts.back().Lines = records - parts.back().Line;
+  FParts = std::move(parts);
   FLineCount = records;
   FOtherLines = std::move(other);
   FFirstPos = firstPos;
@@ -1465,6 +1477,121 @@ TPasteResult TSheetModel::LoadTabBytes(const TSheetBytes& Text, const QString& F
   return res;
 }
 
+namespace {
+
+// Field(From, End, Doubled) for every field of one comma-text line (or record) as Windows-1252
+// bytes, split as ScanCommaText splits its text: a quoted field comes without its quotes, and
+// Doubled tells that the quotes inside it are still doubled.
+template <class F>
+void ScanCommaBytes(const char* p, const char* end, F&& Field) {
+  // NUL is not a blank here either.
+  auto blank = [](char c) { return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32; };
+  auto find = [&](char c) {
+    const void* at = std::memchr(p, c, size_t(end - p));
+    return at ? static_cast<const char*>(at) : end;
+  };
+  while (p < end && blank(*p)) ++p;
+  while (p < end) {
+    if (*p == '"') {
+      const char* f = ++p;
+      bool doubled = false;
+      for (p = find('"'); p + 1 < end && p[1] == '"'; p = find('"')) {
+        doubled = true;
+        p += 2;
+      }
+      Field(f, p, doubled);
+      if (p < end) ++p;
+    } else {
+      const char* f = p;
+      p = find(',');
+      const char* b = p;
+      while (b > f && blank(b[-1])) --b;
+      Field(f, b, false);
+    }
+    while (p < end && blank(*p)) ++p;
+    if (p < end && *p == ',') {
+      ++p;
+      while (p < end && blank(*p)) ++p;
+    }
+  }
+}
+
+}  // namespace
+
+TPasteResult TSheetModel::LoadCommaBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect,
+                                         int Width) {
+  // The first line is stored from its text, which is read already: a huge one is not read again.
+  TPasteResult res = StoreCommaLine(FirstLine, Rect.Top, Rect.Left);
+  // Plain numbers go straight into their cells; the other fields are decoded where they are found
+  // and stored afterwards, here, by the comma rule.
+  struct TField {
+    int Col, Row;
+    QString Text;
+  };
+  struct TPart {
+    TPasteResult Res = 0;
+    std::vector<TField> Left;
+    std::vector<char> Numbers;
+  };
+  const int sep = PlainNumberSeparatorByte();
+  std::vector<TPart> parts(Text.FParts.size());
+  auto fill = [&](size_t i) {
+    TPart& part = parts[i];
+    const TSheetBytes::TPart from = Text.AfterFirstLine(i);
+    part.Numbers.assign(size_t(ColCount()), 0);
+    qint64 k = from.Line;
+    TMemoryWatch watch;
+    auto line = [&](const char* p, const char* end) {
+      if (!IsGridLine(p, end)) return;
+      const qint64 r = Rect.Top + k++;
+      if (r > Rect.Bottom) return;
+      qsizetype fields = 0;
+      ScanCommaBytes(p, end, [&](const char* f, const char* e, bool doubled) {
+        if (fields++ >= Width) return;
+        const int c = Rect.Left + int(fields - 1);
+        // An empty field leaves the empty cell of the new sheet as it is.
+        if (e == f) return;
+        double v = 0;
+        if (c >= 1 && !doubled && ParsePlainNumberBytes(f, e - f, sep, v) && FCells.PutFreshNumber(c, int(r), v)) {
+          part.Numbers[size_t(c)] = 1;
+          return;
+        }
+        watch.Taking(2 * (e - f) + qint64(sizeof(TField)));
+        QString t = DecodeWin1252(f, e - f);
+        if (doubled) t.replace(QLatin1String("\"\""), QLatin1String("\""));
+        part.Left.push_back(TField{c, int(r), std::move(t)});
+      });
+      if (fields > Width) part.Res |= prExcessFields;
+      if (fields < Width) part.Res |= prMissingFields;
+    };
+    if (Text.FCommaRecords) {
+      // The part starts at a record start: its records are the ones the first reading found.
+      if (!ScanCommaRecords(Text.FSource, from.From, from.To, Text.FBlock, Text.FLimit,
+                            [&](qint64, const QByteArray& Record, bool) {
+                              line(Record.cbegin(), Record.cend());
+                              return true;
+                            }))
+        throw EReadFailed::Changed();
+    } else {
+      std::vector<char> buffer;
+      ScanSourceLines(Text.FSource, from.From, from.To, Text.FBlock, buffer, line);
+    }
+    // Other lines or records than the first reading found: the file was written to in between.
+    if (k - from.Line != from.Lines) throw EReadFailed::Changed();
+  };
+  RunParts(parts.size(), SheetThreadCount(Text.LineCount() * (Rect.Right - Rect.Left + 1)) > 1, fill);
+  for (TPart& part : parts) {
+    res |= part.Res;
+    for (size_t c = 0; c < part.Numbers.size(); ++c)
+      if (part.Numbers[c]) ColCell(static_cast<int>(c));
+    for (TField& f : part.Left) {
+      const QString text = std::exchange(f.Text, QString());
+      StoreField(f.Col, f.Row, text, false, &text);
+    }
+  }
+  return res;
+}
+
 TPasteResult TSheetModel::StoreCommaLine(QStringView Line, int ARow, int FirstCol) {
   const int avail = ColCount() - FirstCol;
   int c = FirstCol;
@@ -1596,38 +1723,7 @@ TPasteResult TSheetModel::LoadFromBytes(const TSheetBytes& Text, bool HasHeader)
   return LoadSheet(first, Text.LineCount(), HasHeader,
                    2 * first.size(), [&](TSheetModel& Sheet, TFileFormat Format, const TGridRect& Rect, int Width) {
                      if (!IsCommaLayout(Format)) return Sheet.LoadTabBytes(Text, first, Rect, Width);
-                     // The first line is read already; the rest follows it, line by line (or record
-                     // by record where quoted fields hold line breaks).
-                     TPasteResult res = Sheet.StoreCommaLine(first, Rect.Top, Rect.Left);
-                     TMemoryWatch watch;
-                     qint64 k = 1;
-                     auto store = [&](const char* p, const char* end) {
-                       if (!IsGridLine(p, end)) return;
-                       if (Rect.Top + k <= Rect.Bottom) {
-                         watch.Taking(2 * (end - p));
-                         res |= Sheet.StoreCommaLine(DecodeWin1252(p, end - p), static_cast<int>(Rect.Top + k),
-                                                     Rect.Left);
-                       }
-                       ++k;
-                     };
-                     if (Text.FCommaRecords) {
-                       const TSheetBytes::TPart part = Text.AfterFirstLine(0);
-                       if (!ScanCommaRecords(Text.FSource, part.From, part.To, Text.FBlock, Text.FLimit,
-                                             [&](qint64, const QByteArray& Record, bool) {
-                                               store(Record.cbegin(), Record.cend());
-                                               return true;
-                                             }))
-                         throw EReadFailed::Changed();
-                       if (k != Text.LineCount()) throw EReadFailed::Changed();
-                       return res;
-                     }
-                     std::vector<char> buffer;
-                     for (size_t i = 0; i < Text.FParts.size(); ++i) {
-                       const TSheetBytes::TPart part = Text.AfterFirstLine(i);
-                       ScanSourceLines(Text.FSource, part.From, part.To, Text.FBlock, buffer, store);
-                     }
-                     if (k != Text.LineCount()) throw EReadFailed::Changed();
-                     return res;
+                     return Sheet.LoadCommaBytes(Text, first, Rect, Width);
                    });
 }
 

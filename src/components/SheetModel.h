@@ -134,7 +134,7 @@ class TSheetBytes {
   };
   // Comma text whose quoted fields hold line breaks is read by records, in one run: both readings
   // then join the lines of a record alike.
-  void ReadCommaRecords(qint64 From);
+  void ReadCommaRecords(qint64 From, size_t Parts);
   // Part I without the first grid line and what stands before it: that line is read on its own.
   TPart AfterFirstLine(size_t I) const;
   const TByteSource& FSource;
@@ -413,6 +413,8 @@ class TSheetModel {
   // LoadTabLines from bytes: the grid lines of Text below the names line, FirstLine being Text's
   // first line as already read.
   TPasteResult LoadTabBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect, int Width);
+  // The same for comma text, each line (or record) split as StoreCommaLine splits it.
+  TPasteResult LoadCommaBytes(const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect, int Width);
   // The one comma-text line of row ARow, its fields from column FirstCol on.
   TPasteResult StoreCommaLine(QStringView Line, int ARow, int FirstCol);
   // The frame of both loads: the layout told from FirstLine, the checks (the memory the cells
