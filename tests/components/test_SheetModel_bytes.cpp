@@ -450,12 +450,15 @@ TEST(SheetSplits, CommaTextInPartsAsInOne) {
         for (const TCell& cell : c.Cells) {
           SCOPED_TRACE(testing::Message() << "cell " << cell.Col << ", " << cell.Row);
           // Names and case headers are texts of no kind.
-          if (cell.Col > 0 && cell.Row > 0) ASSERT_EQ(s.GetCellKind(cell.Col, cell.Row), cell.Is.Kind);
+          if (cell.Col > 0 && cell.Row > 0) {
+            ASSERT_EQ(s.GetCellKind(cell.Col, cell.Row), cell.Is.Kind);
+          }
           double v = 0;
-          if (cell.Is.Kind == ckText)
+          if (cell.Is.Kind == ckText) {
             EXPECT_EQ(s.Cells(cell.Col, cell.Row), QString::fromUtf8(cell.Is.Text));
-          else
+          } else {
             EXPECT_TRUE(s.GetValue(cell.Col, cell.Row, cell.Is.Kind, v) && Bits(v) == Bits(cell.Is.Value)) << v;
+          }
         }
       }
     }
