@@ -132,8 +132,8 @@ class TSheetBytes {
     qint64 Line = 0;
     qint64 Lines = 0;
   };
-  // Comma text whose quoted fields hold line breaks is read by records, in one run: both readings
-  // then join the lines of a record alike.
+  // Comma text whose quoted fields hold line breaks is read by records: both readings then join
+  // the lines of a record alike. Its Parts parts start at record starts.
   void ReadCommaRecords(qint64 From, size_t Parts);
   // Part I without the first grid line and what stands before it: that line is read on its own.
   TPart AfterFirstLine(size_t I) const;
