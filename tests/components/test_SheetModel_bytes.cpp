@@ -4,9 +4,11 @@
 // a read that fails or finds the file changed leaves no half sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -462,6 +464,51 @@ TEST(SheetSplits, CommaTextInPartsAsInOne) {
         }
       }
     }
+  }
+}
+
+
+// Bytes that become Later's (of the same size) once the first readings are over.
+class TRewrittenBytes final : public TByteSource {
+ public:
+  TRewrittenBytes(QByteArray AFirst, QByteArray ALater) : FFirst(std::move(AFirst)), FLater(std::move(ALater)) {}
+  qint64 Size() const override { return FFirst.size(); }
+  qint64 ReadAt(qint64 Pos, char* To, qint64 Max) const override {
+    const qint64 n = std::clamp<qint64>(Size() - Pos, 0, Max);
+    std::memcpy(To, (Rewritten ? FLater : FFirst).constData() + Pos, size_t(n));
+    return n;
+  }
+  bool Rewritten = false;
+
+ private:
+  QByteArray FFirst, FLater;
+};
+
+// Comma text read by records in parts and written to between the readings, so that a part holds
+// other records than the first reading found or ends inside a quoted field: refused, the sheet as
+// it was.
+TEST(SheetSplits, CommaRecordsChangedBetweenReadingsAreRefused) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  const QByteArray first("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3,d\r\n4,e\r\n5,f\r\n");
+  for (const QByteArray& later : {QByteArray("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3\nd\r\n4,e\r\n5,f\r\n"),
+                                  QByteArray("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3,\"d\n4,e\r\n5,f\r\n")}) {
+    SCOPED_TRACE(later.toStdString());
+    ASSERT_EQ(later.size(), first.size());
+    const TTinySplits tiny(TSheetSplit{1, 1, 65536});
+    TRewrittenBytes source(first, later);
+    const TSheetBytes text(source, 4);
+    TPlainSheet s;
+    s.NewSheet(2, 2);
+    s.SetCell(1, 1, QStringLiteral("before"));
+    const QStringList before = fuzz::Snapshot(s);
+    source.Rewritten = true;
+    try {
+      s.LoadFromBytes(text, true);
+      ADD_FAILURE() << "loaded";
+    } catch (const ESheetReadFailed& e) {
+      EXPECT_EQ(e.Reason(), QStringLiteral("The file changed while it was read."));
+    }
+    EXPECT_EQ(fuzz::Snapshot(s), before);
   }
 }
 
