@@ -265,17 +265,28 @@ TSheetBytes::TSheetBytes(std::shared_ptr<const TByteSource> ASource, qsizetype B
     FOtherLines << found[i].Headers;
   }
   // Only a double quote can make a field of several lines.
-  if (std::any_of(found.begin(), found.end(), [](const TFound& f) { return f.Quotes; })) ReadCommaRecords(textStart);
+  if (std::any_of(found.begin(), found.end(), [](const TFound& f) { return f.Quotes; }))
+    ReadCommaRecords(textStart, parts);
 }
 
-void TSheetBytes::ReadCommaRecords(qint64 From) {
+void TSheetBytes::ReadCommaRecords(qint64 From, size_t Parts) {
   if (FFirstPos < 0) return;
   qint64 records = 0, firstPos = -1, firstSize = 0;
   QStringList other;
   bool taken[HeaderSlotCount] = {};
   bool comma = true, spanned = false;
-  const bool closed = ScanCommaRecords(*FSource, From, FSource->Size(), FBlock, FLimit,
+  // The parts start at record starts, about as far apart as the line parts would.
+  const qint64 size = FSource->Size();
+  std::vector<TPart> parts{TPart{From, size, 0, 0}};
+  const auto partStart = [&](size_t I) { return size / qint64(Parts) * qint64(I); };
+  const bool closed = ScanCommaRecords(*FSource, From, size, FBlock, FLimit,
                                        [&](qint64 At, const QByteArray& Record, bool Spans) {
+                                         if (parts.size() < Parts && At > parts.back().From &&
+                                             At >= partStart(parts.size())) {
+                                           parts.back().To = At;
+                                           parts.back().Lines = records - parts.back().Line;
+                                           parts.push_back(TPart{At, size, records, 0});
+                                         }
                                          if (Record.isEmpty()) return true;
                                          if (Record.front() == ';') {
                                            // Only the topmost header line of each kind is kept.
@@ -298,7 +309,8 @@ void TSheetBytes::ReadCommaRecords(qint64 From) {
   // A quote left open to the end is no field: such text reads line by line, as any other.
   if (!comma || !closed || !spanned) return;
   FCommaRecords = true;
-  FParts = {TPart{From, FSource->Size(), 0, records}};
+  parts.back().Lines = records - parts.back().Line;
+  FParts = std::move(parts);
   FLineCount = records;
   FOtherLines = std::move(other);
   FFirstPos = firstPos;
@@ -347,15 +359,67 @@ bool PlainNumber(const char* Field, qsizetype Size, int SeparatorByte, double& V
 QStringView FieldText(const QChar* Field, qsizetype Size) { return QStringView(Field, Size); }
 QString FieldText(const char* Field, qsizetype Size) { return DecodeWin1252(Field, Size); }
 
-// The tab layout into a sheet just made: the first line, read already, stored as it is; then the
-// lines below it, a part of them at a time (side by side when asked): ReadPart(I, Line) hands each
-// line of part I to Line(K, From, End), K its index in the grid text. Plain numbers go straight
-// into their cells; every other field is stored after them, here: the text pool is the sheet's own.
-template <class Ch, class R>
-TPasteResult LoadTabParts(TSheetModel& Sheet, const QString& FirstLine, const TGridRect& Rect, int Width,
-                          size_t Parts, bool SideBySide, R&& ReadPart) {
-  TPasteResult res =
-      Sheet.WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, Rect.Top, Rect.Right, Rect.Top}, Width);
+// The fields of a tab line: Field(From, End, Doubled) for each, Doubled never set.
+struct TTabFields {
+  template <class Ch, class F>
+  void operator()(const Ch* p, const Ch* end, F&& Field) const {
+    for (;;) {
+      const Ch* f = p;
+      while (p < end && *p != Ch('\t')) ++p;
+      Field(f, p, false);
+      if (p == end) break;
+      ++p;
+    }
+  }
+};
+
+// The fields of a comma line (or record) as Windows-1252 bytes, split as ScanCommaText splits its
+// text: a quoted field comes without its quotes, and Doubled tells that the quotes inside it are
+// still doubled.
+struct TCommaFields {
+  template <class F>
+  void operator()(const char* p, const char* end, F&& Field) const {
+    // NUL is not a blank here either.
+    auto blank = [](char c) { return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32; };
+    auto find = [&](char c) {
+      const void* at = std::memchr(p, c, size_t(end - p));
+      return at ? static_cast<const char*>(at) : end;
+    };
+    while (p < end && blank(*p)) ++p;
+    while (p < end) {
+      if (*p == '"') {
+        const char* f = ++p;
+        bool doubled = false;
+        for (p = find('"'); p + 1 < end && p[1] == '"'; p = find('"')) {
+          doubled = true;
+          p += 2;
+        }
+        Field(f, p, doubled);
+        if (p < end) ++p;
+      } else {
+        const char* f = p;
+        p = find(',');
+        const char* b = p;
+        while (b > f && blank(b[-1])) --b;
+        Field(f, b, false);
+      }
+      while (p < end && blank(*p)) ++p;
+      if (p < end && *p == ',') {
+        ++p;
+        while (p < end && blank(*p)) ++p;
+      }
+    }
+  }
+};
+
+// The lines below the first of either layout into a sheet just made, a part of them at a time
+// (side by side when asked): ReadPart(I, Line) hands each line of part I to Line(K, From, End), K
+// its index in the grid text, and Split takes a line apart into its fields. Plain numbers go
+// straight into their cells; every other field is stored after them, here (the text pool is the
+// sheet's own), names untagged or not as the layout has it.
+template <class Ch, class S, class R>
+TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, bool UntagNames, size_t Parts,
+                       bool SideBySide, S&& Split, R&& ReadPart) {
   using TText = decltype(FieldText(static_cast<const Ch*>(nullptr), 0));
   constexpr bool kDecoded = std::is_same_v<TText, QString>;
   struct TField {
@@ -377,27 +441,30 @@ TPasteResult LoadTabParts(TSheetModel& Sheet, const QString& FirstLine, const TG
       const qint64 r = Rect.Top + K;
       if (r > Rect.Bottom) return;
       qsizetype fields = 0;
-      for (int c = Rect.Left;; ++c) {
-        const Ch* f = p;
-        while (p < end && *p != Ch('\t')) ++p;
-        ++fields;
+      Split(p, end, [&](const Ch* f, const Ch* e, bool Doubled) {
+        const qsizetype k = fields++;
         // An empty field leaves the empty cell as it is.
-        if (c <= Rect.Right && p > f) {
-          double v = 0;
-          if (c >= 1 && PlainNumber(f, p - f, sep, v) && Sheet.PutFreshNumber(c, int(r), v)) {
-            part.Numbers[size_t(c)] = 1;
-          } else {
-            if constexpr (kDecoded) watch.Taking(2 * (p - f) + qint64(sizeof(TField)));
-            part.Left.push_back(TField{c, int(r), FieldText(f, p - f)});
-          }
+        if (k > Rect.Right - Rect.Left || e == f) return;
+        const int c = Rect.Left + int(k);
+        double v = 0;
+        if (c >= 1 && !Doubled && PlainNumber(f, e - f, sep, v) && Sheet.PutFreshNumber(c, int(r), v)) {
+          part.Numbers[size_t(c)] = 1;
+          return;
         }
-        if (p == end) break;
-        ++p;
-      }
+        if constexpr (kDecoded) {
+          watch.Taking(2 * (e - f) + qint64(sizeof(TField)));
+          QString t = FieldText(f, e - f);
+          if (Doubled) t.replace(QLatin1String("\"\""), QLatin1String("\""));
+          part.Left.push_back(TField{c, int(r), std::move(t)});
+        } else {
+          part.Left.push_back(TField{c, int(r), FieldText(f, e - f)});
+        }
+      });
       if (fields > Width) part.Res |= prExcessFields;
       if (fields < Width) part.Res |= prMissingFields;
     });
   });
+  TPasteResult res = 0;
   for (TPart& part : parts) {
     res |= part.Res;
     for (size_t c = 0; c < part.Numbers.size(); ++c)
@@ -405,13 +472,23 @@ TPasteResult LoadTabParts(TSheetModel& Sheet, const QString& FirstLine, const TG
     for (TField& f : part.Left) {
       if constexpr (kDecoded) {
         const QString text = std::exchange(f.Text, QString());
-        Sheet.StoreField(f.Col, f.Row, text, true, &text);
+        Sheet.StoreField(f.Col, f.Row, text, UntagNames, &text);
       } else {
-        Sheet.StoreField(f.Col, f.Row, f.Text, true);
+        Sheet.StoreField(f.Col, f.Row, f.Text, UntagNames);
       }
     }
   }
   return res;
+}
+
+// The tab layout into a sheet just made: the first line, read already, stored as it is; then the
+// lines below it by LoadParts.
+template <class Ch, class R>
+TPasteResult LoadTabParts(TSheetModel& Sheet, const QString& FirstLine, const TGridRect& Rect, int Width,
+                          size_t Parts, bool SideBySide, R&& ReadPart) {
+  const TPasteResult res =
+      Sheet.WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, Rect.Top, Rect.Right, Rect.Top}, Width);
+  return res | LoadParts<Ch>(Sheet, Rect, Width, true, Parts, SideBySide, TTabFields(), ReadPart);
 }
 
 // The tab layout from text lines, List[0] the first.
@@ -425,22 +502,6 @@ TPasteResult LoadTabLines(TSheetModel& Sheet, const QStringList& List, const TGr
       const QString& line = List[qsizetype(k)];
       Line(k, line.constData(), line.constData() + line.size());
     }
-  });
-}
-
-// The tab layout from bytes, FirstLine being Text's first line as already read.
-TPasteResult LoadTabBytes(TSheetModel& Sheet, const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect,
-                          int Width) {
-  const bool sideBySide = SheetThreadCount(Text.LineCount() * (Rect.Right - Rect.Left + 1)) > 1;
-  return LoadTabParts<char>(Sheet, FirstLine, Rect, Width, Text.PartCount(), sideBySide, [&](size_t I, auto&& Line) {
-    const TSheetBytes::TPart part = Text.AfterFirstLine(I);
-    qint64 k = part.Line;
-    std::vector<char> buffer;
-    ScanSourceLines(Text.Source(), part.From, part.To, Text.BlockBytes(), buffer, [&](const char* p, const char* end) {
-      if (IsGridLine(p, end)) Line(k++, p, end);
-    });
-    // Other lines than the first reading found: the file was written to in between.
-    if (k - part.Line != part.Lines) throw EReadFailed::Changed();
   });
 }
 
@@ -468,6 +529,38 @@ TPasteResult LoadCommaLines(TSheetModel& Sheet, const QString& FirstLine, const 
     ++row;
   });
   return res;
+}
+
+// Either layout from bytes, FirstLine being Text's first line as already read; the lines (or the
+// comma records) below it a part at a time.
+TPasteResult LoadBytes(TSheetModel& Sheet, const TSheetBytes& Text, const QString& FirstLine, const TGridRect& Rect,
+                       int Width, bool Comma) {
+  const bool sideBySide = SheetThreadCount(Text.LineCount() * (Rect.Right - Rect.Left + 1)) > 1;
+  auto readPart = [&](size_t I, auto&& Line) {
+    const TSheetBytes::TPart part = Text.AfterFirstLine(I);
+    qint64 k = part.Line;
+    auto line = [&](const char* p, const char* end) {
+      if (IsGridLine(p, end)) Line(k++, p, end);
+    };
+    if (Text.CommaRecords()) {
+      // The part starts at a record start: its records are the ones the first reading found.
+      if (!ScanCommaRecords(Text.Source(), part.From, part.To, Text.BlockBytes(), Text.LineLimit(),
+                            [&](qint64, const QByteArray& Record, bool) {
+                              line(Record.cbegin(), Record.cend());
+                              return true;
+                            }))
+        throw EReadFailed::Changed();
+    } else {
+      std::vector<char> buffer;
+      ScanSourceLines(Text.Source(), part.From, part.To, Text.BlockBytes(), buffer, line);
+    }
+    // Other lines than the first reading found: the file was written to in between.
+    if (k - part.Line != part.Lines) throw EReadFailed::Changed();
+  };
+  if (!Comma) return LoadTabParts<char>(Sheet, FirstLine, Rect, Width, Text.PartCount(), sideBySide, readPart);
+  // The first line is stored from its text, which is read already: a huge one is not read again.
+  const TPasteResult res = StoreCommaLine(Sheet, FirstLine, Rect.Top, Rect.Left);
+  return res | LoadParts<char>(Sheet, Rect, Width, false, Text.PartCount(), sideBySide, TCommaFields(), readPart);
 }
 
 using TLayoutFill = std::function<TPasteResult(TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect,
@@ -556,35 +649,7 @@ TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool Has
   const QString first = Text.FirstLine();
   return LoadSheet(Sheet, first, Text.LineCount(), HasHeader, 2 * first.size(), Prepare,
                    [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
-    if (!IsCommaLayout(Format)) return LoadTabBytes(Fresh, Text, first, Rect, Width);
-    // Line by line, or record by record where quoted fields hold line breaks.
-    return LoadCommaLines(Fresh, first, Rect, [&](auto&& Store) {
-      TMemoryWatch watch;
-      qint64 k = 1;
-      auto store = [&](const char* p, const char* end) {
-        if (!IsGridLine(p, end)) return;
-        watch.Taking(2 * (end - p));
-        Store(DecodeWin1252(p, end - p));
-        ++k;
-      };
-      if (Text.CommaRecords()) {
-        const TSheetBytes::TPart part = Text.AfterFirstLine(0);
-        if (!ScanCommaRecords(Text.Source(), part.From, part.To, Text.BlockBytes(), Text.LineLimit(),
-                              [&](qint64, const QByteArray& Record, bool) {
-                                store(Record.cbegin(), Record.cend());
-                                return true;
-                              }))
-          throw EReadFailed::Changed();
-      } else {
-        std::vector<char> buffer;
-        for (size_t i = 0; i < Text.PartCount(); ++i) {
-          const TSheetBytes::TPart part = Text.AfterFirstLine(i);
-          ScanSourceLines(Text.Source(), part.From, part.To, Text.BlockBytes(), buffer, store);
-        }
-      }
-      // Other lines than the first reading found: the file was written to in between.
-      if (k != Text.LineCount()) throw EReadFailed::Changed();
-    });
+    return LoadBytes(Fresh, Text, first, Rect, Width, IsCommaLayout(Format));
   });
 }
 

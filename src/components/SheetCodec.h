@@ -49,12 +49,14 @@ class TSheetBytes {
   qsizetype BlockBytes() const { return FBlock; }
   // The longest line (or comma record) a reading takes.
   qint64 LineLimit() const { return FLimit; }
-  // Comma text whose quoted fields hold line breaks: one part, read by records, so that both
-  // readings join the lines of a record alike.
+  // Comma text whose quoted fields hold line breaks: parts that start at record starts, read by
+  // records, so that both readings join the lines of a record alike.
   bool CommaRecords() const { return FCommaRecords; }
 
  private:
-  void ReadCommaRecords(qint64 From);
+  // Comma text whose quoted fields hold line breaks is read by records: both readings then join
+  // the lines of a record alike. Its Parts parts start at record starts.
+  void ReadCommaRecords(qint64 From, size_t Parts);
   std::shared_ptr<const TByteSource> FSource;
   qsizetype FBlock;
   qint64 FLimit = 0;

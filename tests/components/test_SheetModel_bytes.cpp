@@ -4,12 +4,15 @@
 // a read that fails or finds the file changed leaves no half sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "common/TestEnv.h"
 #include "components/PlainSheet.h"
@@ -324,6 +327,186 @@ TEST(SheetSplits, TinySplitsGiveTheSameSheetAndLines) {
   for (const qint64 piece : {1, 2, 5}) {
     const TTinySplits tiny(TSheetSplit{1, 1, piece});
     EXPECT_EQ(loadAndSave(), usual) << piece;
+  }
+}
+
+
+// Comma text split into parts at every place the padding before it moves the part ends to, read on
+// threads: the values its rules give, and the same sheet as the text read in one part and as its
+// lines (records) read from strings. Quoted fields that hold line breaks make records of several
+// lines, and the parts then start at record starts.
+TEST(SheetSplits, CommaTextInPartsAsInOne) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  struct TCell {
+    int Col, Row;
+    TExpect Is;
+  };
+  const double quarterPast12 = std::bit_cast<double>(uint64_t(0x3fe0555555555555));
+  const struct {
+    const char* What;
+    QByteArray Bytes;
+    bool Header;
+    TPasteResult Result;
+    int Cols, Rows;
+    const char* Tags;  // per column, then per row: T tagged
+    std::vector<TCell> Cells;
+  } cases[] = {
+      {"quoted commas, doubled quotes, own lines between, ragged",
+       "Name,\"N,o\",When\r\n"
+       "a,\"x,y\",3/4/2001\r\n"
+       ";@h\t2\r\n"
+       "b,\"q\"\"r\"\"\",12:15\r\n"
+       "; a comment\r\n"
+       "  c , 2.5 ,\r\n"
+       "d,1,2,3\r\n",
+       true, prExcessFields | prMissingFields, 4, 5, "----|-----",
+       {{1, 0, {ckText, 0, "Name"}}, {2, 0, {ckText, 0, "N,o"}}, {3, 0, {ckText, 0, "When"}},
+        {1, 1, {ckText, 0, "a"}}, {2, 1, {ckText, 0, "x,y"}}, {3, 1, {ckDateTime, 36954, ""}},
+        {2, 2, {ckText, 0, "q\"r\""}}, {3, 2, {ckTime, quarterPast12, ""}},
+        {1, 3, {ckText, 0, "c"}}, {2, 3, {ckNumber, 2.5, ""}}, {3, 3, {ckText, 0, ""}},
+        {1, 4, {ckText, 0, "d"}}, {2, 4, {ckNumber, 1, ""}}, {3, 4, {ckNumber, 2, ""}}}},
+      {"CR, LF and CR LF inside quotes",
+       "N,Note\r\n"
+       "1,\"a\rb\"\r\n"
+       "2,\"c\nd\"\n"
+       "3,\"e\r\nf\"\r"
+       "4,\"\"\"g\"\"\r\n\"\r\n"
+       ";@w\t1\t2\r\n"
+       "5, \"h,\r\n;i\" ,x\r\n"
+       "6\r\n",
+       true, prExcessFields | prMissingFields, 3, 7, "---|-------",
+       {{1, 1, {ckNumber, 1, ""}}, {2, 1, {ckText, 0, "a b"}}, {2, 2, {ckText, 0, "c d"}},
+        {2, 3, {ckText, 0, "e  f"}}, {2, 4, {ckText, 0, "\"g\"  "}}, {1, 5, {ckNumber, 5, ""}},
+        {2, 5, {ckText, 0, "h,  ;i"}}, {1, 6, {ckNumber, 6, ""}}, {2, 6, {ckText, 0, ""}}}},
+      {"a quote left open to the end",
+       "A,B\r\n"
+       "1,\"x,1\r\n"
+       "2,\"y\"\r\n"
+       "\"z,4\r\n",
+       true, prMissingFields, 3, 4, "---|----",
+       {{1, 1, {ckNumber, 1, ""}}, {2, 1, {ckText, 0, "x,1"}}, {1, 2, {ckNumber, 2, ""}},
+        {2, 2, {ckText, 0, "y"}}, {1, 3, {ckText, 0, "z,4"}}, {2, 3, {ckText, 0, ""}}}},
+      {"tagged names and cases",
+       "\xBB,\xBB" "A,B,\"\xBB" "C\"\r\n"
+       "\xBB,1,x,\r\n"
+       ",2,\"p\r\nq\",3\r\n"
+       "z,4,5,6,7\r\n",
+       true, prExcessFields | prMissingFields, 4, 4, "-T-T|-T--",
+       {{0, 0, {ckText, 0, "»"}}, {1, 0, {ckText, 0, "A"}}, {2, 0, {ckText, 0, "B"}}, {3, 0, {ckText, 0, "C"}},
+        {0, 1, {ckText, 0, "»"}}, {1, 1, {ckNumber, 1, ""}}, {2, 1, {ckText, 0, "x"}}, {3, 1, {ckText, 0, ""}},
+        {0, 2, {ckText, 0, ""}}, {2, 2, {ckText, 0, "p  q"}}, {3, 2, {ckNumber, 3, ""}},
+        {0, 3, {ckText, 0, "z"}}, {1, 3, {ckNumber, 4, ""}}, {3, 3, {ckNumber, 6, ""}}}},
+      {"no names line",
+       "1,\"a\nb\"\r\n"
+       "2,c\r\n",
+       false, 0, 3, 3, "---|---",
+       {{1, 0, {ckText, 0, "Var 1"}}, {1, 1, {ckNumber, 1, ""}}, {2, 1, {ckText, 0, "a b"}},
+        {1, 2, {ckNumber, 2, ""}}, {2, 2, {ckText, 0, "c"}}}},
+  };
+  struct TLoaded {
+    QStringList State;
+    TPasteResult Result;
+  };
+  auto load = [](TPlainSheet& s, const QByteArray& Bytes, qsizetype Block, bool Header) {
+    const TSheetBytes text(std::make_shared<TMemoryBytes>(Bytes), Block);
+    const TPasteResult r = s.LoadFromBytes(text, Header);
+    return TLoaded{fuzz::Snapshot(s) << text.OtherLines(), r};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TPlainSheet one;
+    one.SetDefColNamePrefix(QStringLiteral("Var"));
+    const TLoaded inOne = load(one, c.Bytes, TSheetBytes::DefaultBlockBytes, c.Header);
+    // The reader of lines takes the grid text without the reader's own lines.
+    QStringList lines = SplitSheetText(DecodeWin1252(c.Bytes));
+    lines.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(QLatin1Char(';')); });
+    TPlainSheet fromLines;
+    fromLines.SetDefColNamePrefix(QStringLiteral("Var"));
+    EXPECT_EQ(fromLines.LoadFromStrings(lines, c.Header), c.Result);
+    EXPECT_EQ(inOne.Result, c.Result);
+    EXPECT_EQ(inOne.State.mid(0, fuzz::Snapshot(fromLines).size()), fuzz::Snapshot(fromLines));
+    const TTinySplits tiny(TSheetSplit{1, 1, 65536});
+    for (const qsizetype block : {TSheetBytes::DefaultBlockBytes, qsizetype(3)}) {
+      // In blocks of three bytes, the padding moves the part ends over a third of the text.
+      const int pads = block == 3 ? int(c.Bytes.size() / 3) : 0;
+      for (int pad = 0; pad <= pads; ++pad) {
+        SCOPED_TRACE(testing::Message() << "block " << block << ", padding " << pad);
+        // A comment before the text moves every part end by its size.
+        const QByteArray bytes = (pad ? ";" + QByteArray(pad - 1, '-') + "\n" : QByteArray()) + c.Bytes;
+        TPlainSheet s;
+        s.SetDefColNamePrefix(QStringLiteral("Var"));
+        const TLoaded parts = load(s, bytes, block, c.Header);
+        ASSERT_EQ(parts.State, inOne.State);
+        ASSERT_EQ(parts.Result, c.Result);
+        if (pad > 0 || block != TSheetBytes::DefaultBlockBytes) continue;
+        ASSERT_EQ(s.ColCount(), c.Cols);
+        ASSERT_EQ(s.RowCount(), c.Rows);
+        QString tags;
+        for (int col = 0; col < s.ColCount(); ++col) tags += s.IsColTagged(col) ? 'T' : '-';
+        tags += '|';
+        for (int r = 0; r < s.RowCount(); ++r) tags += s.IsRowTagged(r) ? 'T' : '-';
+        EXPECT_EQ(tags, QLatin1String(c.Tags));
+        for (const TCell& cell : c.Cells) {
+          SCOPED_TRACE(testing::Message() << "cell " << cell.Col << ", " << cell.Row);
+          // Names and case headers are texts of no kind.
+          if (cell.Col > 0 && cell.Row > 0) {
+            ASSERT_EQ(s.GetCellKind(cell.Col, cell.Row), cell.Is.Kind);
+          }
+          double v = 0;
+          if (cell.Is.Kind == ckText) {
+            EXPECT_EQ(s.Cells(cell.Col, cell.Row), QString::fromUtf8(cell.Is.Text));
+          } else {
+            EXPECT_TRUE(s.GetValue(cell.Col, cell.Row, cell.Is.Kind, v) && Bits(v) == Bits(cell.Is.Value)) << v;
+          }
+        }
+      }
+    }
+  }
+}
+
+
+// Bytes that become Later's (of the same size) once the first readings are over.
+class TRewrittenBytes final : public TByteSource {
+ public:
+  TRewrittenBytes(QByteArray AFirst, QByteArray ALater) : FFirst(std::move(AFirst)), FLater(std::move(ALater)) {}
+  qint64 Size() const override { return FFirst.size(); }
+  qint64 ReadAt(qint64 Pos, char* To, qint64 Max) const override {
+    const qint64 n = std::clamp<qint64>(Size() - Pos, 0, Max);
+    std::memcpy(To, (Rewritten ? FLater : FFirst).constData() + Pos, size_t(n));
+    return n;
+  }
+  bool Rewritten = false;
+
+ private:
+  QByteArray FFirst, FLater;
+};
+
+// Comma text read by records in parts and written to between the readings, so that a part holds
+// other records than the first reading found or ends inside a quoted field: refused, the sheet as
+// it was.
+TEST(SheetSplits, CommaRecordsChangedBetweenReadingsAreRefused) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  const QByteArray first("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3,d\r\n4,e\r\n5,f\r\n");
+  for (const QByteArray& later : {QByteArray("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3\nd\r\n4,e\r\n5,f\r\n"),
+                                  QByteArray("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3,\"d\n4,e\r\n5,f\r\n")}) {
+    SCOPED_TRACE(later.toStdString());
+    ASSERT_EQ(later.size(), first.size());
+    const TTinySplits tiny(TSheetSplit{1, 1, 65536});
+    const auto shared = std::make_shared<TRewrittenBytes>(first, later);
+    TRewrittenBytes& source = *shared;
+    const TSheetBytes text(shared, 4);
+    TPlainSheet s;
+    s.NewSheet(2, 2);
+    s.SetCell(1, 1, QStringLiteral("before"));
+    const QStringList before = fuzz::Snapshot(s);
+    source.Rewritten = true;
+    try {
+      s.LoadFromBytes(text, true);
+      ADD_FAILURE() << "loaded";
+    } catch (const ESheetReadFailed& e) {
+      EXPECT_EQ(e.Reason(), QStringLiteral("The file changed while it was read."));
+    }
+    EXPECT_EQ(fuzz::Snapshot(s), before);
   }
 }
 
