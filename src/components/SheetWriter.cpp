@@ -259,7 +259,7 @@ bool WriteSheetText(TSheetModel& Sheet, TFileFormat Layout, TWriteSink& Sink) {
   const unsigned helpers = makers > 1 ? makers : 0u;
   const TSheetCells& cells = Sheet.SheetCells();
   return MakeAndWriteInOrder(
-      pieces, helpers, SheetWriterPiecesPerThread * (helpers + 1),
+      pieces, helpers, helpers + 2,
       [&](size_t k, QByteArray& Out) {
         const int from = 1 + static_cast<int>(qint64(k) * rowsPer);
         AppendCaseLines(cells, plan, from, int(std::min<qint64>(qint64(from) + rowsPer - 1, cases)), Out);

@@ -1,9 +1,9 @@
 #pragma once
 // The grid text of a save, made straight into the file's bytes (Windows-1252, each line ending in
 // CR LF): the same lines SaveToStrings gives, encoded. The cases are made a piece at a time on
-// threads and handed to the sink in order while the next pieces are made; at most
-// SheetWriterPiecesPerThread pieces per making thread (some 1.5 MB each at the default piece size)
-// exist at once, however large the sheet.
+// threads and handed to the sink in order while the next pieces are made; at most one piece per
+// making thread and one more (each some 0.7 to 1.5 MB at the default piece size) exist at once,
+// however large the sheet.
 #include <QByteArray>
 #include <cstddef>
 #include <functional>
@@ -12,9 +12,6 @@
 #include "platform/SafeWrite.h"
 
 class TSheetModel;
-
-// Pieces made and not yet written, at most, for each thread that makes them.
-constexpr size_t SheetWriterPiecesPerThread = 2;
 
 // Writes the names line and every case of Sheet in Layout to Sink; false once a Put failed (the
 // makers stop then). Whatever a maker throws (bad_alloc) comes out here, after every thread has
