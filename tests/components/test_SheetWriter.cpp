@@ -183,7 +183,7 @@ TEST(SheetWriter, LargeSheetsGiveTheLinesOfSaveToStrings) {
   TPlainSheet s;
   s.SetDefColNamePrefix(QStringLiteral("Var"));
   s.NewSheet(7, kCases);
-  const char* texts[] = {"plain", "with space", "say \"hi\"", "a,b", ";semi", "", "\xBB" "x", "tab\there"};
+  const char* texts[] = {"plain", "with space", "say \"hi\"", "a,b", ";semi", "", "\xBBx", "tab\there"};
   for (int r = 1; r <= kCases; ++r) {
     s.PutNumber(1, r, (r % 2 ? -1.37 : 2.9) * std::pow(10.0, r % 40 - 20) * r);
     s.SetCell(2, r, QString::fromLatin1(texts[r % 8]));
