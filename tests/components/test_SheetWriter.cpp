@@ -17,6 +17,7 @@
 #include "components/DataFile.h"
 #include "components/PlainSheet.h"
 #include "components/SheetWriter.h"
+#include "fuzz/SheetSupport.h"
 #include "platform/Locale.h"
 #include "platform/TextCodec.h"
 
@@ -25,23 +26,8 @@ namespace {
 using testenv::EndChild;
 using testenv::FolderBytes;
 
-class TBytesSink : public TWriteSink {
- public:
-  bool Put(const char* Data, qsizetype Size) override {
-    Bytes.append(Data, Size);
-    return true;
-  }
-  QByteArray Bytes;
-};
-
-class TTinySplits {
- public:
-  explicit TTinySplits(const TSheetSplit& Split) : FOld(SheetSplit()) { SheetSplit() = Split; }
-  ~TTinySplits() { SheetSplit() = FOld; }
-
- private:
-  TSheetSplit FOld;
-};
+using fuzz::TBytesSink;
+using fuzz::TTinySplits;
 
 // The sizes the program uses, and pieces of a row or a few made on threads for every few cells.
 const TSheetSplit kSplits[] = {TSheetSplit{}, TSheetSplit{1, 1, 1}, TSheetSplit{4, 1, 3}};

@@ -61,16 +61,6 @@ void CheckBytesLoad(const QByteArray& Bytes, bool Header) {
               "the bytes load as their lines do");
 }
 
-// A sink that keeps what it is given.
-class TBytesSink : public TWriteSink {
- public:
-  bool Put(const char* Data, qsizetype Size) override {
-    Bytes.append(Data, Size);
-    return true;
-  }
-  QByteArray Bytes;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
