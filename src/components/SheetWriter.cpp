@@ -4,6 +4,8 @@
 #include <QString>
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -12,9 +14,46 @@
 #include <vector>
 
 #include "components/SheetModel.h"
+#include "platform/SysUtils.h"
 #include "platform/TextCodec.h"
 
 namespace {
+
+// A number of at most four decimals and fewer than 16 digits is the double nearest to m / 10^k
+// (the division is exact in its rounding), so it lies closer to that decimal than a 15-digit
+// rounding can move it: the digits of m are its text. Zero shows without a sign.
+bool AppendShortDecimal(QString& Line, double Value, QChar Separator) {
+  static constexpr double kPow10[] = {1, 10, 100, 1000, 10000};
+  if (Value == 0) {
+    Line += QLatin1Char('0');
+    return true;
+  }
+  const double a = std::fabs(Value);
+  if (!(a < 1e15)) return false;
+  for (int k = 0; k <= 4; ++k) {
+    const double m = std::nearbyint(a * kPow10[k]);
+    if (m >= 1e15) return false;
+    if (m == 0 || m / kPow10[k] != a) continue;
+    uint64_t n = uint64_t(m);
+    int decimals = k;
+    for (; decimals > 0 && n % 10 == 0; --decimals) n /= 10;
+    char digits[20];
+    int count = 0;
+    for (; n; n /= 10) digits[count++] = char('0' + n % 10);  // lowest first
+    if (Value < 0) Line += QLatin1Char('-');
+    if (count <= decimals) {
+      Line += QLatin1Char('0');
+    } else {
+      for (int i = count - 1; i >= decimals; --i) Line += QLatin1Char(digits[i]);
+    }
+    if (decimals > 0) {
+      Line += Separator;
+      for (int i = decimals - 1; i >= 0; --i) Line += QLatin1Char(i < count ? digits[i] : '0');
+    }
+    return true;
+  }
+  return false;
+}
 
 // A line starting with ";" reads back as a header or comment line.
 bool StartsLikeHeaderLine(const QString& Text) { return Text.startsWith(QLatin1Char(';')); }
@@ -107,6 +146,13 @@ QString NamesLine(TSheetModel& Sheet, const TLinePlan& Plan) {
 // The lines of cases From to To, appended to Out. Reads the cells only: pieces are made side by
 // side.
 void AppendCaseLines(const TSheetCells& Cells, const TLinePlan& Plan, int From, int To, QByteArray& Out) {
+  const TFormatSettings& settings = FormatSettings();
+  auto value = [&](QString& Line, int c, int r) {
+    if (Cells.Kind(c, r) == ckNumber)
+      AppendNumberText(Line, Cells.Value(c, r), settings);
+    else
+      Cells.AppendValueText(Line, c, r);
+  };
   QString line, field;
   for (int r = From; r <= To; ++r) {
     line.truncate(0);
@@ -116,7 +162,7 @@ void AppendCaseLines(const TSheetCells& Cells, const TLinePlan& Plan, int From, 
         if (c == 0)
           field += Cells.Text(0, r);
         else
-          Cells.AppendValueText(field, c, r);
+          value(field, c, r);
         AppendCommaField(line, field, c == Plan.FirstCol, c == Plan.ColCount - 1, false);
       }
     } else {
@@ -131,7 +177,7 @@ void AppendCaseLines(const TSheetCells& Cells, const TLinePlan& Plan, int From, 
       }
       for (int c = 1; c < Plan.ColCount; ++c) {
         if (c > 1 || Plan.Tagged || Plan.EmptyTagField) line += QLatin1Char('\t');
-        Cells.AppendValueText(line, c, r);
+        value(line, c, r);
       }
     }
     PutLine(Out, line);
@@ -139,6 +185,10 @@ void AppendCaseLines(const TSheetCells& Cells, const TLinePlan& Plan, int From, 
 }
 
 }  // namespace
+
+void AppendNumberText(QString& Line, double Value, const TFormatSettings& Settings) {
+  if (!AppendShortDecimal(Line, Value, Settings.DecimalSeparator)) AppendFloatToStrF(Line, Value, ffGeneral, 15, 0, Settings);
+}
 
 bool MakeAndWriteInOrder(size_t Pieces, unsigned Helpers, size_t Window,
                          const std::function<void(size_t, QByteArray&)>& Make,

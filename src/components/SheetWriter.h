@@ -9,9 +9,14 @@
 #include <functional>
 
 #include "components/SheetCore.h"
+#include "platform/Locale.h"
 #include "platform/SafeWrite.h"
 
 class TSheetModel;
+
+// A number's full-precision text (general notation, 15 digits) appended to Line: the text
+// FloatToStrF gives, made directly for a number of at most four decimals and 15 digits.
+void AppendNumberText(QString& Line, double Value, const TFormatSettings& Settings);
 
 // Writes the names line and every case of Sheet in Layout to Sink; false once a Put failed (the
 // makers stop then). Whatever a maker throws (bad_alloc) comes out here, after every thread has

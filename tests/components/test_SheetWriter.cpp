@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
+#include <bit>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <mutex>
 #include <new>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "components/SheetWriter.h"
 #include "fuzz/SheetSupport.h"
 #include "platform/Locale.h"
+#include "platform/SysUtils.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -175,6 +179,7 @@ TEST(SheetWriter, LargeSheetsGiveTheLinesOfSaveToStrings) {
     s.SetCell(2, r, QString::fromLatin1(texts[r % 8]));
     s.PutDateTime(3, r, 36000.0 + r + (r % 3) * 0.25);
     s.PutTime(4, r, (r % 96) / 96.0);
+    if (r % 3 == 0) s.PutNumber(5, r, (r * 7919 % 100000) / 10000.0 - 3);
     if (r % 5 == 0) s.PutNumber(6, r, r / 7.0);
     s.SetCell(7, r, r % 9 ? QString::number(r) : QStringLiteral("n/a"));
     if (r % 7 == 0) s.TagRow(r);
@@ -195,6 +200,36 @@ TEST(SheetWriter, LargeSheetsGiveTheLinesOfSaveToStrings) {
       const TTinySplits tiny(split);
       EXPECT_EQ(Written(s, layout), expected) << "layout " << int(layout) << " piece " << split.PieceCells;
     }
+  }
+}
+
+// Numbers of a few decimals take a shorter way to their text: the same text, under either decimal
+// separator.
+TEST(SheetWriter, NumberTextsAreThoseOfTheNumberFormatting) {
+  std::vector<double> values = {1e15, -1e15, 999999999999999.0, 99999999999999.99, 999999999999999.4,
+                                0.0001, -0.0001, 0.00015, 0.00009999, 1e-5, -0.0, 5e-324, DBL_MAX,
+                                123456789012345.6, 0.1 + 0.2, 2.675, 1.005, 1234.5678, -98765.4321};
+  for (int m = 0; m <= 20000; ++m)
+    for (const double p : {1.0, 10.0, 100.0, 1000.0, 10000.0}) values.push_back((m % 2 ? -m : m) / p);
+  std::mt19937_64 random(39);
+  for (int i = 0; i < 200000; ++i) {
+    const double p = std::pow(10.0, double(random() % 6));
+    values.push_back(double(random() % 1000000000000000ULL) / p);
+    values.push_back(std::bit_cast<double>(random()));
+  }
+  for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
+    TFormatSettings f = FixedFormatSettings();
+    f.DecimalSeparator = sep;
+    f.ThousandSeparator = sep == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    int wrong = 0;
+    QString example;
+    for (const double v : values) {
+      QString text = QStringLiteral("x");
+      AppendNumberText(text, v, f);
+      const QString expected = QStringLiteral("x") + FloatToStrF(v, ffGeneral, 15, 0, f);
+      if (text != expected && wrong++ == 0) example = QString::number(v, 'g', 17) + QLatin1Char(' ') + text;
+    }
+    EXPECT_EQ(wrong, 0) << example.toStdString();
   }
 }
 
