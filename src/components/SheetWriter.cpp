@@ -19,27 +19,32 @@
 
 namespace {
 
-// A number of at most four decimals and fewer than 16 digits is the double nearest to m / 10^k
-// (the division is exact in its rounding), so it lies closer to that decimal than a 15-digit
-// rounding can move it: the digits of m are its text. Zero shows without a sign.
+// A number with at most 15 digits in all is the double nearest to m / 10^k for an integer m below
+// 10^15 (the division is exact in its rounding, 10^k exact for k up to 22), so it lies closer to
+// that decimal than a 15-digit rounding can move it: the digits of m are its text, in fixed
+// notation unless it is below 0.0001. Zero shows without a sign.
 bool AppendShortDecimal(QString& Line, double Value, QChar Separator) {
-  static constexpr double kPow10[] = {1, 10, 100, 1000, 10000};
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (Value == 0) {
     Line += QLatin1Char('0');
     return true;
   }
   const double a = std::fabs(Value);
   if (!(a < 1e15)) return false;
-  for (int k = 0; k <= 4; ++k) {
-    const double m = std::nearbyint(a * kPow10[k]);
+  for (int k = 0; k < 16; ++k) {
+    const double scaled = a * kPow10[k];
+    const double m = std::nearbyint(scaled);
     if (m >= 1e15) return false;
-    if (m == 0 || m / kPow10[k] != a) continue;
+    // Far from an integer: not this k (a cheap test before the exact one).
+    if (m == 0 || std::fabs(scaled - m) > m * 1e-15 || m / kPow10[k] != a) continue;
     uint64_t n = uint64_t(m);
     int decimals = k;
     for (; decimals > 0 && n % 10 == 0; --decimals) n /= 10;
     char digits[20];
     int count = 0;
     for (; n; n /= 10) digits[count++] = char('0' + n % 10);  // lowest first
+    if (count - decimals < -3) return false;
     if (Value < 0) Line += QLatin1Char('-');
     if (count <= decimals) {
       Line += QLatin1Char('0');

@@ -15,7 +15,7 @@
 class TSheetModel;
 
 // A number's full-precision text (general notation, 15 digits) appended to Line: the text
-// FloatToStrF gives, made directly for a number of at most four decimals and 15 digits.
+// FloatToStrF gives, made directly for a number of at most 15 digits in fixed notation.
 void AppendNumberText(QString& Line, double Value, const TFormatSettings& Settings);
 
 // Writes the names line and every case of Sheet in Layout to Sink; false once a Put failed (the

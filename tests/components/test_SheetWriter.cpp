@@ -208,13 +208,15 @@ TEST(SheetWriter, LargeSheetsGiveTheLinesOfSaveToStrings) {
 TEST(SheetWriter, NumberTextsAreThoseOfTheNumberFormatting) {
   std::vector<double> values = {1e15, -1e15, 999999999999999.0, 99999999999999.99, 999999999999999.4,
                                 0.0001, -0.0001, 0.00015, 0.00009999, 1e-5, -0.0, 5e-324, DBL_MAX,
-                                123456789012345.6, 0.1 + 0.2, 2.675, 1.005, 1234.5678, -98765.4321};
+                                123456789012345.6, 0.1 + 0.2, 2.675, 1.005, 1234.5678, -98765.4321,
+                                0.000123456789012345, 0.00001234, 1.0 / 3, 2e-16, 0.1, 1e14 + 0.5};
   for (int m = 0; m <= 20000; ++m)
     for (const double p : {1.0, 10.0, 100.0, 1000.0, 10000.0}) values.push_back((m % 2 ? -m : m) / p);
   std::mt19937_64 random(39);
   for (int i = 0; i < 200000; ++i) {
-    const double p = std::pow(10.0, double(random() % 6));
+    const double p = std::pow(10.0, double(random() % 19));
     values.push_back(double(random() % 1000000000000000ULL) / p);
+    values.push_back(double(random() % 100000000ULL) / p);
     values.push_back(std::bit_cast<double>(random()));
   }
   for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
