@@ -31,7 +31,7 @@ bool AppendShortDecimal(QString& Line, double Value, QChar Separator) {
     return true;
   }
   const double a = std::fabs(Value);
-  if (!(a < 1e15)) return false;
+  if (!(a < 1e15) || Separator.unicode() > 0xFF) return false;
   for (int k = 0; k < 16; ++k) {
     const double scaled = a * kPow10[k];
     const double m = std::nearbyint(scaled);
@@ -45,16 +45,20 @@ bool AppendShortDecimal(QString& Line, double Value, QChar Separator) {
     int count = 0;
     for (; n; n /= 10) digits[count++] = char('0' + n % 10);  // lowest first
     if (count - decimals < -3) return false;
-    if (Value < 0) Line += QLatin1Char('-');
+    // Made in bytes and appended at once; a separator beyond Latin-1 takes the long way.
+    char text[40];
+    int len = 0;
+    if (Value < 0) text[len++] = '-';
     if (count <= decimals) {
-      Line += QLatin1Char('0');
+      text[len++] = '0';
     } else {
-      for (int i = count - 1; i >= decimals; --i) Line += QLatin1Char(digits[i]);
+      for (int i = count - 1; i >= decimals; --i) text[len++] = digits[i];
     }
     if (decimals > 0) {
-      Line += Separator;
-      for (int i = decimals - 1; i >= 0; --i) Line += QLatin1Char(i < count ? digits[i] : '0');
+      text[len++] = char(Separator.unicode());
+      for (int i = decimals - 1; i >= 0; --i) text[len++] = i < count ? digits[i] : '0';
     }
+    Line.append(QLatin1String(text, len));
     return true;
   }
   return false;

@@ -203,8 +203,8 @@ TEST(SheetWriter, LargeSheetsGiveTheLinesOfSaveToStrings) {
   }
 }
 
-// Numbers of a few decimals take a shorter way to their text: the same text, under either decimal
-// separator.
+// Numbers of a few decimals take a shorter way to their text: the same text, under a decimal point,
+// a decimal comma and a separator beyond Latin-1.
 TEST(SheetWriter, NumberTextsAreThoseOfTheNumberFormatting) {
   std::vector<double> values = {1e15, -1e15, 999999999999999.0, 99999999999999.99, 999999999999999.4,
                                 0.0001, -0.0001, 0.00015, 0.00009999, 1e-5, -0.0, 5e-324, DBL_MAX,
@@ -219,7 +219,7 @@ TEST(SheetWriter, NumberTextsAreThoseOfTheNumberFormatting) {
     values.push_back(double(random() % 100000000ULL) / p);
     values.push_back(std::bit_cast<double>(random()));
   }
-  for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
+  for (const QChar sep : {QChar(u'.'), QChar(u','), QChar(u'\u066b')}) {
     TFormatSettings f = FixedFormatSettings();
     f.DecimalSeparator = sep;
     f.ThousandSeparator = sep == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
