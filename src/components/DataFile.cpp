@@ -8,6 +8,7 @@
 
 #include "components/SheetCodec.h"
 #include "components/SheetModel.h"
+#include "components/SheetWriter.h"
 #include "platform/TextCodec.h"
 
 bool ConvertOldFormatName(QString& Name) {
@@ -117,31 +118,6 @@ void ConvertOldFormatNames(TSheetModel& Sheet) {
   }
 }
 
-namespace {
-
-// Lines encoded into one buffer that goes to the sink whenever it fills, each line with CR LF.
-class TLineWriter {
- public:
-  explicit TLineWriter(TWriteSink& Sink) : FSink(Sink) { FBuffer.reserve(kBytes + 4096); }
-  bool Put(const QString& Line) {
-    AppendWin1252(FBuffer, Line);
-    FBuffer += "\r\n";
-    return FBuffer.size() < kBytes || Flush();
-  }
-  bool Flush() {
-    const bool ok = FSink.Put(FBuffer.constData(), FBuffer.size());
-    FBuffer.resize(0);
-    return ok;
-  }
-
- private:
-  static constexpr qsizetype kBytes = 256 * 1024;
-  TWriteSink& FSink;
-  QByteArray FBuffer;
-};
-
-}  // namespace
-
 bool WriteDataFile(TSheetModel& Sheet, const QString& FileName, const TDataFileInfo& Info, bool Backup,
                    QString& Error) {
   const TFileFormat format = DataFileFormat(FileName);
@@ -155,20 +131,17 @@ bool WriteDataFile(TSheetModel& Sheet, const QString& FileName, const TDataFileI
                                               Sheet.RowCount() - 1, Sheet.ColCount() - 1);
       header = NativeHeaderLines(summary, Info.Description, SheetVarFormats(Sheet));
     }
-    // The grid text is made and written a piece at a time: a save holds one piece besides the
+    // The grid text is made and written a piece at a time: a save holds a few pieces besides the
     // sheet, however large the sheet.
     written = WriteFileWith(
         FileName,
         [&](TWriteSink& Sink) {
-      TLineWriter out(Sink);
-      for (const QString& line : std::as_const(header))
-        if (!out.Put(line)) return false;
-      return SaveToPieces(Sheet, [&](QStringList& Lines) {
-        for (const QString& line : std::as_const(Lines))
-          if (!out.Put(line)) return false;
-        Lines.clear();
-        return true;
-      }) && out.Flush();
+          QByteArray head;
+          for (const QString& line : std::as_const(header)) {
+            AppendWin1252(head, line);
+            head += "\r\n";
+          }
+          return Sink.Put(head.constData(), head.size()) && WriteSheetText(Sheet, format, Sink);
         },
         &Error, Backup);
   } catch (const std::bad_alloc&) {

@@ -290,15 +290,7 @@ TEST_P(SheetBytes, LargeCommaTextWithFieldsOfSeveralLines) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, SheetBytes, ::testing::Values(TSheetBytes::DefaultBlockBytes, 3));
 
-// The splits lowered for a while, as tests and fuzz targets lower them.
-class TTinySplits {
- public:
-  explicit TTinySplits(const TSheetSplit& Split) : FOld(SheetSplit()) { SheetSplit() = Split; }
-  ~TTinySplits() { SheetSplit() = FOld; }
-
- private:
-  TSheetSplit FOld;
-};
+using fuzz::TTinySplits;
 
 // A few lines split into parts of a line or two among threads, filled side by side and saved a
 // cell or a few at a time, in every layout: the same sheet, and the same lines, as the sizes the

@@ -6,6 +6,7 @@
 #include "components/SheetModel.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Locale.h"
+#include "platform/SafeWrite.h"
 
 namespace fuzz {
 
@@ -70,5 +71,25 @@ void CheckTagCounts(const TSheet& S) {
   Check(rows == S.TaggedRowCount(), "tagged case count equals a recount");
   Check(cols == S.TaggedColCount(), "tagged variable count equals a recount");
 }
+
+// The splits lowered for a while.
+class TTinySplits {
+ public:
+  explicit TTinySplits(const TSheetSplit& Split) : FOld(SheetSplit()) { SheetSplit() = Split; }
+  ~TTinySplits() { SheetSplit() = FOld; }
+
+ private:
+  TSheetSplit FOld;
+};
+
+// A writer's sink that keeps what it is given.
+class TBytesSink : public TWriteSink {
+ public:
+  bool Put(const char* Data, qsizetype Size) override {
+    Bytes.append(Data, Size);
+    return true;
+  }
+  QByteArray Bytes;
+};
 
 }  // namespace fuzz

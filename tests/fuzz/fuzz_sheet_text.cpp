@@ -2,7 +2,8 @@
 // on the sheet model without a window, with the thread splits lowered and a decimal point or
 // comma as the first byte says. A refused text leaves the sheet as it was; a loaded one has
 // true tag counts, and each of the four layouts it can be saved in reads back, without a missing or
-// excess field, to a sheet that saves the same lines again. The same text as a file's bytes,
+// excess field, to a sheet that saves the same lines again; the save's own writer gives those lines
+// as the file's bytes, whatever its pieces and threads. The same text as a file's bytes,
 // loaded straight from them, gives the sheet its lines give once the reader's own lines are out:
 // its lines as sheet text splits them (comma records whose quoted fields hold line breaks whole),
 // after a byte-order mark at its start.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "components/PlainSheet.h"
+#include "components/SheetWriter.h"
 #include "fuzz/SheetSupport.h"
 
 namespace {
@@ -91,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.SetSaveFormat(f);
     QStringList saved;
     s.SaveToStrings(saved);
+    QByteArray lineBytes;
+    for (const QString& l : saved) lineBytes += EncodeWin1252(l) + "\r\n";
+    TBytesSink sink;
+    Check(WriteSheetText(s, f, sink) && sink.Bytes == lineBytes, "the file's bytes are the saved lines");
     TPlainSheet t;
     Check(t.LoadFromStrings(saved, true) == 0, "a saved sheet reads back without a warning");
     CheckTagCounts(t);

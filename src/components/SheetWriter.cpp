@@ -1,0 +1,327 @@
+#include "components/SheetWriter.h"
+
+#include <QByteArray>
+#include <QString>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "components/SheetModel.h"
+#include "platform/SysUtils.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// A number with at most 15 digits in all is the double nearest to m / 10^k for an integer m below
+// 10^15 (the division is exact in its rounding, 10^k exact for k up to 22), so it lies closer to
+// that decimal than a 15-digit rounding can move it: the digits of m are its text, in fixed
+// notation unless it is below 0.0001. Zero shows without a sign.
+bool AppendShortDecimal(QString& Line, double Value, QChar Separator) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (Value == 0) {
+    Line += QLatin1Char('0');
+    return true;
+  }
+  const double a = std::fabs(Value);
+  if (!(a < 1e15) || Separator.unicode() > 0xFF) return false;
+  for (int k = 0; k < 16; ++k) {
+    const double scaled = a * kPow10[k];
+    const double m = std::nearbyint(scaled);
+    if (m >= 1e15) return false;
+    // Far from an integer: not this k (a cheap test before the exact one).
+    if (m == 0 || std::fabs(scaled - m) > m * 1e-15 || m / kPow10[k] != a) continue;
+    uint64_t n = uint64_t(m);
+    int decimals = k;
+    for (; decimals > 0 && n % 10 == 0; --decimals) n /= 10;
+    char digits[20];
+    int count = 0;
+    for (; n; n /= 10) digits[count++] = char('0' + n % 10);  // lowest first
+    if (count - decimals < -3) return false;
+    // Made in bytes and appended at once; a separator beyond Latin-1 takes the long way.
+    char text[40];
+    int len = 0;
+    if (Value < 0) text[len++] = '-';
+    if (count <= decimals) {
+      text[len++] = '0';
+    } else {
+      for (int i = count - 1; i >= decimals; --i) text[len++] = digits[i];
+    }
+    if (decimals > 0) {
+      text[len++] = char(Separator.unicode());
+      for (int i = decimals - 1; i >= 0; --i) text[len++] = i < count ? digits[i] : '0';
+    }
+    Line.append(QLatin1String(text, len));
+    return true;
+  }
+  return false;
+}
+
+// A line starting with ";" reads back as a header or comment line.
+bool StartsLikeHeaderLine(const QString& Text) { return Text.startsWith(QLatin1Char(';')); }
+
+bool NeedsCommaQuotes(const QString& Field) {
+  for (const QChar c : Field) {
+    const char16_t u = c.unicode();
+    if ((u >= 1 && u <= 32) || u == u'"' || u == u',') return true;
+  }
+  return false;
+}
+
+// One comma-text field. An empty last field is quoted, as a trailing comma adds no field on
+// reading; a first field starting with ";" is quoted so the line is not taken for a header line,
+// and so is the one name of a single-column file, which would otherwise read as tab text.
+void AppendCommaField(QString& Line, const QString& Field, bool First, bool Last, bool NamesLine) {
+  if (!First) Line += QLatin1Char(',');
+  const bool quote = NeedsCommaQuotes(Field) || (Last && Field.isEmpty()) ||
+                     (First && (StartsLikeHeaderLine(Field) || (NamesLine && Last)));
+  if (!quote) {
+    Line += Field;
+    return;
+  }
+  Line += QLatin1Char('"');
+  for (const QChar c : Field) {
+    if (c == QLatin1Char('"')) Line += QLatin1Char('"');
+    Line += c;
+  }
+  Line += QLatin1Char('"');
+}
+
+void PutLine(QByteArray& Out, const QString& Line) {
+  AppendWin1252(Out, Line);
+  Out.append("\r\n", 2);
+}
+
+// How the sheet's lines are laid out in this save.
+struct TLinePlan {
+  bool Comma = false;
+  bool Tagged = false;
+  // An untagged tab file that would not read back as written gets an empty tag field before each
+  // line (and the corner mark on the names line): the tagged layout reads back to the same cases.
+  bool EmptyTagField = false;
+  int FirstCol = 1;
+  int ColCount = 0;
+};
+
+// Whether an untagged tab file would read back wrong: a one-column file loses its empty cases
+// (empty lines are dropped on reading) and reads as comma text when its name holds a comma or a
+// quote, and a line starting with ";" reads as a header line. Only text cells can be empty or
+// start with ";": a value's text never does.
+bool TabTextNeedsTagField(TSheetModel& Sheet) {
+  const TSheetCells& cells = Sheet.SheetCells();
+  const QString name = Sheet.GetColName(1);
+  const bool single = Sheet.ColCount() == 2;
+  if (StartsLikeHeaderLine(name) ||
+      (single && (name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"')))))
+    return true;
+  for (int r = 1; r < Sheet.RowCount(); ++r) {
+    if (cells.Kind(1, r) != ckText) continue;
+    const QString t = cells.Text(1, r);
+    if ((single && t.isEmpty()) || StartsLikeHeaderLine(t)) return true;
+  }
+  return false;
+}
+
+// The names line. Missing names are made here (GetColName keeps them), before any thread reads
+// the sheet.
+QString NamesLine(TSheetModel& Sheet, const TLinePlan& Plan) {
+  const TSheetCells& cells = Sheet.SheetCells();
+  QString line;
+  if (Plan.Comma) {
+    for (int c = Plan.FirstCol; c < Plan.ColCount; ++c) {
+      QString field = c == 0 ? cells.Text(0, 0) : Sheet.GetColName(c);
+      if (c > 0 && Plan.Tagged && Sheet.IsColTagged(c)) field.prepend(QChar(TagMarker));
+      AppendCommaField(line, field, c == Plan.FirstCol, c == Plan.ColCount - 1, true);
+    }
+    return line;
+  }
+  if (Plan.Tagged) line += cells.Text(0, 0);
+  if (Plan.EmptyTagField) line += QChar(TagMarker);
+  for (int c = 1; c < Plan.ColCount; ++c) {
+    if (c > 1 || Plan.Tagged || Plan.EmptyTagField) line += QLatin1Char('\t');
+    if (Plan.Tagged && Sheet.IsColTagged(c)) line += QChar(TagMarker);
+    line += Sheet.GetColName(c);
+  }
+  return line;
+}
+
+// The lines of cases From to To, appended to Out. Reads the cells only: pieces are made side by
+// side.
+void AppendCaseLines(const TSheetCells& Cells, const TLinePlan& Plan, int From, int To, QByteArray& Out) {
+  const TFormatSettings& settings = FormatSettings();
+  auto value = [&](QString& Line, int c, int r) {
+    if (Cells.Kind(c, r) == ckNumber)
+      AppendNumberText(Line, Cells.Value(c, r), settings);
+    else
+      Cells.AppendValueText(Line, c, r);
+  };
+  QString line, field;
+  for (int r = From; r <= To; ++r) {
+    line.truncate(0);
+    if (Plan.Comma) {
+      for (int c = Plan.FirstCol; c < Plan.ColCount; ++c) {
+        field.truncate(0);
+        if (c == 0)
+          field += Cells.Text(0, r);
+        else
+          value(field, c, r);
+        AppendCommaField(line, field, c == Plan.FirstCol, c == Plan.ColCount - 1, false);
+      }
+    } else {
+      if (Plan.Tagged) {
+        // Tab text has no quotes: a case header that would make the line a header line loses
+        // what stands before its first TAB (the tag field only says whether the case is tagged).
+        const QString head = Cells.Text(0, r);
+        if (!StartsLikeHeaderLine(head))
+          line += head;
+        else if (const qsizetype tab = head.indexOf(QLatin1Char('\t')); tab >= 0)
+          line += QStringView(head).mid(tab);
+      }
+      for (int c = 1; c < Plan.ColCount; ++c) {
+        if (c > 1 || Plan.Tagged || Plan.EmptyTagField) line += QLatin1Char('\t');
+        value(line, c, r);
+      }
+    }
+    PutLine(Out, line);
+  }
+}
+
+}  // namespace
+
+void AppendNumberText(QString& Line, double Value, const TFormatSettings& Settings) {
+  if (!AppendShortDecimal(Line, Value, Settings.DecimalSeparator)) AppendFloatToStrF(Line, Value, ffGeneral, 15, 0, Settings);
+}
+
+bool MakeAndWriteInOrder(size_t Pieces, unsigned Helpers, size_t Window,
+                         const std::function<void(size_t, QByteArray&)>& Make,
+                         const std::function<bool(const QByteArray&)>& Write) {
+  Window = std::max<size_t>(Window, 1);
+  std::vector<QByteArray> buffers(Window);
+  std::vector<char> ready(Window, 0);
+  std::mutex mutex;
+  std::condition_variable made, freed;
+  size_t claimed = 0, written = 0;
+  bool stop = false;
+  std::exception_ptr failure;
+
+  auto claimable = [&] { return claimed < Pieces && claimed < written + Window; };
+  // Piece k's slot is its own from its claim until it is written: the piece Window earlier is
+  // written by then.
+  auto makeOne = [&](std::unique_lock<std::mutex>& Lock) {
+    const size_t k = claimed++;
+    QByteArray& out = buffers[k % Window];
+    Lock.unlock();
+    out.resize(0);
+    Make(k, out);
+    Lock.lock();
+    ready[k % Window] = 1;
+    made.notify_one();
+  };
+  auto helper = [&]() noexcept {
+    std::unique_lock<std::mutex> lock(mutex);
+    try {
+      for (;;) {
+        freed.wait(lock, [&] { return stop || claimable() || claimed >= Pieces; });
+        if (stop || claimed >= Pieces) return;
+        makeOne(lock);
+      }
+    } catch (...) {
+      if (!lock.owns_lock()) lock.lock();
+      if (!failure) failure = std::current_exception();
+      stop = true;
+      made.notify_all();
+      freed.notify_all();
+    }
+  };
+
+  std::vector<std::thread> pool;
+  pool.reserve(Helpers);
+  // Run again at the end, on a throw too; joined threads leave the pool.
+  auto stopAndJoin = [&]() noexcept {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    freed.notify_all();
+    for (std::thread& t : pool) t.join();
+    pool.clear();
+  };
+  struct TJoin {
+    decltype(stopAndJoin)& Done;
+    ~TJoin() { Done(); }
+  } join{stopAndJoin};
+  for (unsigned i = 0; i < Helpers; ++i) {
+    try {
+      pool.emplace_back(helper);
+    } catch (...) {
+      break;  // no room for another thread: the ones there and the caller's do the work
+    }
+  }
+
+  bool ok = true;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (written < Pieces && !stop) {
+      const size_t s = written % Window;
+      if (ready[s]) {
+        lock.unlock();
+        const bool put = Write(buffers[s]);
+        lock.lock();
+        ready[s] = 0;
+        ++written;
+        if (!put) {
+          ok = false;
+          stop = true;
+          freed.notify_all();
+          break;
+        }
+        freed.notify_one();
+      } else if (claimable()) {
+        makeOne(lock);
+      } else {
+        made.wait(lock, [&] { return stop || ready[s]; });
+      }
+    }
+  }
+  stopAndJoin();
+  if (failure) std::rethrow_exception(failure);
+  return ok;
+}
+
+bool WriteSheetText(TSheetModel& Sheet, TFileFormat Layout, TWriteSink& Sink) {
+  TLinePlan plan;
+  plan.Comma = Layout == ffCSVTextOnly || Layout == ffCSVTextTag;
+  plan.Tagged = Layout == ffTSVTextTag || Layout == ffCSVTextTag;
+  plan.FirstCol = plan.Tagged ? 0 : 1;
+  plan.ColCount = Sheet.ColCount();
+  // Without a variable an untagged tab file has no line at all.
+  if (Layout == ffTSVTextOnly && plan.ColCount < 2) return true;
+  if (Layout == ffTSVTextOnly) plan.EmptyTagField = TabTextNeedsTagField(Sheet);
+
+  QByteArray names;
+  PutLine(names, NamesLine(Sheet, plan));
+  if (!Sink.Put(names.constData(), names.size())) return false;
+
+  const int cases = Sheet.RowCount() - 1;
+  if (cases <= 0) return true;
+  const qint64 width = std::max(plan.ColCount - plan.FirstCol, 1);
+  const int rowsPer = static_cast<int>(std::clamp<qint64>(SheetSplit().PieceCells / width, 1, INT_MAX));
+  const size_t pieces = size_t((qint64(cases) + rowsPer - 1) / rowsPer);
+  const unsigned makers = pieces > 1 ? SheetThreadCount(width * cases) : 1u;
+  const unsigned helpers = makers > 1 ? makers : 0u;
+  const TSheetCells& cells = Sheet.SheetCells();
+  return MakeAndWriteInOrder(
+      pieces, helpers, helpers + 2,
+      [&](size_t k, QByteArray& Out) {
+        const int from = 1 + static_cast<int>(qint64(k) * rowsPer);
+        AppendCaseLines(cells, plan, from, int(std::min<qint64>(qint64(from) + rowsPer - 1, cases)), Out);
+      },
+      [&](const QByteArray& Piece) { return Sink.Put(Piece.constData(), Piece.size()); });
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The grid text of a save, made straight into the file's bytes (Windows-1252, each line ending in
+// CR LF): the same lines SaveToStrings gives, encoded. The cases are made a piece at a time on
+// threads and handed to the sink in order while the next pieces are made; at most one piece per
+// making thread and one more (each some 0.7 to 1.5 MB at the default piece size) exist at once,
+// however large the sheet.
+#include <QByteArray>
+#include <cstddef>
+#include <functional>
+
+#include "components/SheetCore.h"
+#include "platform/Locale.h"
+#include "platform/SafeWrite.h"
+
+class TSheetModel;
+
+// A number's full-precision text (general notation, 15 digits) appended to Line: the text
+// FloatToStrF gives, made directly for a number of at most 15 digits in fixed notation.
+void AppendNumberText(QString& Line, double Value, const TFormatSettings& Settings);
+
+// Writes the names line and every case of Sheet in Layout to Sink; false once a Put failed (the
+// makers stop then). Whatever a maker throws (bad_alloc) comes out here, after every thread has
+// ended. Names missing so far get their default names, as SaveToStrings gives them.
+bool WriteSheetText(TSheetModel& Sheet, TFileFormat Layout, TWriteSink& Sink);
+
+// Make(k, Out) makes piece k into Out (empty, its room kept from earlier pieces); Write(Out) puts
+// it out and returns false when it failed, which stops the making. Pieces are made on Helpers
+// threads and on the caller's while it waits, and written on the caller's in order; at most
+// Window pieces are made and not yet written. Every thread started is joined before this returns
+// or throws; the first exception of a maker comes out here, and no piece after it is written.
+bool MakeAndWriteInOrder(size_t Pieces, unsigned Helpers, size_t Window,
+                         const std::function<void(size_t, QByteArray&)>& Make,
+                         const std::function<bool(const QByteArray&)>& Write);
