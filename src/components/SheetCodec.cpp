@@ -14,15 +14,6 @@
 
 namespace {
 
-const QString& MarkerText() {
-  static const QString m{QChar(TagMarker)};
-  return m;
-}
-
-// The readers take every line that starts with ";" out of the grid text (a header line or a
-// comment): the one rule each writer keeps its lines from.
-bool ReadsAsHeaderLine(const QString& LineStart) { return LineStart.startsWith(QLatin1Char(';')); }
-
 // Counts the bytes a fill takes for texts and, every few megabytes, asks whether the system can
 // still give a reserve: memory is overcommitted, so an allocation may never fail where the system
 // would rather kill the process; running short is thrown as bad_alloc while it can be told.
@@ -651,94 +642,6 @@ TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool Has
                    [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
     return LoadBytes(Fresh, Text, first, Rect, Width, IsCommaLayout(Format));
   });
-}
-
-// ---- the grid text out ----
-
-bool SaveToPieces(TSheetModel& Sheet, const std::function<bool(QStringList& Lines)>& Put) {
-  const TSheetCells& cells = Sheet.SheetCells();
-  QStringList piece;
-  // The pieces are small, the work they share among threads is the whole sheet's.
-  const qint64 work = qint64(Sheet.ColCount()) * Sheet.RowCount();
-  switch (Sheet.SaveFormat()) {
-    case ffTSVTextOnly: {
-      // Without quoting, some sheets cannot be written untagged: a one-column file loses its
-      // empty cases (empty lines are dropped on reading) and reads as comma text when its name
-      // holds a comma or quote, and a line starting with ";" reads as a header line. Those are
-      // written in the tagged layout, which reads back to the same cases; its tag fields stay
-      // empty and names carry no mark, as a text-only file holds no tags.
-      // Only text cells can be empty or start with ";": a value's text never does.
-      const QString name = Sheet.GetColName(1);
-      const bool single = Sheet.ColCount() == 2;
-      bool unsafe = ReadsAsHeaderLine(name) ||
-                    (single && (name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"'))));
-      for (int r = 1; r < Sheet.RowCount() && !unsafe; ++r) {
-        if (cells.Kind(1, r) != ckText) continue;
-        const QString t = cells.Text(1, r);
-        unsafe = (single && t.isEmpty()) || ReadsAsHeaderLine(t);
-      }
-      return Sheet.ForRowPieces(TGridRect{1, 0, Sheet.ColCount() - 1, Sheet.RowCount() - 1}, [&](int Top, int Bottom) {
-        piece.clear();
-        Sheet.RangeLines(piece, TGridRect{1, Top, Sheet.ColCount() - 1, Bottom}, rtoIncludeHidden, work);
-        if (unsafe)
-          for (qsizetype i = 0; i < piece.size(); ++i)
-            piece[i].prepend(Top + i == 0 ? MarkerText() + QLatin1Char('\t') : QStringLiteral("\t"));
-        return Put(piece);
-      });
-    }
-    case ffTSVTextTag:
-      return Sheet.ForRowPieces(TGridRect{0, 0, Sheet.ColCount() - 1, Sheet.RowCount() - 1}, [&](int Top, int Bottom) {
-        piece.clear();
-        Sheet.RangeLines(piece, TGridRect{0, Top, Sheet.ColCount() - 1, Bottom}, rtoIncludeHidden | rtoTagMarks, work);
-        // The tag field only says whether the case is tagged, and tab text has no quotes: a case
-        // header text that would make the line a header line is written as an empty tag field.
-        for (qsizetype i = Top == 0 ? 1 : 0; i < piece.size(); ++i) {
-          if (!ReadsAsHeaderLine(piece[i])) continue;
-          const qsizetype tab = piece[i].indexOf(QLatin1Char('\t'));
-          piece[i].remove(0, tab < 0 ? piece[i].size() : tab);
-        }
-        return Put(piece);
-      });
-    case ffCSVTextOnly:
-    case ffCSVTextTag: {
-      const bool tagged = Sheet.SaveFormat() == ffCSVTextTag;
-      const int firstCol = tagged ? 0 : 1;
-      QStringList fields;
-      return Sheet.ForRowPieces(TGridRect{firstCol, 0, Sheet.ColCount() - 1, Sheet.RowCount() - 1}, [&](int Top, int Bottom) {
-        piece.clear();
-        for (int r = Top; r <= Bottom; ++r) {
-          fields.clear();
-          for (int c = firstCol; c < Sheet.ColCount(); ++c) {
-            if (c == 0)
-              fields << cells.Text(0, r);
-            else if (r == 0)
-              fields << ((tagged && Sheet.IsColTagged(c)) ? MarkerText() + Sheet.GetColName(c) : Sheet.GetColName(c));
-            else
-              fields << Sheet.GetValueText(c, r);
-          }
-          QString line = WriteCommaText(fields);
-          // A first field starting with ";" would read as a header line, and the one name of a
-          // single-column file would make the file read as tab text: quote them.
-          const QString& f0 = fields[0];
-          if (!line.startsWith(QLatin1Char('"')) && (ReadsAsHeaderLine(f0) || (r == 0 && fields.size() == 1)))
-            line = QuoteCommaField(f0) + line.mid(f0.size());
-          piece << line;
-        }
-        return Put(piece);
-      });
-    }
-  }
-  return true;
-}
-
-
-void SaveToStrings(TSheetModel& Sheet, QStringList& List) {
-  List.reserve(List.size() + Sheet.RowCount());
-  SaveToPieces(Sheet, [&](QStringList& Lines) {
-    List << Lines;
-    return true;
-  });
-  Sheet.Saved = true;
 }
 
 // ---- the header lines ----

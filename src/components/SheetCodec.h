@@ -11,6 +11,7 @@
 
 #include "components/SheetCore.h"
 #include "components/SheetModel.h"
+#include "components/SheetWriter.h"
 #include "platform/TextCodec.h"
 
 // A data file's Windows-1252 bytes taken apart into lines as the sheet reads them (LineScan's
@@ -92,14 +93,7 @@ TPasteResult LoadFromStrings(TSheetModel& Sheet, const QStringList& List, bool H
 TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool HasHeader,
                            const TNewSheetPrepare& Prepare = {});
 
-// ---- the grid text out ----
-
-// The lines of Sheet in its SaveFormat made a piece of some thousand cases at a time, each piece
-// handed to Put, which may empty the list; the making stops when Put returns false (so does
-// this). Only reads the sheet: the caller knows when the lines are kept.
-bool SaveToPieces(TSheetModel& Sheet, const std::function<bool(QStringList& Lines)>& Put);
-// Those lines appended to List, and the sheet marked saved.
-void SaveToStrings(TSheetModel& Sheet, QStringList& List);
+// ---- the grid text out: SheetWriter.h ----
 
 // ---- the header lines ----
 

@@ -64,7 +64,8 @@ bool AppendShortDecimal(QString& Line, double Value, QChar Separator) {
   return false;
 }
 
-// A line starting with ";" reads back as a header or comment line.
+// The readers take every line that starts with ";" out of the grid text (a header line or a
+// comment): the one rule the writer keeps its lines from.
 bool StartsLikeHeaderLine(const QString& Text) { return Text.startsWith(QLatin1Char(';')); }
 
 bool NeedsCommaQuotes(const QString& Field) {
@@ -152,15 +153,16 @@ QString NamesLine(TSheetModel& Sheet, const TLinePlan& Plan) {
   return line;
 }
 
-// The lines of cases From to To, appended to Out. Reads the cells only: pieces are made side by
+// Line(Text) for each line of cases From to To. Reads the cells only: pieces are made side by
 // side.
-void AppendCaseLines(const TSheetCells& Cells, const TLinePlan& Plan, int From, int To, QByteArray& Out) {
+template <class F>
+void EachCaseLine(const TSheetCells& Cells, const TLinePlan& Plan, int From, int To, F&& Line) {
   const TFormatSettings& settings = FormatSettings();
-  auto value = [&](QString& Line, int c, int r) {
+  auto value = [&](QString& Text, int c, int r) {
     if (Cells.Kind(c, r) == ckNumber)
-      AppendNumberText(Line, Cells.Value(c, r), settings);
+      AppendNumberText(Text, Cells.Value(c, r), settings);
     else
-      Cells.AppendValueText(Line, c, r);
+      Cells.AppendValueText(Text, c, r);
   };
   QString line, field;
   for (int r = From; r <= To; ++r) {
@@ -189,8 +191,26 @@ void AppendCaseLines(const TSheetCells& Cells, const TLinePlan& Plan, int From, 
         value(line, c, r);
       }
     }
-    PutLine(Out, line);
+    Line(std::as_const(line));
   }
+}
+
+// The plan of Sheet's lines in Layout; false when the layout gives no line at all (an untagged
+// tab file without a variable).
+bool PlanLines(TSheetModel& Sheet, TFileFormat Layout, TLinePlan& Plan) {
+  Plan.Comma = Layout == ffCSVTextOnly || Layout == ffCSVTextTag;
+  Plan.Tagged = Layout == ffTSVTextTag || Layout == ffCSVTextTag;
+  Plan.FirstCol = Plan.Tagged ? 0 : 1;
+  Plan.ColCount = Sheet.ColCount();
+  if (Layout == ffTSVTextOnly && Plan.ColCount < 2) return false;
+  if (Layout == ffTSVTextOnly) Plan.EmptyTagField = TabTextNeedsTagField(Sheet);
+  return true;
+}
+
+// The cases a piece holds: some thousand cells' worth.
+int CasesPerPiece(const TLinePlan& Plan) {
+  const qint64 width = std::max(Plan.ColCount - Plan.FirstCol, 1);
+  return static_cast<int>(std::clamp<qint64>(SheetSplit().PieceCells / width, 1, INT_MAX));
 }
 
 }  // namespace
@@ -297,31 +317,49 @@ bool MakeAndWriteInOrder(size_t Pieces, unsigned Helpers, size_t Window,
 
 bool WriteSheetText(TSheetModel& Sheet, TFileFormat Layout, TWriteSink& Sink) {
   TLinePlan plan;
-  plan.Comma = Layout == ffCSVTextOnly || Layout == ffCSVTextTag;
-  plan.Tagged = Layout == ffTSVTextTag || Layout == ffCSVTextTag;
-  plan.FirstCol = plan.Tagged ? 0 : 1;
-  plan.ColCount = Sheet.ColCount();
-  // Without a variable an untagged tab file has no line at all.
-  if (Layout == ffTSVTextOnly && plan.ColCount < 2) return true;
-  if (Layout == ffTSVTextOnly) plan.EmptyTagField = TabTextNeedsTagField(Sheet);
-
+  if (!PlanLines(Sheet, Layout, plan)) return true;
   QByteArray names;
   PutLine(names, NamesLine(Sheet, plan));
   if (!Sink.Put(names.constData(), names.size())) return false;
 
   const int cases = Sheet.RowCount() - 1;
   if (cases <= 0) return true;
-  const qint64 width = std::max(plan.ColCount - plan.FirstCol, 1);
-  const int rowsPer = static_cast<int>(std::clamp<qint64>(SheetSplit().PieceCells / width, 1, INT_MAX));
+  const int rowsPer = CasesPerPiece(plan);
   const size_t pieces = size_t((qint64(cases) + rowsPer - 1) / rowsPer);
-  const unsigned makers = pieces > 1 ? SheetThreadCount(width * cases) : 1u;
+  const unsigned makers = pieces > 1 ? SheetThreadCount(qint64(plan.ColCount - plan.FirstCol) * cases) : 1u;
   const unsigned helpers = makers > 1 ? makers : 0u;
   const TSheetCells& cells = Sheet.SheetCells();
   return MakeAndWriteInOrder(
       pieces, helpers, helpers + 2,
       [&](size_t k, QByteArray& Out) {
         const int from = 1 + static_cast<int>(qint64(k) * rowsPer);
-        AppendCaseLines(cells, plan, from, int(std::min<qint64>(qint64(from) + rowsPer - 1, cases)), Out);
+        EachCaseLine(cells, plan, from, int(std::min<qint64>(qint64(from) + rowsPer - 1, cases)),
+                     [&](const QString& Line) { PutLine(Out, Line); });
       },
       [&](const QByteArray& Piece) { return Sink.Put(Piece.constData(), Piece.size()); });
+}
+
+bool SaveToPieces(TSheetModel& Sheet, const std::function<bool(QStringList& Lines)>& Put) {
+  TLinePlan plan;
+  if (!PlanLines(Sheet, Sheet.SaveFormat(), plan)) return true;
+  QStringList piece{NamesLine(Sheet, plan)};
+  const int cases = Sheet.RowCount() - 1;
+  const int rowsPer = CasesPerPiece(plan);
+  const TSheetCells& cells = Sheet.SheetCells();
+  for (qint64 from = 1; from <= cases; from += rowsPer) {
+    EachCaseLine(cells, plan, int(from), int(std::min<qint64>(from + rowsPer - 1, cases)),
+                 [&](const QString& Line) { piece << Line; });
+    if (!Put(piece)) return false;
+    piece.clear();
+  }
+  return cases > 0 || Put(piece);
+}
+
+void SaveToStrings(TSheetModel& Sheet, QStringList& List) {
+  List.reserve(List.size() + Sheet.RowCount());
+  SaveToPieces(Sheet, [&](QStringList& Lines) {
+    List << Lines;
+    return true;
+  });
+  Sheet.Saved = true;
 }
