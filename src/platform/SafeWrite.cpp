@@ -87,6 +87,14 @@ class TFileSink final : public TWriteSink {
     if (m_errno != 0) return false;
     if (!WriteAll(m_fd, Data, Size)) return Fail(errno);
     m_written += Size;
+#ifdef __linux__
+    // The disk starts taking what is written while the rest is made, so that the sync at the end
+    // waits for little. Only a hint: the sync still decides.
+    if (m_written - m_started >= kStartBytes) {
+      (void)::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+      m_started = m_written;
+    }
+#endif
     return true;
   }
   // The contents end where the producer stopped, are all there and on the disk.
@@ -104,9 +112,11 @@ class TFileSink final : public TWriteSink {
   int Errno() const { return m_errno ? m_errno : EIO; }
 
  private:
+  static constexpr qint64 kStartBytes = qint64(8) << 20;
   int m_fd;
   int m_errno = 0;
   qint64 m_written = 0;
+  qint64 m_started = 0;  // what the disk was asked to start taking
 };
 
 // A descriptor closed when it goes.
