@@ -373,7 +373,9 @@ class TRtfReader {
       case dFontTable:
         if (c == u';') {
           CommitFont();
-        } else if (m_fontName.size() < kMaxFontName) {
+        } else if (m_fontName.size() < kMaxFontName && c != 0 && !IsDroppedChar(c)) {
+          // What the writer leaves out of a name is not part of it: a name of such marks alone
+          // would come back as no name.
           m_fontName += QChar(c);
         }
         break;

@@ -251,3 +251,22 @@ TEST(Rtf, MarksTheWriterDropsAreDroppedOnReading) {
     EXPECT_EQ(WriteRtf(back, kDpi, Qt::black), once);
   }
 }
+
+// Mended: a font name holding a mark the writer drops (or a NUL) kept it on reading, so a name of
+// such marks alone was written as an empty one, which reads back as the default font.
+TEST(Rtf, MarksTheWriterDropsAreNoPartOfAFontName) {
+  const struct {
+    const char* Name;
+    const char* Family;  // as read; empty: no family of its own
+  } cases[] = {{"\\u-4?", ""}, {"\\'00", ""}, {"A\\u-4?B", "AB"}, {"\\u8233?C", "C"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0 ") + c.Name + ";}}\\f0 x}", doc, kDpi));
+    EXPECT_EQ(FormatAt(doc, 0).fontFamilies().toStringList().value(0), QString::fromLatin1(c.Family));
+    const QByteArray once = WriteRtf(doc, kDpi, Qt::black);
+    QTextDocument back;
+    ASSERT_TRUE(ReadRtf(once, back, kDpi));
+    EXPECT_EQ(WriteRtf(back, kDpi, Qt::black), once);
+  }
+}
