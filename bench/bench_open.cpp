@@ -40,6 +40,7 @@
 #include "platform/MemoryInfo.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ using namespace benchpeers;
 
 std::unique_ptr<TVX_Main> NewWindow() {
   auto w = std::make_unique<TVX_Main>();
-  w->FAutoConnect = false;
-  w->FBackupFiles = false;
+  TMainProbe::FAutoConnect(*w) = false;
+  TMainProbe::FBackupFiles(*w) = false;
   w->resize(1280, 800);
   w->show();
   QApplication::processEvents();

@@ -763,14 +763,6 @@ QStringList NativeHeaderLines(const QString& Summary, const QString& Description
   return format;
 }
 
-QStringList NativeFileLines(const QString& Summary, const QString& Description, const std::vector<TVarFileFormat>& Vars,
-                            QStringList GridLines) {
-  const QStringList format = NativeHeaderLines(Summary, Description, Vars);
-  GridLines.insert(0, format.size(), QString());
-  std::move(format.begin(), format.end(), GridLines.begin());
-  return GridLines;
-}
-
 void ApplyHeaderSlots(TSheetModel& Sheet, const QStringList& HeaderSlots, THeaderApply What) {
   ISheetGrid& grid = Sheet.Grid();
   TVarFileFormat defaults;

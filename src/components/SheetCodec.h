@@ -158,8 +158,5 @@ QString DataFileSummary(const QString& FileNameOnly, const QString& Version, con
 // format lines (TAB and one value per variable).
 QStringList NativeHeaderLines(const QString& Summary, const QString& Description,
                               const std::vector<TVarFileFormat>& Vars);
-// Those lines and then the grid text, which is taken over, not copied.
-QStringList NativeFileLines(const QString& Summary, const QString& Description,
-                            const std::vector<TVarFileFormat>& Vars, QStringList GridLines);
 // The formats of Sheet's variables as the native header lines carry them.
 std::vector<TVarFileFormat> SheetVarFormats(TSheetModel& Sheet);

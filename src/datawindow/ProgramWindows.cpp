@@ -21,9 +21,9 @@ namespace {
 // What the graphs window asks of the data window.
 class TMainGraphsHost : public IGraphsHost {
  public:
-  QString FileName() const override { return VX_Main ? VX_Main->FFileName : QString(); }
-  bool RowMarkers() const override { return VX_Main && VX_Main->FRowMarkers; }
-  bool ColMarkers() const override { return VX_Main && VX_Main->FColMarkers; }
+  QString FileName() const override { return VX_Main ? VX_Main->FileName() : QString(); }
+  bool RowMarkers() const override { return VX_Main && VX_Main->RowMarkers(); }
+  bool ColMarkers() const override { return VX_Main && VX_Main->ColMarkers(); }
   void SetGraphsLinked(bool Value) override {
     if (VX_Main) VX_Main->SetGraphsLinked(Value);
   }
@@ -37,9 +37,9 @@ class TDezavuWindows : public TProgramWindows {
     VX_Graphs = FGraphs = new TVX_Graphs(nullptr);
     FGraphs->ZVDataSheet1 = FMain->ZVDataSheet1;
     FGraphs->Host = &FHost;
-    VX_Settings = FSettings = new TVX_Settings(nullptr, &FGraphs->Engine());
+    VX_Settings = FSettings = new TVX_Settings(nullptr, FGraphs);
     VX_Txt = FTxt = new TVX_Txt(nullptr);
-    FTxt->Links.BackupFiles = [] { return VX_Main && VX_Main->FBackupFiles; };
+    FTxt->Links.BackupFiles = [] { return VX_Main && VX_Main->BackupFiles(); };
     FTxt->Links.PrintLines = [](const QStringList& Lines, const QFont& Font, TColor FontColor) {
       if (VX_Main) VX_Main->PrintLines(Lines, Font, FontColor);
     };
@@ -54,7 +54,7 @@ class TDezavuWindows : public TProgramWindows {
     FTxt->Links.CheckPrinter = checkPrinter;
     FMain->OnCheckPrinter = checkPrinter;
     FMain->OnGraphsConnect = [] {
-      if (VX_Graphs && !VX_Main->FGraphsLinked) VX_Graphs->Connect();
+      if (VX_Graphs && !VX_Main->GraphsLinked()) VX_Graphs->Connect();
     };
     // The font-name panels of the Graph Settings window show their fonts on the page colour.
     FMain->PrefsLinks.SettingsPageColor = [](TColor Color) {

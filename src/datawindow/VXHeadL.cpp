@@ -82,12 +82,12 @@ void TVX_EditHeaderLine::FormCreate(QObject*) {
 
 void TVX_EditHeaderLine::ShowDescription() {
   const int room = width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
-  HLineLabel1->setText(MinimizeName(FMain->FFileName, QFontMetrics(font()), room));
+  HLineLabel1->setText(MinimizeName(FMain->FileName(), QFontMetrics(font()), room));
   HLineLabel2->setText(
       QStringLiteral("(Any text entered here will be stored in the data file when saved using native .vxp file format.)"));
   // The limit is for typing: a longer description read from a file is shown whole, not cut.
-  EditHeaderLine->setMaxLength(std::max<int>(255, FMain->FDescription.size()));
-  EditHeaderLine->setText(FMain->FDescription.isEmpty() ? DescriptionPrompt : FMain->FDescription);
+  EditHeaderLine->setMaxLength(std::max<int>(255, FMain->Description().size()));
+  EditHeaderLine->setText(FMain->Description().isEmpty() ? DescriptionPrompt : FMain->Description());
 }
 
 void TVX_EditHeaderLine::ButtonHelpClick(QObject*) { UiServices().HelpContext(kHelpContext); }

@@ -50,22 +50,23 @@ class TVX_Main : public QMainWindow {
   QAction* FromTemplate1;  // File > New > From Template...: the Sender that makes Open a template open
   TRecentFiles WSFileHist;
 
-  // The document.
-  QString FFileName;  // full path, or exactly "Untitled.vxp" while the sheet has no file
-  QString FDescription;
-  bool FFirstNew = true;
+  // The document: its file and one-line description.
+  const QString& FileName() const { return FFileName; }
+  const QString& Description() const { return FDescription; }
 
   // Preferences.
-  bool FBackupFiles = true;
-  bool FParseWarnings = true;
-  bool FAutoConnect = false;
-  int FDefaultColCount = 20;
-  int FDefaultRowCount = 30;
-  bool FSetupNewUtilVars = true;
-  bool FMWGDisconnect = false;
-  // Places of the tool bars Standard, VarCases, Windows, Format and Codes in the tool-bar area.
-  int FToolBarTop[5] = {2, 28, 2, 28, 28};
-  int FToolBarLeft[5] = {11, 388, 426, 11, 293};
+  bool BackupFiles() const { return FBackupFiles; }
+  bool ParseWarnings() const { return FParseWarnings; }
+  bool AutoConnect() const { return FAutoConnect; }
+  int DefaultColCount() const { return FDefaultColCount; }
+  int DefaultRowCount() const { return FDefaultRowCount; }
+  bool SetupNewUtilVars() const { return FSetupNewUtilVars; }
+  bool MWGDisconnect() const { return FMWGDisconnect; }
+  // The marker preferences; UpdateRowHeaderOffset shows a change.
+  bool RowMarkers() const { return FRowMarkers; }
+  void SetRowMarkers(bool Value) { FRowMarkers = Value; }
+  bool ColMarkers() const { return FColMarkers; }
+  void SetColMarkers(bool Value) { FColMarkers = Value; }
   // Preferences that live in windows created later or in higher layers.
   struct TPrefsLinks {
     std::function<int()> ScriptTimeOut;  // the script host's run time limit, in seconds
@@ -73,8 +74,9 @@ class TVX_Main : public QMainWindow {
     std::function<void(TColor Color)> SettingsPageColor;  // the Graph Settings window's font panels
   } PrefsLinks;
 
-  // The graphs window, reached through these until it exists.
-  bool FGraphsLinked = false;
+  // The graphs window, reached through these until it exists. GraphsLinked is changed only by
+  // SetGraphsLinked.
+  bool GraphsLinked() const { return FGraphsLinked; }
   TZVFormPlacement* ZVFormPlacementMain = nullptr;
   std::function<void()> OnGraphsConnect;                         // connect the graphs window to the sheet
   std::function<void(const QString& Caption)> OnGraphsRetitle;   // caption of the linked graphs window
@@ -83,8 +85,9 @@ class TVX_Main : public QMainWindow {
   std::function<bool()> OnCheckPrinter;
   std::function<void()> OnLayoutPage;
 
-  // The script editor, asked by the close query while it is open.
-  bool FScriptEditorOpen = false;
+  // The script editor, asked by the close query while it is open; it tells when it opens and closes.
+  bool ScriptEditorOpen() const { return FScriptEditorOpen; }
+  void SetScriptEditorOpen(bool Value) { FScriptEditorOpen = Value; }
   std::function<void(QObject* Sender, bool& CanClose)> OnScriptEditorCloseQuery;
 
   // Preferences and the settings file (VXMainPrefs.cpp).
@@ -143,9 +146,8 @@ class TVX_Main : public QMainWindow {
   bool CheckPrinter();
 
   // ---- command surface and command state (VXMainCommands.cpp) ----
-  bool FMAWOpen = false;           // set and cleared by the wizard
-  QString FScriptDir;              // scripts folder, ending in a separator
-  QString FProgramDir;             // folder of the program file, ending in a separator
+  bool MAWOpen() const { return FMAWOpen; }
+  void SetMAWOpen(bool Value) { FMAWOpen = Value; }
 
   QMenuBar* WSMenu = nullptr;
   QMenu *File1 = nullptr, *Edit1 = nullptr, *View1 = nullptr, *DataSheet1 = nullptr, *Cases1 = nullptr,
@@ -295,8 +297,6 @@ class TVX_Main : public QMainWindow {
   // Asks for an idle pass once the pending events are done (several asks make one pass).
   void ScheduleIdle();
   // ---- cell decorations (VXMainDecor.cpp) and the graphs link (VXMainLink.cpp) ----
-  bool FRowMarkers = true;  // status lights in the case headers while linked
-  bool FColMarkers = true;  // plot icons in the variable headers while linked
   // Image lists: 19 symbol shapes and 9 plot markers of 13 x 13 pixels, 6 row lights of 8 x 8.
   std::vector<QImage> WSImageListSymbols;
   std::vector<QImage> WSMarkers;
@@ -321,6 +321,32 @@ class TVX_Main : public QMainWindow {
 
  private:
   friend class TCommandRouter;
+  friend struct TMainProbe;  // tests that set up a state no command leads to
+  // FFileName and the captions that show it.
+  void SetDocumentName(const QString& FileName);
+  // The document.
+  QString FFileName;  // full path, or exactly "Untitled.vxp" while the sheet has no file
+  QString FDescription;
+  bool FFirstNew = true;
+
+  // Preferences.
+  bool FBackupFiles = true;
+  bool FParseWarnings = true;
+  bool FAutoConnect = false;
+  int FDefaultColCount = 20;
+  int FDefaultRowCount = 30;
+  bool FSetupNewUtilVars = true;
+  bool FMWGDisconnect = false;
+  // Places of the tool bars Standard, VarCases, Windows, Format and Codes in the tool-bar area.
+  int FToolBarTop[5] = {2, 28, 2, 28, 28};
+  int FToolBarLeft[5] = {11, 388, 426, 11, 293};
+  bool FRowMarkers = true;  // status lights in the case headers while linked
+  bool FColMarkers = true;  // plot icons in the variable headers while linked
+  QString FScriptDir;       // scripts folder, ending in a separator
+  QString FProgramDir;      // folder of the program file, ending in a separator
+  bool FGraphsLinked = false;
+  bool FScriptEditorOpen = false;
+  bool FMAWOpen = false;    // set and cleared by the wizard
   void CreateCommandSurface();
   // The command surface by the window's areas, and the pieces they are made of.
   void CreateFileMenu();
@@ -359,8 +385,6 @@ class TVX_Main : public QMainWindow {
   // Hooks the sheet's drawing and change events and builds the image lists.
   void ConnectSheetEvents();
   void CreateImageLists();
-  // FFileName and the captions that show it.
-  void SetDocumentName(const QString& FileName);
   // The save question with its answer carried out: false when the command must stop (Cancel, or
   // Yes with a save that did not happen).
   bool CanDiscardSheet();

@@ -1000,10 +1000,10 @@ TDataWindowState ReadState(TVX_Main* M) {
   s.HasSearchText = !g->SearchText().isEmpty();
   s.PanesLocked = g->FixedCols() > 1 || g->FixedRows() > 1;
   s.UndoKind = g->GetUndoKind();
-  s.GraphsLinked = M->FGraphsLinked;
-  s.WizardOpen = M->FMAWOpen;
+  s.GraphsLinked = M->GraphsLinked();
+  s.WizardOpen = M->MAWOpen();
   if (s.WizardOpen && VX_MWiz) s.WizardPage = VX_MWiz->ActivePageIndex();
-  s.ScriptEditorOpen = M->FScriptEditorOpen;
+  s.ScriptEditorOpen = M->ScriptEditorOpen();
   s.ToolbarShown = !M->WSControlBarTop->isHidden();
   s.TextPadShown = VX_Txt && VX_Txt->isVisible();
   s.ScriptsListed = !M->Execute1->actions().isEmpty();

@@ -6,7 +6,7 @@
 
 TVX_MWiz::TLinks MWizLinks(TVX_Main* Main) {
   TVX_MWiz::TLinks l;
-  l.DataFileName = [Main] { return Main->FFileName; };
+  l.DataFileName = [Main] { return Main->FileName(); };
   l.VersionText = [] { return VersionText; };
   l.ShowTextPad = [] {
     if (!VX_Txt) return;
@@ -32,9 +32,9 @@ TVX_MWiz::TLinks MWizLinks(TVX_Main* Main) {
   l.CloseGraphs = [] {
     if (VX_Graphs) VX_Graphs->close();
   };
-  l.SetMAWOpen = [Main](bool Open) { Main->FMAWOpen = Open; };
+  l.SetMAWOpen = [Main](bool Open) { Main->SetMAWOpen(Open); };
   l.SetSheetReadOnly = [Main](bool ReadOnly) { Main->ZVDataSheet1->SetRead_Only(ReadOnly); };
-  l.MWGDisconnect = [Main] { return Main->FMWGDisconnect; };
+  l.MWGDisconnect = [Main] { return Main->MWGDisconnect(); };
   return l;
 }
 

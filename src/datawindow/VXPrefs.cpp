@@ -204,11 +204,11 @@ void TVX_Prefs::showEvent(QShowEvent* Event) {
 void TVX_Prefs::FormShow(QObject*) {
   FLoading = true;
   TVX_Main* m = FMain;
-  PChkBoxBackupWanted->setChecked(m->FBackupFiles);
-  PChkBoxParseWarnings->setChecked(m->FParseWarnings);
-  PSpinEditNumCols->setValue(m->FDefaultColCount);
-  PSpinEditNumRows->setValue(m->FDefaultRowCount);
-  PCheckBoxNewUtilVars->setChecked(m->FSetupNewUtilVars);
+  PChkBoxBackupWanted->setChecked(m->BackupFiles());
+  PChkBoxParseWarnings->setChecked(m->ParseWarnings());
+  PSpinEditNumCols->setValue(m->DefaultColCount());
+  PSpinEditNumRows->setValue(m->DefaultRowCount());
+  PCheckBoxNewUtilVars->setChecked(m->SetupNewUtilVars());
 
   PrefsClrPckBTagBkgColor->SetColor(m->TagBkgColor());
   switch (m->TagBkgMode()) {
@@ -219,11 +219,11 @@ void TVX_Prefs::FormShow(QObject*) {
   }
   CheckBoxAutoUntag->setChecked((m->SheetModel().EditOptions() & eoUntagHidden) != 0);
   CheckBoxNoCopyHidden->setChecked((m->SheetModel().EditOptions() & eoCopyHidden) == 0);
-  PChkBoxColMarkers->setChecked(m->FColMarkers);
-  PChkBoxRowMarkers->setChecked(m->FRowMarkers);
+  PChkBoxColMarkers->setChecked(m->ColMarkers());
+  PChkBoxRowMarkers->setChecked(m->RowMarkers());
 
-  PChkBoxDisconnect->setChecked(m->FMWGDisconnect);
-  PChkBoxAutoConnect->setChecked(m->FAutoConnect);
+  PChkBoxDisconnect->setChecked(m->MWGDisconnect());
+  PChkBoxAutoConnect->setChecked(m->AutoConnect());
   PrefsClrPckBPageBkgrnd->SetColor(m->PageColor());
 
   SpinEditTimeOut->setValue(m->PrefsLinks.ScriptTimeOut ? m->PrefsLinks.ScriptTimeOut() : 0);
@@ -253,8 +253,8 @@ void TVX_Prefs::PrefRBShadingClick(QObject* Sender) {
 
 void TVX_Prefs::PChkBoxlMarkersClick(QObject*) {
   if (FLoading) return;
-  FMain->FColMarkers = PChkBoxColMarkers->isChecked();
-  FMain->FRowMarkers = PChkBoxRowMarkers->isChecked();
+  FMain->SetColMarkers(PChkBoxColMarkers->isChecked());
+  FMain->SetRowMarkers(PChkBoxRowMarkers->isChecked());
   FMain->UpdateRowHeaderOffset();
 }
 

@@ -124,7 +124,7 @@ void TVX_SortDlg::ApplySort() {
     return;
   }
   // The rows moved: the plot reloads every variable and the case tags.
-  if (FMain->FGraphsLinked && VX_Graphs) {
+  if (FMain->GraphsLinked() && VX_Graphs) {
     VX_Graphs->UpdateTaggedFlags();
     VX_Graphs->ReloadAll();
   }

@@ -231,6 +231,10 @@ TVX_Graphs::TVX_Graphs(QWidget* AOwner) : QMainWindow(AOwner) {
 TVX_Graphs::~TVX_Graphs() {
   WriteGraphSection();
   if (VX_Graphs == this) VX_Graphs = nullptr;
+  // A Graph Settings window outliving this one, or going with it as a dock, serves no window now.
+  if (VX_Settings && VX_Settings->Graphs() == this) VX_Settings->SetGraphs(nullptr);
+  for (TVX_Settings* s : findChildren<TVX_Settings*>())
+    if (s->Graphs() == this) s->SetGraphs(nullptr);
 }
 
 void TVX_Graphs::closeEvent(QCloseEvent* Event) {

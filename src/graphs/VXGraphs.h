@@ -318,6 +318,31 @@ class TVX_Graphs : public QMainWindow {
   void PlaceSelectionMarks();
 
   // ---- page geometry and zoom ----
+  // The printer page the plot page stands for, in printer pixels, and the screen zoom.
+  int PrinterPageWidth() const { return FPrinterPageWidth; }
+  int PrinterPageHeight() const { return FPrinterPageHeight; }
+  double PrinterPxPerTenthMM() const { return FPrinterPxPerTenthMM; }
+  double PageAspect() const { return FPageAspect; }
+  double Zoom() const { return FZoom; }
+
+  // ---- the Graph Settings window ----
+  // It tells when it is created and destroyed, and, floating, whether it is to show with this window.
+  void SetSettingsCreated(bool Value) { FSettingsCreated = Value; }
+  bool SettingsWasVisible() const { return FSettingsWasVisible; }
+  void SetSettingsWasVisible(bool Value) { FSettingsWasVisible = Value; }
+  // Status panel 0: whether negative points are plotted.
+  void ShowNegPointsStatus();
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  friend struct TGraphsProbe;  // tests that set up a state no command leads to
+  // ---- page geometry and zoom ----
   int FPrinterPageWidth = 3508;
   int FPrinterPageHeight = 2480;
   int FPrinterDPI = 300;
@@ -343,14 +368,6 @@ class TVX_Graphs : public QMainWindow {
   bool FSettingsCreated = false;
   bool FSettingsWasVisible = false;
 
- protected:
-  void closeEvent(QCloseEvent* Event) override;
-  void showEvent(QShowEvent* Event) override;
-  void hideEvent(QHideEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
-
- private:
   int ApexIndexOfChooser(QObject* Sender) const;
   void SetChooserIndex(QComboBox* Box, int Index);
   void NotEnoughMemory();

@@ -345,7 +345,7 @@ void TVX_Settings::SaveDockState() {
     st.Vis = !isHidden();
   } else {
     // Floating: the visibility to restore when the graphs window shows, and the window's place.
-    st.Vis = VX_Graphs && VX_Graphs->isVisible() ? isVisible() : (VX_Graphs && VX_Graphs->FSettingsWasVisible);
+    st.Vis = FGraphs && FGraphs->isVisible() ? isVisible() : (FGraphs && FGraphs->SettingsWasVisible());
     st.Top = y();
     st.Left = x();
   }

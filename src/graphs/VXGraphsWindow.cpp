@@ -631,8 +631,13 @@ void TVX_Graphs::UpdateToolbar() {
   for (QAction* a : {GTButtonRotateLeft, GTButtonRotateRight, GTButtonRotateUp, GTButtonRotateDown})
     a->setEnabled(RotationEnabled());
   GTBButtonSettings->setChecked(VX_Settings && VX_Settings->isVisible());
-  GStatusPanels[0]->setText(FEngine.Settings().FPlotNegPoints ? QStringLiteral("np: ON") : QStringLiteral("np: OFF"));
+  ShowNegPointsStatus();
   GStatusPanels[1]->setText(FEngine.Settings().FCoordScaling ? QStringLiteral("sc: ON") : QStringLiteral("sc: OFF"));
+}
+
+void TVX_Graphs::ShowNegPointsStatus() {
+  if (GStatusPanels[0])
+    GStatusPanels[0]->setText(FEngine.Settings().FPlotNegPoints ? QStringLiteral("np: ON") : QStringLiteral("np: OFF"));
 }
 
 void TVX_Graphs::VDiagram1Click(QObject*) { FEngine.SetViewDiagram(!FEngine.ViewDiagram()); }

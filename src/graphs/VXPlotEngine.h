@@ -449,7 +449,7 @@ class TPlotEngine {
   DEZAVU_PLOT_READ(SelPointDrawn)
   DEZAVU_PLOT_READ(SelSymbolHalf)
 
- protected:
+ private:
   // Stores Value in Field; when it differs, marks Changes. True when it differed.
   template <class T, class V>
   bool Change(T& Field, const V& Value, unsigned Changes) {
@@ -511,7 +511,6 @@ class TPlotEngine {
   // 2 Negative.
   std::vector<uint8_t> FProjectionFailed;
 
- private:
   friend struct TPlotEngineProbe;  // tests that set up a state no command leads to
 
   TPlotSettings FSettings;

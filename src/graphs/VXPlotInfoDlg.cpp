@@ -128,10 +128,10 @@ void TVX_PlotInfo::FillInfo() {
   v.CasesPlotted = g->Engine().CasesPlotted();
   v.HitCount = g->Engine().HitCount();
   v.Printer = CurrentPrinterName();
-  v.PrinterPageWidth = g->FPrinterPageWidth;
-  v.PrinterPageHeight = g->FPrinterPageHeight;
-  v.PrinterPxPerTenthMM = g->FPrinterPxPerTenthMM;
-  v.Zoom = g->FZoom;
+  v.PrinterPageWidth = g->PrinterPageWidth();
+  v.PrinterPageHeight = g->PrinterPageHeight();
+  v.PrinterPxPerTenthMM = g->PrinterPxPerTenthMM();
+  v.Zoom = g->Zoom();
   v.PageWidth = g->Engine().PageWidth();
   v.PageHeight = g->Engine().PageHeight();
   const QStringList texts = PlotInfoTexts(v);

@@ -155,7 +155,7 @@ QLabel* NewText(QWidget* Parent, const QString& Text) {
 
 }  // namespace
 
-TVX_Settings::TVX_Settings(QWidget* AOwner, TPlotEngine* Engine) : QDockWidget(AOwner), FEngine(Engine) {
+TVX_Settings::TVX_Settings(QWidget* AOwner, TVX_Graphs* Graphs) : QDockWidget(AOwner), FGraphs(Graphs) {
   setObjectName(QStringLiteral("VX_Settings"));
   setWindowTitle(QStringLiteral("Graph Settings"));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -400,8 +400,8 @@ TVX_Settings::TVX_Settings(QWidget* AOwner, TPlotEngine* Engine) : QDockWidget(A
   // Whatever moves a variable chooser tells the plot engine at once: the paint pass reads no widget.
   for (QComboBox* box : {SCBSymbolShapeVar, SCBSymbolColorVar, SCBSymbolSizeVar, SCBoxLabelVar, SCBTielinVar,
                          SCBLinRegVar})
-    connect(box, &QComboBox::currentIndexChanged, this, [] {
-      if (VX_Graphs) VX_Graphs->StoreChoices();
+    connect(box, &QComboBox::currentIndexChanged, this, [this] {
+      if (FGraphs) FGraphs->StoreChoices();
     });
   connect(SCBDefSymShape, &QComboBox::activated, this, [this](int) { SCBDefSymShapeChange(SCBDefSymShape); });
   auto click = [this](QAbstractButton* B, void (TVX_Settings::*Handler)(QObject*)) {
@@ -451,6 +451,8 @@ TVX_Settings::TVX_Settings(QWidget* AOwner, TPlotEngine* Engine) : QDockWidget(A
   FormCreate();
 }
 
+TPlotEngine* TVX_Settings::Engine() const { return FGraphs ? &FGraphs->Engine() : nullptr; }
+
 TVX_Settings::~TVX_Settings() {
   FormDestroy();
   if (VX_Settings == this) VX_Settings = nullptr;
@@ -464,20 +466,20 @@ void TVX_Settings::FormCreate() {
                          SCBLinRegVar})
     box->setCurrentIndex(0);
   LoadFromGraphs();
-  if (VX_Graphs) VX_Graphs->StoreChoices();
-  if (VX_Graphs) RestoreDockState();
-  if (VX_Graphs) VX_Graphs->FSettingsCreated = true;
+  if (FGraphs) FGraphs->StoreChoices();
+  if (FGraphs) RestoreDockState();
+  if (FGraphs) FGraphs->SetSettingsCreated(true);
 }
 
 void TVX_Settings::FormDestroy() {
-  if (VX_Graphs) SaveDockState();
-  if (VX_Graphs) VX_Graphs->FSettingsCreated = false;
+  if (FGraphs) SaveDockState();
+  if (FGraphs) FGraphs->SetSettingsCreated(false);
 }
 
 bool TVX_Settings::Docked() const { return !isWindow(); }
 
 void TVX_Settings::Dock() {
-  TVX_Graphs* g = VX_Graphs;
+  TVX_Graphs* g = FGraphs;
   if (!g) return;
   if (parentWidget() != g || g->dockWidgetArea(this) == Qt::NoDockWidgetArea)
     g->addDockWidget(TVX_Graphs::GPanelDock, this);
@@ -487,7 +489,7 @@ void TVX_Settings::Dock() {
 
 void TVX_Settings::Float() {
   // A floating window still belongs to the graphs window, so that it can be dragged back in.
-  if (VX_Graphs && parentWidget() != VX_Graphs) VX_Graphs->addDockWidget(TVX_Graphs::GPanelDock, this);
+  if (FGraphs && parentWidget() != FGraphs) FGraphs->addDockWidget(TVX_Graphs::GPanelDock, this);
   setFloating(true);
   resize(FloatingSize());
 }
@@ -500,16 +502,16 @@ QSize TVX_Settings::FloatingSize() const {
 }
 
 void TVX_Settings::ApplyDockState(bool SettDock, bool SettVis, int SettTop, int SettLeft) {
-  if (SettDock && VX_Graphs) {
+  if (SettDock && FGraphs) {
     Dock();
     setVisible(SettVis);
     return;
   }
   // Floating: shown with the graphs window when it shows.
-  const bool graphsShown = VX_Graphs && VX_Graphs->isVisible();
+  const bool graphsShown = FGraphs && FGraphs->isVisible();
   hide();
   Float();
-  if (VX_Graphs) VX_Graphs->FSettingsWasVisible = SettVis;
+  if (FGraphs) FGraphs->SetSettingsWasVisible(SettVis);
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
   const int top = SettTop >= s.height() ? s.height() / 2 - height() / 2 : SettTop;
@@ -531,7 +533,7 @@ QString TVX_Settings::FontPanelText(const TFont& Font) {
 
 void TVX_Settings::LoadFontPanel(QLabel* Panel, const TFont& Font) {
   QPalette pal = Panel->palette();
-  if (VX_Graphs && VX_Graphs->GPaintBox) pal.setColor(QPalette::Window, ToQColor(VX_Graphs->GPaintBox->Color()));
+  if (FGraphs && FGraphs->GPaintBox) pal.setColor(QPalette::Window, ToQColor(FGraphs->GPaintBox->Color()));
   pal.setColor(QPalette::WindowText, ToQColor(Font.Color));
   Panel->setPalette(pal);
   QFont f(Font.Name);
@@ -649,9 +651,7 @@ void TVX_Settings::SCheckBoxInsetProjectionVarsClick(QObject*) {
 void TVX_Settings::SCheckBoxNegativeProjectClick(QObject*) {
   if (FLoading || !Engine()) return;
   Engine()->SetPlotNegPoints(SCheckBoxNegativeProject->isChecked());
-  if (VX_Graphs && VX_Graphs->GStatusPanels[0])
-    VX_Graphs->GStatusPanels[0]->setText(Engine()->Settings().FPlotNegPoints ? QStringLiteral("np: ON")
-                                                                   : QStringLiteral("np: OFF"));
+  if (FGraphs) FGraphs->ShowNegPointsStatus();
 }
 
 void TVX_Settings::SCheckBoxScaleBaryCoordClick(QObject*) {
@@ -716,10 +716,10 @@ void TVX_Settings::ShowStyleSource(int Kind) {
 
 // The style variable's cells that hold no valid value take the default, so a new default reloads it.
 void TVX_Settings::ReloadStyleFor(int Kind) {
-  if (!VX_Graphs) return;
-  QComboBox* chooser = VX_Graphs->StyleChooser(Kind);
+  if (!FGraphs) return;
+  QComboBox* chooser = FGraphs->StyleChooser(Kind);
   if (StyleFromVariable(Kind) && chooser && chooser->currentIndex() > 0)
-    VX_Graphs->LoadStyleColumn(static_cast<uint8_t>(Kind), chooser->currentIndex());
+    FGraphs->LoadStyleColumn(static_cast<uint8_t>(Kind), chooser->currentIndex());
 }
 
 void TVX_Settings::SCBDefSymShapeChange(QObject*) {
@@ -776,15 +776,15 @@ bool TVX_Settings::ChangeFont(QLabel* Panel, TFont& Font) {
 }
 
 void TVX_Settings::SBBChangePointLabelFontClick(QObject*) {
-  if (!VX_Graphs || !Engine()) return;
+  if (!FGraphs || !Engine()) return;
   TFont font = Engine()->Settings().FLabelFont;
-  if (ChangeFont(SPPointLabelFontName, font)) VX_Graphs->SetLabelFont(font);
+  if (ChangeFont(SPPointLabelFontName, font)) FGraphs->SetLabelFont(font);
 }
 
 void TVX_Settings::SBBChangeApexLabelFontClick(QObject*) {
-  if (!VX_Graphs || !Engine()) return;
+  if (!FGraphs || !Engine()) return;
   TFont font = Engine()->Settings().FApexFont;
-  if (ChangeFont(SPApexLabelFontName, font)) VX_Graphs->SetApexFont(font);
+  if (ChangeFont(SPApexLabelFontName, font)) FGraphs->SetApexFont(font);
 }
 
 void TVX_Settings::SCheckBPlotApexLabelsClick(QObject*) {
@@ -845,8 +845,8 @@ void TVX_Settings::STrackBRegPenWidthChange(QObject*) {
 // Copy/Export page
 
 void TVX_Settings::SSpinEditBmpWidthChange(QObject*) {
-  if (FLoading || !Engine() || !VX_Graphs) return;
-  Engine()->SetDefaultBMPWidth(SSpinEditBmpWidth->AsInteger(), VX_Graphs->FPageAspect);
+  if (FLoading || !Engine() || !FGraphs) return;
+  Engine()->SetDefaultBMPWidth(SSpinEditBmpWidth->AsInteger(), FGraphs->PageAspect());
 }
 
 void TVX_Settings::SChkBoxUseScreenBMPSizeClick(QObject*) {
@@ -899,7 +899,7 @@ int TVX_Settings::StyleKindOf(QObject* Chooser) const {
 }
 
 void TVX_Settings::SCBoxChange(QObject* Sender) {
-  TVX_Graphs* g = VX_Graphs;
+  TVX_Graphs* g = FGraphs;
   if (!g || !Engine()) return;
   if (Sender == SCBTielinStyle) {
     if (SCBTielinStyle->currentIndex() >= 0) Engine()->SetTieStyle(static_cast<uint8_t>(SCBTielinStyle->currentIndex()));

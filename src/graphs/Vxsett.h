@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 
 class TPlotEngine;
+class TVX_Graphs;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -26,12 +27,13 @@ class TVX_Settings : public QDockWidget {
   Q_OBJECT
 
  public:
-  // Engine: the plot engine whose settings the controls edit (the graphs window's); without one the
-  // controls change nothing.
-  explicit TVX_Settings(QWidget* AOwner = nullptr, TPlotEngine* Engine = nullptr);
-  // The engine the window was handed; its setters mark and repaint what a change needs.
-  TPlotEngine* Engine() const { return FEngine; }
-  void SetEngine(TPlotEngine* Value) { FEngine = Value; }
+  // Graphs: the graphs window the controls serve, whose plot engine's settings they edit; without one
+  // the controls change nothing. The window is reached only through its methods.
+  explicit TVX_Settings(QWidget* AOwner = nullptr, TVX_Graphs* Graphs = nullptr);
+  TVX_Graphs* Graphs() const { return FGraphs; }
+  void SetGraphs(TVX_Graphs* Value) { FGraphs = Value; }
+  // The served window's engine; its setters mark and repaint what a change needs.
+  TPlotEngine* Engine() const;
   ~TVX_Settings() override;
 
   TPageControl* STPageControl = nullptr;
@@ -218,7 +220,7 @@ class TVX_Settings : public QDockWidget {
   template <class T>
   bool SetPlotSetting(bool (TPlotEngine::*Setter)(T), std::type_identity_t<T> Value, bool Always = false);
 
-  TPlotEngine* FEngine = nullptr;
+  TVX_Graphs* FGraphs = nullptr;
   bool FLoading = false;
 };
 

@@ -152,16 +152,17 @@ void TVX_MWOptions::SetNumberFormatIndex(int Index) {
 void TVX_MWOptions::FormCreate() {
   SetFormFont(this);
   if (FWizard) {
-    FSpinEditErrMajor->SetValue(FWizard->FRTolMajor);
-    FSpinEditErrMinor->SetValue(FWizard->FRTolMinor);
-    FSpinEditErrTrace->SetValue(FWizard->FRTolTrace);
-    FSpinEditErrAbsent->SetValue(FWizard->FRTolAbsent);
-    MWSpinEditRefGap->setValue(FWizard->FRefGap);
-    SetNumberFormatIndex(FWizard->FOutFFormat);
-    MWOpChkBoxFilterRDups->setChecked(FWizard->FFilterRDups);
-    MWOpChkBoxReacNormalize->setChecked(FWizard->FNormReac);
-    CheckBoxOutTol->setChecked(FWizard->FOutTol);
-    MWChkBoxOutMatrices->setChecked(FWizard->FOutSVD);
+    const TMWizOptions o = FWizard->Options();
+    FSpinEditErrMajor->SetValue(o.RTolMajor);
+    FSpinEditErrMinor->SetValue(o.RTolMinor);
+    FSpinEditErrTrace->SetValue(o.RTolTrace);
+    FSpinEditErrAbsent->SetValue(o.RTolAbsent);
+    MWSpinEditRefGap->setValue(o.RefGap);
+    SetNumberFormatIndex(o.OutFFormat);
+    MWOpChkBoxFilterRDups->setChecked(o.FilterRDups);
+    MWOpChkBoxReacNormalize->setChecked(o.NormReac);
+    CheckBoxOutTol->setChecked(o.OutTol);
+    MWChkBoxOutMatrices->setChecked(o.OutSVD);
   }
   MWSpinEditRefGapChange(MWSpinEditRefGap);
   FRTolChanged = false;

@@ -1462,12 +1462,6 @@ static auto OptionFields(O& o) {
                   o.RTolTrace, o.RTolAbsent, o.RefGap);
 }
 
-template <class W>
-static auto WizardOptionFields(W& w) {
-  return std::tie(w.FFilterRDups, w.FNormReac, w.FOutTol, w.FOutSVD, w.FOutFFormat, w.FRTolMajor, w.FRTolMinor,
-                  w.FRTolTrace, w.FRTolAbsent, w.FRefGap);
-}
-
 TMWizOptions TVX_MWiz::Options() const {
   TMWizOptions o;
   OptionFields(o) = WizardOptionFields(*this);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "matrix/MWOptionsCodec.h"
 #include "matrix/MWizCompute.h"
@@ -102,42 +103,15 @@ class TVX_MWiz : public QWidget {
 
   TLinks Links;
 
-  // ---- state (indices 1..60 as in the matrices; element 0 unused) ----
-  QStringList FCaseList;                 // sorted by row, no duplicates, at most 60
-  int FCaseRows[MaxMatrixSize + 1] = {};
-  int FInputRows[MaxMatrixSize + 1] = {};
-  int FInputCols[MaxMatrixSize + 1] = {};
-  int FVarCount = 0;                     // m
-  int FCaseCount = 0;                    // n
-  QStringList FColumnLabels;
-  QString FLabelsLine;
-  std::unique_ptr<TMatrix> FInputMatrix, FUMatrix, FVMatrix, FModelMatrix, FToleranceMatrix;
-  std::unique_ptr<TVector> FSingularValues, FWeights;
-  int32_t FSVOrder[MaxMatrixSize + 1] = {};
-  double FNumericZT = 0, FGuessZT = 0, FGapValue = 0;
-  int FNumericRank = 0, FGuessRank = 0;
-  uint64_t FTestedRanks = 0;             // bit r: rank r tested since the last SVD
-  int FLastTestedRank = 0;
-  bool FInputChanged = true, FSvdNeeded = true, FReacGridReset = true, FWeightsChanged = true;
-  bool FWeightingOn = false, FModelIsInput = true, FBusy = false, FCancelRequested = false;
-  int FLabelCol = 0, FCommentCol = 0, FListLabelCol = 0, FListCommentCol = 0;
-  // The report writer; FOutput is its output buffer.
-  TMWizReport FReport;
-  QStringList& FOutput = FReport.FOutput;
-
-  // Options (read and written by LoadOptions / SaveOptions).
-  int FOutFFormat = 0;
-  bool FNormReac = true, FOutSVD = false, FOutTol = false, FFilterRDups = false;
-  double FRTolMajor = 3, FRTolMinor = 10, FRTolTrace = 30, FRTolAbsent = 0.1;
-  int FRefGap = 2;
+  // ---- state ----
+  // The input's size (m variables, n cases), its column labels and its tolerance matrix.
+  int VarCount() const { return FVarCount; }
+  int CaseCount() const { return FCaseCount; }
+  const QStringList& ColumnLabels() const { return FColumnLabels; }
+  const TMatrix& ToleranceMatrix() const { return *FToleranceMatrix; }
+  // The options (read and written by LoadOptions / SaveOptions).
   TMWizOptions Options() const;
   void SetOptions(const TMWizOptions& Options);
-
-  // The reaction analyses: the working matrix (FReactions.FWorkMatrix), its rank and assemblage
-  // marks, and the Reactions page's commands.
-  TReactionAnalyses FReactions;
-  TReacSetup FReacSetup = TReacSetup(1);  // the Reactions grid's state, one item per grid row
-  int FReacMouseCol = -1, FReacMouseRow = -1;  // grid cell under the last press (-1 outside)
 
   // ---- components ----
   TZVFormPlacement* ZVFormPlacementMWiz = nullptr;
@@ -302,6 +276,49 @@ class TVX_MWiz : public QWidget {
   void LayoutListColumns();
   void ShowWeights();
   void FitReacGrid();  // the Reactions grid as wide as its labels need, within the page
+
+  friend struct TMWizProbe;  // tests that set up a state no command leads to
+  // ---- state (indices 1..60 as in the matrices; element 0 unused) ----
+  QStringList FCaseList;                 // sorted by row, no duplicates, at most 60
+  int FCaseRows[MaxMatrixSize + 1] = {};
+  int FInputRows[MaxMatrixSize + 1] = {};
+  int FInputCols[MaxMatrixSize + 1] = {};
+  int FVarCount = 0;                     // m
+  int FCaseCount = 0;                    // n
+  QStringList FColumnLabels;
+  QString FLabelsLine;
+  std::unique_ptr<TMatrix> FInputMatrix, FUMatrix, FVMatrix, FModelMatrix, FToleranceMatrix;
+  std::unique_ptr<TVector> FSingularValues, FWeights;
+  int32_t FSVOrder[MaxMatrixSize + 1] = {};
+  double FNumericZT = 0, FGuessZT = 0, FGapValue = 0;
+  int FNumericRank = 0, FGuessRank = 0;
+  uint64_t FTestedRanks = 0;             // bit r: rank r tested since the last SVD
+  int FLastTestedRank = 0;
+  bool FInputChanged = true, FSvdNeeded = true, FReacGridReset = true, FWeightsChanged = true;
+  bool FWeightingOn = false, FModelIsInput = true, FBusy = false, FCancelRequested = false;
+  int FLabelCol = 0, FCommentCol = 0, FListLabelCol = 0, FListCommentCol = 0;
+  // The report writer; FOutput is its output buffer.
+  TMWizReport FReport;
+  QStringList& FOutput = FReport.FOutput;
+
+  // Options (read and written by LoadOptions / SaveOptions).
+  int FOutFFormat = 0;
+  bool FNormReac = true, FOutSVD = false, FOutTol = false, FFilterRDups = false;
+  double FRTolMajor = 3, FRTolMinor = 10, FRTolTrace = 30, FRTolAbsent = 0.1;
+  int FRefGap = 2;
+
+  // The reaction analyses: the working matrix (FReactions.FWorkMatrix), its rank and assemblage
+  // marks, and the Reactions page's commands.
+  TReactionAnalyses FReactions;
+  TReacSetup FReacSetup = TReacSetup(1);  // the Reactions grid's state, one item per grid row
+  int FReacMouseCol = -1, FReacMouseRow = -1;  // grid cell under the last press (-1 outside)
+
+  // The option fields in the order of TMWizOptions'.
+  template <class W>
+  static auto WizardOptionFields(W& w) {
+    return std::tie(w.FFilterRDups, w.FNormReac, w.FOutTol, w.FOutSVD, w.FOutFFormat, w.FRTolMajor, w.FRTolMinor,
+                    w.FRTolTrace, w.FRTolAbsent, w.FRefGap);
+  }
 
   TZVDataSheet* FSheet;
   bool FUpdatingWeights = false;

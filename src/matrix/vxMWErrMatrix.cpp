@@ -75,13 +75,13 @@ void TVX_MWErrMatrix::FormCreate() {
   g->SetDefaultRowHeight(QFontMetrics(g->font()).height() + 4);
   g->SetDefaultColWidth(54);
   if (!FWizard) return;
-  const int m = FWizard->FVarCount, n = FWizard->FCaseCount;
+  const int m = FWizard->VarCount(), n = FWizard->CaseCount();
   g->SetColCount(n + 1);
   g->SetRowCount(m + 1);
   g->SetFixedCols(1);
   g->SetFixedRows(1);
-  for (int j = 1; j <= n; ++j) g->SetCells(j, 0, FWizard->FColumnLabels.value(j));
-  const TMatrix& T = *FWizard->FToleranceMatrix;
+  for (int j = 1; j <= n; ++j) g->SetCells(j, 0, FWizard->ColumnLabels().value(j));
+  const TMatrix& T = FWizard->ToleranceMatrix();
   for (int i = 1; i <= m; ++i) {
     g->SetCells(0, i, FWizard->VarName(i));
     for (int j = 1; j <= n; ++j) g->SetCells(j, i, FloatToStr(T(i, j)));

@@ -104,18 +104,6 @@ QStringList SplitLines(const QString& Text) {
   return lines;
 }
 
-QString JoinLines(const QStringList& Lines) {
-  qsizetype total = 0;
-  for (const QString& l : Lines) total += l.size() + 2;
-  QString s;
-  s.reserve(total);
-  for (const QString& l : Lines) {
-    s += l;
-    s += QLatin1String("\r\n");
-  }
-  return s;
-}
-
 bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, qint64 MaxBytes) {
   auto fail = [Error](const QString& Message) {
     if (Error) *Error = Message;

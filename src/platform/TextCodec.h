@@ -34,8 +34,6 @@ qsizetype Utf8BomSize(const char* Bytes, qsizetype Size);
 
 // Splits text at CR LF, LF or CR; a final line break adds no empty line.
 QStringList SplitLines(const QString& Text);
-// Joins lines, each followed by CR LF.
-QString JoinLines(const QStringList& Lines);
 
 // Reads a whole 1252 text file as lines (a byte-order mark at its start skipped). False (and Error set) when it cannot be read or is larger
 // than MaxBytes.

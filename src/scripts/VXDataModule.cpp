@@ -396,7 +396,7 @@ TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsIsRowTaggedEval(TS
 
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsGetDataSheetNameEval(TScriptCall& Info) {
   Info.Host<TZVDataSheet>();
-  return TScriptValue(VX_Main ? QFileInfo(VX_Main->FFileName).fileName() : QString());
+  return TScriptValue(VX_Main ? QFileInfo(VX_Main->FileName()).fileName() : QString());
 }
 
 TScriptValue TVX_ScriptModule::UnitDataClassesDataSheetMethodsTagRowEval(TScriptCall& Info) {

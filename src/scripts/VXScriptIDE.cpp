@@ -264,12 +264,12 @@ void TVX_Script_IDE::SaveSettings() {
 }
 
 void TVX_Script_IDE::FormShow(QObject*) {
-  if (VX_Main) VX_Main->FScriptEditorOpen = true;
+  if (VX_Main) VX_Main->SetScriptEditorOpen(true);
   UpdateToolbarAndStatus();
 }
 
 void TVX_Script_IDE::FormClose(QObject*) {
-  if (VX_Main) VX_Main->FScriptEditorOpen = false;
+  if (VX_Main) VX_Main->SetScriptEditorOpen(false);
   if (VX_ScriptModule) VX_ScriptModule->Reset();
 }
 

@@ -188,7 +188,7 @@ TEST(DataFile, NativeLinesHeaderAboveTheGridTextInFileBytes) {
   EXPECT_EQ(summary, "; Rocks.vxp (Dezavu 1.2.3.4). Last saved on 1/2/2003 4:05:06 AM. Cases: 2 Variables: 3");
   const QStringList grid{QString::fromLatin1("\xBB\tSiO2\t\xBB" "Al2O3\tVar 3"),
                          QString::fromLatin1("\xBB\t45.5\t12\tbasalt"), "\t50.25\t\tx y"};
-  const QStringList lines = NativeFileLines(summary, "Rocks of the north", {a, b, c}, grid);
+  const QStringList lines = NativeHeaderLines(summary, "Rocks of the north", {a, b, c}) + grid;
 
   QTemporaryDir dir;
   const QString path = dir.filePath("Rocks.vxp");
@@ -226,7 +226,7 @@ TEST(DataFile, NativeLinesHeaderAboveTheGridTextInFileBytes) {
 }
 
 TEST(DataFile, NoVariablesGiveBareFormatTags) {
-  const QStringList lines = NativeFileLines("; s", "", {}, {QString::fromLatin1("\xBB")});
+  const QStringList lines = NativeHeaderLines("; s", "", {}) + QStringList{QString::fromLatin1("\xBB")};
   EXPECT_EQ(lines, (QStringList{"; s", ";;", ";@w", ";@t", ";@d", ";@P", ";@D", ";@F", ";@h",
                                 QString::fromLatin1("\xBB")}));
 }

@@ -550,7 +550,8 @@ TEST_F(SheetText, EveryEntryKeepsWhatTheCodePageHolds) {
   s.SetSaveFormat(ffTSVTextTag);
   QStringList lines;
   s.SaveToStrings(lines);
-  EXPECT_EQ(DecodeWin1252(EncodeWin1252(JoinLines(lines))), JoinLines(lines));
+  const QString text = lines.join(QStringLiteral("\r\n"));
+  EXPECT_EQ(DecodeWin1252(EncodeWin1252(text)), text);
 }
 
 }  // namespace

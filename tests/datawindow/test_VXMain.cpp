@@ -25,6 +25,7 @@
 #include "platform/Locale.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ class MainTest : public ::testing::Test {
 
   // A blank sheet of the given size without utility variables.
   void Blank(int cols, int rows) {
-    w->FDefaultColCount = cols;
-    w->FDefaultRowCount = rows;
-    w->FSetupNewUtilVars = false;
+    TMainProbe::FDefaultColCount(*w) = cols;
+    TMainProbe::FDefaultRowCount(*w) = rows;
+    TMainProbe::FSetupNewUtilVars(*w) = false;
     g()->Saved = true;
     w->New1Click(nullptr);
   }
@@ -117,7 +118,7 @@ TEST(MainRecentFiles, ListLivesInTheTestsHome) {
 TEST_F(MainTest, FirstNewGivesUtilityVariablesWithoutAQuestion) {
   // The window's own first New: the default 20 x 30 sheet with utility variables.
   TVX_Main fresh;
-  EXPECT_FALSE(fresh.FFirstNew);
+  EXPECT_FALSE(TMainProbe::FFirstNew(fresh));
   TZVDataSheet* s = fresh.ZVDataSheet1;
   EXPECT_EQ(s->ColCount(), 21);
   EXPECT_EQ(s->RowCount(), 31);
@@ -132,7 +133,7 @@ TEST_F(MainTest, FirstNewGivesUtilityVariablesWithoutAQuestion) {
   EXPECT_EQ(s->GetColNumberFormat(1).Format, s->DefNumberFormat());
   EXPECT_EQ(s->GetColHAlignment(5), caCenter);
   EXPECT_TRUE(s->Saved);
-  EXPECT_EQ(fresh.FFileName, "Untitled.vxp");
+  EXPECT_EQ(fresh.FileName(), "Untitled.vxp");
   EXPECT_EQ(fresh.windowTitle(), "DezavuData - Untitled.vxp");
   EXPECT_EQ(ApplicationTitle(), "Untitled.vxp - Dezavu");
   EXPECT_TRUE(ui().requests.empty());
@@ -196,7 +197,7 @@ TEST_F(MainTest, SaveAsNativeWritesHeaderLinesAboveTheTaggedGrid) {
       "\xBB\tSiO2\t\xBB" "Al2O3\tVar 3", "\xBB\t45.5\t12\tbasalt", "\t50.25\t\tx y"};
   for (int i = 0; i < 11; ++i) EXPECT_EQ(lines[i + 1], expected[i]) << "line " << i + 2;
 
-  EXPECT_EQ(w->FFileName, path);
+  EXPECT_EQ(w->FileName(), path);
   EXPECT_EQ(w->windowTitle(), "DezavuData - Rocks.vxp");
   EXPECT_EQ(ApplicationTitle(), "Rocks.vxp - Dezavu");
   EXPECT_TRUE(g()->Saved);
@@ -205,7 +206,7 @@ TEST_F(MainTest, SaveAsNativeWritesHeaderLinesAboveTheTaggedGrid) {
   // Reading it back gives the same sheet.
   Blank(2, 2);
   ASSERT_TRUE(w->OpenDataFile(path, true));
-  EXPECT_EQ(w->FDescription, "Rocks of the north");
+  EXPECT_EQ(w->Description(), "Rocks of the north");
   EXPECT_EQ(g()->GetColNumberFormat(1).Format, ffExponent);
   EXPECT_EQ(g()->GetColNumberFormat(1).Precision, 4);
   EXPECT_EQ(g()->ColWidths(3), 90);
@@ -219,8 +220,8 @@ TEST_F(MainTest, HeaderLinesAnywhereTopmostOfAKindWins) {
   const QString path = FixturePath("scattered.vxp");
   ASSERT_TRUE(w->OpenDataFile(path, true));
   EXPECT_TRUE(ui().requests.empty());
-  EXPECT_EQ(w->FFileName, path);
-  EXPECT_EQ(w->FDescription, "First description");
+  EXPECT_EQ(w->FileName(), path);
+  EXPECT_EQ(w->Description(), "First description");
   ASSERT_EQ(g()->ColCount(), 4);
   ASSERT_EQ(g()->RowCount(), 3);
   EXPECT_EQ(g()->GetColName(1), "SiO2");
@@ -327,7 +328,7 @@ TEST_F(MainTest, FileMemoryCannotHoldIsRefusedByName) {
           const bool opened = w->OpenDataFile(p, true);
           const QString text = ui().requests.size() == 1 ? ui().requests[0].text : QString("no single message");
           testenv::EndChild(!opened && text.startsWith("Error loading " + p + "\n\r" + c.why) &&
-                                w->FFileName == good && g()->Cells(1, 1) == "keep" && !g()->isHidden(),
+                                w->FileName() == good && g()->Cells(1, 1) == "keep" && !g()->isHidden(),
                             text);
         },
         ::testing::ExitedWithCode(0), "")
@@ -359,8 +360,8 @@ TEST_F(MainTest, LoadErrorKeepsTheDocument) {
     EXPECT_EQ(r.buttons, mbOKOnly);
     EXPECT_EQ(r.x, w->x() + 4);
     EXPECT_EQ(r.y, w->y() + 10);
-    EXPECT_EQ(w->FFileName, good);
-    EXPECT_EQ(w->FDescription, "kept");
+    EXPECT_EQ(w->FileName(), good);
+    EXPECT_EQ(w->Description(), "kept");
     EXPECT_EQ(g()->Cells(1, 1), "keep");
     EXPECT_FALSE(g()->isHidden());
   }
@@ -370,7 +371,7 @@ TEST_F(MainTest, LoadErrorKeepsTheDocument) {
   ASSERT_EQ(ui().requests.size(), 1u);
   EXPECT_EQ(ui().requests[0].kind, TUiRequest::Message);
   EXPECT_EQ(ui().requests[0].type, mtError);
-  EXPECT_EQ(w->FFileName, good);
+  EXPECT_EQ(w->FileName(), good);
   EXPECT_FALSE(g()->isHidden());
 }
 
@@ -391,10 +392,10 @@ TEST_F(MainTest, ParseWarningsExcessFirstThenMissing) {
   EXPECT_EQ(missing.type, mtWarning);
   EXPECT_EQ(missing.x, w->x() + 4);
   EXPECT_EQ(missing.y, w->y() + 10);
-  EXPECT_EQ(w->FFileName, p);
+  EXPECT_EQ(w->FileName(), p);
 
   ui().Clear();
-  w->FParseWarnings = false;
+  TMainProbe::FParseWarnings(*w) = false;
   ASSERT_TRUE(w->OpenDataFile(p, true));
   EXPECT_TRUE(ui().requests.empty());
 }
@@ -417,7 +418,7 @@ TEST_F(MainTest, BackupKeepsThePreviousContents) {
   EXPECT_EQ(ReadBytes(backup), second);
   EXPECT_TRUE(ReadBytes(path).contains("\tthird\t"));
 
-  w->FBackupFiles = false;
+  TMainProbe::FBackupFiles(*w) = false;
   QFile::remove(backup);
   w->Save1Click(nullptr);
   EXPECT_FALSE(QFile::exists(backup));
@@ -455,13 +456,13 @@ TEST_F(MainTest, SaveGoesToSaveAsForUntitledOrUnknownExtension) {
   EXPECT_FALSE(QFile::exists(Path("notes.txt")));
   EXPECT_EQ(ReadBytes(Path("plain.tsv")), "SiO2\tVar 2\r\n1\t2\r\n");
   EXPECT_EQ(g()->Cells(0, 0), "");
-  EXPECT_EQ(w->FFileName, Path("plain.tsv"));
+  EXPECT_EQ(w->FileName(), Path("plain.tsv"));
 
   // A name typed without extension becomes ".vxp".
   ui().Clear();
   ui().QueueText(Path("bare"));
   w->SaveAs1Click(nullptr);
-  EXPECT_EQ(w->FFileName, Path("bare.vxp"));
+  EXPECT_EQ(w->FileName(), Path("bare.vxp"));
   EXPECT_TRUE(ReadBytes(Path("bare.vxp")).startsWith("; bare.vxp (Dezavu "));
 }
 
@@ -477,8 +478,8 @@ TEST_F(MainTest, PasteAsNewSheet) {
   EXPECT_EQ(g()->GetColName(1), "A");
   EXPECT_EQ(g()->Cells(2, 1), "q");
   EXPECT_EQ(g()->GetColHAlignment(1), g()->DefHAlignment());  // header lines are dropped, not applied
-  EXPECT_EQ(w->FFileName, "Untitled.vxp");
-  EXPECT_EQ(w->FDescription, "");
+  EXPECT_EQ(w->FileName(), "Untitled.vxp");
+  EXPECT_EQ(w->Description(), "");
   EXPECT_FALSE(g()->Saved);  // a pasted sheet counts as modified
 
   // Without names line every line is a case.
@@ -529,7 +530,7 @@ TEST_F(MainTest, PasteAsNewSheetKeepsWhatTheFileCanHold) {
   EXPECT_EQ(g()->GetColName(1), "? name");
   EXPECT_EQ(g()->Cells(1, 1), "?-quartz");
   w->ChangeDescription(QString::fromUtf8("\u03c3 rocks"));
-  EXPECT_EQ(w->FDescription, "? rocks");
+  EXPECT_EQ(w->Description(), "? rocks");
   ui().QueueText(Path("pasted.tsv"));
   w->SaveAs1Click(nullptr);
   EXPECT_EQ(ReadBytes(Path("pasted.tsv")), "? name\tB\r\n?-quartz\t1.5\r\n");
@@ -538,7 +539,7 @@ TEST_F(MainTest, PasteAsNewSheetKeepsWhatTheFileCanHold) {
 TEST_F(MainTest, OpenAsksAboutForeignFilesAndFromTemplateMakesAnUntitledSheet) {
   const QString tpl = FixturePath("minerals.vxt");
   Blank(2, 2);
-  w->FDefaultRowCount = 5;
+  TMainProbe::FDefaultRowCount(*w) = 5;
   ui().QueueText(tpl);
   w->Open1Click(w->FromTemplate1);
   auto dialogs = Requests(TUiRequest::OpenFile);
@@ -554,9 +555,9 @@ TEST_F(MainTest, OpenAsksAboutForeignFilesAndFromTemplateMakesAnUntitledSheet) {
   EXPECT_TRUE(g()->IsColTagged(2));
   EXPECT_EQ(g()->ColWidths(2), 90);
   EXPECT_EQ(g()->RowCount() - 1, 1 + 5);  // the names line's one empty case, then five more
-  EXPECT_EQ(w->FFileName, "Untitled.vxp");
+  EXPECT_EQ(w->FileName(), "Untitled.vxp");
   EXPECT_EQ(w->windowTitle(), "DezavuData - Untitled.vxp");
-  EXPECT_EQ(w->FDescription, "");
+  EXPECT_EQ(w->Description(), "");
 
   // Plain Open of the template keeps its name.
   ui().Clear();
@@ -564,8 +565,8 @@ TEST_F(MainTest, OpenAsksAboutForeignFilesAndFromTemplateMakesAnUntitledSheet) {
   ui().QueueText(tpl);
   w->Open1Click(nullptr);
   EXPECT_EQ(Requests(TUiRequest::OpenFile)[0]->file.FilterIndex, 1);
-  EXPECT_EQ(w->FFileName, tpl);
-  EXPECT_EQ(w->FDescription, "template description");
+  EXPECT_EQ(w->FileName(), tpl);
+  EXPECT_EQ(w->Description(), "template description");
   EXPECT_EQ(g()->RowCount(), 2);
 
   // Another extension: the names-line question; Cancel stops, No reads every line as a case.
@@ -578,11 +579,11 @@ TEST_F(MainTest, OpenAsksAboutForeignFilesAndFromTemplateMakesAnUntitledSheet) {
   EXPECT_EQ(Requests(TUiRequest::Message)[0]->text,
             "data.txt is not a native Dezavu data file.\n\rDoes this file have a first line with variable names ?");
   EXPECT_EQ(Requests(TUiRequest::Message)[0]->buttons, mbYesNoCancel);
-  EXPECT_EQ(w->FFileName, tpl);
+  EXPECT_EQ(w->FileName(), tpl);
   ui().QueueText(txt);
   ui().Queue(mrNo);
   w->Open1Click(nullptr);
-  EXPECT_EQ(w->FFileName, txt);
+  EXPECT_EQ(w->FileName(), txt);
   EXPECT_EQ(g()->RowCount(), 3);
   EXPECT_EQ(w->WSFileHist.Files().value(0), tpl);  // read without names line: not listed
 }
@@ -599,10 +600,10 @@ TEST_F(MainTest, ReopenDropsMissingFilesAndHonoursCancel) {
   ui().Queue(mrCancel);
   w->WSFileHist.SelectFile(1);
   EXPECT_EQ(w->WSFileHist.Files(), QStringList({b, a}));
-  EXPECT_EQ(w->FFileName, b);
+  EXPECT_EQ(w->FileName(), b);
   ui().Queue(mrNo);
   w->WSFileHist.SelectFile(1);
-  EXPECT_EQ(w->FFileName, a);
+  EXPECT_EQ(w->FileName(), a);
   EXPECT_EQ(w->WSFileHist.Files(), QStringList({a, b}));
 
   ui().Clear();
@@ -615,7 +616,7 @@ TEST_F(MainTest, ReopenDropsMissingFilesAndHonoursCancel) {
   EXPECT_EQ(ui().requests[0].text, "The requested file \"" + b +
                                        "\" no longer exists.\r\nThe file is likely to have been moved or deleted.");
   EXPECT_EQ(w->WSFileHist.Files(), QStringList({a}));
-  EXPECT_EQ(w->FFileName, a);
+  EXPECT_EQ(w->FileName(), a);
 }
 
 // A Yes to the save question whose save does not happen must not let the command discard the sheet.
@@ -651,7 +652,7 @@ TEST_F(MainTest, UnsavedYesCountsAsCancel) {
       cmd.run();
       EXPECT_EQ(g()->Cells(1, 1), "keep") << cmd.name << failWrite;
       EXPECT_FALSE(g()->Saved) << cmd.name << failWrite;
-      EXPECT_EQ(w->FFileName, "Untitled.vxp") << cmd.name << failWrite;
+      EXPECT_EQ(w->FileName(), "Untitled.vxp") << cmd.name << failWrite;
       EXPECT_TRUE(Requests(TUiRequest::OpenFile).empty()) << cmd.name;
       EXPECT_EQ(Requests(TUiRequest::Message).size(), failWrite ? 2u : 1u) << cmd.name;
     }
@@ -681,14 +682,14 @@ TEST_F(MainTest, FailedSaveAsKeepsNameSavedFlagAndRecentList) {
   const auto errors = Requests(TUiRequest::Message);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]->type, mtError);
-  EXPECT_EQ(w->FFileName, "Untitled.vxp");
+  EXPECT_EQ(w->FileName(), "Untitled.vxp");
   EXPECT_EQ(w->windowTitle(), "DezavuData - Untitled.vxp");
   EXPECT_FALSE(g()->Saved);
   EXPECT_EQ(w->WSFileHist.Count(), 0);
 
   // A successful Save As of a linked sheet retitles the graphs window.
   QString graphsCaption;
-  w->FGraphsLinked = true;
+  TMainProbe::FGraphsLinked(*w) = true;
   w->OnGraphsRetitle = [&](const QString& c) { graphsCaption = c; };
   ui().QueueText(Path("Good.vxp"));
   w->SaveAs1Click(nullptr);
@@ -704,7 +705,7 @@ TEST_F(MainTest, RelativePathsAreStoredAbsolute) {
   const bool ok = w->OpenDataFile("sub/rel.vxp", true);
   QDir::setCurrent(old);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(w->FFileName, Path("sub/rel.vxp"));
+  EXPECT_EQ(w->FileName(), Path("sub/rel.vxp"));
   EXPECT_EQ(w->WSFileHist.Files().value(0), Path("sub/rel.vxp"));
   g()->SetCell(1, 1, "2");
   w->Save1Click(nullptr);  // from another current folder
@@ -725,7 +726,7 @@ TEST_F(MainTest, EditingTheDescriptionMarksTheSheetModified) {
 
 TEST_F(MainTest, DescriptionWithLineBreaksStaysOneHeaderLine) {
   w->ChangeDescription("first\r\nsecond\nthird");
-  EXPECT_EQ(w->FDescription, "first  second third");
+  EXPECT_EQ(w->Description(), "first  second third");
   const QString p = Path("desc.vxp");
   ui().QueueText(p);
   w->SaveAs1Click(nullptr);
@@ -741,7 +742,7 @@ TEST_F(MainTest, OpeningRunsNoPendingCommandUnderTheOldName) {
   ASSERT_TRUE(w->OpenDataFile(a, true));
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-  w->FBackupFiles = false;
+  TMainProbe::FBackupFiles(*w) = false;
   bool saved = false;
   QTimer::singleShot(0, w.get(), [&] {
     saved = true;
@@ -760,7 +761,7 @@ TEST_F(MainTest, AutoConnectAfterLoadAndPaste) {
   const QString p = WriteFile("c.vxp", "\xBB\tA\r\n\t1\r\n");
   ASSERT_TRUE(w->OpenDataFile(p, true));
   EXPECT_EQ(connects, 0);
-  w->FAutoConnect = true;
+  TMainProbe::FAutoConnect(*w) = true;
   ASSERT_TRUE(w->OpenDataFile(p, true));
   EXPECT_EQ(connects, 1);
   QGuiApplication::clipboard()->setText("A\r\n1\r\n");

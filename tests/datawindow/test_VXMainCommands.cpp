@@ -27,6 +27,8 @@
 #include "platform/ColorPickerButton.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
+#include "common/MWizProbe.h"
 
 namespace {
 
@@ -211,7 +213,7 @@ TEST_F(CommandsTest, WizardAndScriptEditorRules) {
   main->AnalysisWizard1Click(main->AnalysisWizard1);
   QPointer<TVX_MWiz> wiz = VX_MWiz;
   ASSERT_FALSE(wiz.isNull());
-  ASSERT_TRUE(main->FMAWOpen);
+  ASSERT_TRUE(main->MAWOpen());
   ASSERT_TRUE(g->Read_Only());
   wiz->MWBNextFinishClick(nullptr);
   ASSERT_EQ(wiz->ActivePageIndex(), 1);
@@ -246,13 +248,13 @@ TEST_F(CommandsTest, WizardAndScriptEditorRules) {
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   wiz->close();
   delete wiz.data();
-  EXPECT_FALSE(main->FMAWOpen);
+  EXPECT_FALSE(main->MAWOpen());
   EXPECT_FALSE(g->Read_Only());
 
   // A script run (read-only without the wizard) locks the system set; the open editor blocks the
   // wizard's commands.
   g->SetRead_Only(true);
-  main->FScriptEditorOpen = true;
+  main->SetScriptEditorOpen(true);
   all();
   EXPECT_FALSE(main->MakeSystemSet1->isEnabled());
   EXPECT_FALSE(main->PMTagVar->isEnabled());
@@ -264,7 +266,7 @@ TEST_F(CommandsTest, WizardAndScriptEditorRules) {
 
 TEST_F(CommandsTest, LinkedGraphsRules) {
   SelectCols();
-  main->FGraphsLinked = true;
+  TMainProbe::FGraphsLinked(*main) = true;
   main->UpdateMenuStates(main->Variables1);
   main->UpdateMenuStates(main->Window1);
   main->UpdateToolbarStates();
@@ -379,7 +381,7 @@ TEST_F(CommandsTest, AddToTheWizardPickedOnTheDataWindowWhileAnotherWindowIsActi
   QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
   QApplication::sendEvent(button, &release);
   ASSERT_EQ(QApplication::activeWindow(), &other);
-  EXPECT_EQ(wiz->FCaseList.size(), 3);
+  EXPECT_EQ(TMWizProbe::FCaseList(*wiz).size(), 3);
 
   // The menu item, picked from the data window's menu bar.
   g->SetSelection(TGridRect{0, 5, g->ColCount() - 1, 5});
@@ -389,13 +391,13 @@ TEST_F(CommandsTest, AddToTheWizardPickedOnTheDataWindowWhileAnotherWindowIsActi
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main->Cases1));
   ASSERT_TRUE(main->SendToMWizard1->isEnabled());
   QTest::mouseClick(main->Cases1, Qt::LeftButton, {}, main->Cases1->actionGeometry(main->SendToMWizard1).center());
-  EXPECT_EQ(wiz->FCaseList.size(), 4);
+  EXPECT_EQ(TMWizProbe::FCaseList(*wiz).size(), 4);
 
   // The same command by its shortcut typed in the other window does nothing.
   ASSERT_TRUE(activateOther());
   g->SetSelection(TGridRect{0, 6, g->ColCount() - 1, 6});
   QTest::keyClick(other.windowHandle(), Qt::Key_W, Qt::ControlModifier);
-  EXPECT_EQ(wiz->FCaseList.size(), 4);
+  EXPECT_EQ(TMWizProbe::FCaseList(*wiz).size(), 4);
 }
 
 // Main-menu shortcuts work from another program window unless it uses the key; the commands
@@ -471,7 +473,7 @@ TEST_F(CommandsTest, StatusBarCountsAndHints) {
 }
 
 TEST_F(CommandsTest, ScriptsMenuFromTheScriptsFolder) {
-  main->FScriptDir = QStringLiteral("/nonexistent-folder/");
+  TMainProbe::FScriptDir(*main) = QStringLiteral("/nonexistent-folder/");
   main->BuildScriptsMenu();
   main->UpdateMenuStates(main->Script1);
   EXPECT_FALSE(main->Execute1->menuAction()->isEnabled());
@@ -484,7 +486,7 @@ TEST_F(CommandsTest, ScriptsMenuFromTheScriptsFolder) {
   }
   ui.ui.QueueText(dir.path());
   main->CommandFolder1Click(main->CommandFolder1);
-  EXPECT_EQ(main->FScriptDir, dir.path() + "/");
+  EXPECT_EQ(TMainProbe::FScriptDir(*main), dir.path() + "/");
   main->UpdateMenuStates(main->Script1);
   ASSERT_TRUE(main->Execute1->menuAction()->isEnabled());
   const QList<QAction*> items = main->Execute1->actions();
@@ -500,7 +502,7 @@ TEST_F(CommandsTest, ScriptsMenuFromTheScriptsFolder) {
   // A cancelled folder choice changes nothing.
   ui.ui.Queue(0);
   main->CommandFolder1Click(main->CommandFolder1);
-  EXPECT_EQ(main->FScriptDir, dir.path() + "/");
+  EXPECT_EQ(TMainProbe::FScriptDir(*main), dir.path() + "/");
 }
 
 TEST_F(CommandsTest, ToolbarsMenuTogglesTheControlBar) {

@@ -20,6 +20,7 @@
 #include "graphs/Vxsett.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -80,9 +81,9 @@ class DecorTest : public ::testing::Test {
 
   // A blank sheet of the given size, without utility variables and unsaved changes.
   void Blank(int cols, int rows) {
-    main->FDefaultColCount = cols;
-    main->FDefaultRowCount = rows;
-    main->FSetupNewUtilVars = false;
+    TMainProbe::FDefaultColCount(*main) = cols;
+    TMainProbe::FDefaultRowCount(*main) = rows;
+    TMainProbe::FSetupNewUtilVars(*main) = false;
     g()->Saved = true;
     main->New1Click(nullptr);
   }
@@ -108,7 +109,7 @@ class DecorTest : public ::testing::Test {
 
   void Connect() {
     graphs->Connect();
-    ASSERT_TRUE(main->FGraphsLinked);
+    ASSERT_TRUE(main->GraphsLinked());
   }
 
   QImage Grab() { return g()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -270,21 +271,21 @@ TEST_F(DecorTest, MarkersAndLightsFollowTheLink) {
   EXPECT_TRUE(HasLed(shot, 4, 1));
 
   // The preferences switch each kind off.
-  main->FRowMarkers = false;
-  main->FColMarkers = false;
+  main->SetRowMarkers(false);
+  main->SetColMarkers(false);
   main->UpdateRowHeaderOffset();
   EXPECT_EQ(g()->RowHeaderXOffset(), 2);
   g()->RepaintRow(0);
   shot = Grab();
   EXPECT_EQ(DecorArea(shot, 1, 0), unmarked[0]);
   EXPECT_EQ(DecorArea(shot, 0, 1), unmarked[2]);
-  main->FRowMarkers = true;
-  main->FColMarkers = true;
+  main->SetRowMarkers(true);
+  main->SetColMarkers(true);
   main->UpdateRowHeaderOffset();
 
   // Closing the graphs window unlinks it and takes the markers away at once.
   graphs->close();
-  EXPECT_FALSE(main->FGraphsLinked);
+  EXPECT_FALSE(main->GraphsLinked());
   EXPECT_EQ(g()->RowHeaderXOffset(), 2);
   shot = Grab();
   EXPECT_EQ(DecorArea(shot, 1, 0), unmarked[0]);
@@ -371,7 +372,7 @@ TEST_F(DecorTest, ANewSheetDisconnectsAndEmptiesTheLists) {
   TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = true;
   TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
   Blank(4, 4);
-  EXPECT_FALSE(main->FGraphsLinked);
+  EXPECT_FALSE(main->GraphsLinked());
   EXPECT_FALSE(graphs->isVisible());
   EXPECT_FALSE(graphs->Engine().Settings().FCoordScaling);
   EXPECT_FALSE(graphs->Engine().Settings().FPlotNegPoints);
@@ -388,12 +389,12 @@ TEST_F(DecorTest, AutoConnectAfterALoad) {
   QTemporaryDir dir;
   const QString path = dir.filePath("rocks.tsv");
   ASSERT_TRUE(testenv::WriteBytes(path, "A\tB\tC\r\n1\t2\t3\r\n"));
-  main->FAutoConnect = false;
+  TMainProbe::FAutoConnect(*main) = false;
   ASSERT_TRUE(main->OpenDataFile(path, true));
-  EXPECT_FALSE(main->FGraphsLinked);
-  main->FAutoConnect = true;
+  EXPECT_FALSE(main->GraphsLinked());
+  TMainProbe::FAutoConnect(*main) = true;
   ASSERT_TRUE(main->OpenDataFile(path, true));
-  EXPECT_TRUE(main->FGraphsLinked);
+  EXPECT_TRUE(main->GraphsLinked());
   EXPECT_TRUE(graphs->isVisible());
   EXPECT_EQ(graphs->windowTitle(), "DezavuGraphs [Connected to rocks.tsv]");
   EXPECT_EQ(graphs->Engine().RowCount(), g()->RowCount());

@@ -19,6 +19,8 @@
 #include "platform/ColorPickerButton.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
+#include "common/MWizProbe.h"
 
 namespace {
 
@@ -273,7 +275,7 @@ TEST_F(EditCommandsTest, OnlyAPlainRightPressOnTheInputPageDragsCases) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
   g->SetSelection(TGridRect{0, 1, g->ColCount() - 1, 2});
   main->SendToMWizard1Click(main->SendToMWizard1);
-  EXPECT_EQ(wiz->FCaseList.size(), 2);
+  EXPECT_EQ(TMWizProbe::FCaseList(*wiz).size(), 2);
 }
 
 }  // namespace
@@ -282,11 +284,11 @@ namespace {
 
 class TLinkHost : public IGraphsHost {
  public:
-  QString FileName() const override { return VX_Main ? VX_Main->FFileName : QString(); }
+  QString FileName() const override { return VX_Main ? VX_Main->FileName() : QString(); }
   bool RowMarkers() const override { return false; }
   bool ColMarkers() const override { return false; }
   void SetGraphsLinked(bool Value) override {
-    if (VX_Main) VX_Main->FGraphsLinked = Value;
+    if (VX_Main) TMainProbe::FGraphsLinked(*VX_Main) = Value;
   }
 };
 
@@ -306,7 +308,7 @@ TEST_F(EditCommandsTest, PlotInAndSelectInPlotReachTheLinkedGraphsWindow) {
   g->TagCols(1, 4, true);
 
   main->WSTButtonGraphsClick(main->WSTButtonGraphs);
-  ASSERT_TRUE(main->FGraphsLinked);
+  ASSERT_TRUE(main->GraphsLinked());
   g->SetSelection(TGridRect{5, 0, 5, g->RowCount() - 1});
   main->UpdateMenuStates(main->Variables1);
   EXPECT_TRUE(main->PlotIn1->menuAction()->isEnabled());

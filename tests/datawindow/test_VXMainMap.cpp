@@ -15,6 +15,7 @@
 #include "matrix/VXLMapd.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(MapCommand, NewColumnsReachALinkedGraphsWindow) {
   s->TagRows(1, 3, true);
 
   for (bool linked : {false, true}) {
-    main.FGraphsLinked = linked;
+    TMainProbe::FGraphsLinked(main) = linked;
     graphs.RebuildVariableLists(false);
     const int before = graphs.ApexChooser(0)->count();
     s->SetSelection(TGridRect{0, 1, s->ColCount() - 1, 2});

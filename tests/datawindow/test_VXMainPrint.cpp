@@ -20,6 +20,7 @@
 #include "platform/Locale.h"
 #include "platform/Printer.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ class MainPrint : public ::testing::Test {
 };
 
 TEST_F(MainPrint, PrintCommandWritesPagesAndLaysThePlotPageOut) {
-  w->FDefaultRowCount = 300;  // several pages
+  TMainProbe::FDefaultRowCount(*w) = 300;  // several pages
   w->New1Click(nullptr);
   QueuePrint(false);
   w->WSPrint1Click(nullptr);
@@ -196,7 +197,7 @@ TEST_F(MainPrint, PrintCommandWritesPagesAndLaysThePlotPageOut) {
 }
 
 TEST_F(MainPrint, LinePrinterTitlesTheJobWithTheDataFile) {
-  w->FFileName = QStringLiteral("/x/y/Basalts.vxp");
+  TMainProbe::FFileName(*w) = QStringLiteral("/x/y/Basalts.vxp");
   w->PrintLines({"some", "text"}, QFont());
   EXPECT_EQ(TPrinter::Instance().QtPrinter()->docName(), "(Dezavu) Basalts.vxp");
   EXPECT_EQ(PdfPages(pdf), 1);
@@ -224,7 +225,7 @@ class CloseQuery : public MainPrint {
     VX_Txt = txt.get();  // the program's window set does this
     g()->SetCell(1, 1, QStringLiteral("changed"));
     txt->TxtRichEdit->SetText(QStringLiteral("notes"));
-    w->FScriptEditorOpen = true;
+    w->SetScriptEditorOpen(true);
     // Closing the data window here must not end the test program.
     quitOnClose = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -287,7 +288,7 @@ TEST_F(CloseQuery, NoToBothCloses) {
   ui().Queue(mrNo);
   ui().Queue(mrNo);
   EXPECT_TRUE(Query());
-  w->FScriptEditorOpen = false;  // a closed editor is not asked
+  w->SetScriptEditorOpen(false);  // a closed editor is not asked
   ui().Clear();
   order.clear();
   ui().Queue(mrNo);

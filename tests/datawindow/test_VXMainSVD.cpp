@@ -20,6 +20,7 @@
 #include "matrix/VXSVD.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ TEST_F(SvdCommand, FailedDecompositionLeavesTheErrorLine) {
 TEST_F(SvdCommand, FromTheDataWindow) {
   TVX_Main main;
   FillDiagonal(main.ZVDataSheet1->Model());
-  main.FFileName = dir.filePath(QStringLiteral("Basalts.vxp"));
+  TMainProbe::FFileName(main) = dir.filePath(QStringLiteral("Basalts.vxp"));
   ui.ui.Queue(mrNo);
   ASSERT_TRUE(WithDialog([](TVx_SVD* d) { QTest::mouseClick(d->ButtonOK, Qt::LeftButton); },
                          [&] { main.SVD1Click(nullptr); }));

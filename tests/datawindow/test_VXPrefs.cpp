@@ -24,6 +24,7 @@
 #include "platform/ColorPickerButton.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -81,13 +82,13 @@ TEST_F(PrefsTest, WithoutSettingsTheFirstSheetAndPreferencesAreTheDefaults) {
   EXPECT_EQ(g()->RowCount(), 31);
   EXPECT_EQ(g()->GetColName(1), "Label");
   EXPECT_EQ(g()->GetColName(6), "Size");
-  EXPECT_TRUE(w->FBackupFiles);
-  EXPECT_TRUE(w->FParseWarnings);
-  EXPECT_FALSE(w->FAutoConnect);
-  EXPECT_FALSE(w->FMWGDisconnect);
-  EXPECT_TRUE(w->FRowMarkers);
-  EXPECT_TRUE(w->FColMarkers);
-  EXPECT_EQ(w->FScriptDir, QCoreApplication::applicationDirPath() + "/SCRIPTS/");
+  EXPECT_TRUE(w->BackupFiles());
+  EXPECT_TRUE(w->ParseWarnings());
+  EXPECT_FALSE(w->AutoConnect());
+  EXPECT_FALSE(w->MWGDisconnect());
+  EXPECT_TRUE(w->RowMarkers());
+  EXPECT_TRUE(w->ColMarkers());
+  EXPECT_EQ(TMainProbe::FScriptDir(*w), QCoreApplication::applicationDirPath() + "/SCRIPTS/");
   EXPECT_EQ(g()->TagBkgMode(), tbmTaggedCols);
   EXPECT_EQ(g()->TagBkgColor(), TColor(0xBAF0F8));
   EXPECT_EQ(g()->EditOptions() & (eoUntagHidden | eoCopyHidden), eoUntagHidden);
@@ -103,11 +104,11 @@ TEST_F(PrefsTest, PreferencesReadBeforeTheFirstNew) {
 
 TEST_F(PrefsTest, EveryKeyWrittenUnderItsNameAndReadBack) {
   w = std::make_unique<TVX_Main>();
-  w->FAutoConnect = true;
-  w->FParseWarnings = false;
-  w->FDefaultColCount = 44;
-  w->FColMarkers = false;
-  w->FScriptDir = "/data/scripts/";
+  TMainProbe::FAutoConnect(*w) = true;
+  TMainProbe::FParseWarnings(*w) = false;
+  TMainProbe::FDefaultColCount(*w) = 44;
+  w->SetColMarkers(false);
+  TMainProbe::FScriptDir(*w) = "/data/scripts/";
   g()->SetTagBkgColor(0x123456);
   g()->SetTagBkgMode(tbmBoth);
   g()->SetEditOptions(eoCopyHidden | eoCtlColRowDrag);  // untag lock off, copy hidden on
@@ -135,10 +136,10 @@ TEST_F(PrefsTest, EveryKeyWrittenUnderItsNameAndReadBack) {
 
   // The next run starts from them.
   w = std::make_unique<TVX_Main>();
-  EXPECT_TRUE(w->FAutoConnect);
-  EXPECT_FALSE(w->FParseWarnings);
-  EXPECT_FALSE(w->FColMarkers);
-  EXPECT_EQ(w->FScriptDir, "/data/scripts/");
+  EXPECT_TRUE(w->AutoConnect());
+  EXPECT_FALSE(w->ParseWarnings());
+  EXPECT_FALSE(w->ColMarkers());
+  EXPECT_EQ(TMainProbe::FScriptDir(*w), "/data/scripts/");
   EXPECT_EQ(g()->ColCount(), 45);
   EXPECT_EQ(g()->TagBkgColor(), TColor(0x123456));
   EXPECT_EQ(g()->TagBkgMode(), tbmBoth);
@@ -158,15 +159,15 @@ TEST_F(PrefsTest, HandEditedValuesAreClampedOrDefaulted) {
   };
   auto sheet = [](TVX_Main* m) { return m->ZVDataSheet1; };
   const C cases[] = {
-      {"Prefs", "DefaultColCount=100000", [](TVX_Main* m) { return m->FDefaultColCount; }, 9999},
-      {"Prefs", "DefaultColCount=99999999999999", [](TVX_Main* m) { return m->FDefaultColCount; }, 20},
-      {"Prefs", "DefaultColCount=0", [](TVX_Main* m) { return m->FDefaultColCount; }, 3},
-      {"Prefs", "DefaultRowCount=-40", [](TVX_Main* m) { return m->FDefaultRowCount; }, 3},
-      {"Prefs", "DefaultRowCount=nan", [](TVX_Main* m) { return m->FDefaultRowCount; }, 30},
-      {"Prefs", "DefaultRowCount=1e308", [](TVX_Main* m) { return m->FDefaultRowCount; }, 30},
-      {"Prefs", "BackupFiles=yes", [](TVX_Main* m) { return int(m->FBackupFiles); }, 1},
-      {"Prefs", "BackupFiles=0", [](TVX_Main* m) { return int(m->FBackupFiles); }, 0},
-      {"Prefs", "RowMarkers=-7", [](TVX_Main* m) { return int(m->FRowMarkers); }, 1},
+      {"Prefs", "DefaultColCount=100000", [](TVX_Main* m) { return m->DefaultColCount(); }, 9999},
+      {"Prefs", "DefaultColCount=99999999999999", [](TVX_Main* m) { return m->DefaultColCount(); }, 20},
+      {"Prefs", "DefaultColCount=0", [](TVX_Main* m) { return m->DefaultColCount(); }, 3},
+      {"Prefs", "DefaultRowCount=-40", [](TVX_Main* m) { return m->DefaultRowCount(); }, 3},
+      {"Prefs", "DefaultRowCount=nan", [](TVX_Main* m) { return m->DefaultRowCount(); }, 30},
+      {"Prefs", "DefaultRowCount=1e308", [](TVX_Main* m) { return m->DefaultRowCount(); }, 30},
+      {"Prefs", "BackupFiles=yes", [](TVX_Main* m) { return int(m->BackupFiles()); }, 1},
+      {"Prefs", "BackupFiles=0", [](TVX_Main* m) { return int(m->BackupFiles()); }, 0},
+      {"Prefs", "RowMarkers=-7", [](TVX_Main* m) { return int(m->RowMarkers()); }, 1},
       {"VX_Main", "TagBkgMode=7", [=](TVX_Main* m) { return int(sheet(m)->TagBkgMode()); }, tbmBoth},
       {"VX_Main", "TagBkgMode=-1", [=](TVX_Main* m) { return int(sheet(m)->TagBkgMode()); }, tbmNone},
       {"VX_Main", "TagBkgColor=pink", [=](TVX_Main* m) { return int(sheet(m)->TagBkgColor()); }, 0xBAF0F8},
@@ -175,9 +176,9 @@ TEST_F(PrefsTest, HandEditedValuesAreClampedOrDefaulted) {
       {"VX_Main", "SheetDefNumFormat=9", [=](TVX_Main* m) { return int(sheet(m)->DefNumberFormat()); }, ffNumber},
       {"VX_Main", "SheetFontSize=200", [=](TVX_Main* m) { return sheet(m)->font().pointSize(); }, 200},
       {"VX_Main", "SheetFontSize=1", [=](TVX_Main* m) { return sheet(m)->font().pointSize(); }, 1},
-      {"VX_Main", "MFormatTop=-50", [](TVX_Main* m) { return m->FToolBarTop[3]; }, 0},
-      {"VX_Main", "MCodesLeft=2147483647", [](TVX_Main* m) { return m->FToolBarLeft[4]; }, 10000},
-      {"VX_Main", "MCodesLeft=abc", [](TVX_Main* m) { return m->FToolBarLeft[4]; }, 293},
+      {"VX_Main", "MFormatTop=-50", [](TVX_Main* m) { return TMainProbe::FToolBarTop(*m)[3]; }, 0},
+      {"VX_Main", "MCodesLeft=2147483647", [](TVX_Main* m) { return TMainProbe::FToolBarLeft(*m)[4]; }, 10000},
+      {"VX_Main", "MCodesLeft=abc", [](TVX_Main* m) { return TMainProbe::FToolBarLeft(*m)[4]; }, 293},
   };
   for (const C& c : cases) {
     SCOPED_TRACE(c.line);
@@ -209,7 +210,7 @@ TEST_F(PrefsTest, DialogShowsChangesAtOnceAndCancelRestoresThem) {
   auto graphs = std::make_unique<TVX_Graphs>();
   VX_Graphs = graphs.get();
   graphs->GPaintBox->SetColor(clWhite);
-  w->FGraphsLinked = true;
+  TMainProbe::FGraphsLinked(*w) = true;
   w->UpdateRowHeaderOffset();
   ASSERT_EQ(g()->RowHeaderXOffset(), 9);
   std::vector<TColor> panels;
@@ -232,8 +233,8 @@ TEST_F(PrefsTest, DialogShowsChangesAtOnceAndCancelRestoresThem) {
     EXPECT_EQ(g()->TagBkgMode(), tbmBoth);
     d->PChkBoxRowMarkers->click();
     d->PChkBoxColMarkers->click();
-    EXPECT_FALSE(w->FRowMarkers);
-    EXPECT_FALSE(w->FColMarkers);
+    EXPECT_FALSE(w->RowMarkers());
+    EXPECT_FALSE(w->ColMarkers());
     EXPECT_EQ(g()->RowHeaderXOffset(), 2);
     d->PrefsClrPckBPageBkgrnd->DefaultItem()->trigger();
     EXPECT_EQ(graphs->GPaintBox->Color(), clWindow);
@@ -241,21 +242,21 @@ TEST_F(PrefsTest, DialogShowsChangesAtOnceAndCancelRestoresThem) {
     d->PSpinEditNumCols->setValue(50);
     d->PChkBoxAutoConnect->click();
     d->CheckBoxNoCopyHidden->click();
-    EXPECT_EQ(w->FDefaultColCount, 20);
-    EXPECT_FALSE(w->FAutoConnect);
+    EXPECT_EQ(w->DefaultColCount(), 20);
+    EXPECT_FALSE(w->AutoConnect());
     EXPECT_EQ(g()->EditOptions() & eoCopyHidden, 0);
     d->ButtonCancel->click();
   });
 
   EXPECT_EQ(g()->TagBkgColor(), TColor(0xBAF0F8));
   EXPECT_EQ(g()->TagBkgMode(), tbmTaggedCols);
-  EXPECT_TRUE(w->FRowMarkers);
-  EXPECT_TRUE(w->FColMarkers);
+  EXPECT_TRUE(w->RowMarkers());
+  EXPECT_TRUE(w->ColMarkers());
   EXPECT_EQ(g()->RowHeaderXOffset(), 9);
   EXPECT_EQ(graphs->GPaintBox->Color(), clWhite);
   EXPECT_EQ(panels, (std::vector<TColor>{clWindow, clWhite}));
-  EXPECT_EQ(w->FDefaultColCount, 20);
-  EXPECT_FALSE(w->FAutoConnect);
+  EXPECT_EQ(w->DefaultColCount(), 20);
+  EXPECT_FALSE(w->AutoConnect());
 }
 
 TEST_F(PrefsTest, OkAppliesTheRestAndTheNextNewUsesIt) {
@@ -288,10 +289,10 @@ TEST_F(PrefsTest, OkAppliesTheRestAndTheNextNewUsesIt) {
   EXPECT_EQ(scoped.ui.requests[0].kind, TUiRequest::Help);
   EXPECT_EQ(scoped.ui.requests[0].helpCtx, 4170);
   EXPECT_EQ(g()->TagBkgColor(), TColor(0x00FF00));
-  EXPECT_FALSE(w->FBackupFiles);
-  EXPECT_FALSE(w->FParseWarnings);
-  EXPECT_TRUE(w->FMWGDisconnect);
-  EXPECT_TRUE(w->FAutoConnect);
+  EXPECT_FALSE(w->BackupFiles());
+  EXPECT_FALSE(w->ParseWarnings());
+  EXPECT_TRUE(w->MWGDisconnect());
+  EXPECT_TRUE(w->AutoConnect());
   EXPECT_EQ(g()->EditOptions() & (eoUntagHidden | eoCopyHidden), eoCopyHidden);
   EXPECT_EQ(timeOut, 120);
 

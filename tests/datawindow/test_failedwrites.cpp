@@ -12,6 +12,7 @@
 #include "datawindow/VXTxt.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(FailedWrites, DataFilesAndTextPadKeepTheirFilesAndStayUnsaved) {
   const testenv::TWriterCase cases[] = {
       Case("data file, Save", "Rocks.vxp", [this] { ChangeCell(); },
            [&] {
-             if (main->FFileName != Path("Rocks.vxp")) saveAs(main.get(), "Rocks.vxp");
+             if (main->FileName() != Path("Rocks.vxp")) saveAs(main.get(), "Rocks.vxp");
              else main->Save1Click(nullptr);
            },
            sheetUnsaved),
@@ -111,7 +112,7 @@ TEST_F(FailedWrites, ExitAfterAFailedSaveStillAsks) {
     scoped.ui.QueueText(Path("Other.vxp"));
     main->SaveAs1Click(nullptr);
   }
-  EXPECT_EQ(main->FFileName, Path("Rocks.vxp"));
+  EXPECT_EQ(main->FileName(), Path("Rocks.vxp"));
   EXPECT_EQ(main->WSFileHist.Count(), 1);
   scoped.ui.Clear();
   scoped.ui.Queue(mrCancel);

@@ -23,6 +23,7 @@
 #include "platform/Locale.h"
 #include "platform/MemoryInfo.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -74,15 +75,15 @@ class LowMemory : public ::testing::Test {
   TZVDataSheet* g() const { return w->ZVDataSheet1; }
   // A saved sheet of Cases cases of 20 numbers each.
   void SavedSheet(int Cases, const QString& File) {
-    w->FDefaultColCount = 20;
-    w->FDefaultRowCount = Cases;
-    w->FSetupNewUtilVars = false;
+    TMainProbe::FDefaultColCount(*w) = 20;
+    TMainProbe::FDefaultRowCount(*w) = Cases;
+    TMainProbe::FSetupNewUtilVars(*w) = false;
     g()->Saved = true;
     w->New1Click(nullptr);
     for (int r = 1; r <= Cases; ++r)
       for (int c = 1; c <= 20; ++c) g()->Model().PutNumber(c, r, r * 100.0 + c + 0.25);
     ASSERT_TRUE(Write(g()->Model(), File));
-    w->FFileName = File;
+    TMainProbe::FFileName(*w) = File;
   }
   // A few cells across the sheet, as their texts, with its size.
   QStringList Sample() {
@@ -191,7 +192,7 @@ TEST_F(LowMemory, FailedOpenKeepsTheDocument) {
           const bool opened = w->OpenDataFile(big, true);
           const QString said = OnlyMessage();
           EndChild(!opened && said.startsWith("Error loading " + big + "\n\r") && said.contains("emory") &&
-                       w->FFileName == good && w->FDescription == "kept" && g()->Cells(1, 1) == "keep" &&
+                       w->FileName() == good && w->Description() == "kept" && g()->Cells(1, 1) == "keep" &&
                        g()->RowCount() == 2 && !g()->isHidden(),
                    said);
         },

@@ -31,6 +31,7 @@
 #include "platform/Locale.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -390,7 +391,7 @@ TEST_F(SheetDialogsTest, SortReloadsALinkedGraphsWindow) {
 
   for (bool linked : {false, true}) {
     SCOPED_TRACE(linked);
-    main->FGraphsLinked = linked;
+    TMainProbe::FGraphsLinked(*main) = linked;
     g->TagRow(2);  // the graphs window has not heard of this tag
     g->SetSelection(TGridRect{1, 1, 1, 2});
     WhenUp<TVX_SortDlg>([](TVX_SortDlg* d) { d->ButtonOK->click(); });
@@ -480,7 +481,7 @@ TEST_F(SheetDialogsTest, DescriptionEditor) {
     d->ButtonOK->click();
   });
   main->HeaderLine1Click(main->HeaderLine1);
-  EXPECT_EQ(main->FDescription, "");
+  EXPECT_EQ(main->Description(), "");
   EXPECT_TRUE(g->Saved);
 
   WhenUp<TVX_EditHeaderLine>([](TVX_EditHeaderLine* d) {
@@ -488,14 +489,14 @@ TEST_F(SheetDialogsTest, DescriptionEditor) {
     d->ButtonCancel->click();
   });
   main->HeaderLine1Click(main->HeaderLine1);
-  EXPECT_EQ(main->FDescription, "");
+  EXPECT_EQ(main->Description(), "");
 
   WhenUp<TVX_EditHeaderLine>([](TVX_EditHeaderLine* d) {
     d->EditHeaderLine->setText(QStringLiteral(" \tBasalts of the north  "));
     QTest::keyClick(d->EditHeaderLine, Qt::Key_Return);
   });
   main->HeaderLine1Click(main->HeaderLine1);
-  EXPECT_EQ(main->FDescription, "Basalts of the north");
+  EXPECT_EQ(main->Description(), "Basalts of the north");
   EXPECT_FALSE(g->Saved);  // a changed description is not lost without the save question
 
   WhenUp<TVX_EditHeaderLine>([](TVX_EditHeaderLine* d) {
@@ -512,11 +513,11 @@ TEST_F(SheetDialogsTest, DescriptionEditor) {
 // The 255-character limit is for typing; a longer description from a file survives an OK.
 TEST_F(SheetDialogsTest, LongDescriptionIsNotCut) {
   const QString text = QString(300, QLatin1Char('x'));
-  main->FDescription = text;
+  TMainProbe::FDescription(*main) = text;
   g->Saved = true;
   WhenUp<TVX_EditHeaderLine>([](TVX_EditHeaderLine* d) { d->ButtonOK->click(); });
   main->HeaderLine1Click(main->HeaderLine1);
-  EXPECT_EQ(main->FDescription, text);
+  EXPECT_EQ(main->Description(), text);
   EXPECT_TRUE(g->Saved);
 }
 

@@ -10,6 +10,7 @@
 #include "components/DataFile.h"
 #include "datawindow/VXMain.h"
 #include "fuzz/SheetSupport.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TVX_Main& Window() {
     fuzz::App();
     auto* m = new TVX_Main;
     m->WSFileHist.SetIniFileName(fuzz::Path(QStringLiteral("recent.INI")));
-    m->FBackupFiles = false;
+    TMainProbe::FBackupFiles(*m) = false;
     return m;
   }();
   return *w;
@@ -61,7 +62,7 @@ void CheckCodec(const QString& FileName) {
   const THeaderFormats read = DecodeHeaderSlots(header, vars, defaults);
   Check(int(read.Vars.size()) == vars, "one format per variable");
 
-  QStringList written = NativeFileLines(QStringLiteral("; summary"), header[0], read.Vars, lines);
+  QStringList written = NativeHeaderLines(QStringLiteral("; summary"), header[0], read.Vars) + lines;
   QStringList again = EmptyHeaderSlots();
   TakeHeaderLines(written, again);
   Check(written == lines, "the grid text comes back from the written lines");
@@ -98,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckCodec(in);
 
   const QStringList before = Snapshot(*w.ZVDataSheet1);
-  const QString name = w.FFileName, description = w.FDescription;
+  const QString name = w.FileName(), description = w.Description();
   App();
   if (!w.OpenDataFile(in, names)) {
-    Check(Snapshot(*w.ZVDataSheet1) == before && w.FFileName == name && w.FDescription == description,
+    Check(Snapshot(*w.ZVDataSheet1) == before && w.FileName() == name && w.Description() == description,
           "a refused file leaves the sheet and the document as they were");
     return 0;
   }

@@ -43,7 +43,7 @@ TVX_Graphs& Graphs() {
     }
     auto* w = new TVX_Graphs;
     VX_Graphs = w;
-    VX_Settings = new TVX_Settings(nullptr, &w->Engine());
+    VX_Settings = new TVX_Settings(nullptr, w);
     w->ZVDataSheet1 = &sheet;
     w->Host = &host;
     if (!w->AllocRows(sheet.RowCount(), false)) fuzz::Fail("the plot takes the cases");

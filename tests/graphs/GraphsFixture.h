@@ -42,7 +42,7 @@ class GraphsTest : public ::testing::Test {
     settings = std::make_unique<TVX_Settings>();
     VX_Graphs = graphs.get();
     VX_Settings = settings.get();
-    settings->SetEngine(&graphs->Engine());
+    settings->SetGraphs(graphs.get());
     graphs->ZVDataSheet1 = sheet.get();
     graphs->Host = &host;
   }

@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/Printer.h"
 #include "graphs/Vxsett.h"
+#include "common/GraphsProbe.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(GraphsOutputTest, MetafileDescriptionNamesTheDataFile) {
 
 TEST_F(GraphsOutputTest, CopyPutsBitmapAndMetafileOnTheClipboard) {
   graphs->ZoomToRect(TRect{10, 10, 60, 40});
-  ASSERT_EQ(graphs->FZoomStyle, 2);
+  ASSERT_EQ(TGraphsProbe::FZoomStyle(*graphs), 2);
   ASSERT_TRUE(graphs->Engine().Settings().FUseDisplayBMPSize);
   const int scrolled = graphs->GScrollBox->horizontalScrollBar()->value();
   graphs->Copy1Click(graphs->Copy1);
@@ -128,7 +129,7 @@ TEST_F(GraphsOutputTest, CopyPutsBitmapAndMetafileOnTheClipboard) {
   EXPECT_EQ(U32(emf, 40), 0x464D4520u);
   EXPECT_EQ(U32(emf, 48), quint32(emf.size()));
   EXPECT_EQ(graphs->GScrollBox->horizontalScrollBar()->value(), scrolled);  // back at the same view
-  EXPECT_EQ(graphs->FZoomStyle, 2);
+  EXPECT_EQ(TGraphsProbe::FZoomStyle(*graphs), 2);
 }
 
 TEST_F(GraphsOutputTest, PrintsThePageToAPdfPrinter) {
@@ -138,7 +139,7 @@ TEST_F(GraphsOutputTest, PrintsThePageToAPdfPrinter) {
   const QByteArray b = testenv::ReadBytes(pdf);
   EXPECT_TRUE(b.startsWith("%PDF"));
   EXPECT_GT(b.size(), 1000);
-  EXPECT_EQ(graphs->FPagePPI, graphs->FScreenPPI);  // the screen page again
+  EXPECT_EQ(TGraphsProbe::FPagePPI(*graphs), TGraphsProbe::FScreenPPI(*graphs));  // the screen page again
 
   // Without the PDF output and with no printer installed the user is told, and nothing prints.
   if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
@@ -148,7 +149,7 @@ TEST_F(GraphsOutputTest, PrintsThePageToAPdfPrinter) {
   ASSERT_EQ(ui.ui.requests.size(), 1u);
   EXPECT_EQ(ui.ui.requests[0].caption, QStringLiteral("No Printer Found"));
   EXPECT_TRUE(ui.ui.requests[0].text.startsWith(QStringLiteral("Dezavu could not find any printer in your system.")));
-  EXPECT_EQ(graphs->FPrinterDPI, 300);
+  EXPECT_EQ(TGraphsProbe::FPrinterDPI(*graphs), 300);
   graphs->Print1Click(graphs->Print1);
   EXPECT_EQ(ui.ui.requests.size(), 2u);  // the box again, no print
 }
@@ -200,7 +201,7 @@ TEST_F(GraphsTest, HostileSettingsAreClampedOrTakeTheirDefaults) {
   EXPECT_EQ(graphs->Engine().Settings().FScale, 1);
   EXPECT_EQ(graphs->Engine().Settings().FEyeDistance, 1);
   EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoRot, 5 * std::numbers::pi / 180);  // beyond an integer: the default
-  EXPECT_EQ(graphs->FZoomStyle, 0);
+  EXPECT_EQ(TGraphsProbe::FZoomStyle(*graphs), 0);
   EXPECT_EQ(graphs->Engine().Settings().FDiagramPenWidth, 1);
   EXPECT_EQ(graphs->Engine().Settings().FNumBaryTicks, 99);
   EXPECT_EQ(graphs->Engine().Settings().FTypeOfMarks, 2);
@@ -373,7 +374,7 @@ TEST_F(GraphsTest, PlotSettingsRefuseOtherExtensionsAndClampHostileFiles) {
 TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
   settings.reset();
   QFile::remove(SettingsFileName());
-  settings = std::make_unique<TVX_Settings>(nullptr, &graphs->Engine());
+  settings = std::make_unique<TVX_Settings>(nullptr, graphs.get());
   VX_Settings = settings.get();
   EXPECT_TRUE(settings->Docked());  // a first run
   settings->ApplyDockState(false, true, 120, 140);
@@ -382,7 +383,7 @@ TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
   EXPECT_EQ(ini.ReadString(QStringLiteral("VX_Sett"), QStringLiteral("SettDock"), QString()), QStringLiteral("0"));
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Sett"), QStringLiteral("SettTop"), 0), 120);
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Sett"), QStringLiteral("SettLeft"), 0), 140);
-  settings = std::make_unique<TVX_Settings>(nullptr, &graphs->Engine());
+  settings = std::make_unique<TVX_Settings>(nullptr, graphs.get());
   VX_Settings = settings.get();
   EXPECT_FALSE(settings->Docked());
   EXPECT_EQ(settings->pos(), QPoint(140, 120));

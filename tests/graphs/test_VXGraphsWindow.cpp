@@ -23,6 +23,7 @@
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
 #include "platform/Shape.h"
+#include "common/GraphsProbe.h"
 
 namespace {
 
@@ -61,15 +62,15 @@ class GraphsWindowTest : public GraphsTest {
   // The window shown at a known size, with the A4 page a machine without printers gets and a
   // 96 ppi screen.
   void ShowWindow(int Width = 760, int Height = 560) {
-    graphs->FScreenPPI = 96;
+    TGraphsProbe::FScreenPPI(*graphs) = 96;
     graphs->resize(Width, Height);
     graphs->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(graphs.get()));
     graphs->LayoutPage();
   }
   QWidget* Box() { return graphs->GPaintBox; }
-  int ViewW() { return graphs->GScrollBox->width() - graphs->FVScrollWidth; }
-  int ViewH() { return graphs->GScrollBox->height() - graphs->FVScrollWidth; }
+  int ViewW() { return graphs->GScrollBox->width() - TGraphsProbe::FVScrollWidth(*graphs); }
+  int ViewH() { return graphs->GScrollBox->height() - TGraphsProbe::FVScrollWidth(*graphs); }
 };
 
 TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
@@ -84,12 +85,12 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
   p->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(0.5, 0.5, 0.5, 0.5),
                                QPageLayout::Inch));
   ASSERT_EQ(graphs->ReadPrinterMetrics(), 0);
-  EXPECT_EQ(graphs->FPrinterDPI, 200);
-  EXPECT_EQ(graphs->FPrinterPageWidth, 2000);
-  EXPECT_EQ(graphs->FPrinterPageHeight, 1500);
-  EXPECT_DOUBLE_EQ(graphs->FPageAspect, 2000.0 / 1500.0);
+  EXPECT_EQ(TGraphsProbe::FPrinterDPI(*graphs), 200);
+  EXPECT_EQ(graphs->PrinterPageWidth(), 2000);
+  EXPECT_EQ(graphs->PrinterPageHeight(), 1500);
+  EXPECT_DOUBLE_EQ(graphs->PageAspect(), 2000.0 / 1500.0);
   EXPECT_EQ(graphs->Engine().Settings().FDefaultBMPHeight, 600);  // 800 wide, the printer's proportion
-  graphs->FScreenPPI = 96;
+  TGraphsProbe::FScreenPPI(*graphs) = 96;
 
   struct TCase {
     TPageTarget Target;
@@ -97,7 +98,7 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
     int W, H, PPI;
     double Scale;
   };
-  graphs->FZoomStyle = 1;
+  TGraphsProbe::FZoomStyle(*graphs) = 1;
   graphs->LayoutPage();  // actual size: 2000 x 96 / 200 = 960 wide
   const int boxW = graphs->GPaintBox->width();
   const int boxH = graphs->GPaintBox->height();
@@ -116,7 +117,7 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
     graphs->UpdatePageMetrics(c.Target);
     EXPECT_EQ(graphs->Engine().PageWidth(), c.W);
     EXPECT_EQ(graphs->Engine().PageHeight(), c.H);
-    EXPECT_EQ(graphs->FPagePPI, c.PPI);
+    EXPECT_EQ(TGraphsProbe::FPagePPI(*graphs), c.PPI);
     EXPECT_DOUBLE_EQ(graphs->Engine().PagePxPerTenthMM(), c.PPI / 254.0);
     EXPECT_NEAR(graphs->Engine().PageScale(), c.Scale, 1e-12);
     EXPECT_DOUBLE_EQ(graphs->Engine().BaseSize(), 0.4 * c.W);
@@ -131,9 +132,9 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
   p->setResolution(oldResolution);
   if (QPrinterInfo::availablePrinters().isEmpty()) {
     EXPECT_EQ(graphs->ReadPrinterMetrics(), 2);
-    EXPECT_EQ(graphs->FPrinterPageWidth, 3508);
-    EXPECT_EQ(graphs->FPrinterPageHeight, 2480);
-    EXPECT_EQ(graphs->FPrinterDPI, 300);
+    EXPECT_EQ(graphs->PrinterPageWidth(), 3508);
+    EXPECT_EQ(graphs->PrinterPageHeight(), 2480);
+    EXPECT_EQ(TGraphsProbe::FPrinterDPI(*graphs), 300);
     EXPECT_EQ(graphs->Engine().Settings().FDefaultBMPHeight, 566);
     graphs->LayoutPage();
     EXPECT_EQ(graphs->Engine().PageWidth(), 1123);  // 1122.56 rounded
@@ -144,35 +145,35 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
 TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
   ShowWindow();
   // Fit: the scroll box's width less the scroll bar and 14 pixels.
-  const int fitW = graphs->GScrollBox->width() - graphs->FVScrollWidth - 14;
-  EXPECT_EQ(graphs->FZoomStyle, 0);
+  const int fitW = graphs->GScrollBox->width() - TGraphsProbe::FVScrollWidth(*graphs) - 14;
+  EXPECT_EQ(TGraphsProbe::FZoomStyle(*graphs), 0);
   EXPECT_EQ(graphs->Engine().PageWidth(), fitW);
   EXPECT_EQ(graphs->Engine().PageHeight(), RoundInt(fitW / (3508.0 / 2480.0)));
-  EXPECT_DOUBLE_EQ(graphs->FZoom, fitW / 1123.0);
+  EXPECT_DOUBLE_EQ(graphs->Zoom(), fitW / 1123.0);
   EXPECT_EQ(graphs->GPaintBox->geometry(), QRect(4, 4, fitW, graphs->Engine().PageHeight() - 4));
   EXPECT_EQ(graphs->GShapePageborder->geometry(), QRect(3, 3, fitW + 2, graphs->Engine().PageHeight() - 2));
 
   // Fit while fitting changes nothing, not even the selection-zoom mode.
   graphs->SelectionZoom1Click(nullptr);
   graphs->FitToWindow1Click(nullptr);
-  EXPECT_TRUE(graphs->FSelectionZoomMode);
+  EXPECT_TRUE(TGraphsProbe::FSelectionZoomMode(*graphs));
   EXPECT_EQ(graphs->GPaintBox->statusTip(), QStringLiteral("Drag mouse to define zoom area (right-click cancels)."));
   graphs->ActualSize1Click(nullptr);
-  EXPECT_FALSE(graphs->FSelectionZoomMode);
+  EXPECT_FALSE(TGraphsProbe::FSelectionZoomMode(*graphs));
   EXPECT_EQ(graphs->GPaintBox->statusTip(),
             QStringLiteral("Plot area: Drag mouse or press arrow keys to rotate 3D graphs."));
   EXPECT_EQ(graphs->Engine().PageWidth(), 1123);
-  EXPECT_DOUBLE_EQ(graphs->FZoom, 1.0);
+  EXPECT_DOUBLE_EQ(graphs->Zoom(), 1.0);
   EXPECT_TRUE(graphs->GPaintBox->BufferedPaintCanvas());
 
   // A rectangle zoom fills the view with the rectangle and scrolls to its corner.
   graphs->ZoomToRect(TRect{100, 50, 499, 349});
   const double z1 = std::min({10.0, ViewW() / 400.0, ViewH() / 300.0});
-  EXPECT_EQ(graphs->FZoomStyle, 2);
-  EXPECT_DOUBLE_EQ(graphs->FZoom, z1);
+  EXPECT_EQ(TGraphsProbe::FZoomStyle(*graphs), 2);
+  EXPECT_DOUBLE_EQ(graphs->Zoom(), z1);
   EXPECT_EQ(graphs->Engine().PageWidth(), RoundInt(1123 * z1));
-  ASSERT_EQ(graphs->FZoomHistory.size(), 1u);
-  EXPECT_EQ(graphs->FZoomHistory[0].ZoomStyle, 1);
+  ASSERT_EQ(TGraphsProbe::FZoomHistory(*graphs).size(), 1u);
+  EXPECT_EQ(TGraphsProbe::FZoomHistory(*graphs)[0].ZoomStyle, 1);
   const int contentW = graphs->GScrollContent->width();
   EXPECT_EQ(graphs->GScrollBox->horizontalScrollBar()->value(), RoundInt(contentW * (100.0 / 1123)));
   EXPECT_EQ(graphs->GScrollBox->verticalScrollBar()->value(),
@@ -187,33 +188,33 @@ TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
 
   // A one-pixel band enlarges by the cap of 10; repeated zooms stop at 30, still scrolling.
   graphs->ZoomToRect(TRect{10, 10, 10, 10});
-  EXPECT_DOUBLE_EQ(graphs->FZoom, z1 * 10);
+  EXPECT_DOUBLE_EQ(graphs->Zoom(), z1 * 10);
   EXPECT_FALSE(graphs->GPaintBox->BufferedPaintCanvas());  // far beyond 1280 x 1024
-  while (graphs->FZoom < 30) graphs->ZoomToRect(TRect{0, 0, 0, 0});
-  const size_t steps = graphs->FZoomHistory.size();
+  while (graphs->Zoom() < 30) graphs->ZoomToRect(TRect{0, 0, 0, 0});
+  const size_t steps = TGraphsProbe::FZoomHistory(*graphs).size();
   graphs->ZoomToRect(TRect{3000, 2000, 3000, 2000});
-  EXPECT_DOUBLE_EQ(graphs->FZoom, 30);
-  EXPECT_EQ(graphs->FZoomHistory.size(), steps + 1);
+  EXPECT_DOUBLE_EQ(graphs->Zoom(), 30);
+  EXPECT_EQ(TGraphsProbe::FZoomHistory(*graphs).size(), steps + 1);
   EXPECT_EQ(graphs->GScrollBox->horizontalScrollBar()->value(),
             RoundInt(graphs->GScrollContent->width() * (3000.0 / graphs->Engine().PageWidth())));
 
   // Zoom Back walks back through every step; the last one empties the history.
-  double last = graphs->FZoom;
-  while (graphs->FZoomHistory.size() > 1) {
-    const double expected = graphs->FZoomHistory.back().Zoom;
+  double last = graphs->Zoom();
+  while (TGraphsProbe::FZoomHistory(*graphs).size() > 1) {
+    const double expected = TGraphsProbe::FZoomHistory(*graphs).back().Zoom;
     graphs->ZoomBack1Click(nullptr);
-    EXPECT_DOUBLE_EQ(graphs->FZoom, expected);
-    EXPECT_LE(graphs->FZoom, last);
-    last = graphs->FZoom;
+    EXPECT_DOUBLE_EQ(graphs->Zoom(), expected);
+    EXPECT_LE(graphs->Zoom(), last);
+    last = graphs->Zoom();
   }
-  EXPECT_DOUBLE_EQ(graphs->FZoom, z1);
+  EXPECT_DOUBLE_EQ(graphs->Zoom(), z1);
   graphs->ZoomBack1Click(nullptr);
-  EXPECT_EQ(graphs->FZoomStyle, 1);
+  EXPECT_EQ(TGraphsProbe::FZoomStyle(*graphs), 1);
   EXPECT_TRUE(graphs->GPaintBox->BufferedPaintCanvas());
-  EXPECT_TRUE(graphs->FZoomHistory.empty());
+  EXPECT_TRUE(TGraphsProbe::FZoomHistory(*graphs).empty());
   EXPECT_EQ(graphs->GScrollBox->horizontalScrollBar()->value(), 0);
   graphs->ZoomBack1Click(nullptr);  // nothing left
-  EXPECT_EQ(graphs->FZoomStyle, 1);
+  EXPECT_EQ(TGraphsProbe::FZoomStyle(*graphs), 1);
 
   // Resizing the window re-fits only in fit style.
   graphs->resize(700, 500);
@@ -222,7 +223,7 @@ TEST_F(GraphsWindowTest, ZoomStylesRectangleZoomAndHistory) {
   graphs->FitToWindow1Click(nullptr);
   graphs->resize(640, 480);
   QApplication::processEvents();
-  EXPECT_EQ(graphs->Engine().PageWidth(), graphs->GScrollBox->width() - graphs->FVScrollWidth - 14);
+  EXPECT_EQ(graphs->Engine().PageWidth(), graphs->GScrollBox->width() - TGraphsProbe::FVScrollWidth(*graphs) - 14);
 }
 
 TEST_F(GraphsWindowTest, TriangleVerticesLandWhereThePageArithmeticPutsThem) {
@@ -250,7 +251,7 @@ TEST_F(GraphsWindowTest, TriangleVerticesLandWhereThePageArithmeticPutsThem) {
   check(1123, 794);
   graphs->ZoomToRect(TRect{0, 0, 561, 396});  // about half the page into the view
   const int w = graphs->Engine().PageWidth();
-  EXPECT_EQ(w, RoundInt(1123 * graphs->FZoom));
+  EXPECT_EQ(w, RoundInt(1123 * graphs->Zoom()));
   ASSERT_GT(w, 1123);
   check(w, RoundInt(w / (3508.0 / 2480.0)));
 }
@@ -271,7 +272,7 @@ TEST_F(GraphsWindowTest, MouseRotatesPansAndDrawsTheZoomBand) {
   EXPECT_NEAR(graphs->Engine().Settings().FZRot, z, 1e-12);
   EXPECT_NEAR(graphs->Engine().Settings().FXRot, x + 2 * kDeg, 1e-12);
   Release(Box(), {60, 130}, Qt::LeftButton);
-  EXPECT_FALSE(graphs->FMouseDragged);
+  EXPECT_FALSE(TGraphsProbe::FMouseDragged(*graphs));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // The triangular page: a left drag neither rotates nor changes the cursor.
@@ -288,12 +289,12 @@ TEST_F(GraphsWindowTest, MouseRotatesPansAndDrawsTheZoomBand) {
   Press(Box(), {200, 200}, Qt::RightButton);
   Move(Box(), {201, 200}, Qt::RightButton);
   Move(Box(), {211, 196}, Qt::RightButton);
-  EXPECT_TRUE(graphs->FPanning);
+  EXPECT_TRUE(TGraphsProbe::FPanning(*graphs));
   EXPECT_DOUBLE_EQ(graphs->Engine().PageCentre()[0], 0.5 + 10.0 / pw);  // the one-pixel move counts no more
   EXPECT_DOUBLE_EQ(graphs->Engine().PageCentre()[1], 0.5 - 4.0 / ph);
   Release(Box(), {211, 196}, Qt::RightButton);
   QApplication::processEvents();
-  EXPECT_FALSE(graphs->FPanning);
+  EXPECT_FALSE(TGraphsProbe::FPanning(*graphs));
   EXPECT_FALSE(graphs->GPopupMenu->isVisible());
   graphs->UpdateMenuStates(graphs->GMView);
   EXPECT_TRUE(graphs->ResetLocation1->isEnabled());
@@ -302,9 +303,9 @@ TEST_F(GraphsWindowTest, MouseRotatesPansAndDrawsTheZoomBand) {
   EXPECT_FALSE(graphs->ResetLocation1->isEnabled());
 
   // Selection zoom: the band is clipped to the page; a right click leaves the mode and opens the menu.
-  ASSERT_EQ(graphs->FZoomStyle, 0);
-  ASSERT_TRUE(graphs->FZoomHistory.empty());
-  const double fitZoom = graphs->FZoom;
+  ASSERT_EQ(TGraphsProbe::FZoomStyle(*graphs), 0);
+  ASSERT_TRUE(TGraphsProbe::FZoomHistory(*graphs).empty());
+  const double fitZoom = graphs->Zoom();
   graphs->SelectionZoom1Click(nullptr);
   Press(Box(), {60, 40}, Qt::LeftButton);
   Move(Box(), {10, 90}, Qt::LeftButton);
@@ -315,25 +316,25 @@ TEST_F(GraphsWindowTest, MouseRotatesPansAndDrawsTheZoomBand) {
             graphs->GPaintBox->height() - 1);
   Move(Box(), {110, 80}, Qt::LeftButton);
   Release(Box(), {110, 80}, Qt::LeftButton);
-  EXPECT_FALSE(graphs->FSelectionZoomMode);
+  EXPECT_FALSE(TGraphsProbe::FSelectionZoomMode(*graphs));
   EXPECT_FALSE(graphs->SelZShape->isVisible());
-  EXPECT_EQ(graphs->FZoomStyle, 2);
+  EXPECT_EQ(TGraphsProbe::FZoomStyle(*graphs), 2);
   // The history keeps the fitting view the band zoomed from: style, factor and the top-left scroll.
-  ASSERT_EQ(graphs->FZoomHistory.size(), 1u);
-  EXPECT_EQ(graphs->FZoomHistory.back().ZoomStyle, 0);
-  EXPECT_DOUBLE_EQ(graphs->FZoomHistory.back().Zoom, fitZoom);
-  EXPECT_EQ(graphs->FZoomHistory.back().ScrollFraction[0], 0);
-  EXPECT_EQ(graphs->FZoomHistory.back().ScrollFraction[1], 0);
-  EXPECT_DOUBLE_EQ(graphs->FZoom, fitZoom * std::min({10.0, ViewW() / 51.0, ViewH() / 41.0}));
+  ASSERT_EQ(TGraphsProbe::FZoomHistory(*graphs).size(), 1u);
+  EXPECT_EQ(TGraphsProbe::FZoomHistory(*graphs).back().ZoomStyle, 0);
+  EXPECT_DOUBLE_EQ(TGraphsProbe::FZoomHistory(*graphs).back().Zoom, fitZoom);
+  EXPECT_EQ(TGraphsProbe::FZoomHistory(*graphs).back().ScrollFraction[0], 0);
+  EXPECT_EQ(TGraphsProbe::FZoomHistory(*graphs).back().ScrollFraction[1], 0);
+  EXPECT_DOUBLE_EQ(graphs->Zoom(), fitZoom * std::min({10.0, ViewW() / 51.0, ViewH() / 41.0}));
 
   // A click without a drag in selection-zoom mode does not zoom.
-  const size_t depth = graphs->FZoomHistory.size();
+  const size_t depth = TGraphsProbe::FZoomHistory(*graphs).size();
   graphs->SelectionZoom1Click(nullptr);
   Press(Box(), {30, 30}, Qt::LeftButton);
   Release(Box(), {30, 30}, Qt::LeftButton);
-  EXPECT_EQ(graphs->FZoomHistory.size(), depth);
+  EXPECT_EQ(TGraphsProbe::FZoomHistory(*graphs).size(), depth);
   Press(Box(), {30, 30}, Qt::RightButton);
-  EXPECT_FALSE(graphs->FSelectionZoomMode);
+  EXPECT_FALSE(TGraphsProbe::FSelectionZoomMode(*graphs));
   Release(Box(), {30, 30}, Qt::RightButton);
   QApplication::processEvents();
   EXPECT_TRUE(graphs->GPopupMenu->isVisible());
@@ -431,12 +432,12 @@ TEST_F(GraphsWindowTest, ShortcutsFollowTheMenuRules) {
   EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FScale, 0.1 - 0.05 > 0.05 ? 0.05 : 0.1);
 
   QTest::keyClick(graphs.get(), Qt::Key_A);
-  EXPECT_EQ(graphs->FZoomStyle, 1);
+  EXPECT_EQ(TGraphsProbe::FZoomStyle(*graphs), 1);
   QTest::keyClick(graphs.get(), Qt::Key_Z);
-  EXPECT_TRUE(graphs->FSelectionZoomMode);
+  EXPECT_TRUE(TGraphsProbe::FSelectionZoomMode(*graphs));
   QTest::keyClick(graphs.get(), Qt::Key_F);
-  EXPECT_EQ(graphs->FZoomStyle, 0);
-  EXPECT_FALSE(graphs->FSelectionZoomMode);
+  EXPECT_EQ(TGraphsProbe::FZoomStyle(*graphs), 0);
+  EXPECT_FALSE(TGraphsProbe::FSelectionZoomMode(*graphs));
 
   graphs->UpdateToolbar();
   EXPECT_EQ(graphs->GStatusPanels[0]->text(), QStringLiteral("np: OFF"));

@@ -14,6 +14,7 @@
 #include "common/ModalDialog.h"
 #include "graphs/VXPlotInfoDlg.h"
 #include "platform/Locale.h"
+#include "common/GraphsProbe.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ class PlotInfoTest : public GraphsTest {
 TEST_F(PlotInfoTest, FactsAndWarningsOfASheetWithMissingValues) {
   TenCases();
   Render(800, 560);
-  graphs->FPrinterPageWidth = 3508;
-  graphs->FPrinterPageHeight = 2480;
-  graphs->FPrinterPxPerTenthMM = 300.0 / 254.0;
-  graphs->FZoom = 0.5;
+  TGraphsProbe::FPrinterPageWidth(*graphs) = 3508;
+  TGraphsProbe::FPrinterPageHeight(*graphs) = 2480;
+  TGraphsProbe::FPrinterPxPerTenthMM(*graphs) = 300.0 / 254.0;
+  TGraphsProbe::FZoom(*graphs) = 0.5;
   TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
   TVX_PlotInfo dlg(graphs.get());
   EXPECT_EQ(dlg.windowTitle(), "Plot Info");
@@ -176,7 +177,7 @@ TEST_F(PlotInfoTest, OpenedModallyFromTheViewMenu) {
 TEST_F(PlotInfoTest, ZoomFollowsTheDecimalSeparatorAndTheDialogItsSize) {
   TenCases();
   Render(800, 560);
-  graphs->FZoom = 0.63;
+  TGraphsProbe::FZoom(*graphs) = 0.63;
   TFormatSettings comma = FixedFormatSettings();
   comma.DecimalSeparator = QLatin1Char(',');
   comma.ThousandSeparator = QLatin1Char('.');

@@ -27,6 +27,7 @@
 #include "platform/PageControl.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/SymbolComboBox.h"
+#include "common/GraphsProbe.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class SettingsTest : public GraphsTest {
     graphs->resize(900, 600);
     graphs->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(graphs.get()));
-    settings = std::make_unique<TVX_Settings>(nullptr, &graphs->Engine());
+    settings = std::make_unique<TVX_Settings>(nullptr, graphs.get());
     VX_Settings = settings.get();
     auto paint = graphs->GPaintBox->OnPaint;
     graphs->GPaintBox->OnPaint = [this, paint](QObject* Sender) {
@@ -78,7 +79,7 @@ class SettingsTest : public GraphsTest {
 TEST_F(SettingsTest, CreatedDockedWithTheGraphsValues) {
   EXPECT_TRUE(settings->Docked());
   EXPECT_EQ(graphs->dockWidgetArea(settings.get()), TVX_Graphs::GPanelDock);
-  EXPECT_TRUE(graphs->FSettingsCreated);
+  EXPECT_TRUE(TGraphsProbe::FSettingsCreated(*graphs));
   EXPECT_EQ(settings->windowTitle(), "Graph Settings");
   EXPECT_EQ(settings->STPageControl->tabText(settings->STPageControl->currentIndex()), "Copy/Export");
   EXPECT_EQ(settings->SSpinEditNumberDivisions->Value(), 10);  // the default 9 ticks
@@ -104,7 +105,7 @@ TEST_F(SettingsTest, CreatedDockedWithTheGraphsValues) {
   // A stored floating state: the close button shows, and a place beyond the screen is centred.
   settings->ApplyDockState(false, true, 100000, 40);
   EXPECT_FALSE(settings->Docked());
-  EXPECT_TRUE(graphs->FSettingsWasVisible);
+  EXPECT_TRUE(graphs->SettingsWasVisible());
   settings->UpdateEnabledStates();
   EXPECT_TRUE(settings->SBBtnClose->isVisibleTo(settings.get()));
   EXPECT_EQ(settings->x(), 40);
@@ -176,7 +177,7 @@ TEST_F(SettingsTest, ControlsWriteTheirFieldAndRepaint) {
   EXPECT_EQ(paints, 1);
 
   // Bitmap width: the height follows the printer page's aspect; nothing to repaint.
-  g->FPageAspect = 1.4145;
+  TGraphsProbe::FPageAspect(*g) = 1.4145;
   Click(s->SChkBoxUseScreenBMPSize);
   EXPECT_FALSE(g->Engine().Settings().FUseDisplayBMPSize);
   EXPECT_TRUE(s->SSpinEditBmpWidth->isEnabled());

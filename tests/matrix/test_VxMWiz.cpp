@@ -35,6 +35,7 @@
 #include "platform/Locale.h"
 #include "platform/RealSpinEdit.h"
 #include "platform/UiServices.h"
+#include "common/MWizProbe.h"
 
 namespace {
 
@@ -198,10 +199,10 @@ TEST_F(MWizTest, CaseListKeepsRowOrderAndTheCap) {
   EXPECT_FALSE(Wiz->MWBNextFinish->isEnabled());  // one case
   Add(0, 2);                                      // the names row is never added
   Add(2, 5);                                      // rows already listed add nothing
-  ASSERT_EQ(Wiz->FCaseList.size(), 5);
-  EXPECT_EQ(Wiz->FCaseList[0], QStringLiteral(" 00001\tS1\tc1"));
-  EXPECT_EQ(Wiz->FCaseList[4], QStringLiteral(" 00005\tS5\tc5"));
-  EXPECT_EQ(Wiz->FCaseRows[4], 4);
+  ASSERT_EQ(TMWizProbe::FCaseList(*Wiz).size(), 5);
+  EXPECT_EQ(TMWizProbe::FCaseList(*Wiz)[0], QStringLiteral(" 00001\tS1\tc1"));
+  EXPECT_EQ(TMWizProbe::FCaseList(*Wiz)[4], QStringLiteral(" 00005\tS5\tc5"));
+  EXPECT_EQ(TMWizProbe::FCaseRows(*Wiz)[4], 4);
   EXPECT_EQ(Wiz->MWPanelCasesAdded->text(), QStringLiteral("5"));
   EXPECT_TRUE(Wiz->MWBNextFinish->isEnabled());
   EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 0);
@@ -210,9 +211,9 @@ TEST_F(MWizTest, CaseListKeepsRowOrderAndTheCap) {
   Wiz->MWFnpLBox->item(1)->setSelected(true);
   Wiz->MWFnpLBox->item(3)->setSelected(true);
   Wiz->MWSButtonDeleteClick(Wiz->MWSButtonDelete);
-  ASSERT_EQ(Wiz->FCaseList.size(), 3);
-  EXPECT_EQ(Wiz->FCaseRows[2], 3);
-  EXPECT_EQ(Wiz->FCaseRows[3], 5);
+  ASSERT_EQ(TMWizProbe::FCaseList(*Wiz).size(), 3);
+  EXPECT_EQ(TMWizProbe::FCaseRows(*Wiz)[2], 3);
+  EXPECT_EQ(TMWizProbe::FCaseRows(*Wiz)[3], 5);
 
   // 70 rows on top: the 60 lowest stay, with the warning.
   Add(1, 70);
@@ -220,27 +221,27 @@ TEST_F(MWizTest, CaseListKeepsRowOrderAndTheCap) {
   EXPECT_EQ(ui.ui.Last()->text,
             QStringLiteral("Too many cases added to the MAW. Maximun is 60.\n\rExcess cases will be ignored."));
   EXPECT_EQ(ui.ui.Last()->type, mtWarning);
-  ASSERT_EQ(Wiz->FCaseList.size(), 60);
-  EXPECT_EQ(Wiz->FCaseRows[1], 1);
-  EXPECT_EQ(Wiz->FCaseRows[60], 60);
+  ASSERT_EQ(TMWizProbe::FCaseList(*Wiz).size(), 60);
+  EXPECT_EQ(TMWizProbe::FCaseRows(*Wiz)[1], 1);
+  EXPECT_EQ(TMWizProbe::FCaseRows(*Wiz)[60], 60);
   EXPECT_EQ(Wiz->MWFnpLBox->count(), 60);
 
   // A drop from the sheet adds its selection; other sources are refused.
-  Wiz->FCaseList.clear();
+  TMWizProbe::FCaseList(*Wiz).clear();
   EXPECT_TRUE(Wiz->MWFnpLBoxDragOver(Wiz->MWFnpLBox, &Sheet));
   EXPECT_FALSE(Wiz->MWFnpLBoxDragOver(Wiz->MWFnpLBox, Wiz));
   Sheet.SetSelection(TGridRect{0, 8, Sheet.ColCount() - 1, 9});
   Wiz->MWFnpLBoxDragDrop(Wiz->MWFnpLBox, &Sheet);
-  ASSERT_EQ(Wiz->FCaseList.size(), 2);
-  EXPECT_EQ(Wiz->FCaseRows[1], 8);
+  ASSERT_EQ(TMWizProbe::FCaseList(*Wiz).size(), 2);
+  EXPECT_EQ(TMWizProbe::FCaseRows(*Wiz)[1], 8);
 
   // Back, label chooser to "None": the entries are built anew.
   Wiz->MWBBackClick(Wiz->MWBBack);
   Wiz->CBoxPrimary->setCurrentIndex(0);
   Wiz->CBoxPrimaryChange(Wiz->CBoxPrimary);
   Next();
-  EXPECT_EQ(Wiz->FCaseList[0], QStringLiteral(" 00008\t\tc8"));
-  EXPECT_TRUE(Wiz->FInputChanged);
+  EXPECT_EQ(TMWizProbe::FCaseList(*Wiz)[0], QStringLiteral(" 00008\t\tc8"));
+  EXPECT_TRUE(TMWizProbe::FInputChanged(*Wiz));
 }
 
 TEST_F(MWizTest, InputReadingStopsOnBadSystemSetAndCells) {
@@ -264,20 +265,20 @@ TEST_F(MWizTest, InputReadingStopsOnBadSystemSetAndCells) {
   EXPECT_EQ(Wiz->ActivePageIndex(), 1);
   EXPECT_EQ(Sheet.Col(), 3);
   EXPECT_EQ(Sheet.Row(), 6);
-  EXPECT_TRUE(Wiz->FInputChanged);
+  EXPECT_TRUE(TMWizProbe::FInputChanged(*Wiz));
 
   Sheet.SetCell(3, 6, QStringLiteral("7"));
   Sheet.SetCell(4, 5, QStringLiteral("8"));
   Next();
   ASSERT_EQ(Wiz->ActivePageIndex(), 2);
-  EXPECT_EQ(Wiz->FVarCount, 3);
-  EXPECT_EQ(Wiz->FCaseCount, 3);
-  EXPECT_DOUBLE_EQ((*Wiz->FInputMatrix)(2, 3), 7);
-  EXPECT_DOUBLE_EQ((*Wiz->FInputMatrix)(3, 2), 8);
-  EXPECT_DOUBLE_EQ((*Wiz->FInputMatrix)(1, 1), 4);
+  EXPECT_EQ(Wiz->VarCount(), 3);
+  EXPECT_EQ(Wiz->CaseCount(), 3);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FInputMatrix(*Wiz))(2, 3), 7);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FInputMatrix(*Wiz))(3, 2), 8);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FInputMatrix(*Wiz))(1, 1), 4);
   EXPECT_EQ(Wiz->MWLabelInputInfo->text(),
             QStringLiteral("Input matrix has 3 rows (from tagged variables) and 3 columns (from added cases)."));
-  EXPECT_EQ(Wiz->FLabelsLine, QStringLiteral("S4\tS5\tS6\tLabel"));
+  EXPECT_EQ(TMWizProbe::FLabelsLine(*Wiz), QStringLiteral("S4\tS5\tS6\tLabel"));
   EXPECT_EQ(O.News, 1);
   EXPECT_EQ(O.Lines.value(0), QStringLiteral("Matrix analysis results. (Dezavu 1.0)"));
   EXPECT_TRUE(O.Lines.value(1).startsWith(QStringLiteral("Data from: Rocks.vxp - ")));
@@ -287,7 +288,7 @@ TEST_F(MWizTest, InputReadingStopsOnBadSystemSetAndCells) {
   EXPECT_EQ(O.Lines.value(5), QStringLiteral("c4\tc5\tc6\tComment"));
   const int at = static_cast<int>(O.Lines.indexOf(QStringLiteral("INPUT MATRIX:")));
   ASSERT_GT(at, 0);
-  EXPECT_EQ(O.Lines.value(at + 1), MatrixRowText(*Wiz->FInputMatrix, 1, 3, 0) + QStringLiteral("\tA"));
+  EXPECT_EQ(O.Lines.value(at + 1), MatrixRowText(*TMWizProbe::FInputMatrix(*Wiz), 1, 3, 0) + QStringLiteral("\tA"));
   EXPECT_EQ(O.TabCount, 4);
   EXPECT_EQ(O.TabWidth, 14);
 
@@ -300,7 +301,7 @@ TEST_F(MWizTest, InputReadingStopsOnBadSystemSetAndCells) {
   Sheet.UntagCol(4);
   Next();
   EXPECT_EQ(O.News, 2);
-  EXPECT_EQ(Wiz->FVarCount, 2);
+  EXPECT_EQ(Wiz->VarCount(), 2);
 }
 
 TEST_F(MWizTest, WeightsEditExitAndReset) {
@@ -314,23 +315,23 @@ TEST_F(MWizTest, WeightsEditExitAndReset) {
   EXPECT_EQ(Wiz->MWStringGridWeight->item(0, 1)->text(), QStringLiteral("B"));
   EXPECT_EQ(Wiz->MWStringGridWeight->item(1, 1)->text(), QStringLiteral("1"));
 
-  Wiz->FWeightsChanged = false;
+  TMWizProbe::FWeightsChanged(*Wiz) = false;
   Wiz->MWStringGridWeightSetEditText(Wiz->MWStringGridWeight, 0, 1, QStringLiteral("-2.5"));
   Wiz->MWStringGridWeightSetEditText(Wiz->MWStringGridWeight, 1, 1, QStringLiteral("0"));
   Wiz->MWStringGridWeightSetEditText(Wiz->MWStringGridWeight, 2, 1, QStringLiteral("abc"));
-  EXPECT_TRUE(Wiz->FWeightsChanged);
-  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[1], -2.5);
-  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[3], 1);
+  EXPECT_TRUE(TMWizProbe::FWeightsChanged(*Wiz));
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FWeights(*Wiz))[1], -2.5);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FWeights(*Wiz))[3], 1);
   Wiz->MWStringGridWeightExit(Wiz->MWStringGridWeight);
   ASSERT_EQ(ui.ui.Count(TUiRequest::Message), 1);
   EXPECT_EQ(ui.ui.Last()->text,
             QStringLiteral("Row Weights: Zero entry for component B\n\rThis entry will be (re)set to 1."));
-  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[1], 2.5);
-  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[2], 1);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FWeights(*Wiz))[1], 2.5);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FWeights(*Wiz))[2], 1);
   EXPECT_EQ(Wiz->MWStringGridWeight->item(1, 0)->text(), QStringLiteral("2.5"));
 
   Wiz->MWSBtnResetWeightsClick(Wiz->MWSBtnResetWeights);
-  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[1], 1);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FWeights(*Wiz))[1], 1);
   EXPECT_EQ(Wiz->MWStringGridWeight->item(1, 0)->text(), QStringLiteral("1"));
 
   // A zero typed into a cell and Next reached by a shortcut (the editor still open) is settled
@@ -344,12 +345,12 @@ TEST_F(MWizTest, WeightsEditExitAndReset) {
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, QStringLiteral("0"));
-  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[3], 0);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FWeights(*Wiz))[3], 0);
   Next();
   QCoreApplication::processEvents();
   EXPECT_EQ(Wiz->ActivePageIndex(), 3);
   EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 2);
-  EXPECT_DOUBLE_EQ((*Wiz->FWeights)[3], 1);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FWeights(*Wiz))[3], 1);
   EXPECT_EQ(cell->text(), QStringLiteral("1"));
   const int at = static_cast<int>(O.Lines.indexOf(QStringLiteral("Current Row Weights:")));
   ASSERT_GT(at, 0);
@@ -358,11 +359,11 @@ TEST_F(MWizTest, WeightsEditExitAndReset) {
 
 TEST_F(MWizTest, SvdThresholdsAndDesiredRank) {
   ToModelPage();
-  EXPECT_EQ(Wiz->FNumericRank, 3);
-  EXPECT_NEAR(Wiz->FNumericZT, 3e-11, 1e-24);
-  EXPECT_NEAR(Wiz->FGuessZT, std::sqrt(0.005), 1e-15);
-  EXPECT_DOUBLE_EQ(Wiz->FGapValue, 5);
-  EXPECT_EQ(Wiz->FGuessRank, 2);
+  EXPECT_EQ(TMWizProbe::FNumericRank(*Wiz), 3);
+  EXPECT_NEAR(TMWizProbe::FNumericZT(*Wiz), 3e-11, 1e-24);
+  EXPECT_NEAR(TMWizProbe::FGuessZT(*Wiz), std::sqrt(0.005), 1e-15);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FGapValue(*Wiz), 5);
+  EXPECT_EQ(TMWizProbe::FGuessRank(*Wiz), 2);
   EXPECT_EQ(Wiz->MWSpinEditDesiredRank->value(), 2);
   EXPECT_EQ(Wiz->MWSpinEditDesiredRank->maximum(), 3);
   EXPECT_EQ(Wiz->MWPanelNumericRank->text(), QStringLiteral("3"));
@@ -376,30 +377,30 @@ TEST_F(MWizTest, SvdThresholdsAndDesiredRank) {
 
   // Desired rank: geometric mean of the r-th and (r+1)-th largest; at the numeric rank, the numeric one.
   UserRank(1);
-  EXPECT_NEAR(Wiz->FGuessZT, std::sqrt(50.0), 1e-12);
+  EXPECT_NEAR(TMWizProbe::FGuessZT(*Wiz), std::sqrt(50.0), 1e-12);
   EXPECT_EQ(Wiz->MWPanelThresholdRank->text(), QStringLiteral("1"));
   UserRank(3);
-  EXPECT_DOUBLE_EQ(Wiz->FGuessZT, Wiz->FNumericZT);
-  EXPECT_EQ(Wiz->FGuessRank, 3);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FGuessZT(*Wiz), TMWizProbe::FNumericZT(*Wiz));
+  EXPECT_EQ(TMWizProbe::FGuessRank(*Wiz), 3);
   EXPECT_FALSE(Wiz->MWSBtnTestModel->isEnabled());  // numeric rank equals n
   EXPECT_FALSE(Wiz->MWBNextFinish->isEnabled());
 
   // The threshold edit: outside [numeric, largest] returns to the threshold in use.
   auto* edit = Wiz->MWNumEditGuessThreshold;
   edit->UserSetValue(1);
-  EXPECT_DOUBLE_EQ(Wiz->FGuessZT, 1);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FGuessZT(*Wiz), 1);
   EXPECT_EQ(Wiz->MWSpinEditDesiredRank->value(), 2);
   for (double bad : {20.0, 1e-20}) {
     edit->UserSetValue(bad);
-    EXPECT_DOUBLE_EQ(Wiz->FGuessZT, 1);
+    EXPECT_DOUBLE_EQ(TMWizProbe::FGuessZT(*Wiz), 1);
     EXPECT_DOUBLE_EQ(edit->Value(), 1);
   }
   edit->UserSetValue(6);
   Wiz->UpDownEditGuessThresholdClick(Wiz->UpDownEditGuessThreshold, btNext);  // 12 > 10: refused
-  EXPECT_DOUBLE_EQ(Wiz->FGuessZT, 6);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FGuessZT(*Wiz), 6);
   Wiz->UpDownEditGuessThresholdClick(Wiz->UpDownEditGuessThreshold, btPrev);
-  EXPECT_DOUBLE_EQ(Wiz->FGuessZT, 3);
-  EXPECT_EQ(Wiz->FGuessRank, 2);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FGuessZT(*Wiz), 3);
+  EXPECT_EQ(TMWizProbe::FGuessRank(*Wiz), 2);
 
   // The plot toggle swaps the plot and the threshold group.
   Wiz->MWSBtnShowSVPlotClick(Wiz->MWSBtnShowSVPlot);
@@ -414,8 +415,8 @@ TEST_F(MWizTest, ModelTestWritesItsBlocksAndAsksBeforeRepeating) {
   O.Lines.clear();
   ASSERT_EQ(Wiz->MWSpinEditDesiredRank->value(), 2);
   Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
-  EXPECT_FALSE(Wiz->FBusy);
-  EXPECT_EQ(Wiz->FLastTestedRank, 2);
+  EXPECT_FALSE(Wiz->Busy());
+  EXPECT_EQ(TMWizProbe::FLastTestedRank(*Wiz), 2);
   const QString labels = QStringLiteral("1\t2\t3\t(Case numbers)");
   const QStringList expectHead = {QString(), QStringLiteral("TEST: Model matrix of rank 2"), QString(),
                                   QStringLiteral("Model matrix:"), QString(), labels};
@@ -452,7 +453,7 @@ TEST_F(MWizTest, ModelTestWritesItsBlocksAndAsksBeforeRepeating) {
   Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
   EXPECT_EQ(ui.ui.Count(TUiRequest::MessagePos), 1);
   // With weighting on the tested model is in the units of the input again.
-  EXPECT_NEAR((*Wiz->FModelMatrix)(1, 1), 10, 1e-9);
+  EXPECT_NEAR((*TMWizProbe::FModelMatrix(*Wiz))(1, 1), 10, 1e-9);
 
   // Weighting off again: a new SVD with its message.
   Wiz->MWBBackClick(Wiz->MWBBack);
@@ -472,11 +473,11 @@ TEST_F(MWizTest, ModelTestWritesItsBlocksAndAsksBeforeRepeating) {
 // ratios themselves: MWizCompute.ZeroToleranceStillEndsTheTest).
 TEST_F(MWizTest, TestWithAZeroToleranceFreesTheWizard) {
   ToModelPage();
-  Wiz->FRTolMajor = 0;
+  TMWizProbe::FRTolMajor(*Wiz) = 0;
   Wiz->BuildDefaultTolerances();
   O.Lines.clear();
   Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
-  EXPECT_FALSE(Wiz->FBusy);
+  EXPECT_FALSE(Wiz->Busy());
   const int rat = static_cast<int>(O.Lines.indexOf(QStringLiteral("Matrix of residual/tolerance ratios:")));
   ASSERT_GT(rat, 0);
   EXPECT_EQ(O.Lines.value(rat + 5), QStringLiteral(" 0.0000\t 0.0000\t-1.70000000000000E+308\tC"));
@@ -502,15 +503,15 @@ TEST_F(MWizTest, ModelStepWarnsResetsAndFillsTheReactionsGrid) {
   Next();
   EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 1);
   ASSERT_EQ(Wiz->ActivePageIndex(), 4);
-  EXPECT_FALSE(Wiz->FModelIsInput);
-  EXPECT_NEAR((*Wiz->FModelMatrix)(3, 3), 0, 1e-12);
+  EXPECT_FALSE(TMWizProbe::FModelIsInput(*Wiz));
+  EXPECT_NEAR((*TMWizProbe::FModelMatrix(*Wiz))(3, 3), 0, 1e-12);
   EXPECT_EQ(Wiz->MWBNextFinish->text(), QStringLiteral("&Finish"));
   ASSERT_EQ(Wiz->MWStringGridReacSetup->rowCount(), 4);
   EXPECT_EQ(Wiz->ReacCells(1, 0), QStringLiteral("Incl."));
   EXPECT_EQ(Wiz->ReacCells(0, 2), QStringLiteral("2"));
   EXPECT_EQ(Wiz->ReacCells(1, 3), QStringLiteral(" Yes"));
   EXPECT_EQ(Wiz->ReacCells(2, 3), QStringLiteral(" Any"));
-  EXPECT_EQ(Wiz->FReactions.FWMColCount, 3);
+  EXPECT_EQ(TMWizProbe::FReactions(*Wiz).FWMColCount, 3);
 
   // Back, a case excluded, Next at the numeric rank: the reset question; Yes includes all again.
   Wiz->MWBBackClick(Wiz->MWBBack);
@@ -534,13 +535,13 @@ TEST_F(MWizTest, ModelOfTheLastTestedRankIsNotTakenFromAnotherVisit) {
   ui.ui.Queue(mrYes);
   Next();
   ASSERT_EQ(Wiz->ActivePageIndex(), 4);
-  EXPECT_NEAR((*Wiz->FModelMatrix)(2, 2), 0, 1e-12);
+  EXPECT_NEAR((*TMWizProbe::FModelMatrix(*Wiz))(2, 2), 0, 1e-12);
   Wiz->MWBBackClick(Wiz->MWBBack);
   UserRank(2);
   Next();
   ASSERT_EQ(Wiz->ActivePageIndex(), 4);
-  EXPECT_NEAR((*Wiz->FModelMatrix)(2, 2), 5, 1e-12);
-  EXPECT_NEAR((*Wiz->FModelMatrix)(3, 3), 0, 1e-12);
+  EXPECT_NEAR((*TMWizProbe::FModelMatrix(*Wiz))(2, 2), 5, 1e-12);
+  EXPECT_NEAR((*TMWizProbe::FModelMatrix(*Wiz))(3, 3), 0, 1e-12);
 }
 
 TEST_F(MWizTest, ModelAtNumericRankIsTheWeightedInput) {
@@ -553,15 +554,15 @@ TEST_F(MWizTest, ModelAtNumericRankIsTheWeightedInput) {
   Wiz->MWChkBoxWeight->setChecked(true);
   Wiz->MWStringGridWeightSetEditText(Wiz->MWStringGridWeight, 2, 1, QStringLiteral("4"));
   Next();
-  ASSERT_EQ(Wiz->FNumericRank, 2);
+  ASSERT_EQ(TMWizProbe::FNumericRank(*Wiz), 2);
   ASSERT_EQ(Wiz->MWSpinEditDesiredRank->value(), 2);
   EXPECT_FALSE(Wiz->MWSBtnTestModel->isEnabled());
   EXPECT_TRUE(Wiz->MWBNextFinish->isEnabled());
   Next();
   ASSERT_EQ(Wiz->ActivePageIndex(), 4);
-  EXPECT_TRUE(Wiz->FModelIsInput);
-  EXPECT_DOUBLE_EQ((*Wiz->FModelMatrix)(3, 1), 12);
-  EXPECT_DOUBLE_EQ((*Wiz->FModelMatrix)(1, 2), 5);
+  EXPECT_TRUE(TMWizProbe::FModelIsInput(*Wiz));
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FModelMatrix(*Wiz))(3, 1), 12);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FModelMatrix(*Wiz))(1, 2), 5);
 }
 
 TEST_F(MWizTest, BusyRefusesCloseAndTurnsCloseIntoCancel) {
@@ -575,7 +576,7 @@ TEST_F(MWizTest, BusyRefusesCloseAndTurnsCloseIntoCancel) {
   EXPECT_FALSE(Wiz->MWBNextFinish->isEnabled());
   EXPECT_FALSE(Wiz->MWBOptions->isEnabled());
   Wiz->MWBCancelClick(Wiz->MWBCancel);
-  EXPECT_TRUE(Wiz->FCancelRequested);
+  EXPECT_TRUE(TMWizProbe::FCancelRequested(*Wiz));
   EXPECT_FALSE(Wiz->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(Wiz.isNull());
@@ -602,10 +603,10 @@ TEST_F(MWizTest, HelpFollowsThePage) {
 // ---- options and their settings -----------------------------------------------------------------
 
 TEST_F(MWizTest, OptionsStartFromDefaultsAndKeepTheFileInRange) {
-  EXPECT_EQ(Wiz->FOutFFormat, 0);
-  EXPECT_TRUE(Wiz->FNormReac);
-  EXPECT_FALSE(Wiz->FFilterRDups || Wiz->FOutTol || Wiz->FOutSVD);
-  EXPECT_EQ(Wiz->FRefGap, 2);
+  EXPECT_EQ(TMWizProbe::FOutFFormat(*Wiz), 0);
+  EXPECT_TRUE(TMWizProbe::FNormReac(*Wiz));
+  EXPECT_FALSE(TMWizProbe::FFilterRDups(*Wiz) || TMWizProbe::FOutTol(*Wiz) || TMWizProbe::FOutSVD(*Wiz));
+  EXPECT_EQ(TMWizProbe::FRefGap(*Wiz), 2);
   const QString file = Wiz->ZVFormPlacementMWiz->SaveName();
   EXPECT_EQ(file, SettingsFileName());
 
@@ -618,8 +619,8 @@ TEST_F(MWizTest, OptionsStartFromDefaultsAndKeepTheFileInRange) {
     ini.WriteString(QStringLiteral("VX_MWiz"), QStringLiteral("RTolMinor"), QStringLiteral("12.5"));
   }
   Wiz = Create();
-  EXPECT_EQ(Wiz->FRefGap, 15);
-  EXPECT_DOUBLE_EQ(Wiz->FRTolMinor, 12.5);
+  EXPECT_EQ(TMWizProbe::FRefGap(*Wiz), 15);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FRTolMinor(*Wiz), 12.5);
 }
 
 TEST_F(MWizTest, OptionsDialogSetsTheOptionsThatTheFileKeeps) {
@@ -629,7 +630,7 @@ TEST_F(MWizTest, OptionsDialogSetsTheOptionsThatTheFileKeeps) {
                                           D->MWSpinEditRefGap->setValue(9);
                                           D->ButtonCancel->click();
                                         }));
-  EXPECT_EQ(Wiz->FRefGap, 2);
+  EXPECT_EQ(TMWizProbe::FRefGap(*Wiz), 2);
 
   ASSERT_TRUE(WithDialog<TVX_MWOptions>([this] { Wiz->MWOptionsClick(Wiz->MWBOptions); }, [](TVX_MWOptions* D) {
     EXPECT_EQ(D->windowTitle(), QStringLiteral("Matrix Wizard Options"));
@@ -652,11 +653,11 @@ TEST_F(MWizTest, OptionsDialogSetsTheOptionsThatTheFileKeeps) {
     D->ButtonOK->click();
   }));
   EXPECT_EQ(ui.ui.Last()->helpCtx, 7070);
-  EXPECT_EQ(Wiz->FRefGap, 5);
-  EXPECT_EQ(Wiz->FOutFFormat, 2);
-  EXPECT_TRUE(Wiz->FFilterRDups);
-  EXPECT_TRUE(Wiz->FOutTol);
-  EXPECT_DOUBLE_EQ(Wiz->FRTolMajor, 3);
+  EXPECT_EQ(TMWizProbe::FRefGap(*Wiz), 5);
+  EXPECT_EQ(TMWizProbe::FOutFFormat(*Wiz), 2);
+  EXPECT_TRUE(TMWizProbe::FFilterRDups(*Wiz));
+  EXPECT_TRUE(TMWizProbe::FOutTol(*Wiz));
+  EXPECT_DOUBLE_EQ(TMWizProbe::FRTolMajor(*Wiz), 3);
 
   const QString file = Wiz->ZVFormPlacementMWiz->SaveName();
   delete Wiz.data();
@@ -669,14 +670,14 @@ TEST_F(MWizTest, OptionsDialogSetsTheOptionsThatTheFileKeeps) {
     EXPECT_EQ(ini.ReadString(QStringLiteral("VX_MWiz"), QStringLiteral("OutFFormat"), QString()), QStringLiteral("2"));
   }
   Wiz = Create();
-  EXPECT_EQ(Wiz->FRefGap, 5);
-  EXPECT_TRUE(Wiz->FFilterRDups);
-  EXPECT_EQ(Wiz->FOutFFormat, 2);
+  EXPECT_EQ(TMWizProbe::FRefGap(*Wiz), 5);
+  EXPECT_TRUE(TMWizProbe::FFilterRDups(*Wiz));
+  EXPECT_EQ(TMWizProbe::FOutFFormat(*Wiz), 2);
 }
 
 TEST_F(MWizTest, NewRangeTolerancesRebuildTheMatrixFromPageTwoOn) {
   ToModelPage();
-  TMatrix& T = *Wiz->FToleranceMatrix;
+  TMatrix& T = *TMWizProbe::FToleranceMatrix(*Wiz);
   EXPECT_DOUBLE_EQ(T(1, 1), 0.3);
   T(2, 2) = 99;  // as if edited
   // The number format alone leaves the matrix as it is.
@@ -684,7 +685,7 @@ TEST_F(MWizTest, NewRangeTolerancesRebuildTheMatrixFromPageTwoOn) {
     D->SetNumberFormatIndex(1);
     D->ButtonOK->click();
   }));
-  EXPECT_EQ(Wiz->FOutFFormat, 1);
+  EXPECT_EQ(TMWizProbe::FOutFFormat(*Wiz), 1);
   EXPECT_DOUBLE_EQ(T(2, 2), 99);
 
   // A tolerance step: all four are taken and the matrix is built again (the edit is replaced).
@@ -700,9 +701,9 @@ TEST_F(MWizTest, NewRangeTolerancesRebuildTheMatrixFromPageTwoOn) {
     EXPECT_DOUBLE_EQ(D->FSpinEditErrMinor->Value(), 12.5);
     D->ButtonOK->click();
   }));
-  EXPECT_DOUBLE_EQ(Wiz->FRTolMajor, 4);
-  EXPECT_DOUBLE_EQ(Wiz->FRTolMinor, 12.5);
-  EXPECT_DOUBLE_EQ(Wiz->FRTolAbsent, 0.01);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FRTolMajor(*Wiz), 4);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FRTolMinor(*Wiz), 12.5);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FRTolAbsent(*Wiz), 0.01);
   EXPECT_DOUBLE_EQ(T(1, 1), 0.4);
   EXPECT_DOUBLE_EQ(T(2, 2), 0.2);
   // The absent elements of case 1 are 0.01 % of its total 10.
@@ -713,7 +714,7 @@ TEST_F(MWizTest, NewRangeTolerancesRebuildTheMatrixFromPageTwoOn) {
 
 TEST_F(MWizTest, ToleranceEditorAcceptsOnlyPositiveNumbers) {
   ToModelPage();
-  Wiz->FOutTol = true;
+  TMWizProbe::FOutTol(*Wiz) = true;
   // OK without edits writes nothing.
   O.Lines.clear();
   ASSERT_TRUE(WithDialog<TVX_MWErrMatrix>([this] { Wiz->MWSBtnEditErrClick(Wiz->MWSBtnEditErr); },
@@ -755,8 +756,8 @@ TEST_F(MWizTest, ToleranceEditorAcceptsOnlyPositiveNumbers) {
     EXPECT_EQ(g->Cells(1, 1), QStringLiteral(".05"));
     D->ButtonOk->click();
   }));
-  EXPECT_DOUBLE_EQ((*Wiz->FToleranceMatrix)(1, 1), 0.05);
-  EXPECT_DOUBLE_EQ((*Wiz->FToleranceMatrix)(2, 2), 0.15);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FToleranceMatrix(*Wiz))(1, 1), 0.05);
+  EXPECT_DOUBLE_EQ((*TMWizProbe::FToleranceMatrix(*Wiz))(2, 2), 0.15);
   ASSERT_EQ(O.Lines.size(), 5);
   EXPECT_EQ(O.Lines[1], QStringLiteral("New matrix of tolerances in effect:"));
   EXPECT_EQ(O.Lines[2], QStringLiteral(" 0.0500\t 0.0050\t 0.0000\tA"));
@@ -867,7 +868,7 @@ TEST_F(MWizMinerals, ReactionsGridShowsWholeNamesWithinThePage) {
 
 TEST_F(MWizMinerals, ReactionSpaceAndUnivariantOfThreeMinerals) {
   ToReactions(3);
-  EXPECT_TRUE(Wiz->FModelIsInput);
+  EXPECT_TRUE(TMWizProbe::FModelIsInput(*Wiz));
   EXPECT_EQ(Panel(Wiz->RPanelSetCols), QStringLiteral("3"));
   EXPECT_EQ(Panel(Wiz->RPanelSetRank), QStringLiteral("2"));
   EXPECT_EQ(Panel(Wiz->RPanelSetUnivariants), QStringLiteral("1"));
@@ -875,7 +876,7 @@ TEST_F(MWizMinerals, ReactionSpaceAndUnivariantOfThreeMinerals) {
   EXPECT_TRUE(Wiz->MWBBtnRSpace->isEnabled());
   EXPECT_TRUE(Wiz->MWBBtnUnivariants->isEnabled());
   EXPECT_FALSE(Wiz->MWBBtnIntersect->isEnabled());
-  EXPECT_DOUBLE_EQ(Wiz->FReactions.FWorkMatrix[1][1], 2);
+  EXPECT_DOUBLE_EQ(TMWizProbe::FReactions(*Wiz).FWorkMatrix[1][1], 2);
 
   const QString fo = QStringLiteral(" 1.0000 Fo +  1.0000 Qz"), en = QStringLiteral(" 2.0000 En");
   O.Lines.clear();
@@ -903,7 +904,7 @@ TEST_F(MWizMinerals, ReactionSpaceAndUnivariantOfThreeMinerals) {
   EXPECT_TRUE(O.Lines.last().contains(QStringLiteral("\t[V 1]\t(")));
   EXPECT_EQ(Relations(fo, en), 1);
   EXPECT_EQ(O.TabCount, 5);
-  EXPECT_FALSE(Wiz->FBusy);
+  EXPECT_FALSE(Wiz->Busy());
 
   O.Lines.clear();
   Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
@@ -916,7 +917,7 @@ TEST_F(MWizMinerals, ReactionSpaceAndUnivariantOfThreeMinerals) {
   EXPECT_TRUE(O.Lines.last().contains(QStringLiteral("\t[]\t(")));
 
   // Normalisation off: the equation shows the basis vector's own coefficients.
-  Wiz->FNormReac = false;
+  TMWizProbe::FNormReac(*Wiz) = false;
   O.Lines.clear();
   Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
   EXPECT_EQ(Relations(QStringLiteral(" 0.4082 Fo +  0.4082 Qz"), QStringLiteral(" 0.8165 En")), 1);
@@ -943,7 +944,7 @@ TEST_F(MWizMinerals, GridMarksSteerTheWorkingMatrixAndIntersections) {
   DoubleClick(2, 3);
   DoubleClick(2, 3);
   EXPECT_EQ(Panel(Wiz->RPanelColsB), QStringLiteral("1"));
-  EXPECT_EQ(Wiz->FReactions.FAssemblageLine, QStringLiteral(" A\t A\t B\t(assemblage)"));
+  EXPECT_EQ(TMWizProbe::FReactions(*Wiz).FAssemblageLine, QStringLiteral(" A\t A\t B\t(assemblage)"));
   ASSERT_TRUE(Wiz->MWBBtnIntersect->isEnabled());
 
   // Fo and Qz on one side, En on the other: compatible.
@@ -953,7 +954,7 @@ TEST_F(MWizMinerals, GridMarksSteerTheWorkingMatrixAndIntersections) {
   EXPECT_TRUE(O.Lines.contains(QStringLiteral(" A\t A\t B\t(assemblage)")));
   EXPECT_TRUE(O.Lines.contains(QStringLiteral("Found 1 relations compatible with current assemblage assignments:")));
   EXPECT_EQ(Relations(QStringLiteral(" 1.0000 Fo +  1.0000 Qz"), QStringLiteral(" 2.0000 En")), 1);
-  EXPECT_FALSE(Wiz->FFilterRDups);  // forced for the run only
+  EXPECT_FALSE(TMWizProbe::FFilterRDups(*Wiz));  // forced for the run only
 
   // Qz in B with En: Fo and Qz stand on one side, so nothing is compatible.
   Wiz->MWStringGridReacSetup->setCurrentCell(2, 2);
@@ -997,7 +998,7 @@ TEST_F(MWizMinerals, UnivariantsOfFourMinerals) {
 
   const auto one = [](const char* Label) { return QStringLiteral(" 1.0000 ") + QString::fromLatin1(Label); };
   for (bool filter : {false, true}) {
-    Wiz->FFilterRDups = filter;
+    TMWizProbe::FFilterRDups(*Wiz) = filter;
     O.Lines.clear();
     Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
     EXPECT_EQ(Relations(one("Fo") + QStringLiteral(" + ") + one("Qz"), QStringLiteral(" 2.0000 En")), 1);
@@ -1013,7 +1014,7 @@ TEST_F(MWizMinerals, CancelStopsTheEnumerationWithoutOutput) {
   ToReactions(4);
   for (QPushButton* command : {Wiz->MWBBtnUnivariants, Wiz->MWBBtnIntersect}) {
     if (command == Wiz->MWBBtnIntersect) {
-      Wiz->FFilterRDups = false;
+      TMWizProbe::FFilterRDups(*Wiz) = false;
       for (int row = 1; row <= 2; ++row) {
         Wiz->MWStringGridReacSetup->setCurrentCell(row, 2);
         Wiz->PMModifyAssemblageClick(row == 1 ? Wiz->AssemblageA1 : Wiz->AssemblageB1);
@@ -1023,16 +1024,16 @@ TEST_F(MWizMinerals, CancelStopsTheEnumerationWithoutOutput) {
     O.Lines.clear();
     bool sawBusy = false;
     QTimer::singleShot(0, Wiz.data(), [this, &sawBusy] {
-      sawBusy = Wiz->FBusy && !Wiz->MWBBtnRSpace->isEnabled() && !Wiz->MWBBack->isEnabled() &&
+      sawBusy = Wiz->Busy() && !Wiz->MWBBtnRSpace->isEnabled() && !Wiz->MWBBack->isEnabled() &&
                 Wiz->MWBCancel->text() == QStringLiteral("&Cancel");
       Wiz->MWBCancel->click();
     });
     command->click();
     EXPECT_TRUE(sawBusy);
     EXPECT_TRUE(O.Lines.isEmpty());
-    EXPECT_FALSE(Wiz->FBusy);
-    EXPECT_FALSE(Wiz->FCancelRequested);
-    EXPECT_FALSE(Wiz->FFilterRDups);
+    EXPECT_FALSE(Wiz->Busy());
+    EXPECT_FALSE(TMWizProbe::FCancelRequested(*Wiz));
+    EXPECT_FALSE(TMWizProbe::FFilterRDups(*Wiz));
     EXPECT_EQ(Wiz->MWBCancel->text(), QStringLiteral("&Close"));
   }
   // The next run is not cancelled by the earlier request.
@@ -1079,7 +1080,7 @@ TEST_F(MWizTest, PlotPutsValuesOnTheDecadeScale) {
     EXPECT_EQ(img.pixelColor(x - 5, y - 5), ToQColor(0xBAF0F8)) << i;                         // background
   }
   // The numeric threshold: a solid maroon line; the guess threshold: dashed lime over dashed maroon.
-  const int yN = f.Y(Wiz->FNumericZT), yG = f.Y(6);
+  const int yN = f.Y(TMWizProbe::FNumericZT(*Wiz)), yG = f.Y(6);
   EXPECT_EQ(img.pixelColor(f.Ox + f.PW - 1, yN), QColor(128, 0, 0));
   int lime = 0, maroon = 0;
   for (int x = f.Ox + 1; x < f.Ox + f.PW; ++x) {
@@ -1093,8 +1094,8 @@ TEST_F(MWizTest, PlotPutsValuesOnTheDecadeScale) {
   EXPECT_EQ(img.pixelColor(f.Ox, f.Oy - 3 * f.D - 2), ToQColor(clBtnShadow));
 
   // A zero value sits on the base line in red; a threshold below 1e-14 draws no lines.
-  (*Wiz->FSingularValues)[Wiz->FSVOrder[1]] = 0;
-  Wiz->FGuessZT = 1e-15;
+  (*TMWizProbe::FSingularValues(*Wiz))[TMWizProbe::FSVOrder(*Wiz)[1]] = 0;
+  TMWizProbe::FGuessZT(*Wiz) = 1e-15;
   const QImage low = box->grab().toImage();
   EXPECT_EQ(low.pixelColor(f.Ox, f.Oy), QColor(255, 0, 0));
   EXPECT_EQ(low.pixelColor(f.Ox + f.PW - 1, yN), ToQColor(0xBAF0F8));

@@ -46,7 +46,6 @@ TEST(Lines, SplitAnyLineEnd) {
       {"\r\n", {""}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text.toStdString();
-  EXPECT_EQ(JoinLines({"a", "b"}), QStringLiteral("a\r\nb\r\n"));
 }
 
 TEST(Lines, FileRoundTripIsCrLf1252) {

@@ -15,6 +15,7 @@
 #include "scripts/ProgramScripts.h"
 #include "scripts/VXDataModule.h"
 #include "scripts/VXScriptIDE.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(ProgramScripts, TheDataWindowReachesTheScriptEditor) {
   auto windows = CreateDezavuWindows(ScriptWindowHooks());
   windows->CreateWindows();
   VX_Txt->show();
-  VX_Main->FScriptDir = WithSeparator(dir.path());
+  TMainProbe::FScriptDir(*VX_Main) = WithSeparator(dir.path());
   VX_Main->BuildScriptsMenu();
   ASSERT_EQ(VX_Main->Execute1->actions().size(), 1);
   VX_Main->Execute1->actions()[0]->trigger();
@@ -77,7 +78,7 @@ TEST(ProgramScripts, TheDataWindowReachesTheScriptEditor) {
 
   VX_Main->ScriptEditor1->trigger();
   EXPECT_TRUE(VX_Script_IDE->isVisible());
-  EXPECT_TRUE(VX_Main->FScriptEditorOpen);
+  EXPECT_TRUE(VX_Main->ScriptEditorOpen());
 
   VX_Script_IDE->IDERichEdit->SetText("PrintLn(1);\nPrintLn(2);");
   int pauses = 0;

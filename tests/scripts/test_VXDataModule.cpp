@@ -15,6 +15,7 @@
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
 #include "scripts/VXDataModule.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ class ScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     main = std::make_unique<TVX_Main>();
-    main->FDefaultColCount = 3;
-    main->FDefaultRowCount = 4;
-    main->FSetupNewUtilVars = false;
+    TMainProbe::FDefaultColCount(*main) = 3;
+    TMainProbe::FDefaultRowCount(*main) = 4;
+    TMainProbe::FSetupNewUtilVars(*main) = false;
     main->New1Click(nullptr);
     // Label (text), Mass (numbers), Time (times); the corner cell holds "Case".
     g()->SetCells(0, 0, "Case");

@@ -27,6 +27,7 @@
 #include "platform/UiServices.h"
 #include "scripts/VXDataModule.h"
 #include "scripts/VXScriptIDE.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ TEST_F(ScriptEditor, ATimeOutIsListedAndShownButAPausedTraceDoesNotRunOut) {
 TEST_F(ScriptEditor, ClosingDuringAPausedTraceStopsTheRunAndEmptiesTheEditor) {
   txt->show();
   ide->show();
-  EXPECT_TRUE(main->FScriptEditorOpen);
+  EXPECT_TRUE(main->ScriptEditorOpen());
   Type("PrintLn('a');\nPrintLn('b');");
   Ui().Queue(mrNo);  // the save question
   const auto pauses = Trace({[this] { ide->Step1Click(ide->Step1); }, [this] { ide->close(); }});
@@ -292,7 +293,7 @@ TEST_F(ScriptEditor, ClosingDuringAPausedTraceStopsTheRunAndEmptiesTheEditor) {
   EXPECT_EQ(PadText(), "a\n");
   EXPECT_EQ(ide->LbMsgs->count(), 0);
   EXPECT_TRUE(ide->isHidden());
-  EXPECT_FALSE(main->FScriptEditorOpen);
+  EXPECT_FALSE(main->ScriptEditorOpen());
   EXPECT_EQ(ide->FFileName, "Untitled");
   EXPECT_TRUE(ed->document()->isEmpty());
   const auto q = Questions(mtConfirmation);

@@ -27,6 +27,7 @@
 #include "scripts/ProgramScripts.h"
 #include "scripts/VXDataModule.h"
 #include "scripts/VXScriptIDE.h"
+#include "common/MainProbe.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ class EndToEnd : public ::testing::Test {
   void OpenFile(const QString& Path) {
     Ui.ui.QueueText(Path);
     VX_Main->Open1->trigger();
-    ASSERT_EQ(QDir::cleanPath(VX_Main->FFileName), QDir::cleanPath(Path));
+    ASSERT_EQ(QDir::cleanPath(VX_Main->FileName()), QDir::cleanPath(Path));
   }
 
   TScopedUiServices Ui;
@@ -123,7 +124,7 @@ TEST_F(EndToEnd, OpenTagConnectAndPlotInEveryApex) {
   EXPECT_EQ(Sheet()->TaggedRowCount(), 3);
 
   VX_Main->WSTButtonGraphs->trigger();
-  ASSERT_TRUE(VX_Main->FGraphsLinked);
+  ASSERT_TRUE(VX_Main->GraphsLinked());
   TVX_Graphs* g = VX_Graphs;
   ASSERT_NE(g, nullptr);
   EXPECT_TRUE(g->isVisible());
@@ -210,7 +211,7 @@ TEST_F(EndToEnd, ScriptFromTheScriptsFolderChangesTheSheetAndWritesToTheTextPad)
   // Script > Scripts Folder... picks the folder and lists its scripts under Script > Run.
   Ui.ui.QueueText(scripts);
   VX_Main->CommandFolder1->trigger();
-  ASSERT_EQ(VX_Main->FScriptDir, QDir(scripts).absolutePath() + "/");
+  ASSERT_EQ(TMainProbe::FScriptDir(*VX_Main), QDir(scripts).absolutePath() + "/");
   const QList<QAction*> items = VX_Main->Execute1->actions();
   ASSERT_EQ(items.size(), 1);
   EXPECT_EQ(items[0]->text().remove('&'), "double.vxr");
@@ -253,7 +254,7 @@ TEST_F(EndToEnd, EditSaveCloseAndReopen) {
 
   // A second edit, with the graphs window linked; File > Exit asks and the answer Yes saves it before the program ends.
   VX_Main->WSTButtonGraphs->trigger();
-  ASSERT_TRUE(VX_Main->FGraphsLinked);
+  ASSERT_TRUE(VX_Main->GraphsLinked());
   EditCell(1, 4, "6");
   EXPECT_EQ((*VX_Graphs->Engine().ApexValues()[0])[4], 6.0);
   Ui.ui.Queue(mrYes);
