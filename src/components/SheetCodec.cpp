@@ -83,7 +83,7 @@ void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
   qint64 start = From;  // where the line being read starts
   bool own = false;     // it starts with ";"
   bool keep = false;    // its bytes are kept: a header line, or not known yet
-  bool cutCR = false;   // the last block ended in a CR: an LF first in this one belongs to it
+  TBlockBreakCarry carry;
   bool taken[HeaderSlotCount] = {};
   QByteArray header;
   // Whether the bytes of the line so far tell enough; Complete: the line ends there.
@@ -100,8 +100,8 @@ void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
     const char* const b = buf.data();
     Quotes = Quotes || std::memchr(b, '"', size_t(n));
     TByteLineBreaks breaks(b + n);
-    qint64 i = 0;
-    if (std::exchange(cutCR, false) && b[0] == '\n') start = off + ++i;
+    qint64 i = carry.Resume(b, b + n) - b;
+    if (i > 0) start = off + i;
     while (i < n) {
       if (off + i == start) keep = own = b[i] == ';';
       const qint64 j = breaks.Next(b + i) - b;
@@ -116,7 +116,7 @@ void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
       header.clear();
       own = keep = false;
       i = SkipLineBreak(b + j, b + n) - b;
-      cutCR = i == n && b[j] == '\r';
+      carry.Ended(b + j, b + n);
       start = off + i;
     }
     off += n;
@@ -139,8 +139,7 @@ qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Bu
     const char* const b = Buffer.data();
     const char* const e = TByteLineBreaks(b + n).Next(b);
     if (e < b + n) {
-      // A CR that ends the block may be the first half of a CR LF.
-      if (*e == '\r' && e + 1 == b + n && p + n < size) {
+      if (CRWaitsForLF(e, b + n) && p + n < size) {
         char next = 0;
         Source.ReadAt(p + n, &next, 1);
         return p + n + (next == '\n' ? 1 : 0);
@@ -162,18 +161,17 @@ bool ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizety
   std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
   QByteArray rec;
   qint64 start = From;
-  bool own = false, spans = false, cutCR = false;
+  bool own = false, spans = false;
+  TBlockBreakCarry carry;
   TCommaQuotes quotes;
   for (qint64 off = From; off < To;) {
     const qint64 n = Source.ReadAt(off, buf.data(), std::min<qint64>(qint64(buf.size()), To - off));
     if (n <= 0) throw EReadFailed::Changed();
-    for (qint64 i = 0; i < n; ++i) {
-      const char c = buf[size_t(i)];
-      // The LF of a CR LF that ended a record belongs to that record's break.
-      if (std::exchange(cutCR, false) && c == '\n' && off + i == start) {
-        ++start;
-        continue;
-      }
+    const char* const b = buf.data();
+    qint64 i = carry.Resume(b, b + n) - b;
+    if (i > 0) start = off + i;
+    for (; i < n; ++i) {
+      const char c = b[i];
       if (off + i == start) own = c == ';';
       if (IsLineBreak(c)) {
         if (own || !quotes.Open()) {
@@ -181,8 +179,10 @@ bool ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizety
           rec.clear();
           quotes = TCommaQuotes();
           spans = false;
+          // The LF of a CR LF that ends a record belongs to its break, in this block or the next.
+          carry.Ended(b + i, b + n);
+          i = SkipLineBreak(b + i, b + n) - b - 1;
           start = off + i + 1;
-          cutCR = c == '\r';
           continue;
         }
         spans = true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "components/SheetModel.h"
+#include "platform/SideBySide.h"
 #include "platform/SysUtils.h"
 #include "platform/TextCodec.h"
 
@@ -219,102 +220,6 @@ void AppendNumberText(QString& Line, double Value, const TFormatSettings& Settin
   if (!AppendShortDecimal(Line, Value, Settings.DecimalSeparator)) AppendFloatToStrF(Line, Value, ffGeneral, 15, 0, Settings);
 }
 
-bool MakeAndWriteInOrder(size_t Pieces, unsigned Helpers, size_t Window,
-                         const std::function<void(size_t, QByteArray&)>& Make,
-                         const std::function<bool(const QByteArray&)>& Write) {
-  Window = std::max<size_t>(Window, 1);
-  std::vector<QByteArray> buffers(Window);
-  std::vector<char> ready(Window, 0);
-  std::mutex mutex;
-  std::condition_variable made, freed;
-  size_t claimed = 0, written = 0;
-  bool stop = false;
-  std::exception_ptr failure;
-
-  auto claimable = [&] { return claimed < Pieces && claimed < written + Window; };
-  // Piece k's slot is its own from its claim until it is written: the piece Window earlier is
-  // written by then.
-  auto makeOne = [&](std::unique_lock<std::mutex>& Lock) {
-    const size_t k = claimed++;
-    QByteArray& out = buffers[k % Window];
-    Lock.unlock();
-    out.resize(0);
-    Make(k, out);
-    Lock.lock();
-    ready[k % Window] = 1;
-    made.notify_one();
-  };
-  auto helper = [&]() noexcept {
-    std::unique_lock<std::mutex> lock(mutex);
-    try {
-      for (;;) {
-        freed.wait(lock, [&] { return stop || claimable() || claimed >= Pieces; });
-        if (stop || claimed >= Pieces) return;
-        makeOne(lock);
-      }
-    } catch (...) {
-      if (!lock.owns_lock()) lock.lock();
-      if (!failure) failure = std::current_exception();
-      stop = true;
-      made.notify_all();
-      freed.notify_all();
-    }
-  };
-
-  std::vector<std::thread> pool;
-  pool.reserve(Helpers);
-  // Run again at the end, on a throw too; joined threads leave the pool.
-  auto stopAndJoin = [&]() noexcept {
-    {
-      const std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
-    }
-    freed.notify_all();
-    for (std::thread& t : pool) t.join();
-    pool.clear();
-  };
-  struct TJoin {
-    decltype(stopAndJoin)& Done;
-    ~TJoin() { Done(); }
-  } join{stopAndJoin};
-  for (unsigned i = 0; i < Helpers; ++i) {
-    try {
-      pool.emplace_back(helper);
-    } catch (...) {
-      break;  // no room for another thread: the ones there and the caller's do the work
-    }
-  }
-
-  bool ok = true;
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (written < Pieces && !stop) {
-      const size_t s = written % Window;
-      if (ready[s]) {
-        lock.unlock();
-        const bool put = Write(buffers[s]);
-        lock.lock();
-        ready[s] = 0;
-        ++written;
-        if (!put) {
-          ok = false;
-          stop = true;
-          freed.notify_all();
-          break;
-        }
-        freed.notify_one();
-      } else if (claimable()) {
-        makeOne(lock);
-      } else {
-        made.wait(lock, [&] { return stop || ready[s]; });
-      }
-    }
-  }
-  stopAndJoin();
-  if (failure) std::rethrow_exception(failure);
-  return ok;
-}
-
 bool WriteSheetText(TSheetModel& Sheet, TFileFormat Layout, TWriteSink& Sink) {
   TLinePlan plan;
   if (!PlanLines(Sheet, Layout, plan)) return true;
@@ -329,9 +234,10 @@ bool WriteSheetText(TSheetModel& Sheet, TFileFormat Layout, TWriteSink& Sink) {
   const unsigned makers = pieces > 1 ? SheetThreadCount(qint64(plan.ColCount - plan.FirstCol) * cases) : 1u;
   const unsigned helpers = makers > 1 ? makers : 0u;
   const TSheetCells& cells = Sheet.SheetCells();
-  return MakeAndWriteInOrder(
+  return RunPartsInOrder<QByteArray>(
       pieces, helpers, helpers + 2,
       [&](size_t k, QByteArray& Out) {
+        Out.resize(0);
         const int from = 1 + static_cast<int>(qint64(k) * rowsPer);
         EachCaseLine(cells, plan, from, int(std::min<qint64>(qint64(from) + rowsPer - 1, cases)),
                      [&](const QString& Line) { PutLine(Out, Line); });

@@ -31,11 +31,3 @@ void SaveToStrings(TSheetModel& Sheet, QStringList& List);
 // ended. Names missing so far get their default names, as SaveToStrings gives them.
 bool WriteSheetText(TSheetModel& Sheet, TFileFormat Layout, TWriteSink& Sink);
 
-// Make(k, Out) makes piece k into Out (empty, its room kept from earlier pieces); Write(Out) puts
-// it out and returns false when it failed, which stops the making. Pieces are made on Helpers
-// threads and on the caller's while it waits, and written on the caller's in order; at most
-// Window pieces are made and not yet written. Every thread started is joined before this returns
-// or throws; the first exception of a maker comes out here, and no piece after it is written.
-bool MakeAndWriteInOrder(size_t Pieces, unsigned Helpers, size_t Window,
-                         const std::function<void(size_t, QByteArray&)>& Make,
-                         const std::function<bool(const QByteArray&)>& Write);

@@ -64,10 +64,40 @@ void ScanLines(const Ch* From, const Ch* To, F&& Line) {
   }
 }
 
+// The break at Break, a CR that ends the bytes at hand [.., To), may be the first half of a CR LF
+// whose LF is still to come: a reader that takes its bytes a block at a time waits for the next
+// block (or the end) before it ends the line there, or carries the CR over (TBlockBreakCarry).
+template <class Ch>
+constexpr bool CRWaitsForLF(const Ch* Break, const Ch* To) {
+  return *Break == Ch('\r') && Break + 1 == To;
+}
+
 // The end of the last line of Bytes[0, Size) known to be whole while more bytes may follow: a CR
-// that ends the bytes may be the first half of a CR LF and waits for them. 0 when none is.
+// that ends the bytes waits for them. 0 when none is.
 inline size_t WholeLinesEnd(const char* Bytes, size_t Size) {
   for (size_t i = Size; i-- > 0;)
-    if (Bytes[i] == '\n' || (Bytes[i] == '\r' && i + 1 < Size)) return i + 1;
+    if (Bytes[i] == '\n' || (Bytes[i] == '\r' && !CRWaitsForLF(Bytes + i, Bytes + Size))) return i + 1;
   return 0;
 }
+
+// For a reader that ends its lines as each block comes and keeps no bytes back: a CR that ended
+// one block and an LF that starts the next are one break.
+class TBlockBreakCarry {
+ public:
+  // A line ended at the break at Break in the block that ends at To.
+  template <class Ch>
+  void Ended(const Ch* Break, const Ch* To) {
+    FCR = CRWaitsForLF(Break, To);
+  }
+  // Where the next block, [From, To), starts its own bytes: past an LF that ends the CR carried
+  // over. Asked once per block, before the block's first byte is taken.
+  template <class Ch>
+  const Ch* Resume(const Ch* From, const Ch* To) {
+    const bool cr = FCR;
+    FCR = false;
+    return cr && From < To && *From == Ch('\n') ? From + 1 : From;
+  }
+
+ private:
+  bool FCR = false;
+};

@@ -4,8 +4,10 @@
 // throw never leaves a thread running on memory its caller is about to free, and never ends the
 // process.
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -53,4 +55,77 @@ void SplitAmongThreads(size_t First, size_t Last, unsigned Threads, F&& Work) {
     const size_t from = First + i * per;
     Work(from, std::min(Last, from + per));
   });
+}
+
+// Make(k, Slot) makes piece k into a slot (as the piece Window before it left it) and Take(Slot)
+// takes the pieces in order, false to stop: pieces are made on up to Helpers threads of their own
+// (RunParts') and on the caller's while it waits for the next, and taken on the caller's; at most
+// Window pieces are made and not yet taken. A maker's or the taker's exception stops the others and
+// comes out here once all have ended; no piece after the one that failed is taken.
+template <class TSlot, class FMake, class FTake>
+bool RunPartsInOrder(size_t Pieces, unsigned Helpers, size_t Window, FMake&& Make, FTake&& Take) {
+  Window = std::max<size_t>(Window, 1);
+  std::vector<TSlot> slots(Window);
+  std::vector<char> ready(Window, 0);
+  std::mutex mutex;
+  std::condition_variable made, freed;
+  size_t claimed = 0, taken = 0;
+  bool stop = false, ok = true;
+  auto claimable = [&] { return claimed < Pieces && claimed < taken + Window; };
+  // Piece k's slot is its own from its claim until it is taken: the piece Window earlier is taken
+  // by then.
+  auto makeOne = [&](std::unique_lock<std::mutex>& Lock) {
+    const size_t k = claimed++;
+    TSlot& slot = slots[k % Window];
+    Lock.unlock();
+    Make(k, slot);
+    Lock.lock();
+    ready[k % Window] = 1;
+    made.notify_one();
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  RunParts(size_t(Helpers) + 1, Helpers > 0, [&](size_t Part) {
+    std::unique_lock<std::mutex> lock(mutex);
+    try {
+      if (Part > 0) {
+        // A helper whose thread could not be started runs before the taker on the caller's
+        // thread: it would wait for the taker for good, so it leaves the making to the others.
+        if (std::this_thread::get_id() == caller) return;
+        for (;;) {
+          freed.wait(lock, [&] { return stop || claimable() || claimed >= Pieces; });
+          if (stop || claimed >= Pieces) return;
+          makeOne(lock);
+        }
+      }
+      while (taken < Pieces && !stop) {
+        const size_t s = taken % Window;
+        if (ready[s]) {
+          lock.unlock();
+          const bool put = Take(slots[s]);
+          lock.lock();
+          ready[s] = 0;
+          ++taken;
+          if (!put) {
+            ok = false;
+            break;
+          }
+          freed.notify_one();
+        } else if (claimable()) {
+          makeOne(lock);
+        } else {
+          made.wait(lock, [&] { return stop || ready[s]; });
+        }
+      }
+      // Taken, stopped or failed: the helpers end.
+      stop = true;
+      freed.notify_all();
+    } catch (...) {
+      if (!lock.owns_lock()) lock.lock();
+      stop = true;
+      made.notify_all();
+      freed.notify_all();
+      throw;
+    }
+  });
+  return ok;
 }

@@ -157,8 +157,7 @@ bool ReadTextLines(const QString& FileName, QStringList& Lines, QString* Error, 
       for (;;) {
         const char* e = FindLineBreak(p, stop);
         if (e == stop) break;
-        // A CR at the end of what has come so far may be the first half of a CR LF.
-        if (*e == '\r' && e + 1 == stop && !end) break;
+        if (!end && CRWaitsForLF(e, stop)) break;
         lines.append(Decode(p, e - p));
         held += 2 * (e - p) + kLineCost;
         p = SkipLineBreak(e, stop);

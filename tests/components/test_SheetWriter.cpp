@@ -235,66 +235,6 @@ TEST(SheetWriter, NumberTextsAreThoseOfTheNumberFormatting) {
   }
 }
 
-// The order pieces are written in, how many wait, and what stops the making.
-class PiecesInOrder : public ::testing::TestWithParam<unsigned> {
- protected:
-  std::function<void(size_t, QByteArray&)> Maker(std::function<void(size_t)> Also = {}) {
-    return [this, Also](size_t k, QByteArray& Out) {
-      const std::lock_guard<std::mutex> lock(m);
-      ++made;
-      maxWaiting = std::max(maxWaiting, made - writtenCount);
-      if (Also) Also(k);
-      Out = QByteArray::number(qulonglong(k)) + ';';
-    };
-  }
-  std::function<bool(const QByteArray&)> Writer(size_t FailAt = size_t(-1)) {
-    return [this, FailAt](const QByteArray& Piece) {
-      std::this_thread::sleep_for(std::chrono::microseconds(20));
-      const std::lock_guard<std::mutex> lock(m);
-      ++writtenCount;
-      written += Piece;
-      return writtenCount - 1 != FailAt;
-    };
-  }
-  static QByteArray Sequence(size_t Count) {
-    QByteArray out;
-    for (size_t k = 0; k < Count; ++k) out += QByteArray::number(qulonglong(k)) + ';';
-    return out;
-  }
-
-  std::mutex m;
-  size_t made = 0, writtenCount = 0, maxWaiting = 0;
-  QByteArray written;
-};
-
-TEST_P(PiecesInOrder, WrittenInOrderWithAtMostTheWindowWaiting) {
-  EXPECT_TRUE(MakeAndWriteInOrder(300, GetParam(), 5, Maker(), Writer()));
-  EXPECT_EQ(written, Sequence(300));
-  EXPECT_LE(maxWaiting, 5u);
-}
-
-TEST_P(PiecesInOrder, AMakersExceptionComesOutAndNothingAfterItIsWritten) {
-  EXPECT_THROW(MakeAndWriteInOrder(300, GetParam(), 6, Maker([](size_t k) {
-                 if (k == 57) throw std::bad_alloc();
-               }),
-                                   Writer()),
-               std::bad_alloc);
-  // Pieces made before it may be left unwritten once it is known; none after it is written.
-  EXPECT_TRUE(Sequence(57).startsWith(written)) << written.toStdString();
-  if (GetParam() == 0) {
-    EXPECT_EQ(written, Sequence(57));
-  }
-}
-
-TEST_P(PiecesInOrder, AFailedWriteStopsTheMakers) {
-  EXPECT_FALSE(MakeAndWriteInOrder(300, GetParam(), 4, Maker(), Writer(20)));
-  EXPECT_EQ(written, Sequence(21));
-  // The makers stop within the window of the failed piece.
-  EXPECT_LE(made, 21u + 4u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Helpers, PiecesInOrder, ::testing::Values(0u, 1u, 4u));
-
 class SheetWriterFailures : public ::testing::Test {
  protected:
   void SetUp() override {

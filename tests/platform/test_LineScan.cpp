@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/LineScan.h"
@@ -63,4 +65,34 @@ TEST(LineScan, WholeLinesEndWaitsForTheLfOfACrAtTheEnd) {
       {"ab\r", 0}, {"a\r\nb", 3}, {"a\rb", 2}, {"a\n", 2}, {"a\rb\r", 2}, {"abc", 0}, {"a\r\n", 3},
   };
   for (const auto& c : cases) EXPECT_EQ(WholeLinesEnd(c.Bytes, std::strlen(c.Bytes)), c.End) << c.Bytes;
+}
+
+// A reader that ends its lines as each block comes, with the CR of a block's end carried over,
+// finds the lines one reading of the whole text finds, wherever the blocks are cut. Among the cuts:
+// a CR LF split across two blocks (one break), a CR LF that ends a block followed by an LF first in
+// the next (two breaks, an empty line between), and a lone CR at a block's end.
+TEST(LineScan, BlockBreakCarryJoinsACrLfCutBetweenBlocks) {
+  const char* const texts[] = {"a\r\nb", "a\r\n\nb", "a\r\rb\r", "a\rb\n\r\nc", "\r\n\r\n", "ab\n\n\rc\r"};
+  for (const char* t : texts) {
+    const std::string text(t);
+    for (size_t block = 1; block <= text.size(); ++block) {
+      std::vector<std::string> lines;
+      std::string line;
+      TBlockBreakCarry carry;
+      for (size_t off = 0; off < text.size(); off += block) {
+        const char* const b = text.data() + off;
+        const char* const e = text.data() + std::min(text.size(), off + block);
+        for (const char* p = carry.Resume(b, e); p < e;) {
+          const char* const brk = FindLineBreak(p, e);
+          line.append(p, brk);
+          if (brk == e) break;
+          lines.push_back(std::exchange(line, std::string()));
+          carry.Ended(brk, e);
+          p = SkipLineBreak(brk, e);
+        }
+      }
+      if (!line.empty()) lines.push_back(line);
+      EXPECT_EQ(lines, ByteLines(text)) << "text " << testing::PrintToString(text) << ", blocks of " << block;
+    }
+  }
 }
