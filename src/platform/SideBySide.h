@@ -65,7 +65,7 @@ void SplitAmongThreads(size_t First, size_t Last, unsigned Threads, F&& Work) {
 template <class TSlot, class FMake, class FTake>
 bool RunPartsInOrder(size_t Pieces, unsigned Helpers, size_t Window, FMake&& Make, FTake&& Take) {
   Window = std::max<size_t>(Window, 1);
-  std::vector<TSlot> slots(Window);
+  std::vector<TSlot> room(Window);
   std::vector<char> ready(Window, 0);
   std::mutex mutex;
   std::condition_variable made, freed;
@@ -76,7 +76,7 @@ bool RunPartsInOrder(size_t Pieces, unsigned Helpers, size_t Window, FMake&& Mak
   // by then.
   auto makeOne = [&](std::unique_lock<std::mutex>& Lock) {
     const size_t k = claimed++;
-    TSlot& slot = slots[k % Window];
+    TSlot& slot = room[k % Window];
     Lock.unlock();
     Make(k, slot);
     Lock.lock();
@@ -101,7 +101,7 @@ bool RunPartsInOrder(size_t Pieces, unsigned Helpers, size_t Window, FMake&& Mak
         const size_t s = taken % Window;
         if (ready[s]) {
           lock.unlock();
-          const bool put = Take(slots[s]);
+          const bool put = Take(room[s]);
           lock.lock();
           ready[s] = 0;
           ++taken;

@@ -710,3 +710,21 @@ TEST_F(SettingsTest, AFloatingPlaceOffTheScreenComesBackOnIt) {
   settings->ApplyDockState(false, true, -3000, work.left() + 60);
   EXPECT_EQ(settings->pos(), QPoint(work.left() + 60, work.top()));
 }
+
+// The settings window reaches only the graphs window it was handed. One that outlives that window
+// (floating, not yet docked) serves none: its controls change nothing and reach no window, and it
+// writes no dock state for it. While the window lives it serves it (every test above).
+TEST_F(GraphsTest, SettingsWindowOutlivingItsGraphsWindowServesNone) {
+  ASSERT_EQ(settings->Graphs(), graphs.get());
+  ASSERT_EQ(settings->Engine(), &graphs->Engine());
+  ASSERT_EQ(settings->parentWidget(), nullptr);
+  graphs.reset();
+  EXPECT_EQ(VX_Graphs, nullptr);
+  EXPECT_EQ(settings->Graphs(), nullptr);
+  EXPECT_EQ(settings->Engine(), nullptr);
+  settings->SCheckBoxNegativeProject->click();
+  settings->SSpinEditBmpWidth->SetValue(1000);
+  QFile::remove(SettingsFileName());
+  settings.reset();
+  EXPECT_FALSE(QFile::exists(SettingsFileName()));
+}
