@@ -137,7 +137,9 @@ void TControlBar::Arrange() {
   for (int size = 16;; size -= 2) {
     for (const TItem& i : FItems) {
       i.Bar->setIconSize(QSize(size, size));
-      // The holder's size follows at once, not at the next layout pass.
+      // The holder's size follows at once, not at the next layout pass: its layout holds the bar's
+      // size from before until the bar says it changed.
+      i.Bar->updateGeometry();
       if (i.Holder->layout()) i.Holder->layout()->invalidate();
     }
     if (PlaceBars() == 0 || size == 12) break;

@@ -231,7 +231,9 @@ TEST_F(ToolBarsLayout, DataWindowAtRestArrangesAndPaintsNothing) {
     SCOPED_TRACE(c.Name);
     testenv::TStillCaret still;
     auto w = std::make_unique<TVX_Main>();
-    if (c.Open) ASSERT_TRUE(w->OpenDataFile(file, true));
+    if (c.Open) {
+      ASSERT_TRUE(w->OpenDataFile(file, true));
+    }
     testenv::TRestWatch watch(w.get());
     const int before = w->WSControlBarTop->Arrangements();
     ShowAt(w.get(), c.Size);
@@ -302,7 +304,9 @@ TEST_F(ToolBarsLayout, OneChangeArrangesTheBarsABoundedNumberOfTimes) {
     EXPECT_GE(arranged, c.Least);
     EXPECT_LE(arranged, c.Most);
     c.Check();
-    if (!bar->isHidden()) EXPECT_EQ(testenv::ToolBarFaults(w.get()), QStringList());
+    if (!bar->isHidden()) {
+      EXPECT_EQ(testenv::ToolBarFaults(w.get()), QStringList());
+    }
     // At rest again.
     const int settled = bar->Arrangements();
     watch.Reset();
