@@ -87,7 +87,7 @@ void TControlBar::AddBar(QToolBar* Bar, int Top, int Left) {
   Bar->setFloatable(false);
   row->addWidget(Bar);
   holder->installEventFilter(this);  // the bar's width changes as buttons are shown or hidden
-  FItems.push_back({holder, Bar, Top, Left});
+  FItems.push_back({holder, Bar, Top, Left, QSize()});
   holder->show();
   Arrange();
 }
@@ -132,16 +132,28 @@ void TControlBar::DropBar(QToolBar* Bar, QPoint Pos) {
 void TControlBar::Arrange() {
   if (FArranging || FItems.empty()) return;
   FArranging = true;
+  ++FArrangements;
   // A narrow window takes smaller pictures before a bar has to leave its row.
   for (int size = 16;; size -= 2) {
     for (const TItem& i : FItems) {
       i.Bar->setIconSize(QSize(size, size));
-      // The holder's size follows at once, not at the next layout pass.
+      // The holder's size follows at once, not at the next layout pass: its layout holds the bar's
+      // size from before until the bar says it changed.
+      i.Bar->updateGeometry();
       if (i.Holder->layout()) i.Holder->layout()->invalidate();
     }
     if (PlaceBars() == 0 || size == 12) break;
   }
+  // What the places were decided by; the layout requests this arrangement posts find them unchanged.
+  FPlacedWidth = FArea->width();
+  for (TItem& i : FItems) i.Placed = i.Holder->sizeHint();
   FArranging = false;
+}
+
+bool TControlBar::SizesChanged() const {
+  for (const TItem& i : FItems)
+    if (i.Holder->sizeHint() != i.Placed) return true;
+  return false;
 }
 
 int TControlBar::PlaceBars() {
@@ -199,7 +211,24 @@ int TControlBar::PlaceBars() {
 }
 
 bool TControlBar::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == FArea && Event->type() == QEvent::Resize) Arrange();
-  if (Watched != FArea && (Event->type() == QEvent::LayoutRequest || Event->type() == QEvent::Show)) Arrange();
+  if (Watched == FArea) {
+    switch (Event->type()) {
+      case QEvent::Resize:
+        // A new height is the arrangement's own doing; only a new width can move a bar.
+        if (FArea->width() != FPlacedWidth) Arrange();
+        break;
+      case QEvent::StyleChange:
+      case QEvent::FontChange:
+      case QEvent::ScreenChangeInternal:
+        Arrange();
+        break;
+      default:
+        break;
+    }
+  } else if (Event->type() == QEvent::LayoutRequest || Event->type() == QEvent::Show) {
+    // A bar's buttons were shown or hidden, or their pictures changed size. The requests that an
+    // arrangement posts itself find every bar at the size it was placed with, and arrange nothing.
+    if (SizesChanged()) Arrange();
+  }
   return QToolBar::eventFilter(Watched, Event);
 }

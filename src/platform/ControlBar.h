@@ -24,6 +24,8 @@ class TControlBar : public QToolBar {
   // Lays the tool bars out again for the current width, with smaller pictures (down to 12 pixels)
   // while a bar would otherwise leave its row.
   void Arrange();
+  // How many times the bars have been arranged; a window at rest arranges nothing.
+  int Arrangements() const { return FArrangements; }
 
  private:
   friend class TControlBarGrip;
@@ -31,15 +33,20 @@ class TControlBar : public QToolBar {
     QWidget* Holder;
     QToolBar* Bar;
     int Top, Left;
+    QSize Placed;  // the holder's size when the bars were last arranged
   };
   const TItem* Find(const QToolBar* Bar) const;
   TItem* Find(const QToolBar* Bar);
   // Places the bars at the current picture size; tells how many had to leave their row (or are
   // wider than the window).
   int PlaceBars();
+  // Whether a bar's size differs from the one it was last arranged with.
+  bool SizesChanged() const;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   QWidget* FArea = nullptr;
   std::vector<TItem> FItems;
   bool FArranging = false;
+  int FPlacedWidth = -1;
+  int FArrangements = 0;
 };

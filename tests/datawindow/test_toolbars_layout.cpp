@@ -1,17 +1,21 @@
 // The tool bars as a person sees them: at a window's default size every button sits on its bar
 // (none behind the overflow) and shows a picture; the data window's bars go back where they were
-// left after a restart.
+// left after a restart; at rest the windows arrange and paint nothing.
 #include <gtest/gtest.h>
 
+#include "common/AtRest.h"
 #include "common/TestEnv.h"
 #include "common/ToolBarCheck.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
+#include "components/ZVDataSheet.h"
 #include "datawindow/VXMain.h"
 #include "datawindow/VXMainMWiz.h"
 #include "datawindow/VXTxt.h"
@@ -205,4 +209,140 @@ TEST_F(ToolBarsLayout, TextPadGraphsAndWizardShowEveryButtonWithAPicture) {
   VX_MWiz->close();
   delete VX_MWiz;
   TVX_Txt::SetSettingsFileName(QString());  // the folder goes with the test; the TextPad writes elsewhere
+}
+
+// The bars' layout once answered its own layout requests with another arrangement, for ever: one
+// core busy while the window stood untouched.
+TEST_F(ToolBarsLayout, DataWindowAtRestArrangesAndPaintsNothing) {
+  const QString file = testenv::WorkDir() + QStringLiteral("/rest.vxp");
+  QFile::remove(file);
+  ASSERT_TRUE(QFile::copy(testenv::Fixture(QStringLiteral("scattered.vxp")), file));
+  const struct {
+    const char* Name;
+    QSize Size;
+    bool Open;
+  } cases[] = {
+      {"empty sheet, 800x600", QSize(800, 600), false},
+      {"empty sheet, 1024x768", QSize(1024, 768), false},
+      {"small file, 1280x1024", QSize(1280, 1024), true},
+      {"small file, narrow: small pictures and more rows", QSize(480, 400), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testenv::TStillCaret still;
+    auto w = std::make_unique<TVX_Main>();
+    if (c.Open) {
+      ASSERT_TRUE(w->OpenDataFile(file, true));
+    }
+    testenv::TRestWatch watch(w.get());
+    const int before = w->WSControlBarTop->Arrangements();
+    ShowAt(w.get(), c.Size);
+    testenv::SettleThenWatch(watch);
+    const int settled = w->WSControlBarTop->Arrangements();
+    EXPECT_GT(settled, before);  // showing it arranged the bars
+    watch.Reset();
+    QTest::qWait(1000);
+    EXPECT_EQ(w->WSControlBarTop->Arrangements(), settled);
+    EXPECT_EQ(watch.Paints, 0) << watch.Painted.join(", ").toStdString();
+    EXPECT_EQ(watch.LayoutRequests, 0);
+    EXPECT_EQ(testenv::ToolBarFaults(w.get()), QStringList());
+  }
+}
+
+// What decides the bars' places arranges them, a bounded number of times for one change, and the
+// window is at rest again afterwards.
+TEST_F(ToolBarsLayout, OneChangeArrangesTheBarsABoundedNumberOfTimes) {
+  testenv::TStillCaret still;
+  auto w = std::make_unique<TVX_Main>();
+  TControlBar* bar = w->WSControlBarTop;
+  ShowAt(w.get(), QSize(1000, 600));
+  testenv::TRestWatch watch(w.get());
+  testenv::SettleThenWatch(watch, 500, 0);
+  auto standardWidth = [&] { return bar->BarGeometry(w->WSToolBarStandard).width(); };
+  int fullWidth = 0;
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+    int Least, Most;
+    std::function<void()> Check;
+  } cases[] = {
+      {"narrower: smaller pictures, the Windows bar on a row of its own",
+       [&] { w->resize(480, 600); }, 1, 2,
+       [&] {
+         EXPECT_EQ(w->WSToolBarStandard->iconSize(), QSize(12, 12));
+         EXPECT_GT(bar->BarGeometry(w->WSToolBarWindows).top(), bar->BarGeometry(w->WSToolBarStandard).top());
+       }},
+      {"wider: full pictures, the bars back on their rows", [&] { w->resize(1000, 600); }, 1, 2,
+       [&] {
+         EXPECT_EQ(w->WSToolBarStandard->iconSize(), QSize(16, 16));
+         EXPECT_EQ(bar->BarGeometry(w->WSToolBarWindows).top(), bar->BarGeometry(w->WSToolBarStandard).top());
+         fullWidth = standardWidth();
+       }},
+      {"only taller: no bar can move", [&] { w->resize(1000, 700); }, 0, 0, [] {}},
+      {"a button hidden: its bar narrower", [&] { w->WSTButtonClear->setVisible(false); }, 1, 2,
+       [&] { EXPECT_LT(standardWidth(), fullWidth); }},
+      {"the button shown again", [&] { w->WSTButtonClear->setVisible(true); }, 1, 2,
+       [&] { EXPECT_EQ(standardWidth(), fullWidth); }},
+      {"the bars hidden, the window made narrower", [&] {
+         w->Toolbar1Click(nullptr);
+         w->resize(480, 700);
+       }, 0, 0, [] {}},
+      {"the bars shown again at the new width", [&] { w->Toolbar1Click(nullptr); }, 1, 2,
+       [&] { EXPECT_EQ(w->WSToolBarStandard->iconSize(), QSize(12, 12)); }},
+      {"a larger font on the bars", [&] {
+         QFont f = bar->font();
+         f.setPointSize(f.pointSize() + 4);
+         bar->setFont(f);
+       }, 1, 3, [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int before = bar->Arrangements();
+    c.Change();
+    QTest::qWait(300);
+    const int arranged = bar->Arrangements() - before;
+    EXPECT_GE(arranged, c.Least);
+    EXPECT_LE(arranged, c.Most);
+    c.Check();
+    if (!bar->isHidden()) {
+      EXPECT_EQ(testenv::ToolBarFaults(w.get()), QStringList());
+    }
+    // At rest again.
+    const int settled = bar->Arrangements();
+    watch.Reset();
+    QTest::qWait(500);
+    EXPECT_EQ(bar->Arrangements(), settled);
+    EXPECT_EQ(watch.Paints, 0) << watch.Painted.join(", ").toStdString();
+  }
+}
+
+// The TextPad and the wizard beside it: nothing repaints itself while untouched.
+TEST_F(ToolBarsLayout, TextPadAndWizardAtRestPaintNothing) {
+  testenv::TStillCaret still;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TVX_Txt::SetSettingsFileName(dir.filePath(QStringLiteral("dezavu.ini")));
+  auto txt = std::make_unique<TVX_Txt>();
+  VX_Txt = txt.get();
+  {
+    testenv::TRestWatch watch(txt.get());
+    ShowAt(txt.get(), QSize(800, 600));
+    testenv::SettleThenWatch(watch);
+    EXPECT_EQ(watch.Paints, 0) << watch.Painted.join(", ").toStdString();
+    EXPECT_EQ(watch.LayoutRequests, 0);
+  }
+  auto main = std::make_unique<TVX_Main>();
+  main->ZVDataSheet1->NewSheet(3, 4);
+  OpenAnalysisWizard(main.get());
+  ASSERT_NE(VX_MWiz, nullptr);
+  {
+    testenv::TRestWatch watch(VX_MWiz);
+    ShowAt(VX_MWiz, VX_MWiz->size());
+    testenv::SettleThenWatch(watch);
+    EXPECT_EQ(watch.Paints, 0) << watch.Painted.join(", ").toStdString();
+    EXPECT_EQ(watch.LayoutRequests, 0);
+  }
+  VX_MWiz->close();
+  delete VX_MWiz;
+  TVX_Txt::SetSettingsFileName(QString());
 }

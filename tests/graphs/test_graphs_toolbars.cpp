@@ -1,9 +1,11 @@
 // The graphs window's two tool bars: the combo bar starts on a row of its own, so that neither bar
-// needs the overflow; a window never shown keeps the places the settings file gave its bars.
+// needs the overflow; a window never shown keeps the places the settings file gave its bars; at
+// rest the window paints nothing.
 #include <QTest>
 #include <QToolBar>
 
 #include "GraphsFixture.h"
+#include "common/AtRest.h"
 #include "common/TestEnv.h"
 #include "common/ToolBarCheck.h"
 #include "platform/IniFile.h"
@@ -50,4 +52,33 @@ TEST_F(GraphsTest, ANeverShownWindowKeepsTheStoredBarPlaces) {
   const TIniFile ini(SettingsFileName());
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Graphs"), QStringLiteral("GCommandsTop"), -1), 27);
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("VX_Graphs"), QStringLiteral("GCombosTop"), -1), 0);
+}
+
+TEST_F(GraphsTest, GraphsWindowAtRestPaintsNothing) {
+  MakeSheet({"Si", "Al", "Fe", "Mg"}, {{"1", "1", "1", "1"}, {"5", "1", "1", "1"}, {"1", "1", "6", "2"}});
+  Link();
+  ChooseApexes({1, 2, 3, 4});
+  ASSERT_EQ(graphs->Engine().PlotState(), 2);
+  const struct {
+    const char* Name;
+    QSize Size;
+    int Page;
+  } cases[] = {
+      {"tetrahedron, design size", QSize(587, 434), 0},
+      {"stereo pair, 1024x768", QSize(1024, 768), 1},
+      {"triangle, 1280x1024", QSize(1280, 1024), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testenv::TRestWatch watch(graphs.get());
+    graphs->resize(c.Size);
+    graphs->GTabSet->setCurrentIndex(c.Page);
+    graphs->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(graphs.get()));
+    testenv::SettleThenWatch(watch);
+    EXPECT_EQ(watch.Paints, 0) << watch.Painted.join(", ").toStdString();
+    EXPECT_EQ(watch.LayoutRequests, 0);
+    EXPECT_EQ(testenv::ToolBarFaults(graphs.get()), QStringList());
+  }
+  graphs->hide();
 }
