@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "platform/MemoryInfo.h"
 #include "platform/Rtf.h"
 #include "platform/TextCodec.h"
 
@@ -227,6 +228,19 @@ bool TZVRichEdit::LoadFromFile(const QString& FileName, QString& Error) {
     }
     if (IsRtf(bytes)) rtf = bytes;
     else lines = SplitLines(DecodeWin1252(bytes));
+  }
+  // The text control cannot be left half filled: a text the memory cannot hold (its characters a
+  // few times over, and a block with its layout for each paragraph) is refused while the old one
+  // is still there.
+  qint64 chars = rtf.size();
+  for (const QString& l : lines) chars += l.size() + 1;
+  const qint64 paragraphs = rtf.isEmpty() ? lines.size() : rtf.count('\n') + 1;
+  const qint64 need = 6 * chars + 512 * paragraphs + (qint64(32) << 20);
+  const qint64 room = AvailableMemoryBytes();
+  if (need > room) {
+    Error = QStringLiteral("Not enough memory to open the file: its text needs about %1, and %2 are free.")
+                .arg(MegabytesText(need), MegabytesText(room));
+    return false;
   }
   Clear();
   if (!rtf.isEmpty()) {

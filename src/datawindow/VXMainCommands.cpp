@@ -39,6 +39,7 @@
 #include "platform/SafeWrite.h"
 #include "platform/FormFont.h"
 #include "platform/ToolImages.h"
+#include "platform/Commands.h"
 #include "platform/UiServices.h"
 #include "platform/VersionInfo.h"
 
@@ -239,24 +240,21 @@ class TCommandRouter : public QObject {
   QKeySequence m_pendingKey;
 };
 
-void TVX_Main::ReportNoMemory(const QString& What) {
-  UiServices().MessageDlgPos(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\r"
-                                            "The command was not completed.")
-                                 .arg(What, FFileName),
+void TVX_Main::ReportNoMemory(const QString& What, bool Changed) {
+  UiServices().MessageDlgPos(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\r%3")
+                                 .arg(What, FFileName,
+                                      Changed ? QStringLiteral("The command stopped part way; what it had done "
+                                                               "is kept.")
+                                              : QStringLiteral("The command was not completed.")),
                              mtError, mbOKOnly, 0, x() + 4, y() + 10);
 }
 
 void TVX_Main::RunCommand(QAction* Action, const std::function<void(QObject*)>& Run) {
-  try {
-    Run(Action);
-  } catch (const std::bad_alloc&) {
-    // What the command had made so far is gone with the stack; the program goes on with the
-    // document as the command left it.
-    QString what = Action ? Action->text() : QString();
-    what.remove(QLatin1Char('&'));
-    if (what.endsWith(QLatin1String("..."))) what.chop(3);
-    ReportNoMemory(what.trimmed());
-  }
+  // The document is the sheet: a command short of memory that left it as it was says so.
+  ::RunCommand(
+      CommandName(Action ? Action->text() : QString()), [&] { Run(Action); },
+      [this](const QString& Name, bool Changed) { ReportNoMemory(Name, Changed); },
+      [this] { return SheetModel().DocumentState(); });
 }
 
 void TVX_Main::CreateCommandSurface() {
@@ -805,11 +803,10 @@ void TVX_Main::CreateFormatToolBars() {
   WSColorPickerBtnColorCodes->setProperty(
       "Hint", QStringLiteral("Insert color code|Click to insert the chosen color code into selected cells."));
   WSColorPickerBtnColorCodes->OnClick = [this](QObject* S) {
-    try {
-      WSColorPickerBtnColorCodesClick(S);
-    } catch (const std::bad_alloc&) {
-      ReportNoMemory(QStringLiteral("Insert color code"));
-    }
+    ::RunCommand(
+        QStringLiteral("Insert color code"), [&] { WSColorPickerBtnColorCodesClick(S); },
+        [this](const QString& Name, bool Changed) { ReportNoMemory(Name, Changed); },
+        [this] { return SheetModel().DocumentState(); });
   };
   WSColorPickerBtnColorCodes->OnHint = [this](QObject* S, int Cell, QString& Hint) {
     WSColorPickerBtnColorCodesHint(S, Cell, Hint);

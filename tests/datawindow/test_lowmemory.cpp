@@ -84,13 +84,22 @@ class LowMemory : public ::testing::Test {
     ASSERT_TRUE(Write(g()->Model(), File));
     w->FFileName = File;
   }
-  // A few cells across the sheet, as their texts, with its size.
+  // A few cells across the sheet, as their texts, with its size, some columns' formats, the
+  // undo it holds and whether it counts as saved.
   QStringList Sample() {
-    QStringList s{QString::number(g()->ColCount()), QString::number(g()->RowCount())};
-    for (const int r : {1, 2, g()->RowCount() / 2, g()->RowCount() - 1})
-      for (const int c : {1, 7, 20}) s << g()->Model().GetValueText(c, r);
+    TSheetModel& m = g()->Model();
+    QStringList s{QString::number(g()->ColCount()), QString::number(g()->RowCount()),
+                  QString::number(m.GetUndoKind()), QString::number(m.Saved)};
+    for (const int r : {0, 1, 2, g()->RowCount() / 2, g()->RowCount() - 1})
+      for (const int c : {1, 5, 6, 7, 20, g()->ColCount() - 1}) s << m.GetValueText(c, r) << m.Cells(c, r);
+    for (const int c : {1, 6, g()->ColCount() - 1}) {
+      const TNumFormat f = m.GetColNumberFormat(c);
+      s << QStringLiteral("%1/%2/%3").arg(f.Format).arg(f.Precision).arg(f.Digits);
+    }
     return s;
   }
+  // The value the saved sheet holds at (column, case), as the sheet shows it.
+  static QString Saved(int Col, int Case) { return QString::number(Case * 100.0 + Col + 0.25, 'g', 15); }
   // The one message the command gave, or why there is not one.
   QString OnlyMessage() {
     if (ui().requests.empty()) return QString();
@@ -103,56 +112,127 @@ class LowMemory : public ::testing::Test {
   std::unique_ptr<TVX_Main> w;
 };
 
-// Save, copy, cut, paste and undo on a sheet of 100,000 cases of 20 variables, each at every
-// margin: done without a word, or told by name; a command told leaves the sheet's cells as they
-// were, and the file on disk holds its old or its new contents, whole. (The checks run in the
-// child, the cap lifted: the child runs the test from its start in a folder of its own.)
+// Every command of a table on a sheet of 100,000 cases of 20 variables, each at every margin:
+// done, with the result it should have, without a word; or told by name, and then, where the
+// command changes the sheet's structure, said not completed with the sheet's cells, formats and
+// undo as they were. A save leaves the file on disk with its old or its new contents, whole. (The
+// checks run in the child, the cap lifted: the child runs the test from its start in a folder of
+// its own.)
 TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
   SKIP_UNLESS_LIMITS_BIND();
   constexpr int kCases = 100000;
+  constexpr int kHalf = kCases / 2;
   const QString file = Path("big.vxp");
   SavedSheet(kCases, file);
+  g()->Model().SetColNumberFormat(6, TNumFormat{ffExponent, 7, 2});
   const QByteArray oldBytes = ReadBytes(file);
-  // What the save in the children writes when it gets through.
+  const QString tsv = Path("big.tsv");
+  ASSERT_TRUE(Write(g()->Model(), tsv));
+  const QByteArray oldTsv = ReadBytes(tsv);
+  // What the saves in the children write when they get through.
   g()->Model().PutNumber(1, 1, 0.5);
   ASSERT_TRUE(Write(g()->Model(), Path("expected.vxp")));
+  ASSERT_TRUE(Write(g()->Model(), Path("expected.tsv")));
   const QByteArray newBytes = AfterFirstLine(ReadBytes(Path("expected.vxp")));
+  const QByteArray newTsv = ReadBytes(Path("expected.tsv"));
   g()->Model().PutNumber(1, 1, 101.25);
   g()->Saved = true;
 
   const TGridRect allColumns{1, 0, 20, kCases};
   const TGridRect block{2, 1, 20, kCases};
+  const TGridRect firstColumns{1, 0, 5, kCases};
+  const TGridRect firstHalf{0, 1, 20, kHalf};
   const QString pasted =
       QStringLiteral("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\r\n").repeated(kCases);
+  TSheetModel& m = g()->Model();
+  const auto cell = [&](int Col, int Case) { return m.GetValueText(Col, Case); };
   struct C {
     const char* name;
     std::function<void()> prepare;  // before the cap
     QAction* TVX_Main::*action;
+    bool structural;            // told only with the sheet as it was
+    std::function<bool()> done;  // the command's result, when nothing was said
   };
-  const C cases[] =
-      {
-          {"Save", [&] { g()->Model().PutNumber(1, 1, 0.5); }, &TVX_Main::Save1},
-          {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1},
-          {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1},
-          {"Paste",
-           [&] {
-    QGuiApplication::clipboard()->setText(pasted);
-    g()->SetSelection(TGridRect{2, 1, 2, 1});
-           },
-           &TVX_Main::PasteBlock1},
-          {"Undo",
-           [&] {
-    g()->SetSelection(block);
-    w->Clear1Click(w->Clear1);
-           },
-           &TVX_Main::Undo1},
-          };
+  const C cases[] = {
+      {"Save", [&] { m.PutNumber(1, 1, 0.5); }, &TVX_Main::Save1, false,
+       [&] { return AfterFirstLine(ReadBytes(file)) == newBytes && g()->Saved; }},
+      {"Save",
+       [&] {
+         m.PutNumber(1, 1, 0.5);
+         w->FFileName = tsv;
+       },
+       &TVX_Main::Save1, false, [&] { return ReadBytes(tsv) == newTsv && g()->Saved; }},
+      {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1, false,
+       [&] { return QGuiApplication::clipboard()->text().size() > 20 * kCases; }},
+      {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1, false,
+       [&] { return cell(2, 1).isEmpty() && cell(20, kCases).isEmpty() && cell(1, 1) == Saved(1, 1); }},
+      {"Paste",
+       [&] {
+         QGuiApplication::clipboard()->setText(pasted);
+         g()->SetSelection(TGridRect{2, 1, 2, 1});
+       },
+       &TVX_Main::PasteBlock1, false, [&] { return cell(2, kCases) == "1" && cell(20, 1) == "19"; }},
+      {"Undo",
+       [&] {
+         g()->SetSelection(block);
+         w->Clear1Click(w->Clear1);
+       },
+       &TVX_Main::Undo1, false, [&] { return cell(2, 1) == Saved(2, 1) && cell(20, kCases) == Saved(20, kCases); }},
+      {"Delete Columns", [&] { g()->SetSelection(firstColumns); }, &TVX_Main::DeleteColumns1, true,
+       [&] {
+         return g()->ColCount() == 16 && cell(1, 1) == Saved(6, 1) && cell(15, kCases) == Saved(20, kCases) &&
+                m.GetColNumberFormat(1).Format == ffExponent;
+       }},
+      {"Delete Rows", [&] { g()->SetSelection(firstHalf); }, &TVX_Main::DeleteRows1, true,
+       [&] {
+         return g()->RowCount() == kCases - kHalf + 1 && cell(1, 1) == Saved(1, kHalf + 1) &&
+                cell(20, kCases - kHalf) == Saved(20, kCases);
+       }},
+      {"Insert Columns", [&] { g()->SetSelection(firstColumns); }, &TVX_Main::InsertColumns1, true,
+       [&] {
+         return g()->ColCount() == 26 && cell(1, 1).isEmpty() && cell(6, 1) == Saved(1, 1) &&
+                cell(25, kCases) == Saved(20, kCases) && m.GetColNumberFormat(11).Format == ffExponent;
+       }},
+      {"Insert Rows", [&] { g()->SetSelection(firstHalf); }, &TVX_Main::InsertRows1, true,
+       [&] {
+         return g()->RowCount() == kCases + kHalf + 1 && cell(1, 1).isEmpty() && cell(1, kHalf + 1) == Saved(1, 1) &&
+                cell(20, kCases + kHalf) == Saved(20, kCases);
+       }},
+      {"Add Columns", [&] { g()->SetSelection(firstColumns); }, &TVX_Main::AddColumns1, true,
+       [&] { return g()->ColCount() == 26 && cell(21, 1).isEmpty() && cell(20, kCases) == Saved(20, kCases); }},
+      {"Add Rows", [&] { g()->SetSelection(firstHalf); }, &TVX_Main::AddRows1, true,
+       [&] {
+         return g()->RowCount() == kCases + kHalf + 1 && cell(1, kCases + 1).isEmpty() &&
+                cell(20, kCases) == Saved(20, kCases);
+       }},
+      {"Undo",
+       [&] {
+         g()->SetSelection(firstColumns);
+         w->DeleteColumns1Click(w->DeleteColumns1);
+       },
+       &TVX_Main::Undo1, true,
+       [&] {
+         return g()->ColCount() == 21 && cell(1, 1) == Saved(1, 1) && cell(5, kCases) == Saved(5, kCases) &&
+                cell(20, kCases) == Saved(20, kCases) && m.GetColNumberFormat(6).Format == ffExponent;
+       }},
+      {"Undo",
+       [&] {
+         g()->SetSelection(firstHalf);
+         w->DeleteRows1Click(w->DeleteRows1);
+       },
+       &TVX_Main::Undo1, true,
+       [&] {
+         return g()->RowCount() == kCases + 1 && cell(1, 1) == Saved(1, 1) && cell(20, kHalf) == Saved(20, kHalf) &&
+                cell(20, kCases) == Saved(20, kCases);
+       }},
+  };
   for (const C& c : cases)
     for (const qint64 margin : kMargins) {
       EXPECT_EXIT(
           {
             c.prepare();
             const QStringList before = Sample();
+            const QString name = w->FFileName;
             ui().Clear();
             if (!LimitAddressSpace(margin)) EndChild(false, "no limit");
             (w.get()->*c.action)->trigger();
@@ -160,12 +240,20 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
             const QString said = OnlyMessage();
             const QByteArray onDisk = ReadBytes(file);
             if (onDisk != oldBytes && AfterFirstLine(onDisk) != newBytes) EndChild(false, "the file is broken");
-            const bool told =
-                said.startsWith(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".")
-                                    .arg(QLatin1String(c.name), file)) ||
+            const QByteArray tsvOnDisk = ReadBytes(tsv);
+            if (tsvOnDisk != oldTsv && tsvOnDisk != newTsv) EndChild(false, "the text file is broken");
+            if (said.isEmpty()) EndChild(c.done(), "nothing said, and the command was not done");
+            const QString notDone =
+                QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\rThe command was not completed.")
+                    .arg(QLatin1String(c.name), name);
+            const bool unchanged = Sample() == before;
+            if (said == notDone) EndChild(unchanged, "said not completed, but the sheet changed");
+            const bool toldByName =
                 said.startsWith(
-                    QStringLiteral("Cannot create file \"%1\". Not enough memory").arg(QDir::toNativeSeparators(file)));
-            EndChild(said.isEmpty() || (told && Sample() == before), said);
+                    QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".").arg(QLatin1String(c.name), name)) ||
+                said.startsWith(
+                    QStringLiteral("Cannot create file \"%1\". Not enough memory").arg(QDir::toNativeSeparators(name)));
+            EndChild(toldByName && !c.structural, said);
           },
           ::testing::ExitedWithCode(0), "")
           << c.name << " with " << margin / kMB << " MB";
