@@ -7,6 +7,7 @@
 #include "common/TestEnv.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -368,6 +369,87 @@ TEST(LowMemoryLoad, HugeLineIsRefusedBeforeTheSheetIsTouched) {
         },
         ::testing::ExitedWithCode(0), "")
         << names;
+  }
+}
+
+// A memory control group of its own under this process's group, for children to join: its
+// folder, or empty where this machine does not let one be made (v2 or v1). The folder's name is
+// handed to the test's children through the environment, so that they find it again.
+struct TTestGroup {
+  QString Dir;
+  bool V2 = false;
+  TTestGroup() {
+    QFile self(QStringLiteral("/proc/self/cgroup"));
+    if (!self.open(QIODevice::ReadOnly)) return;
+    const QByteArray key = "DEZAVU_TEST_MEMORY_GROUP";
+    const QString name = qEnvironmentVariableIsSet(key.constData())
+                             ? qEnvironmentVariable(key.constData())
+                             : QStringLiteral("dezavu-test-%1").arg(getpid());
+    for (const QByteArray& line : self.readAll().split('\n')) {
+      const QList<QByteArray> f = line.split(':');
+      if (f.size() < 3) continue;
+      const bool v2 = f[0] == "0" && f[1].isEmpty();
+      if (!v2 && !f[1].split(',').contains("memory")) continue;
+      const QString parent =
+          (v2 ? QStringLiteral("/sys/fs/cgroup") : QStringLiteral("/sys/fs/cgroup/memory")) + QString::fromLocal8Bit(f[2]);
+      const QString dir = parent + QLatin1Char('/') + name;
+      if (!QDir().exists(dir) && !QDir().mkdir(dir)) continue;
+      if (!QFile::exists(dir + (v2 ? "/memory.max" : "/memory.limit_in_bytes"))) {
+        QDir().rmdir(dir);
+        continue;
+      }
+      Dir = dir;
+      V2 = v2;
+      qputenv(key.constData(), name.toLocal8Bit());
+      return;
+    }
+  }
+  ~TTestGroup() {
+    if (!Dir.isEmpty()) QDir().rmdir(Dir);
+  }
+  bool SetLimit(qint64 Bytes) const {
+    return WriteBytes(Dir + (V2 ? "/memory.max" : "/memory.limit_in_bytes"), QByteArray::number(Bytes));
+  }
+  // The calling process moves into the group.
+  bool Join() const { return WriteBytes(Dir + "/cgroup.procs", QByteArray::number(getpid())); }
+};
+
+// A 40 MB file of 1.5 million cases (two numbers and a short text) opened in a memory control
+// group limited to 100 to 600 MB: loaded whole, or refused for the memory with the sheet as it
+// was; never ended by the system. Skips where no group can be made.
+TEST(LowMemoryLoad, OpenUnderAGroupLimitIsLoadedOrToldNeverKilled) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const TTestGroup group;
+  if (group.Dir.isEmpty()) GTEST_SKIP() << "no memory control group can be made here";
+  constexpr int kCases = 1500000;
+  QTemporaryDir dir;
+  const QString p = dir.filePath("cases.tsv");
+  {
+    QByteArray text("A\tB\tName\r\n");
+    text.reserve(28 * kCases);
+    for (int r = 1; r <= kCases; ++r)
+      text += QByteArray::number(r) + ".5\t" + QByteArray::number(r % 977) + ".25\tn" + QByteArray::number(r % 9973) +
+              "x\r\n";
+    ASSERT_TRUE(WriteBytes(p, text));
+  }
+  for (const qint64 limit : {100 * kMB, 200 * kMB, 250 * kMB, 600 * kMB}) {
+    ASSERT_TRUE(group.SetLimit(limit));
+    EXPECT_EXIT(
+        {
+          TPlainSheet s;
+          s.NewSheet(2, 2);
+          s.SetCell(1, 1, QStringLiteral("kept"));
+          const QStringList before = fuzz::Snapshot(s);
+          if (!group.Join()) EndChild(false, "cannot join the group");
+          const TDataLoadResult r = ReadDataFile(s, p, true);
+          if (r.Loaded())
+            EndChild(s.RowCount() == kCases + 1 && s.ColCount() == 4 && s.Cells(3, kCases) == "n4050x" &&
+                         s.GetValueText(1, kCases) == "1500000.5",
+                     "loaded, but not whole");
+          EndChild(r.Status == dlTooLarge && r.Error.contains("emory") && fuzz::Snapshot(s) == before, r.Error);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << limit / kMB << " MB";
   }
 }
 
