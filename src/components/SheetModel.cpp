@@ -645,12 +645,15 @@ void TSheetModel::DeleteRows(int FromRow, int ToRow) {
   try {
     SetRowCount(oldRows - n);
   } catch (const std::bad_alloc&) {
-    if (moved) FGrid.MoveRowBlock(oldRows - n, n, FromRow);
-    if (FixedRows() != oldFixed) FGrid.SetFixedRows(oldFixed);
-    FUndoItem = std::move(lastUndo);
-    FCells.SetChanges(before.Changes);
-    FGrid.SetTopRow(top);
-    FGrid.SetLeftCol(left);
+    // Only a cut that was not made is taken back (one made but not shown yet is told as made).
+    if (RowCount() == oldRows) {
+      if (moved) FGrid.MoveRowBlock(oldRows - n, n, FromRow);
+      if (FixedRows() != oldFixed) FGrid.SetFixedRows(oldFixed);
+      FUndoItem = std::move(lastUndo);
+      FCells.SetChanges(before.Changes);
+      FGrid.SetTopRow(top);
+      FGrid.SetLeftCol(left);
+    }
     throw;
   }
   lastUndo.reset();
@@ -690,12 +693,15 @@ void TSheetModel::DeleteCols(int FromCol, int ToCol) {
   try {
     SetColCount(oldCols - n);
   } catch (const std::bad_alloc&) {
-    if (moved) FGrid.MoveColBlock(oldCols - n, n, FromCol);
-    if (FixedCols() != oldFixed) FGrid.SetFixedCols(oldFixed);
-    FUndoItem = std::move(lastUndo);
-    FCells.SetChanges(before.Changes);
-    FGrid.SetTopRow(top);
-    FGrid.SetLeftCol(left);
+    // Only a cut that was not made is taken back (one made but not shown yet is told as made).
+    if (ColCount() == oldCols) {
+      if (moved) FGrid.MoveColBlock(oldCols - n, n, FromCol);
+      if (FixedCols() != oldFixed) FGrid.SetFixedCols(oldFixed);
+      FUndoItem = std::move(lastUndo);
+      FCells.SetChanges(before.Changes);
+      FGrid.SetTopRow(top);
+      FGrid.SetLeftCol(left);
+    }
     throw;
   }
   lastUndo.reset();

@@ -206,6 +206,18 @@ QList<int> TZVRichEdit::ParagraphTabs(int Block) const {
   return out;
 }
 
+bool TZVRichEdit::RoomForText(qint64 Chars, qint64 Paragraphs, QString* Error) {
+  // The characters a few times over (the text handed in, the document's own, its layout's), a
+  // block with its layout for each paragraph, and room for the window to go on.
+  const qint64 need = 6 * Chars + 512 * Paragraphs + (qint64(32) << 20);
+  const qint64 room = AvailableMemoryBytes();
+  if (need <= room) return true;
+  if (Error)
+    *Error = QStringLiteral("Not enough memory to open the file: its text needs about %1, and %2 are free.")
+                 .arg(MegabytesText(need), MegabytesText(room));
+  return false;
+}
+
 bool TZVRichEdit::LoadFromFile(const QString& FileName, QString& Error) {
   QStringList lines;
   QByteArray rtf;
@@ -234,14 +246,7 @@ bool TZVRichEdit::LoadFromFile(const QString& FileName, QString& Error) {
   // is still there.
   qint64 chars = rtf.size();
   for (const QString& l : lines) chars += l.size() + 1;
-  const qint64 paragraphs = rtf.isEmpty() ? lines.size() : rtf.count('\n') + 1;
-  const qint64 need = 6 * chars + 512 * paragraphs + (qint64(32) << 20);
-  const qint64 room = AvailableMemoryBytes();
-  if (need > room) {
-    Error = QStringLiteral("Not enough memory to open the file: its text needs about %1, and %2 are free.")
-                .arg(MegabytesText(need), MegabytesText(room));
-    return false;
-  }
+  if (!RoomForText(chars, rtf.isEmpty() ? lines.size() : rtf.count('\n') + 1, &Error)) return false;
   Clear();
   if (!rtf.isEmpty()) {
     ReadRtf(rtf, *document(), ScreenPixelsPerInch(), &Error);

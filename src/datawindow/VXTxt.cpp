@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <new>
 
 #include "components/ProgramPlacements.h"
 #include "platform/AppPaths.h"
@@ -233,7 +234,11 @@ void TVX_Txt::Cut1Click(QObject*) {
 void TVX_Txt::Copy1Click(QObject*) { TxtRichEdit->copy(); }
 
 void TVX_Txt::Paste1Click(QObject*) {
-  if (!TxtRichEdit->ReadOnly()) TxtRichEdit->paste();
+  if (TxtRichEdit->ReadOnly()) return;
+  // Refused whole, before the text is touched, when the memory cannot hold what would come in.
+  const QString pasted = QGuiApplication::clipboard()->text();
+  if (!TZVRichEdit::RoomForText(pasted.size(), pasted.count(QLatin1Char('\n')) + 1)) throw std::bad_alloc();
+  TxtRichEdit->paste();
 }
 
 void TVX_Txt::Delete1Click(QObject*) {

@@ -19,7 +19,9 @@
 
 #include "components/DataFile.h"
 #include "components/PlainSheet.h"
+#include "components/ZVRichEdit.h"
 #include "datawindow/VXMain.h"
+#include "datawindow/VXTxt.h"
 #include "fuzz/SheetSupport.h"
 #include "platform/Locale.h"
 #include "platform/MemoryInfo.h"
@@ -370,6 +372,61 @@ TEST(LowMemoryLoad, HugeLineIsRefusedBeforeTheSheetIsTouched) {
         ::testing::ExitedWithCode(0), "")
         << names;
   }
+}
+
+// The TextPad's Open of a 20 MB text and its Paste of one, each at every margin and at 256 MB:
+// the text is there whole, or the TextPad tells it with its text and file name as they were;
+// never killed.
+TEST(LowMemoryTextPad, OpenAndPasteAreDoneOrToldNeverKilled) {
+  SKIP_UNLESS_LIMITS_BIND();
+  QTemporaryDir dir;
+  TVX_Txt::SetSettingsFileName(dir.filePath("dezavu.ini"));
+  TScopedUiServices scoped;
+  auto w = std::make_unique<TVX_Txt>();
+  TZVRichEdit* ed = w->TxtRichEdit;
+  constexpr int kLines = 200000;
+  const QString big = dir.filePath("big.txt");
+  QByteArray text;
+  for (int r = 0; r < kLines; ++r) text += "line " + QByteArray::number(r).rightJustified(8, '0') + QByteArray(86, 'x') + "\r\n";
+  ASSERT_TRUE(WriteBytes(big, text));
+  const QString pasted = QString::fromLatin1(text);
+  const auto whole = [&] { return ed->document()->blockCount() > kLines && ed->toPlainText().contains("line 00199999x"); };
+  struct C {
+    const char* name;
+    std::function<void()> prepare;
+    QAction* TVX_Txt::*action;
+    std::function<bool()> done;
+  };
+  const C cases[] = {
+      {"Open", [&] { scoped.ui.QueueText(big); }, &TVX_Txt::Open1, [&] { return w->FFileName == big && whole(); }},
+      {"Paste", [&] { QGuiApplication::clipboard()->setText(pasted); }, &TVX_Txt::Paste1, whole},
+  };
+  for (const C& c : cases)
+    for (const qint64 margin : {4 * kMB, 16 * kMB, 64 * kMB, 128 * kMB, 256 * kMB}) {
+      EXPECT_EXIT(
+          {
+            ed->SetLines({QStringLiteral("old")});
+            ed->SetModified(false);
+            const QString name = w->FFileName;
+            const QString before = ed->toPlainText();
+            scoped.ui.Clear();
+            c.prepare();
+            if (!LimitAddressSpace(margin)) EndChild(false, "no limit");
+            (w.get()->*c.action)->trigger();
+            LiftAddressSpaceLimit();
+            QString said;
+            for (const TUiRequest& r : scoped.ui.requests)
+              if (r.kind != TUiRequest::OpenFile) said += r.text;
+            if (said.isEmpty()) EndChild(c.done(), "nothing said, and the command was not done");
+            EndChild(said.contains(QStringLiteral("emory")) && ed->toPlainText() == before &&
+                         w->FFileName == name,
+                     said);
+          },
+          ::testing::ExitedWithCode(0), "")
+          << c.name << " with " << margin / kMB << " MB";
+    }
+  w.reset();
+  TVX_Txt::SetSettingsFileName(QString());
 }
 
 // A memory control group of its own under this process's group, for children to join: its
