@@ -622,7 +622,6 @@ void TSheetModel::DeleteRows(int FromRow, int ToRow) {
   const int top = FGrid.TopRow(), left = FGrid.LeftCol();
   const int n = ToRow - FromRow + 1;
   const int oldRows = RowCount();
-  const int oldFixed = FixedRows();
   CommitOpenEdit();
   const TSheetMark before = Mark();
   // The last undo stays until the rows are gone: a deletion short of memory keeps it.
@@ -636,27 +635,7 @@ void TSheetModel::DeleteRows(int FromRow, int ToRow) {
       FreeUndo();  // a capture short of memory is dropped, the deletion goes on
     }
   }
-  // The rows go to the end and are cut off there; the cut takes its memory before any cell is
-  // lost, and a cut that cannot have it puts the rows back.
-  const bool moved = ToRow < oldRows - 1;
-  if (moved) FGrid.MoveRowBlock(FromRow, n, oldRows - n);
-  // a deletion reaching into the locked panes shrinks them with the sheet
-  if (oldRows - n <= oldFixed) SetFixedRows(std::max(1, oldRows - n - 1));
-  try {
-    SetRowCount(oldRows - n);
-  } catch (const std::bad_alloc&) {
-    // Only a cut that was not made is taken back (one made but not shown yet is told as made).
-    if (RowCount() == oldRows) {
-      if (moved) FGrid.MoveRowBlock(oldRows - n, n, FromRow);
-      if (FixedRows() != oldFixed) FGrid.SetFixedRows(oldFixed);
-      FUndoItem = std::move(lastUndo);
-      FCells.SetChanges(before.Changes);
-      FGrid.SetTopRow(top);
-      FGrid.SetLeftCol(left);
-    }
-    throw;
-  }
-  lastUndo.reset();
+  CutLines(true, FromRow, n, lastUndo, before);
   // A one-case sheet keeps its row: the case is emptied instead.
   if (RowCount() > oldRows - n)
     for (int r = oldRows - n; r < RowCount(); ++r) ClearRowCells(r);
@@ -681,30 +660,12 @@ void TSheetModel::DeleteCols(int FromCol, int ToCol) {
   const int top = FGrid.TopRow(), left = FGrid.LeftCol();
   const int n = ToCol - FromCol + 1;
   const int oldCols = ColCount();
-  const int oldFixed = FixedCols();
   CommitOpenEdit();
   const TSheetMark before = Mark();
   // As with rows: the last undo, the cells and the formats stay until the cut has its memory.
   std::unique_ptr<TUndoItem> lastUndo = std::move(FUndoItem);
   SaveUndo(ukDeleteCols, TGridRect{FromCol, 0, ToCol, RowCount() - 1});
-  const bool moved = ToCol < oldCols - 1;
-  if (moved) FGrid.MoveColBlock(FromCol, n, oldCols - n);
-  if (oldCols - n <= oldFixed) SetFixedCols(std::max(1, oldCols - n - 1));
-  try {
-    SetColCount(oldCols - n);
-  } catch (const std::bad_alloc&) {
-    // Only a cut that was not made is taken back (one made but not shown yet is told as made).
-    if (ColCount() == oldCols) {
-      if (moved) FGrid.MoveColBlock(oldCols - n, n, FromCol);
-      if (FixedCols() != oldFixed) FGrid.SetFixedCols(oldFixed);
-      FUndoItem = std::move(lastUndo);
-      FCells.SetChanges(before.Changes);
-      FGrid.SetTopRow(top);
-      FGrid.SetLeftCol(left);
-    }
-    throw;
-  }
-  lastUndo.reset();
+  CutLines(false, FromCol, n, lastUndo, before);
   // A one-variable sheet keeps its column: the variable is emptied instead.
   if (ColCount() > oldCols - n)
     for (int c = oldCols - n; c < ColCount(); ++c) ClearColCells(c);
@@ -717,6 +678,37 @@ void TSheetModel::DeleteCols(int FromCol, int ToCol) {
   SetSelection(TGridRect{c, FixedRows(), c, FixedRows()});
   if (ColCount() != oldCols) DoSheetSizeChanged(oldCols, RowCount(), sctColsDeleted);
   if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+}
+
+void TSheetModel::CutLines(bool Rows, int From, int Count, std::unique_ptr<TUndoItem>& LastUndo,
+                           const TSheetMark& Before) {
+  const int old = Rows ? RowCount() : ColCount();
+  const int oldFixed = Rows ? FixedRows() : FixedCols();
+  const int top = FGrid.TopRow(), left = FGrid.LeftCol();
+  const auto move = [&](int A, int B) { Rows ? FGrid.MoveRowBlock(A, Count, B) : FGrid.MoveColBlock(A, Count, B); };
+  // The lines go to the end and are cut off there; the cut takes its memory before any cell is
+  // lost, and a cut that cannot have it puts the lines back.
+  const bool moved = From + Count < old;
+  if (moved) move(From, old - Count);
+  // a deletion reaching into the locked panes shrinks them with the sheet
+  if (old - Count <= oldFixed)
+    Rows ? SetFixedRows(std::max(1, old - Count - 1)) : SetFixedCols(std::max(1, old - Count - 1));
+  try {
+    Rows ? SetRowCount(old - Count) : SetColCount(old - Count);
+  } catch (const std::bad_alloc&) {
+    // Only a cut that was not made is taken back (one made but not shown yet is told as made).
+    if ((Rows ? RowCount() : ColCount()) == old) {
+      if (moved) move(old - Count, From);
+      if ((Rows ? FixedRows() : FixedCols()) != oldFixed)
+        Rows ? FGrid.SetFixedRows(oldFixed) : FGrid.SetFixedCols(oldFixed);
+      FUndoItem = std::move(LastUndo);
+      FCells.SetChanges(Before.Changes);
+      FGrid.SetTopRow(top);
+      FGrid.SetLeftCol(left);
+    }
+    throw;
+  }
+  LastUndo.reset();
 }
 
 void TSheetModel::ClearRowCells(int ARow) {
