@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <QStringList>
+#include <cstdlib>
 #include <functional>
 #include <new>
 
@@ -57,6 +59,14 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
     std::function<void()> prepare;  // before the cap
     std::function<void()> edit;
     std::function<bool()> done;
+  };
+  // A child ends with 0 for an edit done, kToldUnchanged for one that ran short and changed nothing.
+  constexpr int kToldUnchanged = 2;
+  int told = 0;
+  const auto doneOrTold = [&told](int Status) {
+    if (!WIFEXITED(Status)) return false;
+    told += WEXITSTATUS(Status) == kToldUnchanged;
+    return WEXITSTATUS(Status) == 0 || WEXITSTATUS(Status) == kToldUnchanged;
   };
   const C cases[] = {
       {"delete columns", [] {}, [&] { s.DeleteCols(1, 5); },
@@ -111,11 +121,14 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
             }
             LiftAddressSpaceLimit();
             if (!thrown) EndChild(c.done(), "done, but not as it should be");
-            EndChild(Sample(s) == before, "short of memory, but changed");
+            if (Sample(s) != before) EndChild(false, "short of memory, but changed");
+            std::_Exit(kToldUnchanged);
           },
-          ::testing::ExitedWithCode(0), "")
+          doneOrTold, "")
           << c.name << " with " << margin / kMB << " MB";
     }
+  // The caps bite: some edits ran short, so the way back was taken.
+  EXPECT_GT(told, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/TestEnv.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -229,6 +231,15 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
                 cell(20, kCases) == Saved(20, kCases);
        }},
   };
+  // A child ends with 0 for a command done (or told part way, where that may be), kToldUnchanged
+  // for one said not completed that left the sheet as it was.
+  constexpr int kToldUnchanged = 2;
+  int told = 0;
+  const auto doneOrTold = [&told](int Status) {
+    if (!WIFEXITED(Status)) return false;
+    told += WEXITSTATUS(Status) == kToldUnchanged;
+    return WEXITSTATUS(Status) == 0 || WEXITSTATUS(Status) == kToldUnchanged;
+  };
   for (const C& c : cases)
     for (const qint64 margin : kMargins) {
       EXPECT_EXIT(
@@ -250,7 +261,8 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
                 QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\rThe command was not completed.")
                     .arg(QLatin1String(c.name), name);
             const bool unchanged = Sample() == before;
-            if (said == notDone) EndChild(unchanged, "said not completed, but the sheet changed");
+            if (said == notDone && !unchanged) EndChild(false, "said not completed, but the sheet changed");
+            if (said == notDone) std::_Exit(kToldUnchanged);
             const bool toldByName =
                 said.startsWith(
                     QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".").arg(QLatin1String(c.name), name)) ||
@@ -258,9 +270,11 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
                     QStringLiteral("Cannot create file \"%1\". Not enough memory").arg(QDir::toNativeSeparators(name)));
             EndChild(toldByName && !c.structural, said);
           },
-          ::testing::ExitedWithCode(0), "")
+          doneOrTold, "")
           << c.name << " with " << margin / kMB << " MB";
     }
+  // The caps bite: some commands ran short and said so, with the sheet as it was.
+  EXPECT_GT(told, 0);
 }
 
 // A file whose cells fit but whose texts run the memory out while the new sheet is filled: the
