@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <new>
 
 #include "components/ZVRichEdit.h"
 #include "platform/Commands.h"
@@ -53,7 +54,12 @@ bool TTextEditorFrame::ReadDocumentFile(const QString& FileName, QString& Error)
   // A failed read leaves the text control in the mode it had.
   const bool oldPlain = m_docEdit->PlainText();
   m_docEdit->SetPlainText(!IsRichTextName(FileName));
-  if (m_docEdit->LoadFromFile(FileName, Error)) return true;
+  try {
+    if (m_docEdit->LoadFromFile(FileName, Error)) return true;
+  } catch (const std::bad_alloc&) {
+    m_docEdit->SetPlainText(oldPlain);  // and the command tells it
+    throw;
+  }
   m_docEdit->SetPlainText(oldPlain);
   return false;
 }
