@@ -704,11 +704,12 @@ TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool Has
                                         "free.")
                              .arg(MegabytesText(need), MegabytesText(room)));
   const QString first = Text.FirstLine();
-  return LoadSheet(Sheet, first, Text.LineCount(), HasHeader, 2 * first.size(),
-                   [&](qint64 Cells, bool Comma) { return SampledTextBytes(Text, Cells, Comma); }, Prepare,
-                   [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
+  return LoadSheet(
+      Sheet, first, Text.LineCount(), HasHeader, 2 * first.size(),
+      [&](qint64 Cells, bool Comma) { return SampledTextBytes(Text, Cells, Comma); }, Prepare,
+      [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
     return LoadBytes(Fresh, Text, first, Rect, Width, IsCommaLayout(Format));
-  });
+      });
 }
 
 // ---- the header lines ----

@@ -752,7 +752,8 @@ void TSheetModel::PasteInsertCols(int AtCol) {
   if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
 }
 
-void TSheetModel::FillInsertedLines(bool Rows, int At, int OldCount, const TSheetMark& Before, const std::function<void()>& Fill) {
+void TSheetModel::FillInsertedLines(bool Rows, int At, int OldCount, const TSheetMark& Before,
+                                    const std::function<void()>& Fill) {
   try {
     Fill();
   } catch (const std::bad_alloc&) {

@@ -28,7 +28,8 @@ namespace {
 enum { hcFile = 4112, hcEdit = 4114 };
 
 void Connect(QMainWindow* Window, QAction* A, const TCommandHandler& H, const TDocumentState& State) {
-  ConnectCommand(A, Window, [A, H] { H(A); }, {}, State);
+  ConnectCommand(
+      A, Window, [A, H] { H(A); }, {}, State);
 }
 }  // namespace
 
@@ -287,7 +288,8 @@ QToolButton* AddToolButton(QMainWindow* Window, QToolBar* Bar, const QString& Ca
   b->setFocusPolicy(Qt::NoFocus);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   Bar->addWidget(b);
-  ConnectCommand(b, Window, [b, Handler] { Handler(b); }, {}, State);
+  ConnectCommand(
+      b, Window, [b, Handler] { Handler(b); }, {}, State);
   return b;
 }
 

@@ -35,14 +35,13 @@
 #include "graphs/Vxsett.h"
 #include "platform/AppPaths.h"
 #include "platform/ColorPickerButton.h"
-#include "platform/ControlBar.h"
-#include "platform/SafeWrite.h"
-#include "platform/FormFont.h"
-#include "platform/ToolImages.h"
 #include "platform/Commands.h"
+#include "platform/ControlBar.h"
+#include "platform/FormFont.h"
+#include "platform/SafeWrite.h"
+#include "platform/ToolImages.h"
 #include "platform/UiServices.h"
 #include "platform/VersionInfo.h"
-
 
 namespace {
 // The case-count panel as designed; larger counts widen it.
@@ -819,7 +818,7 @@ void TVX_Main::CreateFormatToolBars() {
     QAction* s = PopupMenuSymbols->addAction(QString::number(n));
     s->setObjectName(QStringLiteral("S%1").arg(n));
     s->setData(n);
-    connect(s, &QAction::triggered, this, [this, s] { MenuSymbClick(s); });
+    connect(s, &QAction::triggered, this, [this, s] { RunCommand(s, [this](QObject* S) { MenuSymbClick(S); }); });
   }
   ToolButton(WSToolBarCodes, WSTButtonSymbCodes, "WSTButtonSymbCodes",
              QStringLiteral("Insert symbol code|Click to insert the chosen symbol code into selected cell(s)."),
@@ -1157,7 +1156,8 @@ void TVX_Main::BuildScriptsMenu() {
                                           QDir::Name | QDir::IgnoreCase);
   for (const QString& name : names) {
     auto* a = new QAction(name, this);
-    connect(a, &QAction::triggered, this, [this, a] { ExecuteCommandClick(a); });
+    connect(a, &QAction::triggered, this,
+            [this, a] { RunCommand(a, [this, a](QObject*) { ExecuteCommandClick(a); }); });
     Execute1->addAction(a);
   }
 }

@@ -99,10 +99,14 @@ void TVX_Txt::CreateComponents() {
   help->setShortcut(QKeySequence(Qt::Key_F1));
   connect(help, &QAction::triggered, this, [] { UiServices().HelpContext(hcTextPad); });
   addAction(help);
-  ConnectCommand(Font1, this, [this] { Font1Click(Font1); }, {}, DocumentState());
-  ConnectCommand(ReadOnly1, this, [this] { ReadOnly1Click(ReadOnly1); }, {}, DocumentState());
-  ConnectCommand(WordWrap1, this, [this] { WordWrap1Click(WordWrap1); }, {}, DocumentState());
-  ConnectCommand(HideToolbar1, this, [this] { HideToolbar1Click(HideToolbar1); }, {}, DocumentState());
+  ConnectCommand(
+      Font1, this, [this] { Font1Click(Font1); }, {}, DocumentState());
+  ConnectCommand(
+      ReadOnly1, this, [this] { ReadOnly1Click(ReadOnly1); }, {}, DocumentState());
+  ConnectCommand(
+      WordWrap1, this, [this] { WordWrap1Click(WordWrap1); }, {}, DocumentState());
+  ConnectCommand(
+      HideToolbar1, this, [this] { HideToolbar1Click(HideToolbar1); }, {}, DocumentState());
 
   TXTToolBarStandard = AddEditorToolBar(this, QStringLiteral("Standard"), QStringLiteral("TXTToolBarStandard"));
   setContextMenuPolicy(Qt::NoContextMenu);

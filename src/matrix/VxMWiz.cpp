@@ -41,9 +41,9 @@
 #include "matrix/SvdReport.h"
 #include "matrix/VXMWOptions.h"
 #include "matrix/vxMWErrMatrix.h"
-#include "platform/Commands.h"
 #include "platform/AppPaths.h"
 #include "platform/Colors.h"
+#include "platform/Commands.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/DialogParts.h"
 #include "platform/EditTextDelegate.h"
@@ -321,8 +321,7 @@ void TVX_MWiz::CreatePopupMenu() {
   AssemblageUndefined1 = MWPopupMenu->addAction(QStringLiteral("Assemblage Undefined"));
   connect(MWPopupMenu, &QMenu::aboutToShow, this, [this] { MWPopupMenuPopup(MWPopupMenu); });
   ConnectCommand(Delete1, this, [this] { MWSButtonDeleteClick(Delete1); });
-  for (QAction* a : {Include1, Exclude1, IncludeAll1})
-    ConnectCommand(a, this, [this, a] { PMModifySetClick(a); });
+  for (QAction* a : {Include1, Exclude1, IncludeAll1}) ConnectCommand(a, this, [this, a] { PMModifySetClick(a); });
   for (QAction* a : {AssemblageA1, AssemblageB1, AssemblageUndefined1})
     ConnectCommand(a, this, [this, a] { PMModifyAssemblageClick(a); });
 }

@@ -68,26 +68,27 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
     told += WEXITSTATUS(Status) == kToldUnchanged;
     return WEXITSTATUS(Status) == 0 || WEXITSTATUS(Status) == kToldUnchanged;
   };
-  const C cases[] = {
-      {"delete columns", [] {}, [&] { s.DeleteCols(1, 5); },
-       [&] {
-         return s.ColCount() == 16 && v(1, 1) == Filled(6, 1) && v(2, 2) == "a text" &&
-                v(15, kCases) == Filled(20, kCases) && s.GetColNumberFormat(1).Format == ffExponent;
-       }},
-      {"delete rows", [] {}, [&] { s.DeleteRows(2, kHalf); },
-       [&] {
-         return s.RowCount() == kCases - kHalf + 2 && v(1, 1) == Filled(1, 1) && v(1, 2) == Filled(1, kHalf + 1) &&
-                v(20, kCases - kHalf + 1) == Filled(20, kCases) && !s.IsRowHidden(2);
-       }},
-      {"insert columns", [] {}, [&] { s.InsertCols(5, 1, true); },
-       [&] {
-         return s.ColCount() == 26 && v(1, 1).isEmpty() && v(6, 1) == Filled(1, 1) && v(12, 2) == "a text" &&
-                s.GetColNumberFormat(11).Format == ffExponent;
-       }},
+  const C cases[] =
+      {
+          {"delete columns", [] {}, [&] { s.DeleteCols(1, 5); },
+           [&] {
+    return s.ColCount() == 16 && v(1, 1) == Filled(6, 1) && v(2, 2) == "a text" &&
+           v(15, kCases) == Filled(20, kCases) && s.GetColNumberFormat(1).Format == ffExponent;
+           }},
+          {"delete rows", [] {}, [&] { s.DeleteRows(2, kHalf); },
+           [&] {
+    return s.RowCount() == kCases - kHalf + 2 && v(1, 1) == Filled(1, 1) && v(1, 2) == Filled(1, kHalf + 1) &&
+           v(20, kCases - kHalf + 1) == Filled(20, kCases) && !s.IsRowHidden(2);
+           }},
+          {"insert columns", [] {}, [&] { s.InsertCols(5, 1, true); },
+           [&] {
+    return s.ColCount() == 26 && v(1, 1).isEmpty() && v(6, 1) == Filled(1, 1) && v(12, 2) == "a text" &&
+           s.GetColNumberFormat(11).Format == ffExponent;
+           }},
       {"insert rows", [] {}, [&] { s.InsertRows(kHalf, 1, true); },
        [&] {
-         return s.RowCount() == kCases + kHalf + 1 && v(1, 1).isEmpty() && v(1, kHalf + 1) == Filled(1, 1) &&
-                s.IsRowHidden(kHalf + 3) && v(20, kCases + kHalf) == Filled(20, kCases);
+    return s.RowCount() == kCases + kHalf + 1 && v(1, 1).isEmpty() && v(1, kHalf + 1) == Filled(1, 1) &&
+           s.IsRowHidden(kHalf + 3) && v(20, kCases + kHalf) == Filled(20, kCases);
        }},
       {"add columns", [] {}, [&] { s.AddCols(5); },
        [&] { return s.ColCount() == 26 && v(21, 1).isEmpty() && v(20, kCases) == Filled(20, kCases); }},
@@ -95,15 +96,15 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
        [&] { return s.RowCount() == kCases + kHalf + 1 && v(1, kCases + 1).isEmpty(); }},
       {"undo of deleted columns", [&] { s.DeleteCols(1, 5); }, [&] { s.Undo(); },
        [&] {
-         return s.ColCount() == 21 && v(1, 1) == Filled(1, 1) && v(7, 2) == "a text" &&
-                v(20, kCases) == Filled(20, kCases) && s.GetColNumberFormat(6).Format == ffExponent;
+    return s.ColCount() == 21 && v(1, 1) == Filled(1, 1) && v(7, 2) == "a text" &&
+           v(20, kCases) == Filled(20, kCases) && s.GetColNumberFormat(6).Format == ffExponent;
        }},
       {"undo of deleted rows", [&] { s.DeleteRows(2, kHalf); }, [&] { s.Undo(); },
        [&] {
-         return s.RowCount() == kCases + 1 && v(1, 2) == Filled(1, 2) && s.IsRowHidden(3) &&
-                v(20, kHalf) == Filled(20, kHalf) && v(20, kCases) == Filled(20, kCases);
+    return s.RowCount() == kCases + 1 && v(1, 2) == Filled(1, 2) && s.IsRowHidden(3) &&
+           v(20, kHalf) == Filled(20, kHalf) && v(20, kCases) == Filled(20, kCases);
        }},
-  };
+      };
   for (const C& c : cases)
     for (const qint64 margin : {4 * kMB, 16 * kMB, 32 * kMB, 64 * kMB, 128 * kMB}) {
       EXPECT_EXIT(

@@ -93,8 +93,8 @@ class LowMemory : public ::testing::Test {
   // undo it holds and whether it counts as saved.
   QStringList Sample() {
     TSheetModel& m = g()->Model();
-    QStringList s{QString::number(g()->ColCount()), QString::number(g()->RowCount()),
-                  QString::number(m.GetUndoKind()), QString::number(m.Saved)};
+    QStringList s{QString::number(g()->ColCount()), QString::number(g()->RowCount()), QString::number(m.GetUndoKind()),
+                  QString::number(m.Saved)};
     for (const int r : {0, 1, 2, g()->RowCount() / 2, g()->RowCount() - 1})
       for (const int c : {1, 5, 6, 7, 20, g()->ColCount() - 1}) s << m.GetValueText(c, r) << m.Cells(c, r);
     for (const int c : {1, 6, g()->ColCount() - 1}) {
@@ -155,82 +155,83 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
     const char* name;
     std::function<void()> prepare;  // before the cap
     QAction* TVX_Main::*action;
-    bool structural;            // told only with the sheet as it was
+    bool structural;             // told only with the sheet as it was
     std::function<bool()> done;  // the command's result, when nothing was said
   };
-  const C cases[] = {
-      {"Save", [&] { m.PutNumber(1, 1, 0.5); }, &TVX_Main::Save1, false,
-       [&] { return AfterFirstLine(ReadBytes(file)) == newBytes && g()->Saved; }},
-      {"Save",
-       [&] {
-         m.PutNumber(1, 1, 0.5);
-         w->FFileName = tsv;
-       },
-       &TVX_Main::Save1, false, [&] { return ReadBytes(tsv) == newTsv && g()->Saved; }},
-      {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1, false,
-       [&] { return QGuiApplication::clipboard()->text().size() > 20 * kCases; }},
-      {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1, false,
-       [&] { return cell(2, 1).isEmpty() && cell(20, kCases).isEmpty() && cell(1, 1) == Saved(1, 1); }},
-      {"Paste",
-       [&] {
-         QGuiApplication::clipboard()->setText(pasted);
-         g()->SetSelection(TGridRect{2, 1, 2, 1});
-       },
-       &TVX_Main::PasteBlock1, false, [&] { return cell(2, kCases) == "1" && cell(20, 1) == "19"; }},
-      {"Undo",
-       [&] {
-         g()->SetSelection(block);
-         w->Clear1Click(w->Clear1);
-       },
-       &TVX_Main::Undo1, false, [&] { return cell(2, 1) == Saved(2, 1) && cell(20, kCases) == Saved(20, kCases); }},
+  const C cases[] =
+      {
+          {"Save", [&] { m.PutNumber(1, 1, 0.5); }, &TVX_Main::Save1, false,
+           [&] { return AfterFirstLine(ReadBytes(file)) == newBytes && g()->Saved; }},
+          {"Save",
+           [&] {
+    m.PutNumber(1, 1, 0.5);
+    w->FFileName = tsv;
+           },
+           &TVX_Main::Save1, false, [&] { return ReadBytes(tsv) == newTsv && g()->Saved; }},
+          {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1, false,
+           [&] { return QGuiApplication::clipboard()->text().size() > 20 * kCases; }},
+          {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1, false,
+           [&] { return cell(2, 1).isEmpty() && cell(20, kCases).isEmpty() && cell(1, 1) == Saved(1, 1); }},
+          {"Paste",
+           [&] {
+    QGuiApplication::clipboard()->setText(pasted);
+    g()->SetSelection(TGridRect{2, 1, 2, 1});
+           },
+           &TVX_Main::PasteBlock1, false, [&] { return cell(2, kCases) == "1" && cell(20, 1) == "19"; }},
+          {"Undo",
+           [&] {
+    g()->SetSelection(block);
+    w->Clear1Click(w->Clear1);
+           },
+           &TVX_Main::Undo1, false, [&] { return cell(2, 1) == Saved(2, 1) && cell(20, kCases) == Saved(20, kCases); }},
       {"Delete Columns", [&] { g()->SetSelection(firstColumns); }, &TVX_Main::DeleteColumns1, true,
        [&] {
-         return g()->ColCount() == 16 && cell(1, 1) == Saved(6, 1) && cell(15, kCases) == Saved(20, kCases) &&
-                m.GetColNumberFormat(1).Format == ffExponent;
+    return g()->ColCount() == 16 && cell(1, 1) == Saved(6, 1) && cell(15, kCases) == Saved(20, kCases) &&
+           m.GetColNumberFormat(1).Format == ffExponent;
        }},
       {"Delete Rows", [&] { g()->SetSelection(firstHalf); }, &TVX_Main::DeleteRows1, true,
        [&] {
-         return g()->RowCount() == kCases - kHalf + 1 && cell(1, 1) == Saved(1, kHalf + 1) &&
-                cell(20, kCases - kHalf) == Saved(20, kCases);
+    return g()->RowCount() == kCases - kHalf + 1 && cell(1, 1) == Saved(1, kHalf + 1) &&
+           cell(20, kCases - kHalf) == Saved(20, kCases);
        }},
       {"Insert Columns", [&] { g()->SetSelection(firstColumns); }, &TVX_Main::InsertColumns1, true,
        [&] {
-         return g()->ColCount() == 26 && cell(1, 1).isEmpty() && cell(6, 1) == Saved(1, 1) &&
-                cell(25, kCases) == Saved(20, kCases) && m.GetColNumberFormat(11).Format == ffExponent;
+    return g()->ColCount() == 26 && cell(1, 1).isEmpty() && cell(6, 1) == Saved(1, 1) &&
+           cell(25, kCases) == Saved(20, kCases) && m.GetColNumberFormat(11).Format == ffExponent;
        }},
       {"Insert Rows", [&] { g()->SetSelection(firstHalf); }, &TVX_Main::InsertRows1, true,
        [&] {
-         return g()->RowCount() == kCases + kHalf + 1 && cell(1, 1).isEmpty() && cell(1, kHalf + 1) == Saved(1, 1) &&
-                cell(20, kCases + kHalf) == Saved(20, kCases);
+    return g()->RowCount() == kCases + kHalf + 1 && cell(1, 1).isEmpty() && cell(1, kHalf + 1) == Saved(1, 1) &&
+           cell(20, kCases + kHalf) == Saved(20, kCases);
        }},
       {"Add Columns", [&] { g()->SetSelection(firstColumns); }, &TVX_Main::AddColumns1, true,
        [&] { return g()->ColCount() == 26 && cell(21, 1).isEmpty() && cell(20, kCases) == Saved(20, kCases); }},
       {"Add Rows", [&] { g()->SetSelection(firstHalf); }, &TVX_Main::AddRows1, true,
        [&] {
-         return g()->RowCount() == kCases + kHalf + 1 && cell(1, kCases + 1).isEmpty() &&
-                cell(20, kCases) == Saved(20, kCases);
+    return g()->RowCount() == kCases + kHalf + 1 && cell(1, kCases + 1).isEmpty() &&
+           cell(20, kCases) == Saved(20, kCases);
        }},
       {"Undo",
        [&] {
-         g()->SetSelection(firstColumns);
-         w->DeleteColumns1Click(w->DeleteColumns1);
+    g()->SetSelection(firstColumns);
+    w->DeleteColumns1Click(w->DeleteColumns1);
        },
        &TVX_Main::Undo1, true,
        [&] {
-         return g()->ColCount() == 21 && cell(1, 1) == Saved(1, 1) && cell(5, kCases) == Saved(5, kCases) &&
-                cell(20, kCases) == Saved(20, kCases) && m.GetColNumberFormat(6).Format == ffExponent;
-       }},
+    return g()->ColCount() == 21 && cell(1, 1) == Saved(1, 1) && cell(5, kCases) == Saved(5, kCases) &&
+           cell(20, kCases) == Saved(20, kCases) && m.GetColNumberFormat(6).Format == ffExponent;
+      }},
       {"Undo",
        [&] {
-         g()->SetSelection(firstHalf);
-         w->DeleteRows1Click(w->DeleteRows1);
+    g()->SetSelection(firstHalf);
+    w->DeleteRows1Click(w->DeleteRows1);
        },
        &TVX_Main::Undo1, true,
        [&] {
-         return g()->RowCount() == kCases + 1 && cell(1, 1) == Saved(1, 1) && cell(20, kHalf) == Saved(20, kHalf) &&
-                cell(20, kCases) == Saved(20, kCases);
-       }},
-  };
+    return g()->RowCount() == kCases + 1 && cell(1, 1) == Saved(1, 1) && cell(20, kHalf) == Saved(20, kHalf) &&
+           cell(20, kCases) == Saved(20, kCases);
+      }},
+      };
   // A child ends with 0 for a command done (or told part way, where that may be), kToldUnchanged
   // for one said not completed that left the sheet as it was.
   constexpr int kToldUnchanged = 2;
@@ -258,14 +259,15 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
             if (tsvOnDisk != oldTsv && tsvOnDisk != newTsv) EndChild(false, "the text file is broken");
             if (said.isEmpty()) EndChild(c.done(), "nothing said, and the command was not done");
             const QString notDone =
-                QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\rThe command was not completed.")
+                QStringLiteral(
+                    "Not enough memory for \"%1\" on the DataSheet \"%2\".\n\rThe command was not completed.")
                     .arg(QLatin1String(c.name), name);
             const bool unchanged = Sample() == before;
             if (said == notDone && !unchanged) EndChild(false, "said not completed, but the sheet changed");
             if (said == notDone) std::_Exit(kToldUnchanged);
             const bool toldByName =
-                said.startsWith(
-                    QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".").arg(QLatin1String(c.name), name)) ||
+                said.startsWith(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".")
+                                    .arg(QLatin1String(c.name), name)) ||
                 said.startsWith(
                     QStringLiteral("Cannot create file \"%1\". Not enough memory").arg(QDir::toNativeSeparators(name)));
             EndChild(toldByName && !c.structural, said);
@@ -401,10 +403,13 @@ TEST(LowMemoryTextPad, OpenAndPasteAreDoneOrToldNeverKilled) {
   constexpr int kLines = 200000;
   const QString big = dir.filePath("big.txt");
   QByteArray text;
-  for (int r = 0; r < kLines; ++r) text += "line " + QByteArray::number(r).rightJustified(8, '0') + QByteArray(86, 'x') + "\r\n";
+  for (int r = 0; r < kLines; ++r)
+    text += "line " + QByteArray::number(r).rightJustified(8, '0') + QByteArray(86, 'x') + "\r\n";
   ASSERT_TRUE(WriteBytes(big, text));
   const QString pasted = QString::fromLatin1(text);
-  const auto whole = [&] { return ed->document()->blockCount() > kLines && ed->toPlainText().contains("line 00199999x"); };
+  const auto whole = [&] {
+    return ed->document()->blockCount() > kLines && ed->toPlainText().contains("line 00199999x");
+  };
   struct C {
     const char* name;
     std::function<void()> prepare;
@@ -432,8 +437,7 @@ TEST(LowMemoryTextPad, OpenAndPasteAreDoneOrToldNeverKilled) {
             for (const TUiRequest& r : scoped.ui.requests)
               if (r.kind != TUiRequest::OpenFile) said += r.text;
             if (said.isEmpty()) EndChild(c.done(), "nothing said, and the command was not done");
-            EndChild(said.contains(QStringLiteral("emory")) && ed->toPlainText() == before &&
-                         w->FFileName == name,
+            EndChild(said.contains(QStringLiteral("emory")) && ed->toPlainText() == before && w->FFileName == name,
                      said);
           },
           ::testing::ExitedWithCode(0), "")
@@ -453,16 +457,15 @@ struct TTestGroup {
     QFile self(QStringLiteral("/proc/self/cgroup"));
     if (!self.open(QIODevice::ReadOnly)) return;
     const QByteArray key = "DEZAVU_TEST_MEMORY_GROUP";
-    const QString name = qEnvironmentVariableIsSet(key.constData())
-                             ? qEnvironmentVariable(key.constData())
-                             : QStringLiteral("dezavu-test-%1").arg(getpid());
+    const QString name = qEnvironmentVariableIsSet(key.constData()) ? qEnvironmentVariable(key.constData())
+                                                                    : QStringLiteral("dezavu-test-%1").arg(getpid());
     for (const QByteArray& line : self.readAll().split('\n')) {
       const QList<QByteArray> f = line.split(':');
       if (f.size() < 3) continue;
       const bool v2 = f[0] == "0" && f[1].isEmpty();
       if (!v2 && !f[1].split(',').contains("memory")) continue;
-      const QString parent =
-          (v2 ? QStringLiteral("/sys/fs/cgroup") : QStringLiteral("/sys/fs/cgroup/memory")) + QString::fromLocal8Bit(f[2]);
+      const QString parent = (v2 ? QStringLiteral("/sys/fs/cgroup") : QStringLiteral("/sys/fs/cgroup/memory")) +
+                             QString::fromLocal8Bit(f[2]);
       const QString dir = parent + QLatin1Char('/') + name;
       if (!QDir().exists(dir) && !QDir().mkdir(dir)) continue;
       if (!QFile::exists(dir + (v2 ? "/memory.max" : "/memory.limit_in_bytes"))) {

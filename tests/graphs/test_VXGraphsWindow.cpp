@@ -493,18 +493,19 @@ TEST_F(GraphsTest, CommandsShortOfMemoryAreDoneOrToldNeverKilled) {
     QAction* TVX_Graphs::*action;
     std::function<bool()> done;
   };
-  const C cases[] = {
-      {"Copy", &TVX_Graphs::Copy1,
-       [] {
-         const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-         return m && m->hasImage();
-       }},
-      {"Export", &TVX_Graphs::Export1,
-       [&] {
-         QFile f(bmp);
-         return f.open(QIODevice::ReadOnly) && f.read(2) == "BM" && !QImage(bmp).isNull();
-       }},
-  };
+  const C cases[] =
+      {
+          {"Copy", &TVX_Graphs::Copy1,
+           [] {
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    return m && m->hasImage();
+           }},
+          {"Export", &TVX_Graphs::Export1,
+           [&] {
+    QFile f(bmp);
+    return f.open(QIODevice::ReadOnly) && f.read(2) == "BM" && !QImage(bmp).isNull();
+           }},
+          };
   constexpr qint64 kMB = 1024 * 1024;
   for (const C& c : cases)
     for (const qint64 margin : {4 * kMB, 16 * kMB, 64 * kMB, 128 * kMB}) {
