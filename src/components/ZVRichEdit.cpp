@@ -207,9 +207,10 @@ QList<int> TZVRichEdit::ParagraphTabs(int Block) const {
 }
 
 bool TZVRichEdit::RoomForText(qint64 Chars, qint64 Paragraphs, QString* Error) {
-  // The characters a few times over (the text handed in, the document's own, its layout's), a
-  // block with its layout for each paragraph, and room for the window to go on.
-  const qint64 need = 6 * Chars + 512 * Paragraphs + (qint64(32) << 20);
+  // The characters (two bytes each) a few times over: the text handed in, the copy a paste or load
+  // makes of it, the document's own and its layout's; a block with its layout for each paragraph;
+  // and room for the window to go on.
+  const qint64 need = 12 * Chars + 1024 * Paragraphs + (qint64(32) << 20);
   const qint64 room = AvailableMemoryBytes();
   if (need <= room) return true;
   if (Error)

@@ -122,7 +122,8 @@ class LowMemory : public ::testing::Test {
 // command changes the sheet's structure, said not completed with the sheet's cells, formats and
 // undo as they were. A save leaves the file on disk with its old or its new contents, whole. (The
 // checks run in the child, the cap lifted: the child runs the test from its start in a folder of
-// its own.)
+// its own. Every insertion, addition and deletion of lines and their undo is tried on the sheet
+// model alone too, at more margins.)
 TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
   SKIP_UNLESS_LIMITS_BIND();
   constexpr int kCases = 100000;
@@ -199,18 +200,6 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
     return g()->ColCount() == 26 && cell(1, 1).isEmpty() && cell(6, 1) == Saved(1, 1) &&
            cell(25, kCases) == Saved(20, kCases) && m.GetColNumberFormat(11).Format == ffExponent;
        }},
-      {"Insert Rows", [&] { g()->SetSelection(firstHalf); }, &TVX_Main::InsertRows1, true,
-       [&] {
-    return g()->RowCount() == kCases + kHalf + 1 && cell(1, 1).isEmpty() && cell(1, kHalf + 1) == Saved(1, 1) &&
-           cell(20, kCases + kHalf) == Saved(20, kCases);
-       }},
-      {"Add Columns", [&] { g()->SetSelection(firstColumns); }, &TVX_Main::AddColumns1, true,
-       [&] { return g()->ColCount() == 26 && cell(21, 1).isEmpty() && cell(20, kCases) == Saved(20, kCases); }},
-      {"Add Rows", [&] { g()->SetSelection(firstHalf); }, &TVX_Main::AddRows1, true,
-       [&] {
-    return g()->RowCount() == kCases + kHalf + 1 && cell(1, kCases + 1).isEmpty() &&
-           cell(20, kCases) == Saved(20, kCases);
-       }},
       {"Undo",
        [&] {
     g()->SetSelection(firstColumns);
@@ -220,16 +209,6 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
        [&] {
     return g()->ColCount() == 21 && cell(1, 1) == Saved(1, 1) && cell(5, kCases) == Saved(5, kCases) &&
            cell(20, kCases) == Saved(20, kCases) && m.GetColNumberFormat(6).Format == ffExponent;
-      }},
-      {"Undo",
-       [&] {
-    g()->SetSelection(firstHalf);
-    w->DeleteRows1Click(w->DeleteRows1);
-       },
-       &TVX_Main::Undo1, true,
-       [&] {
-    return g()->RowCount() == kCases + 1 && cell(1, 1) == Saved(1, 1) && cell(20, kHalf) == Saved(20, kHalf) &&
-           cell(20, kCases) == Saved(20, kCases);
       }},
       };
   // A child ends with 0 for a command done (or told part way, where that may be), kToldUnchanged
