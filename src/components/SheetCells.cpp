@@ -106,19 +106,18 @@ void TSheetCells::DropTexts(TSheetCell* Cells, size_t From, size_t To) {
 
 // ---- grid view ----
 
-void TSheetCells::Relayout(int Cols, int Rows) {
+void TSheetCells::Relayout(int Cols, int Rows, TCellBlock& Cells) {
   const size_t oldWidth = Width();
   const size_t width = Cols > 0 ? size_t(Cols - 1) : 0;
   const int kept = std::min(Rows, RowCount());
-  TCellBlock cells(size_t(Rows) * width);
   const size_t n = std::min(width, oldWidth);
   for (int r = 0; r < kept; ++r) {
     const TSheetCell* from = m_cells.data() + size_t(m_rows[r].Place) * oldWidth;
-    std::copy(from, from + n, cells.data() + size_t(r) * width);
+    std::copy(from, from + n, Cells.data() + size_t(r) * width);
   }
   m_rows.resize(Rows);
   for (int r = 0; r < Rows; ++r) m_rows[r].Place = static_cast<uint32_t>(r);
-  m_cells.swap(cells);
+  m_cells.swap(Cells);
   m_freePlaces.clear();
 }
 
@@ -127,17 +126,45 @@ void TSheetCells::Resize(int Cols, int Rows) {
   Rows = std::max(Rows, 0);
   const size_t oldWidth = Width();
   const size_t width = Cols > 0 ? size_t(Cols - 1) : 0;
-  for (int r = Rows; r < RowCount(); ++r) {
+  const int oldRows = RowCount();
+  const size_t freeAfter = m_freePlaces.size() + size_t(std::max(oldRows - Rows, 0));
+  // A new width, or more places unused than used: the block is made anew, exactly as large.
+  const bool relayout = width != oldWidth || freeAfter > size_t(Rows);
+  // Everything the change needs is taken before a cell moves, so that running short of memory
+  // leaves the store as it was.
+  size_t dropped = 0;  // texts freed below: each gives its slot back to the free list
+  for (int r = Rows; r < oldRows; ++r) {
+    dropped += m_rows[r].HeaderSlot ? 1 : 0;
+    const TSheetCell* cells = RowCells(r);
+    for (size_t c = 0; c < oldWidth; ++c) dropped += cells[c].TextSlot ? 1 : 0;
+  }
+  if (width < oldWidth)
+    for (int r = 0; r < std::min(Rows, oldRows); ++r) {
+      const TSheetCell* cells = RowCells(r);
+      for (size_t c = width; c < oldWidth; ++c) dropped += cells[c].TextSlot ? 1 : 0;
+    }
+  m_freeSlots.reserve(m_freeSlots.size() + dropped);
+  m_rows.reserve(size_t(Rows));
+  m_names.reserve(size_t(Cols));
+  m_attrs.reserve(size_t(Cols));
+  // Rows added that no free place takes.
+  const size_t grown =
+      Rows > oldRows ? size_t(Rows - oldRows) - std::min(m_freePlaces.size(), size_t(Rows - oldRows)) : 0;
+  TCellBlock block;
+  if (relayout)
+    TCellBlock(size_t(Rows) * width).swap(block);
+  else if (Rows < oldRows)
+    m_freePlaces.reserve(freeAfter);
+  else if (grown > 0 && width > 0)
+    m_cells.Grow(m_cells.size() + grown * width);  // the last taking: a growth that fails keeps the block
+  for (int r = Rows; r < oldRows; ++r) {
     DropTexts(RowCells(r), 0, oldWidth);
     DropPoolText(m_rows[r].HeaderSlot);
   }
   if (width < oldWidth)
-    for (int r = 0; r < std::min(Rows, RowCount()); ++r) DropTexts(RowCells(r), width, oldWidth);
-  const int oldRows = RowCount();
-  const size_t freeAfter = m_freePlaces.size() + size_t(std::max(oldRows - Rows, 0));
-  if (width != oldWidth || freeAfter > size_t(Rows)) {
-    // A new width, or more places unused than used: the block is made anew, exactly as large.
-    Relayout(Cols, Rows);
+    for (int r = 0; r < std::min(Rows, oldRows); ++r) DropTexts(RowCells(r), width, oldWidth);
+  if (relayout) {
+    Relayout(Cols, Rows, block);
   } else if (Rows < oldRows) {
     for (int r = Rows; r < oldRows; ++r) {
       TSheetCell* cells = RowCells(r);
@@ -146,10 +173,8 @@ void TSheetCells::Resize(int Cols, int Rows) {
     }
     m_rows.resize(Rows);
   } else if (Rows > oldRows) {
-    const size_t fresh = size_t(Rows - oldRows) - std::min(m_freePlaces.size(), size_t(Rows - oldRows));
-    size_t next = m_cells.size() / std::max<size_t>(width, 1);
+    size_t next = (m_cells.size() - grown * width) / std::max<size_t>(width, 1);
     if (width == 0) next = oldRows + m_freePlaces.size();
-    if (fresh > 0 && width > 0) m_cells.Grow(m_cells.size() + fresh * width);
     m_rows.resize(Rows);
     for (int r = oldRows; r < Rows; ++r) {
       if (!m_freePlaces.empty()) {
@@ -163,6 +188,7 @@ void TSheetCells::Resize(int Cols, int Rows) {
   m_names.resize(Cols);
   m_attrs.resize(Cols);
   SetCounts(Cols, Rows);
+  ++m_changes;
 }
 
 QString TSheetCells::Text(int ACol, int ARow) const {
@@ -174,6 +200,7 @@ QString TSheetCells::Text(int ACol, int ARow) const {
 }
 
 void TSheetCells::SetText(int ACol, int ARow, const QString& Value) {
+  ++m_changes;
   if (ACol == 0)
     PutPoolText(m_rows[ARow].HeaderSlot, Value);
   else if (ARow == 0)
@@ -188,6 +215,7 @@ TPersistent* TSheetCells::Object(int ACol, int ARow) const {
 
 void TSheetCells::SetObject(int ACol, int ARow, TPersistent* Value) {
   if (ARow != 0 || ACol < 1) return;
+  ++m_changes;
   if (!Value)
     m_attrs[ACol].reset();
   else if (const auto* attrs = dynamic_cast<const TColCell*>(Value))
@@ -196,11 +224,13 @@ void TSheetCells::SetObject(int ACol, int ARow, TPersistent* Value) {
 
 bool TSheetCells::MoveRows(int From, int Count, int To) {
   if (From < 1 || To < 1) return false;
+  ++m_changes;
   return GridLines::MoveBlock(m_rows, From, Count, To);
 }
 
 bool TSheetCells::MoveCols(int From, int Count, int To) {
   if (From < 1 || To < 1 || !GridLines::MoveBlock(m_names, From, Count, To)) return false;
+  ++m_changes;
   GridLines::MoveBlock(m_attrs, From, Count, To);
   const size_t width = Width();
   for (int r = 1; r < RowCount(); ++r) {
@@ -215,6 +245,7 @@ bool TSheetCells::MoveCols(int From, int Count, int To) {
 bool TSheetCells::PermuteRows(int From, const std::vector<int>& Order) {
   static_assert(std::is_trivially_copyable_v<TRow>);
   if (From < 1 || !GridLines::IsPermutation(From, Order, RowCount())) return false;
+  ++m_changes;
   const size_t n = Order.size();
   TScratchRoom<TRow> room(n);
   TRow* const moved = room.data();
@@ -234,6 +265,7 @@ std::vector<std::pair<int, QString>> TSheetCells::CaseHeaders(int From, int To) 
 
 bool TSheetCells::PermuteCols(int From, const std::vector<int>& Order) {
   if (From < 1 || !GridLines::Permute(m_names, From, Order)) return false;
+  ++m_changes;
   GridLines::Permute(m_attrs, From, Order);
   std::vector<TSheetCell> moved(Order.size());
   for (int r = 1; r < RowCount(); ++r) {
@@ -294,6 +326,7 @@ bool TSheetCells::StoreValue(int ACol, int ARow, TCellKind AKind, double AValue)
     default:
       return false;
   }
+  ++m_changes;
   // A stored value shows under its column's formats, which exist from then on.
   if (!m_attrs[ACol]) ColCell(ACol);
   TSheetCell& cell = CellAt(ACol, ARow);
@@ -315,14 +348,16 @@ bool TSheetCells::PutFreshNumber(int ACol, int ARow, double AValue) {
 void TSheetCells::StoreText(int ACol, int ARow, const QString& AText) {
   if (!IsDataCell(ACol, ARow)) return;
   TSheetCell& cell = CellAt(ACol, ARow);
+  ++m_changes;
+  PutText(cell, AText);  // first: a text short of memory leaves the cell as it was
   cell.Kind = ckText;
   cell.Value = 0;
-  PutText(cell, AText);
 }
 
 void TSheetCells::ClearCell(int ACol, int ARow) { StoreText(ACol, ARow, QString()); }
 
 void TSheetCells::SwapCells(TSheetCells& Other) noexcept {
+  ++m_changes;
   m_rows.swap(Other.m_rows);
   m_cells.swap(Other.m_cells);
   m_freePlaces.swap(Other.m_freePlaces);
@@ -336,6 +371,7 @@ void TSheetCells::SwapCells(TSheetCells& Other) noexcept {
 }
 
 void TSheetCells::Clear() {
+  ++m_changes;
   for (TRow& row : m_rows) row.HeaderSlot = 0;
   m_cells.Clear();
   for (QString& name : m_names) name.clear();

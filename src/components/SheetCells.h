@@ -136,6 +136,13 @@ class TSheetCells final : public TGridCells {
   // its default formats.
   void SwapCells(TSheetCells& Other) noexcept;
 
+  // A count of the changes made to the cells, names, case headers, attributes and size (not by
+  // PutFreshNumber): equal counts, no change in between. A change undone whole may set it back.
+  quint64 Changes() const { return m_changes; }
+  void SetChanges(quint64 Count) { m_changes = Count; }
+  // A change made through the attributes ColCell gives.
+  void NoteChange() { ++m_changes; }
+
   // ---- columns ----
 
   // The column's attributes, created from the default formats when missing; null for column 0
@@ -159,8 +166,9 @@ class TSheetCells final : public TGridCells {
   const TSheetCell* RowCells(int ARow) const { return m_cells.data() + size_t(m_rows[ARow].Place) * Width(); }
   TSheetCell& CellAt(int ACol, int ARow) { return RowCells(ARow)[ACol - 1]; }
   const TSheetCell& CellAt(int ACol, int ARow) const { return RowCells(ARow)[ACol - 1]; }
-  // Lays the rows out anew in row order with Width cells each, no place left unused.
-  void Relayout(int Cols, int Rows);
+  // Lays the rows out anew in row order with Width cells each, no place left unused, in Cells
+  // (Rows x the new width, empty), which the old block is traded for.
+  void Relayout(int Cols, int Rows, TCellBlock& Cells);
   const QString& PoolText(uint32_t Slot) const;
   // Stores AText in Slot's pool text (an empty one frees the slot).
   void PutPoolText(uint32_t& Slot, const QString& AText);
@@ -178,4 +186,5 @@ class TSheetCells final : public TGridCells {
   std::vector<QString> m_texts;                       // the text pool: text cells and case headers
   std::vector<uint32_t> m_freeSlots;                  // pool slots (+ 1) no cell uses
   TColCell m_defaults;
+  quint64 m_changes = 0;
 };

@@ -62,12 +62,22 @@ void ScanSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
 // the memory the system can give holds.
 qint64 ReadLineLimit() { return std::min(MaxLineBytes, AvailableMemoryBytes() / 2); }
 
-[[noreturn]] void LineTooLong(qint64 Limit) {
+// Bytes as whole megabytes, rounded up (Up) or down, so that a need just above what is free never
+// reads as the same number.
+QString WholeMegabytes(qint64 Bytes, bool Up) {
+  constexpr qint64 kMB = qint64(1) << 20;
+  const qint64 mb = Up ? (std::max<qint64>(Bytes, 0) + kMB - 1) / kMB : std::max<qint64>(Bytes, 0) / kMB;
+  return QString::number(mb) + QStringLiteral(" MB");
+}
+
+// A line found Found bytes long so far (more than Limit) is refused: for a cell, or for the memory
+// its text (two bytes a character) needs against what is free now.
+[[noreturn]] void LineTooLong(qint64 Limit, qint64 Found) {
   if (Limit >= MaxLineBytes)
     throw ESheetTooLarge(QStringLiteral("File is too large: a line of it is longer than a cell can hold."));
-  throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs more than %1, and %1 "
+  throw ESheetTooLarge(QStringLiteral("Not enough memory to read the file: its text needs more than %1, and %2 "
                                       "are free.")
-                           .arg(MegabytesText(2 * Limit)));
+                           .arg(WholeMegabytes(2 * Found, true), WholeMegabytes(AvailableMemoryBytes(), false)));
 }
 
 // Every line of the source's [From, To) (To a line start or the end), found Block bytes at a time
@@ -105,7 +115,7 @@ void FindSourceLines(const TByteSource& Source, qint64 From, qint64 To, qsizetyp
     while (i < n) {
       if (off + i == start) keep = own = b[i] == ';';
       const qint64 j = breaks.Next(b + i) - b;
-      if (off + j - start > Limit) LineTooLong(Limit);
+      if (off + j - start > Limit) LineTooLong(Limit, off + j - start);
       if (keep) header.append(b + i, qsizetype(j - i));
       if (j == n) {  // the line goes on in the next block
         decide(false);
@@ -133,7 +143,7 @@ qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Bu
   const qint64 size = Source.Size();
   if (At <= 0) return 0;
   for (qint64 p = At - 1; p < size;) {
-    if (p - At > Limit) LineTooLong(Limit);
+    if (p - At > Limit) LineTooLong(Limit, p - At);
     const qint64 n = Source.ReadAt(p, Buffer.data(), qint64(Buffer.size()));
     if (n <= 0) throw EReadFailed::Changed();
     const char* const b = Buffer.data();
@@ -187,7 +197,7 @@ bool ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizety
         }
         spans = true;
       }
-      if (rec.size() >= Limit) LineTooLong(Limit);
+      if (rec.size() >= Limit) LineTooLong(Limit, rec.size() + 1);
       rec.append(c);
       if (!own) quotes.Feed(static_cast<unsigned char>(c));
     }
@@ -558,12 +568,14 @@ using TLayoutFill = std::function<TPasteResult(TSheetModel& Fresh, TFileFormat F
                                                int Width)>;
 
 // The frame of both loads: the layout told from FirstLine, the checks (the memory the cells need
-// besides the FirstLineBytes the first line's texts hold, against what the system can give), a new
+// besides the FirstLineBytes the first line's texts hold and the TextBytes the texts of Cells cells
+// take, against what the system can give), a new
 // sheet of LineCount lines beside Sheet, Fill(it, Format, the cells from the first line's place,
 // the field count each line should have), Prepare, and only then the new sheet taken. Whatever
 // fails on the way leaves Sheet as it was.
 TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 LineCount, bool HasHeader,
-                       qint64 FirstLineBytes, const TNewSheetPrepare& Prepare, const TLayoutFill& Fill) {
+                       qint64 FirstLineBytes, const std::function<qint64(qint64 Cells, bool Comma)>& TextBytes,
+                       const TNewSheetPrepare& Prepare, const TLayoutFill& Fill) {
   if (LineCount == 0) return prNoData;
   if (!HasHeader && LineCount < 2) return prTooFewLines;
   const TFileFormat fmt = DetectFileFormat(FirstLine);
@@ -583,8 +595,9 @@ TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 Line
   // Every data cell is one TSheetCell; a row also has its header, its place and its height. The
   // first line's fields become texts of their own beside the line.
   constexpr qint64 kRowBytes = 64;
-  const qint64 need =
-      n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes + (n > 1 ? FirstLineBytes : 0);
+  // The texts of the cells come on top: the old sheet stays whole until the new one is filled.
+  const qint64 need = n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes +
+                      (n > 1 ? FirstLineBytes : 0) + (TextBytes ? TextBytes(n * cases, IsCommaLayout(fmt)) : 0);
   const qint64 room = AvailableMemoryBytes();
   if (need > room)
     throw ESheetTooLarge(QStringLiteral("A sheet of %1 cases and %2 variables needs about %3 of memory, and %4 "
@@ -613,12 +626,65 @@ TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 Line
   return res;
 }
 
+// What the cells' texts of a file take in memory, judged from lines spread over it: the share of
+// the fields that stay texts and the characters they hold, put to the whole file. Each text is a
+// pool entry and a block of its own besides its characters.
+qint64 SampledTextBytes(const TSheetBytes& Text, qint64 Cells, bool Comma) {
+  constexpr qint64 kSampleBytes = 16 * 1024;
+  constexpr qint64 kTextBytes = 64;  // a pool entry, the text's header and the allocator's share
+  const TByteSource& source = Text.Source();
+  const qint64 size = source.Size();
+  if (size <= 0 || Cells <= 0) return 0;
+  const char separator = Comma ? ',' : '\t';
+  const int separatorByte = PlainNumberSeparatorByte();
+  // A small file is read whole, a larger one in 16 samples spread over it.
+  const int samples = size <= 16 * kSampleBytes ? 1 : 16;
+  qint64 seen = 0, fields = 0, texts = 0, chars = 0;
+  std::vector<char> buf;
+  for (int k = 0; k < samples; ++k) {
+    const qint64 from = size / samples * k;
+    buf.resize(size_t(std::min(samples == 1 ? size : kSampleBytes, size - from)));
+    const qint64 got = source.ReadAt(from, buf.data(), qint64(buf.size()));
+    if (got <= 0) continue;
+    const char* p = buf.data();
+    const char* const end = p + got;
+    // The first line of a sample is a line's rest (or the names), the last one may be cut: neither counts.
+    p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    while (p && ++p < end) {
+      const char* const eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+      if (!eol) break;
+      const char* lineEnd = eol > p && eol[-1] == '\r' ? eol - 1 : eol;
+      seen += eol + 1 - p;
+      if (lineEnd > p && *p != ';') {
+        for (const char* f = p; f <= lineEnd;) {
+          const char* e = static_cast<const char*>(std::memchr(f, separator, size_t(lineEnd - f)));
+          if (!e) e = lineEnd;
+          ++fields;
+          double v = 0;
+          if (e > f && !ParsePlainNumberBytes(f, e - f, separatorByte, v) &&
+              ParseCellText(DecodeWin1252(f, e - f), v) == ckText) {
+            ++texts;
+            chars += e - f;
+          }
+          f = e + 1;
+        }
+      }
+      p = eol;
+    }
+  }
+  if (seen == 0 || fields == 0) return 0;
+  const double scale = double(size) / double(seen);
+  const double textCells = std::min(double(Cells), double(texts) * scale);
+  return qint64(textCells * kTextBytes + 2.0 * double(chars) * scale);
+}
+
 }  // namespace
 
 TPasteResult LoadFromStrings(TSheetModel& Sheet, const QStringList& List, bool HasHeader,
                              const TNewSheetPrepare& Prepare) {
   const QString first = List.isEmpty() ? QString() : List[0];
-  return LoadSheet(Sheet, first, List.size(), HasHeader, 2 * first.size(), Prepare,
+  // The list's texts are in memory already, and the cells share them.
+  return LoadSheet(Sheet, first, List.size(), HasHeader, 2 * first.size(), {}, Prepare,
                    [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
     if (!IsCommaLayout(Format)) return LoadTabLines(Fresh, List, Rect, Width);
     return LoadCommaLines(Fresh, first, Rect, [&](auto&& Store) {
@@ -638,10 +704,12 @@ TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool Has
                                         "free.")
                              .arg(MegabytesText(need), MegabytesText(room)));
   const QString first = Text.FirstLine();
-  return LoadSheet(Sheet, first, Text.LineCount(), HasHeader, 2 * first.size(), Prepare,
-                   [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
+  return LoadSheet(
+      Sheet, first, Text.LineCount(), HasHeader, 2 * first.size(),
+      [&](qint64 Cells, bool Comma) { return SampledTextBytes(Text, Cells, Comma); }, Prepare,
+      [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
     return LoadBytes(Fresh, Text, first, Rect, Width, IsCommaLayout(Format));
-  });
+      });
 }
 
 // ---- the header lines ----

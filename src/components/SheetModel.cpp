@@ -222,6 +222,7 @@ void TSheetModel::SetColHAlignment(int ACol, TCCHAlignment Value) {
   TColCell* cc = ColCell(ACol);
   if (cc->HAlignment == Value) return;
   cc->HAlignment = Value;
+  FCells.NoteChange();
   FGrid.InvalidateCol(ACol);
 }
 
@@ -236,6 +237,7 @@ void TSheetModel::SetColNumberFormat(int ACol, TNumFormat Value) {
   TColCell* cc = ColCell(ACol);
   if (cc->NumFormat == Value) return;
   cc->NumFormat = Value;
+  FCells.NoteChange();
   FGrid.InvalidateCol(ACol);  // the cells' texts follow the format
 }
 
@@ -249,6 +251,7 @@ void TSheetModel::SetColDateTimeFormat(int ACol, const QString& Value) {
   const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
   if (cc->DateTimeFormat == v) return;
   cc->DateTimeFormat = v;
+  FCells.NoteChange();
   FGrid.InvalidateCol(ACol);
 }
 
@@ -262,6 +265,7 @@ void TSheetModel::SetColTimeFormat(int ACol, const QString& Value) {
   const QString v = KeepWin1252(Value);  // as the format line of a file keeps it
   if (cc->TimeFormat == v) return;
   cc->TimeFormat = v;
+  FCells.NoteChange();
   FGrid.InvalidateCol(ACol);
 }
 
@@ -616,18 +620,25 @@ void TSheetModel::DeleteRows(int FromRow, int ToRow) {
   if (FromRow < 1 || FromRow > RowCount() - 1) return;
   ToRow = std::min(ToRow, RowCount() - 1);
   const int top = FGrid.TopRow(), left = FGrid.LeftCol();
-  SaveUndo(ukDeleteRows, TGridRect{0, FromRow, ColCount() - 1, ToRow});
-  if (FUndoItem && FUndoItem->Kind == ukDeleteRows)
-    for (int r = FromRow; r <= ToRow; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
   const int n = ToRow - FromRow + 1;
   const int oldRows = RowCount();
-  if (ToRow < RowCount() - 1) {
-    FGrid.MoveRowBlock(FromRow, n, RowCount() - n);
+  CommitOpenEdit();
+  const TSheetMark before = Mark();
+  // The last undo stays until the rows are gone: a deletion short of memory keeps it.
+  std::unique_ptr<TUndoItem> lastUndo = std::move(FUndoItem);
+  SaveUndo(ukDeleteRows, TGridRect{0, FromRow, ColCount() - 1, ToRow});
+  if (FUndoItem && FUndoItem->Kind == ukDeleteRows) {
+    try {
+      FUndoItem->HiddenRows.reserve(size_t(n));
+      for (int r = FromRow; r <= ToRow; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
+    } catch (const std::bad_alloc&) {
+      FreeUndo();  // a capture short of memory is dropped, the deletion goes on
+    }
   }
-  for (int r = RowCount() - n; r < RowCount(); ++r) ClearRowCells(r);
-  // a deletion reaching into the locked panes shrinks them with the sheet
-  if (RowCount() - n <= FixedRows()) SetFixedRows(std::max(1, RowCount() - n - 1));
-  SetRowCount(RowCount() - n);
+  CutLines(true, FromRow, n, lastUndo, before);
+  // A one-case sheet keeps its row: the case is emptied instead.
+  if (RowCount() > oldRows - n)
+    for (int r = oldRows - n; r < RowCount(); ++r) ClearRowCells(r);
   if (oldRows - n < 2) ShowRow(1);  // the one empty case left is a fresh, visible one
   // Removing the content of cases is a change even when the row count stays (a one-case sheet).
   Saved = false;
@@ -647,15 +658,17 @@ void TSheetModel::DeleteCols(int FromCol, int ToCol) {
   if (FromCol < 1 || FromCol > ColCount() - 1) return;
   ToCol = std::min(ToCol, ColCount() - 1);
   const int top = FGrid.TopRow(), left = FGrid.LeftCol();
-  SaveUndo(ukDeleteCols, TGridRect{FromCol, 0, ToCol, RowCount() - 1});
   const int n = ToCol - FromCol + 1;
   const int oldCols = ColCount();
-  if (ToCol < ColCount() - 1) {
-    FGrid.MoveColBlock(FromCol, n, ColCount() - n);
-  }
-  for (int c = ColCount() - n; c < ColCount(); ++c) ClearColCells(c);
-  if (ColCount() - n <= FixedCols()) SetFixedCols(std::max(1, ColCount() - n - 1));
-  SetColCount(ColCount() - n);
+  CommitOpenEdit();
+  const TSheetMark before = Mark();
+  // As with rows: the last undo, the cells and the formats stay until the cut has its memory.
+  std::unique_ptr<TUndoItem> lastUndo = std::move(FUndoItem);
+  SaveUndo(ukDeleteCols, TGridRect{FromCol, 0, ToCol, RowCount() - 1});
+  CutLines(false, FromCol, n, lastUndo, before);
+  // A one-variable sheet keeps its column: the variable is emptied instead.
+  if (ColCount() > oldCols - n)
+    for (int c = oldCols - n; c < ColCount(); ++c) ClearColCells(c);
   if (oldCols - n < 2 && FGrid.ColWidths(1) == 0) FGrid.SetColWidths(1, FGrid.DefaultColWidth());
   Saved = false;
   const int oldTagged = CountTaggedCols();
@@ -665,6 +678,37 @@ void TSheetModel::DeleteCols(int FromCol, int ToCol) {
   SetSelection(TGridRect{c, FixedRows(), c, FixedRows()});
   if (ColCount() != oldCols) DoSheetSizeChanged(oldCols, RowCount(), sctColsDeleted);
   if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+}
+
+void TSheetModel::CutLines(bool Rows, int From, int Count, std::unique_ptr<TUndoItem>& LastUndo,
+                           const TSheetMark& Before) {
+  const int old = Rows ? RowCount() : ColCount();
+  const int oldFixed = Rows ? FixedRows() : FixedCols();
+  const int top = FGrid.TopRow(), left = FGrid.LeftCol();
+  const auto move = [&](int A, int B) { Rows ? FGrid.MoveRowBlock(A, Count, B) : FGrid.MoveColBlock(A, Count, B); };
+  // The lines go to the end and are cut off there; the cut takes its memory before any cell is
+  // lost, and a cut that cannot have it puts the lines back.
+  const bool moved = From + Count < old;
+  if (moved) move(From, old - Count);
+  // a deletion reaching into the locked panes shrinks them with the sheet
+  if (old - Count <= oldFixed)
+    Rows ? SetFixedRows(std::max(1, old - Count - 1)) : SetFixedCols(std::max(1, old - Count - 1));
+  try {
+    Rows ? SetRowCount(old - Count) : SetColCount(old - Count);
+  } catch (const std::bad_alloc&) {
+    // Only a cut that was not made is taken back (one made but not shown yet is told as made).
+    if ((Rows ? RowCount() : ColCount()) == old) {
+      if (moved) move(old - Count, From);
+      if ((Rows ? FixedRows() : FixedCols()) != oldFixed)
+        Rows ? FGrid.SetFixedRows(oldFixed) : FGrid.SetFixedCols(oldFixed);
+      FUndoItem = std::move(LastUndo);
+      FCells.SetChanges(Before.Changes);
+      FGrid.SetTopRow(top);
+      FGrid.SetLeftCol(left);
+    }
+    throw;
+  }
+  LastUndo.reset();
 }
 
 void TSheetModel::ClearRowCells(int ARow) {
@@ -683,8 +727,11 @@ void TSheetModel::PasteInsertRows(int AtRow) {
   if (FClipKind != cbRows || !FClipBuffer || AtRow < 1 || AtRow >= RowCount()) return;
   const int n = FClipBuffer->RowCount();
   const int old = RowCount();
+  const TSheetMark before = Mark();
   InsertRows(n, AtRow, false);
-  CopyCellsFromBuffer(FClipBuffer.get(), TGridRect{0, AtRow, ColCount() - 1, AtRow + n - 1});
+  FillInsertedLines(true, AtRow, old, before, [&] {
+    CopyCellsFromBuffer(FClipBuffer.get(), TGridRect{0, AtRow, ColCount() - 1, AtRow + n - 1});
+  });
   const int oldTagged = CountTaggedRows();
   DoSheetSizeChanged(ColCount(), old, sctRowsInserted);
   if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
@@ -695,11 +742,34 @@ void TSheetModel::PasteInsertCols(int AtCol) {
   if (FClipKind != cbColumns || !FClipBuffer || AtCol < 1 || AtCol >= ColCount()) return;
   const int n = FClipBuffer->ColCount();
   const int old = ColCount();
+  const TSheetMark before = Mark();
   InsertCols(n, AtCol, false);
-  CopyCellsFromBuffer(FClipBuffer.get(), TGridRect{AtCol, 0, AtCol + n - 1, RowCount() - 1});
+  FillInsertedLines(false, AtCol, old, before, [&] {
+    CopyCellsFromBuffer(FClipBuffer.get(), TGridRect{AtCol, 0, AtCol + n - 1, RowCount() - 1});
+  });
   const int oldTagged = CountTaggedCols();
   DoSheetSizeChanged(old, RowCount(), sctColsInserted);
   if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+}
+
+void TSheetModel::FillInsertedLines(bool Rows, int At, int OldCount, const TSheetMark& Before,
+                                    const std::function<void()>& Fill) {
+  try {
+    Fill();
+  } catch (const std::bad_alloc&) {
+    // The lines go to the end and are cut off, with what they were given so far.
+    const int count = (Rows ? RowCount() : ColCount()) - OldCount;
+    if (Rows) {
+      if (At < OldCount) FGrid.MoveRowBlock(At, count, OldCount);
+      SetRowCount(OldCount);
+    } else {
+      if (At < OldCount) FGrid.MoveColBlock(At, count, OldCount);
+      SetColCount(OldCount);
+    }
+    Saved = Before.Saved;
+    FCells.SetChanges(Before.Changes);
+    throw;
+  }
 }
 
 // ---- buffers ----
@@ -799,6 +869,20 @@ void TSheetModel::BufferSelection(TClipKind Kind) {
 
 void TSheetModel::FreeUndo() { FUndoItem.reset(); }
 
+qint64 TSheetModel::DocumentState() const {
+  // The cells' change count, and which undo the sheet holds: a command short of memory that left
+  // both leaves the document as it was.
+  quint64 h = FCells.Changes();
+  const auto mix = [&h](quint64 V) { h = (h ^ V) * 0x100000001B3ull; };
+  mix(quint64(reinterpret_cast<quintptr>(FUndoItem.get())));
+  if (FUndoItem) {
+    mix(quint64(FUndoItem->Kind));
+    mix(quint64(uint32_t(FUndoItem->Rect.Left)) << 32 | uint32_t(FUndoItem->Rect.Top));
+    mix(quint64(uint32_t(FUndoItem->Rect.Right)) << 32 | uint32_t(FUndoItem->Rect.Bottom));
+  }
+  return qint64(h);
+}
+
 // An edit still open when the structure changes would later land on whatever case then sits at
 // its row and column: it is stored first, where the user typed it.
 void TSheetModel::CommitOpenEdit() {
@@ -842,6 +926,11 @@ TUndoKind TSheetModel::GetUndoKind() const { return FUndoItem ? FUndoItem->Kind 
 void TSheetModel::Undo() {
   if (!FUndoItem) return;
   FSheetStates |= stUndoing;
+  // An undo short of memory leaves the sheet and its undo as they were, and the sheet undoing no more.
+  struct TUndoing {
+    TSheetModel& M;
+    ~TUndoing() { M.FSheetStates &= ~stUndoing; }
+  } undoing{*this};
   TBufferStringGrid* buf = FUndoItem->Buffer.get();
   const TGridRect rect = FUndoItem->Rect;
   switch (buf ? FUndoItem->Kind : ukNone) {
@@ -849,8 +938,10 @@ void TSheetModel::Undo() {
       break;
     case ukDeleteCols: {
       const int old = ColCount();
+      CommitOpenEdit();
+      const TSheetMark before = Mark();
       AppendOrInsertCols(buf->ColCount(), rect.Left);
-      CopyCellsFromBuffer(buf, rect);
+      FillInsertedLines(false, rect.Left, old, before, [&] { CopyCellsFromBuffer(buf, rect); });
       TGridRect sel = rect;
       if (!FUndoItem->ColOrder.empty() && FUndoItem->OrderLineCount == ColCount()) {
         RestoreColOrder(rect.Left, FUndoItem->ColOrder);
@@ -864,8 +955,10 @@ void TSheetModel::Undo() {
     }
     case ukDeleteRows: {
       const int old = RowCount();
+      CommitOpenEdit();
+      const TSheetMark before = Mark();
       AppendOrInsertRows(buf->RowCount(), rect.Top);
-      CopyCellsFromBuffer(buf, rect);
+      FillInsertedLines(true, rect.Top, old, before, [&] { CopyCellsFromBuffer(buf, rect); });
       // Set directly, not through HideRow, so that the rows keep the tags they had.
       const std::vector<bool>& hidden = FUndoItem->HiddenRows;
       for (int j = 0; j < static_cast<int>(hidden.size()); ++j)
@@ -900,7 +993,6 @@ void TSheetModel::Undo() {
     }
   }
   FUndoItem.reset();
-  FSheetStates &= ~stUndoing;
 }
 
 // ---- line moves and events ----
@@ -1535,8 +1627,12 @@ bool TSheetModel::FindReplace(const QString& SearchStr, const QString& ReplaceSt
 
 
 void TPlainSheetGrid::SetSize(int Cols, int Rows) {
+  Cols = std::max(Cols, 1);
+  Rows = std::max(Rows, 1);
+  // The memory is taken before anything changes: a grid short of it stays as it was.
+  m_geom.Reserve(Cols, Rows);
+  m_cells->Resize(Cols, Rows);
   m_geom.SetSize(Cols, Rows);
-  m_cells->Resize(m_geom.ColCount(), m_geom.RowCount());
 }
 
 void TPlainSheetGrid::InstallCells(TGridCells* Store) {

@@ -245,6 +245,9 @@ class TSheetModel {
   TClipKind ClipKind() const { return FClipKind; }
   void SaveUndo(TUndoKind Kind, const TGridRect& Rect);
   TUndoKind GetUndoKind() const;
+  // What the sheet holds now (cells, names, formats, size and which undo), compared before and
+  // after a command: equal values, nothing changed in between.
+  qint64 DocumentState() const;
   void Undo();
   void CommitOpenEdit();
   // A line the user moved by hand: the clip buffer no longer lines up and the undo is gone.
@@ -348,7 +351,7 @@ class TSheetModel {
   };
   // New columns take the model's default formats.
   void SyncDefaults();
-  // Every cell of the lines left past the end by a deletion emptied (the sheet may keep them).
+  // Every cell of the lines a deletion leaves in the sheet (its one line) emptied.
   void ClearRowCells(int ARow);
   void ClearColCells(int ACol);
 
@@ -359,6 +362,19 @@ class TSheetModel {
   void FreeUndo();
   void AppendOrInsertRows(int Count, int AtRow);
   void AppendOrInsertCols(int Count, int AtCol);
+  // What a change undone whole sets back.
+  struct TSheetMark {
+    bool Saved;
+    quint64 Changes;
+  };
+  TSheetMark Mark() const { return TSheetMark{Saved, FCells.Changes()}; }
+  // Moves Count lines from From to the end and cuts them off. A cut short of memory puts them back,
+  // with the locked panes, LastUndo as the sheet's undo and Before's change count, and rethrows.
+  void CutLines(bool Rows, int From, int Count, std::unique_ptr<TUndoItem>& LastUndo, const TSheetMark& Before);
+  // Fill gives the cells to the lines just inserted at At into a sheet of OldCount lines; a fill
+  // short of memory takes the lines out again, with Before set back, and is rethrown, so that the
+  // sheet is as it was.
+  void FillInsertedLines(bool Rows, int At, int OldCount, const TSheetMark& Before, const std::function<void()>& Fill);
   // SetCell of a field cut from a line: a plain decimal number is stored without a string.
   void SetCellField(int ACol, int ARow, QStringView Field, const QString* Whole = nullptr);
   // Stores a parsed text as its kind (a text cell when Kind is ckText).

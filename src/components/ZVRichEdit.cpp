@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "platform/MemoryInfo.h"
 #include "platform/Rtf.h"
 #include "platform/TextCodec.h"
 
@@ -205,6 +206,19 @@ QList<int> TZVRichEdit::ParagraphTabs(int Block) const {
   return out;
 }
 
+bool TZVRichEdit::RoomForText(qint64 Chars, qint64 Paragraphs, QString* Error) {
+  // The characters (two bytes each) a few times over: the text handed in, the copy a paste or load
+  // makes of it, the document's own and its layout's; a block with its layout for each paragraph;
+  // and room for the window to go on.
+  const qint64 need = 12 * Chars + 1024 * Paragraphs + (qint64(32) << 20);
+  const qint64 room = AvailableMemoryBytes();
+  if (need <= room) return true;
+  if (Error)
+    *Error = QStringLiteral("Not enough memory to open the file: its text needs about %1, and %2 are free.")
+                 .arg(MegabytesText(need), MegabytesText(room));
+  return false;
+}
+
 bool TZVRichEdit::LoadFromFile(const QString& FileName, QString& Error) {
   QStringList lines;
   QByteArray rtf;
@@ -228,6 +242,12 @@ bool TZVRichEdit::LoadFromFile(const QString& FileName, QString& Error) {
     if (IsRtf(bytes)) rtf = bytes;
     else lines = SplitLines(DecodeWin1252(bytes));
   }
+  // The text control cannot be left half filled: a text the memory cannot hold (its characters a
+  // few times over, and a block with its layout for each paragraph) is refused while the old one
+  // is still there.
+  qint64 chars = rtf.size();
+  for (const QString& l : lines) chars += l.size() + 1;
+  if (!RoomForText(chars, rtf.isEmpty() ? lines.size() : rtf.count('\n') + 1, &Error)) return false;
   Clear();
   if (!rtf.isEmpty()) {
     ReadRtf(rtf, *document(), ScreenPixelsPerInch(), &Error);

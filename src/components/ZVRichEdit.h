@@ -64,6 +64,10 @@ class TZVRichEdit : public QTextEdit {
   //    when the whole file could be read; Error holds the reason otherwise.
   bool PlainText() const { return m_plainText; }
   void SetPlainText(bool Value) { m_plainText = Value; }
+  // Whether the memory left holds a text of Chars characters in Paragraphs paragraphs put into the
+  // control (a text control cannot be left half filled, so a text is refused before it goes in);
+  // false with the reason in Error.
+  static bool RoomForText(qint64 Chars, qint64 Paragraphs, QString* Error = nullptr);
   bool LoadFromFile(const QString& FileName, QString& Error);
   // With Backup, the file's previous contents are kept as its "~" backup (WriteTextLines).
   bool SaveToFile(const QString& FileName, QString& Error, bool Backup = false);

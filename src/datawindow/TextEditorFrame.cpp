@@ -11,11 +11,14 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrinter>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <new>
 
 #include "components/ZVRichEdit.h"
+#include "platform/Commands.h"
 #include "platform/Printer.h"
 #include "platform/TextCodec.h"
 #include "platform/ToolImages.h"
@@ -24,8 +27,9 @@
 namespace {
 enum { hcFile = 4112, hcEdit = 4114 };
 
-void Connect(QMainWindow* Window, QAction* A, const TCommandHandler& H) {
-  QObject::connect(A, &QAction::triggered, Window, [A, H] { H(A); });
+void Connect(QMainWindow* Window, QAction* A, const TCommandHandler& H, const TDocumentState& State) {
+  ConnectCommand(
+      A, Window, [A, H] { H(A); }, {}, State);
 }
 }  // namespace
 
@@ -41,13 +45,22 @@ bool TTextEditorFrame::QuerySave(bool WithCancel) {
       [this] { return SaveDocument(); });
 }
 
+TDocumentState TTextEditorFrame::DocumentState() {
+  return [this]() -> qint64 { return m_docEdit ? m_docEdit->document()->revision() : 0; };
+}
+
 void TTextEditorFrame::ClearDocument() { m_docEdit->Clear(); }
 
 bool TTextEditorFrame::ReadDocumentFile(const QString& FileName, QString& Error) {
   // A failed read leaves the text control in the mode it had.
   const bool oldPlain = m_docEdit->PlainText();
   m_docEdit->SetPlainText(!IsRichTextName(FileName));
-  if (m_docEdit->LoadFromFile(FileName, Error)) return true;
+  try {
+    if (m_docEdit->LoadFromFile(FileName, Error)) return true;
+  } catch (const std::bad_alloc&) {
+    m_docEdit->SetPlainText(oldPlain);  // and the command tells it
+    throw;
+  }
   m_docEdit->SetPlainText(oldPlain);
   return false;
 }
@@ -157,7 +170,7 @@ void TTextEditorFrame::CreateFileEditMenus(QMainWindow* Window, const TFileEditH
       {Print1, &H.Print}, {Close1, &H.Close}, {Undo1, &H.Undo},     {Cut1, &H.Cut},
       {Copy1, &H.Copy},   {Paste1, &H.Paste}, {Delete1, &H.Delete}, {SelectAll1, &H.SelectAll},
   };
-  for (const auto& [a, h] : commands) Connect(Window, a, *h);
+  for (const auto& [a, h] : commands) Connect(Window, a, *h, DocumentState());
 }
 
 QMenu* TTextEditorFrame::CreateEditPopup(QMainWindow* Window, TZVRichEdit* Edit, const TFileEditHandlers& H) {
@@ -168,11 +181,11 @@ QMenu* TTextEditorFrame::CreateEditPopup(QMainWindow* Window, TZVRichEdit* Edit,
   PCopy = menu->addAction(QStringLiteral("Copy"));
   PPaste = menu->addAction(QStringLiteral("Paste"));
   PDelete = menu->addAction(QStringLiteral("Delete"));
-  Connect(Window, PUndo, H.Undo);
-  Connect(Window, PCut, H.Cut);
-  Connect(Window, PCopy, H.Copy);
-  Connect(Window, PPaste, H.Paste);
-  Connect(Window, PDelete, H.Delete);
+  Connect(Window, PUndo, H.Undo, DocumentState());
+  Connect(Window, PCut, H.Cut, DocumentState());
+  Connect(Window, PCopy, H.Copy, DocumentState());
+  Connect(Window, PPaste, H.Paste, DocumentState());
+  Connect(Window, PDelete, H.Delete, DocumentState());
   Edit->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(Edit, &QWidget::customContextMenuRequested, Window,
                    [Edit, menu](const QPoint& p) { menu->popup(Edit->viewport()->mapToGlobal(p)); });
@@ -183,14 +196,15 @@ TTextEditorFrame::TStandardButtons TTextEditorFrame::AddStandardButtons(QMainWin
                                                                         const TFileEditHandlers& H,
                                                                         const QString& PrintCaption) {
   auto button = [&](const char* Caption, const char* Hint, const TCommandHandler& Handler, const char* Image) {
-    QToolButton* b = AddToolButton(Window, Bar, QString::fromLatin1(Caption), QString::fromLatin1(Hint), Handler);
+    QToolButton* b =
+        AddToolButton(Window, Bar, QString::fromLatin1(Caption), QString::fromLatin1(Hint), Handler, DocumentState());
     SetToolImage(b, QLatin1String(Image));
     return b;
   };
   QToolButton* newButton = button("New", "New", H.New, "document-new");
   QToolButton* open = button("Open", "Open", H.Open, "document-open");
   QToolButton* save = button("Save", "Save", H.Save, "document-save");
-  QToolButton* print = AddToolButton(Window, Bar, PrintCaption, QStringLiteral("Print..."), H.Print);
+  QToolButton* print = AddToolButton(Window, Bar, PrintCaption, QStringLiteral("Print..."), H.Print, DocumentState());
   SetToolImage(print, QStringLiteral("document-print"));
   Bar->addSeparator();
   QToolButton* undo = button("Undo", "Undo", H.Undo, "edit-undo");
@@ -266,7 +280,7 @@ void KeepToolBarsWhole(QMainWindow* Window, QToolBar* First, QToolBar* Second) {
 }
 
 QToolButton* AddToolButton(QMainWindow* Window, QToolBar* Bar, const QString& Caption, const QString& Hint,
-                           const TCommandHandler& Handler) {
+                           const TCommandHandler& Handler, const TDocumentState& State) {
   auto* b = new QToolButton(Bar);
   b->setText(Caption);
   b->setToolTip(Hint);
@@ -274,7 +288,8 @@ QToolButton* AddToolButton(QMainWindow* Window, QToolBar* Bar, const QString& Ca
   b->setFocusPolicy(Qt::NoFocus);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   Bar->addWidget(b);
-  QObject::connect(b, &QToolButton::clicked, Window, [b, Handler] { Handler(b); });
+  ConnectCommand(
+      b, Window, [b, Handler] { Handler(b); }, {}, State);
   return b;
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/Colors.h"
+#include "platform/Commands.h"
 
 class QAction;
 class QEvent;
@@ -67,6 +68,8 @@ class TTextEditorFrame {
   QAction *PUndo = nullptr, *PCut = nullptr, *PCopy = nullptr, *PPaste = nullptr, *PDelete = nullptr;
 
  protected:
+  // The document's revision, for the commands to tell whether one short of memory changed it.
+  TDocumentState DocumentState();
   // The document's text control and kind; FFileName starts as the Untitled name.
   void SetDocument(TZVRichEdit* Edit, const TTextDocumentKind& Kind);
   // Asks about a modified text before it is replaced; true to go on.
@@ -97,8 +100,8 @@ class TTextEditorFrame {
   // The buttons New, Open, Save, Print | Undo | Cut, Copy, Paste on a tool bar.
   using TStandardButtons = std::tuple<QToolButton*, QToolButton*, QToolButton*, QToolButton*, QToolButton*,
                                       QToolButton*, QToolButton*, QToolButton*>;
-  static TStandardButtons AddStandardButtons(QMainWindow* Window, QToolBar* Bar, const TFileEditHandlers& H,
-                                             const QString& PrintCaption);
+  TStandardButtons AddStandardButtons(QMainWindow* Window, QToolBar* Bar, const TFileEditHandlers& H,
+                                      const QString& PrintCaption);
 
  private:
   TZVRichEdit* m_docEdit = nullptr;
@@ -113,7 +116,7 @@ QToolBar* AddEditorToolBar(QMainWindow* Window, const QString& Title, const QStr
 void KeepToolBarsWhole(QMainWindow* Window, QToolBar* First, QToolBar* Second);
 // A text-only tool button that calls Handler with itself as the sender.
 QToolButton* AddToolButton(QMainWindow* Window, QToolBar* Bar, const QString& Caption, const QString& Hint,
-                           const TCommandHandler& Handler);
+                           const TCommandHandler& Handler, const TDocumentState& State = {});
 // Refresh runs when the selection, the undo state or the clipboard changes.
 void FollowEditState(QMainWindow* Window, TZVRichEdit* Edit, const std::function<void()>& Refresh);
 

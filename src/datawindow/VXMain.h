@@ -248,8 +248,9 @@ class TVX_Main : public QMainWindow {
   // Runs a menu or tool-button command; memory running out on the way is told, naming the
   // command and the document, and the program goes on.
   void RunCommand(QAction* Action, const std::function<void(QObject*)>& Run);
-  // Tells that memory ran out in the command What on this document.
-  void ReportNoMemory(const QString& What);
+  // Tells that memory ran out in the command What on this document; Changed: the command had
+  // already changed the document.
+  void ReportNoMemory(const QString& What, bool Changed = false);
   void Copy1Click(QObject* Sender);
   void Cut1Click(QObject* Sender);
   void PasteBlock1Click(QObject* Sender);

@@ -35,13 +35,13 @@
 #include "graphs/Vxsett.h"
 #include "platform/AppPaths.h"
 #include "platform/ColorPickerButton.h"
+#include "platform/Commands.h"
 #include "platform/ControlBar.h"
-#include "platform/SafeWrite.h"
 #include "platform/FormFont.h"
+#include "platform/SafeWrite.h"
 #include "platform/ToolImages.h"
 #include "platform/UiServices.h"
 #include "platform/VersionInfo.h"
-
 
 namespace {
 // The case-count panel as designed; larger counts widen it.
@@ -239,24 +239,21 @@ class TCommandRouter : public QObject {
   QKeySequence m_pendingKey;
 };
 
-void TVX_Main::ReportNoMemory(const QString& What) {
-  UiServices().MessageDlgPos(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\r"
-                                            "The command was not completed.")
-                                 .arg(What, FFileName),
+void TVX_Main::ReportNoMemory(const QString& What, bool Changed) {
+  UiServices().MessageDlgPos(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\r%3")
+                                 .arg(What, FFileName,
+                                      Changed ? QStringLiteral("The command stopped part way; what it had done "
+                                                               "is kept.")
+                                              : QStringLiteral("The command was not completed.")),
                              mtError, mbOKOnly, 0, x() + 4, y() + 10);
 }
 
 void TVX_Main::RunCommand(QAction* Action, const std::function<void(QObject*)>& Run) {
-  try {
-    Run(Action);
-  } catch (const std::bad_alloc&) {
-    // What the command had made so far is gone with the stack; the program goes on with the
-    // document as the command left it.
-    QString what = Action ? Action->text() : QString();
-    what.remove(QLatin1Char('&'));
-    if (what.endsWith(QLatin1String("..."))) what.chop(3);
-    ReportNoMemory(what.trimmed());
-  }
+  // The document is the sheet: a command short of memory that left it as it was says so.
+  ::RunCommand(
+      CommandName(Action ? Action->text() : QString()), [&] { Run(Action); },
+      [this](const QString& Name, bool Changed) { ReportNoMemory(Name, Changed); },
+      [this] { return SheetModel().DocumentState(); });
 }
 
 void TVX_Main::CreateCommandSurface() {
@@ -805,11 +802,10 @@ void TVX_Main::CreateFormatToolBars() {
   WSColorPickerBtnColorCodes->setProperty(
       "Hint", QStringLiteral("Insert color code|Click to insert the chosen color code into selected cells."));
   WSColorPickerBtnColorCodes->OnClick = [this](QObject* S) {
-    try {
-      WSColorPickerBtnColorCodesClick(S);
-    } catch (const std::bad_alloc&) {
-      ReportNoMemory(QStringLiteral("Insert color code"));
-    }
+    ::RunCommand(
+        QStringLiteral("Insert color code"), [&] { WSColorPickerBtnColorCodesClick(S); },
+        [this](const QString& Name, bool Changed) { ReportNoMemory(Name, Changed); },
+        [this] { return SheetModel().DocumentState(); });
   };
   WSColorPickerBtnColorCodes->OnHint = [this](QObject* S, int Cell, QString& Hint) {
     WSColorPickerBtnColorCodesHint(S, Cell, Hint);
@@ -822,7 +818,7 @@ void TVX_Main::CreateFormatToolBars() {
     QAction* s = PopupMenuSymbols->addAction(QString::number(n));
     s->setObjectName(QStringLiteral("S%1").arg(n));
     s->setData(n);
-    connect(s, &QAction::triggered, this, [this, s] { MenuSymbClick(s); });
+    connect(s, &QAction::triggered, this, [this, s] { RunCommand(s, [this](QObject* S) { MenuSymbClick(S); }); });
   }
   ToolButton(WSToolBarCodes, WSTButtonSymbCodes, "WSTButtonSymbCodes",
              QStringLiteral("Insert symbol code|Click to insert the chosen symbol code into selected cell(s)."),
@@ -1160,7 +1156,8 @@ void TVX_Main::BuildScriptsMenu() {
                                           QDir::Name | QDir::IgnoreCase);
   for (const QString& name : names) {
     auto* a = new QAction(name, this);
-    connect(a, &QAction::triggered, this, [this, a] { ExecuteCommandClick(a); });
+    connect(a, &QAction::triggered, this,
+            [this, a] { RunCommand(a, [this, a](QObject*) { ExecuteCommandClick(a); }); });
     Execute1->addAction(a);
   }
 }

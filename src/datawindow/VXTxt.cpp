@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <new>
 
 #include "components/ProgramPlacements.h"
 #include "platform/AppPaths.h"
@@ -98,10 +99,14 @@ void TVX_Txt::CreateComponents() {
   help->setShortcut(QKeySequence(Qt::Key_F1));
   connect(help, &QAction::triggered, this, [] { UiServices().HelpContext(hcTextPad); });
   addAction(help);
-  connect(Font1, &QAction::triggered, this, [this] { Font1Click(Font1); });
-  connect(ReadOnly1, &QAction::triggered, this, [this] { ReadOnly1Click(ReadOnly1); });
-  connect(WordWrap1, &QAction::triggered, this, [this] { WordWrap1Click(WordWrap1); });
-  connect(HideToolbar1, &QAction::triggered, this, [this] { HideToolbar1Click(HideToolbar1); });
+  ConnectCommand(
+      Font1, this, [this] { Font1Click(Font1); }, {}, DocumentState());
+  ConnectCommand(
+      ReadOnly1, this, [this] { ReadOnly1Click(ReadOnly1); }, {}, DocumentState());
+  ConnectCommand(
+      WordWrap1, this, [this] { WordWrap1Click(WordWrap1); }, {}, DocumentState());
+  ConnectCommand(
+      HideToolbar1, this, [this] { HideToolbar1Click(HideToolbar1); }, {}, DocumentState());
 
   TXTToolBarStandard = AddEditorToolBar(this, QStringLiteral("Standard"), QStringLiteral("TXTToolBarStandard"));
   setContextMenuPolicy(Qt::NoContextMenu);
@@ -233,7 +238,11 @@ void TVX_Txt::Cut1Click(QObject*) {
 void TVX_Txt::Copy1Click(QObject*) { TxtRichEdit->copy(); }
 
 void TVX_Txt::Paste1Click(QObject*) {
-  if (!TxtRichEdit->ReadOnly()) TxtRichEdit->paste();
+  if (TxtRichEdit->ReadOnly()) return;
+  // Refused whole, before the text is touched, when the memory cannot hold what would come in.
+  const QString pasted = QGuiApplication::clipboard()->text();
+  if (!TZVRichEdit::RoomForText(pasted.size(), pasted.count(QLatin1Char('\n')) + 1)) throw std::bad_alloc();
+  TxtRichEdit->paste();
 }
 
 void TVX_Txt::Delete1Click(QObject*) {

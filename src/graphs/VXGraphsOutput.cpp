@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <memory>
 
 #include "graphs/Bmp2Tiff.h"
 #include "graphs/VXGraphs.h"
@@ -135,10 +136,11 @@ void TVX_Graphs::CopyMetafileToClipboard(QMimeData* Data) {
 // Also after a failed format the screen page is laid out again: the page metrics must not stay
 // those of the clipboard bitmap.
 void TVX_Graphs::Copy1Click(QObject*) {
-  auto* data = new QMimeData;
-  CopyBitmapToClipboard(data);
-  CopyMetafileToClipboard(data);
-  QGuiApplication::clipboard()->setMimeData(data);
+  // Freed again when making the pictures runs out of memory.
+  auto data = std::make_unique<QMimeData>();
+  CopyBitmapToClipboard(data.get());
+  CopyMetafileToClipboard(data.get());
+  QGuiApplication::clipboard()->setMimeData(data.release());
   LayoutPage();
 }
 

@@ -25,6 +25,7 @@
 #include "graphs/VXGraphs.h"
 #include "graphs/VXPlotInfoDlg.h"
 #include "graphs/Vxsett.h"
+#include "platform/Commands.h"
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
 #include "platform/Shape.h"
@@ -299,7 +300,7 @@ void TVX_Graphs::CreateCommands() {
     Action->setObjectName(QLatin1String(Name));
     if (!Status.isEmpty()) Action->setStatusTip(Status);
     if (Help) Action->setData(Help);
-    if (Run) connect(Action, &QAction::triggered, this, [Run] { Run(); });
+    if (Run) ConnectCommand(Action, this, std::move(Run));
     if (Menu) Menu->addAction(Action);
     return Action;
   };
@@ -468,7 +469,7 @@ void TVX_Graphs::CreateCommands() {
     Action->setObjectName(QLatin1String(Name));
     SetHint(Action, Hint);
     Action->setCheckable(Check);
-    if (Run) connect(Action, &QAction::triggered, this, [Run] { Run(); });
+    if (Run) ConnectCommand(Action, this, std::move(Run));
     Bar->addAction(Action);
   };
   QToolBar* tb = GToolBarCommands;

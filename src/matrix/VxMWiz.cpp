@@ -43,6 +43,7 @@
 #include "matrix/vxMWErrMatrix.h"
 #include "platform/AppPaths.h"
 #include "platform/Colors.h"
+#include "platform/Commands.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/DialogParts.h"
 #include "platform/EditTextDelegate.h"
@@ -319,11 +320,10 @@ void TVX_MWiz::CreatePopupMenu() {
   AssemblageB1 = MWPopupMenu->addAction(QStringLiteral("Assemblage B"));
   AssemblageUndefined1 = MWPopupMenu->addAction(QStringLiteral("Assemblage Undefined"));
   connect(MWPopupMenu, &QMenu::aboutToShow, this, [this] { MWPopupMenuPopup(MWPopupMenu); });
-  connect(Delete1, &QAction::triggered, this, [this] { MWSButtonDeleteClick(Delete1); });
-  for (QAction* a : {Include1, Exclude1, IncludeAll1})
-    connect(a, &QAction::triggered, this, [this, a] { PMModifySetClick(a); });
+  ConnectCommand(Delete1, this, [this] { MWSButtonDeleteClick(Delete1); });
+  for (QAction* a : {Include1, Exclude1, IncludeAll1}) ConnectCommand(a, this, [this, a] { PMModifySetClick(a); });
   for (QAction* a : {AssemblageA1, AssemblageB1, AssemblageUndefined1})
-    connect(a, &QAction::triggered, this, [this, a] { PMModifyAssemblageClick(a); });
+    ConnectCommand(a, this, [this, a] { PMModifyAssemblageClick(a); });
 }
 
 // Page 1: the case list.
@@ -358,8 +358,8 @@ void TVX_MWiz::CreateInputPage() {
   MWSButtonDelete = new QToolButton(MWTabSheetInput);
   MWSButtonDelete->setText(QStringLiteral("-"));
   MWSButtonDelete->setToolTip(QStringLiteral("Delete"));
-  connect(MWSButtonAdd, &QToolButton::clicked, this, [this] { MWSButtonAddClick(MWSButtonAdd); });
-  connect(MWSButtonDelete, &QToolButton::clicked, this, [this] { MWSButtonDeleteClick(MWSButtonDelete); });
+  ConnectCommand(MWSButtonAdd, this, [this] { MWSButtonAddClick(MWSButtonAdd); });
+  ConnectCommand(MWSButtonDelete, this, [this] { MWSButtonDeleteClick(MWSButtonDelete); });
   l->addWidget(MWSButtonAdd, 1, 1);
   l->addWidget(MWSButtonDelete, 2, 1);
   MWPanelCasesAdded = new QLabel(QStringLiteral("0"), MWTabSheetInput);
@@ -413,7 +413,7 @@ void TVX_MWiz::CreateSVDSetupPage() {
   wl->addWidget(MWStringGridWeight, 2, 0, 1, 2);
   MWSBtnResetWeights = new QToolButton(wbox);
   MWSBtnResetWeights->setText(QStringLiteral("&Reset weights"));
-  connect(MWSBtnResetWeights, &QToolButton::clicked, this, [this] { MWSBtnResetWeightsClick(MWSBtnResetWeights); });
+  ConnectCommand(MWSBtnResetWeights, this, [this] { MWSBtnResetWeightsClick(MWSBtnResetWeights); });
   wl->addWidget(MWSBtnResetWeights, 3, 0);
   MWChkBoxOutWeighted = new QCheckBox(QStringLiteral("&Output weighted matrix"), wbox);
   wl->addWidget(MWChkBoxOutWeighted, 3, 1);
@@ -423,7 +423,7 @@ void TVX_MWiz::CreateSVDSetupPage() {
   tl->setContentsMargins(6, 4, 6, 4);
   MWSBtnEditErr = new QToolButton(tbox);
   MWSBtnEditErr->setText(QStringLiteral("&Edit tolerance matrix..."));
-  connect(MWSBtnEditErr, &QToolButton::clicked, this, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
+  ConnectCommand(MWSBtnEditErr, this, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
   tl->addWidget(MWSBtnEditErr);
   tl->addWidget(
       WrappedLabel(QStringLiteral("Click to inspect or modify tolerance values for the current input matrix. "
@@ -460,7 +460,7 @@ void TVX_MWiz::CreateModelPage() {
   MWSBtnShowSVPlot->setText(QStringLiteral("View Plot"));
   MWSBtnShowSVPlot->setToolTip(QStringLiteral("View Plot"));
   MWSBtnShowSVPlot->setCheckable(true);
-  connect(MWSBtnShowSVPlot, &QToolButton::clicked, this, [this] { MWSBtnShowSVPlotClick(MWSBtnShowSVPlot); });
+  ConnectCommand(MWSBtnShowSVPlot, this, [this] { MWSBtnShowSVPlotClick(MWSBtnShowSVPlot); });
   pl->addWidget(MWSBtnShowSVPlot, 0, 2);
 
   MWGroupBoxRankCalc = new QGroupBox(QStringLiteral(" Zero threshold && rank "), pbox);
@@ -524,7 +524,7 @@ void TVX_MWiz::CreateModelPage() {
   ml->addWidget(MWSpinEditDesiredRank);
   MWSBtnTestModel = new QToolButton(mbox);
   MWSBtnTestModel->setText(QStringLiteral("&Test Model"));
-  connect(MWSBtnTestModel, &QToolButton::clicked, this, [this] { MWSBtnTestModelClick(MWSBtnTestModel); });
+  ConnectCommand(MWSBtnTestModel, this, [this] { MWSBtnTestModelClick(MWSBtnTestModel); });
   ml->addWidget(MWSBtnTestModel);
   MWChkBoxOutModel = new QCheckBox(QStringLiteral("Output tested &model"), mbox);
   MWChkBoxOutModel->setChecked(true);
@@ -590,10 +590,10 @@ void TVX_MWiz::CreateReactionsPage() {
   cl->setColumnStretch(1, 1);
   MWBBtnInvariants->hide();
   MWBBtnInvariants->setEnabled(false);
-  connect(MWBBtnRSpace, &QPushButton::clicked, this, [this] { MWBBtnRSpaceClick(MWBBtnRSpace); });
-  connect(MWBBtnUnivariants, &QPushButton::clicked, this, [this] { MWBBtnUnivariantsClick(MWBBtnUnivariants); });
-  connect(MWBBtnIntersect, &QPushButton::clicked, this, [this] { MWBBtnIntersectClick(MWBBtnIntersect); });
-  connect(MWBBtnInvariants, &QPushButton::clicked, this, [this] { MWBBtnInvariantsClick(MWBBtnInvariants); });
+  ConnectCommand(MWBBtnRSpace, this, [this] { MWBBtnRSpaceClick(MWBBtnRSpace); });
+  ConnectCommand(MWBBtnUnivariants, this, [this] { MWBBtnUnivariantsClick(MWBBtnUnivariants); });
+  ConnectCommand(MWBBtnIntersect, this, [this] { MWBBtnIntersectClick(MWBBtnIntersect); });
+  ConnectCommand(MWBBtnInvariants, this, [this] { MWBBtnInvariantsClick(MWBBtnInvariants); });
   l->addWidget(cbox, 3, 1);
   l->setRowStretch(3, 1);
   l->setColumnStretch(1, 1);
@@ -622,9 +622,9 @@ QLayout* TVX_MWiz::CreateNavigation() {
   SetToolImage(MWTBStayOnTop, QStringLiteral("stay-on-top"));
   SetToolImage(MWTBTxt, QStringLiteral("accessories-text-editor"));
   for (QToolButton* b : {MWTButtonHelp, MWTBStayOnTop, MWTBTxt}) MWToolBar->addWidget(b);
-  connect(MWTButtonHelp, &QToolButton::clicked, this, [this] { MWTButtonHelpClick(MWTButtonHelp); });
-  connect(MWTBStayOnTop, &QToolButton::clicked, this, [this] { MWTBStayOnTopClick(MWTBStayOnTop); });
-  connect(MWTBTxt, &QToolButton::clicked, this, [this] { MWTBTxtClick(MWTBTxt); });
+  ConnectCommand(MWTButtonHelp, this, [this] { MWTButtonHelpClick(MWTButtonHelp); });
+  ConnectCommand(MWTBStayOnTop, this, [this] { MWTBStayOnTopClick(MWTBStayOnTop); });
+  ConnectCommand(MWTBTxt, this, [this] { MWTBTxtClick(MWTBTxt); });
   bottom->addWidget(MWToolBar);
   bottom->addStretch(1);
   MWBBack = new QPushButton(QStringLiteral("&Back"), this);
@@ -633,10 +633,10 @@ QLayout* TVX_MWiz::CreateNavigation() {
   MWBOptions = new QPushButton(QStringLiteral("&Options..."), this);
   MWBCancel = new QPushButton(QStringLiteral("&Close"), this);
   for (QPushButton* b : {MWBBack, MWBNextFinish, MWBOptions, MWBCancel}) bottom->addWidget(b);
-  connect(MWBBack, &QPushButton::clicked, this, [this] { MWBBackClick(MWBBack); });
-  connect(MWBNextFinish, &QPushButton::clicked, this, [this] { MWBNextFinishClick(MWBNextFinish); });
-  connect(MWBOptions, &QPushButton::clicked, this, [this] { MWOptionsClick(MWBOptions); });
-  connect(MWBCancel, &QPushButton::clicked, this, [this] { MWBCancelClick(MWBCancel); });
+  ConnectCommand(MWBBack, this, [this] { MWBBackClick(MWBBack); });
+  ConnectCommand(MWBNextFinish, this, [this] { MWBNextFinishClick(MWBNextFinish); });
+  ConnectCommand(MWBOptions, this, [this] { MWOptionsClick(MWBOptions); });
+  ConnectCommand(MWBCancel, this, [this] { MWBCancelClick(MWBCancel); });
   return bottom;
 }
 

@@ -13,10 +13,23 @@ void TLineSizes::StoreSizes() {
   Rebuild();
 }
 
+bool TLineSizes::StaysUniform(int Count, int Size) const {
+  return Uniform() && (m_count == 0 || Count <= m_count || Size == m_uniform);
+}
+
+void TLineSizes::Reserve(int Count, int Size) {
+  Count = std::max(Count, 0);
+  if (StaysUniform(Count, std::max(Size, 0))) return;
+  m_sizes.reserve(size_t(Count));
+  m_tree.reserve(size_t(Count) + 1);
+}
+
 void TLineSizes::Resize(int Count, int Size) {
   Count = std::max(Count, 0);
   Size = std::max(Size, 0);
-  if (Uniform() && (m_count == 0 || Count <= m_count || Size == m_uniform)) {
+  // Taken first: a resize short of memory changes nothing.
+  Reserve(Count, Size);
+  if (StaysUniform(Count, Size)) {
     if (m_count == 0) m_uniform = Size;
     m_count = Count;
     return;
@@ -152,9 +165,15 @@ TGridGeometry::TGridGeometry() {
   m_rowSizes.SetLineWidth(m_gridLineWidth);
 }
 
+void TGridGeometry::Reserve(int Cols, int Rows) {
+  m_colSizes.Reserve(std::max(Cols, 1), m_defaultColWidth);
+  m_rowSizes.Reserve(std::max(Rows, 1), m_defaultRowHeight);
+}
+
 void TGridGeometry::SetSize(int Cols, int Rows) {
   Cols = std::max(Cols, 1);
   Rows = std::max(Rows, 1);
+  Reserve(Cols, Rows);
   m_fixedCols = std::min(m_fixedCols, Cols - 1);
   m_fixedRows = std::min(m_fixedRows, Rows - 1);
   m_colSizes.Resize(Cols, m_defaultColWidth);

@@ -20,6 +20,8 @@ class TLineSizes {
   int Size(int i) const { return m_sizes.empty() ? m_uniform : m_sizes[i]; }
   int Extent(int i) const { return Size(i) > 0 ? Size(i) + m_line : 0; }
   void SetLineWidth(int Width);
+  // Takes what a Resize(Count, Size) needs, so that it cannot fail; the sizes stay as they are.
+  void Reserve(int Count, int Size);
   void Resize(int Count, int Size);
   void Set(int i, int Size);
   void Fill(int Size);
@@ -37,6 +39,8 @@ class TLineSizes {
 
  private:
   bool Uniform() const { return m_sizes.empty(); }
+  // Whether a Resize(Count, Size) stores no size per line.
+  bool StaysUniform(int Count, int Size) const;
   // Stores every line's size, for a line about to differ from the others.
   void StoreSizes();
   void Rebuild();
@@ -57,6 +61,8 @@ class TGridGeometry {
   // At least one line each way; the fixed lines stay below the counts, new lines take the default
   // size, and the selection and first scrolling lines are pulled inside.
   void SetSize(int Cols, int Rows);
+  // Takes the memory a SetSize(Cols, Rows) needs, changing nothing: after it the size set cannot fail.
+  void Reserve(int Cols, int Rows);
   int FixedCols() const { return m_fixedCols; }
   int FixedRows() const { return m_fixedRows; }
   // False, nothing changed, for a value outside 0 .. count - 1 or the value held.

@@ -44,8 +44,10 @@ qint64 FileNumber(const QString& Path) {
   return ok ? v : -1;
 }
 
-// What the memory control group of this process still lets it take (cgroup v2 or v1), -1 where
-// none limits it. A container's limit is met long before the machine's memory is gone.
+// What the memory control groups of this process still let it take (cgroup v2 or v1), -1 where
+// none limits it: its own group's limit and every enclosing group's (a slice or a container above
+// the process's own group) count, the least room wins. A container's limit is met long before the
+// machine's memory is gone.
 qint64 ControlGroupRoom() {
   QFile groups(QStringLiteral("/proc/self/cgroup"));
   if (!groups.open(QIODevice::ReadOnly)) return -1;
@@ -58,19 +60,25 @@ qint64 ControlGroupRoom() {
     const QString base = v2 ? QStringLiteral("/sys/fs/cgroup") : QStringLiteral("/sys/fs/cgroup/memory");
     const QString limitFile = v2 ? QStringLiteral("/memory.max") : QStringLiteral("/memory.limit_in_bytes");
     const QString usageFile = v2 ? QStringLiteral("/memory.current") : QStringLiteral("/memory.usage_in_bytes");
-    // The group's own folder, or the mount's root where the group is the namespace's root.
-    for (const QString& dir : {base + QString::fromLocal8Bit(f[2]), base}) {
+    // The group's own folder and each one above it up to the mount's root (the namespace's root
+    // group where the group's path is not seen from here).
+    QString path = QString::fromLocal8Bit(f[2]);
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    for (;;) {
+      const QString dir = base + path;
       const qint64 limit = FileNumber(dir + limitFile);
       qint64 used = FileNumber(dir + usageFile);
-      if (limit < 0 || used < 0) continue;
-      // The group's use counts the file cache, which the system gives back when asked.
-      QFile stat(dir + QStringLiteral("/memory.stat"));
-      if (stat.open(QIODevice::ReadOnly)) {
-        const qint64 cache = MemInfoValue(stat.readAll(), v2 ? "\nfile " : "total_cache ");
-        if (cache > 0) used = std::max<qint64>(0, used - cache / 1024);
+      if (limit >= 0 && used >= 0) {
+        // The group's use counts the file cache, which the system gives back when asked.
+        QFile stat(dir + QStringLiteral("/memory.stat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+          const qint64 cache = MemInfoValue(stat.readAll(), v2 ? "\nfile " : "total_cache ");
+          if (cache > 0) used = std::max<qint64>(0, used - cache / 1024);
+        }
+        if (limit < kUnlimited) room = room < 0 ? limit - used : std::min(room, limit - used);
       }
-      if (limit < kUnlimited) room = room < 0 ? limit - used : std::min(room, limit - used);
-      break;
+      if (path.isEmpty()) break;
+      path.truncate(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
     }
   }
   return room < 0 ? -1 : std::max<qint64>(0, room);

@@ -230,10 +230,12 @@ void TStringGrid::SetRowCount(int Value) {
 void TStringGrid::ChangeSize(int NewColCount, int NewRowCount) {
   // The line sizes still have the old counts when a newly installed store brings its own.
   const int oldCols = m_geom.ColCount(), oldRows = m_geom.RowCount();
-  m_geom.SetSize(NewColCount, NewRowCount);
-  NewColCount = m_geom.ColCount();
-  NewRowCount = m_geom.RowCount();
+  NewColCount = std::max(NewColCount, 1);
+  NewRowCount = std::max(NewRowCount, 1);
+  // The memory is taken before anything changes: a grid short of it stays as it was.
+  m_geom.Reserve(NewColCount, NewRowCount);
   m_store->Resize(NewColCount, NewRowCount);
+  m_geom.SetSize(NewColCount, NewRowCount);
   LinesChanged(true, true);
   if (oldCols != NewColCount || oldRows != NewRowCount) SizeChanged(oldCols, oldRows);
 }

@@ -159,7 +159,8 @@ void TVX_Script_IDE::CreateComponents() {
   }
 
   auto on = [this](QAction* a, void (TVX_Script_IDE::*handler)(QObject*)) {
-    connect(a, &QAction::triggered, this, [this, a, handler] { (this->*handler)(a); });
+    ConnectCommand(
+        a, this, [this, a, handler] { (this->*handler)(a); }, {}, DocumentState());
   };
   on(RefreshSyntax1, &TVX_Script_IDE::RefreshSyntax1Click);
   on(Compile1, &TVX_Script_IDE::Compile1Click);
@@ -180,8 +181,8 @@ void TVX_Script_IDE::CreateComponents() {
       AddStandardButtons(this, IDEToolBarStandard, handlers, QStringLiteral("Print"));
   auto button = [this](const QString& caption, const QString& hint, void (TVX_Script_IDE::*handler)(QObject*),
                        const char* image) {
-    QToolButton* b =
-        AddToolButton(this, IDEToolBarScript, caption, hint, [this, handler](QObject* o) { (this->*handler)(o); });
+    QToolButton* b = AddToolButton(
+        this, IDEToolBarScript, caption, hint, [this, handler](QObject* o) { (this->*handler)(o); }, DocumentState());
     SetToolImage(b, QLatin1String(image));
     return b;
   };

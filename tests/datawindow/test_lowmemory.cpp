@@ -7,18 +7,23 @@
 #include "common/TestEnv.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "components/DataFile.h"
 #include "components/PlainSheet.h"
+#include "components/ZVRichEdit.h"
 #include "datawindow/VXMain.h"
+#include "datawindow/VXTxt.h"
 #include "fuzz/SheetSupport.h"
 #include "platform/Locale.h"
 #include "platform/MemoryInfo.h"
@@ -85,13 +90,22 @@ class LowMemory : public ::testing::Test {
     ASSERT_TRUE(Write(g()->Model(), File));
     TMainProbe::FFileName(*w) = File;
   }
-  // A few cells across the sheet, as their texts, with its size.
+  // A few cells across the sheet, as their texts, with its size, some columns' formats, the
+  // undo it holds and whether it counts as saved.
   QStringList Sample() {
-    QStringList s{QString::number(g()->ColCount()), QString::number(g()->RowCount())};
-    for (const int r : {1, 2, g()->RowCount() / 2, g()->RowCount() - 1})
-      for (const int c : {1, 7, 20}) s << g()->Model().GetValueText(c, r);
+    TSheetModel& m = g()->Model();
+    QStringList s{QString::number(g()->ColCount()), QString::number(g()->RowCount()), QString::number(m.GetUndoKind()),
+                  QString::number(m.Saved)};
+    for (const int r : {0, 1, 2, g()->RowCount() / 2, g()->RowCount() - 1})
+      for (const int c : {1, 5, 6, 7, 20, g()->ColCount() - 1}) s << m.GetValueText(c, r) << m.Cells(c, r);
+    for (const int c : {1, 6, g()->ColCount() - 1}) {
+      const TNumFormat f = m.GetColNumberFormat(c);
+      s << QStringLiteral("%1/%2/%3").arg(f.Format).arg(f.Precision).arg(f.Digits);
+    }
     return s;
   }
+  // The value the saved sheet holds at (column, case), as the sheet shows it.
+  static QString Saved(int Col, int Case) { return QString::number(Case * 100.0 + Col + 0.25, 'g', 15); }
   // The one message the command gave, or why there is not one.
   QString OnlyMessage() {
     if (ui().requests.empty()) return QString();
@@ -104,56 +118,116 @@ class LowMemory : public ::testing::Test {
   std::unique_ptr<TVX_Main> w;
 };
 
-// Save, copy, cut, paste and undo on a sheet of 100,000 cases of 20 variables, each at every
-// margin: done without a word, or told by name; a command told leaves the sheet's cells as they
-// were, and the file on disk holds its old or its new contents, whole. (The checks run in the
-// child, the cap lifted: the child runs the test from its start in a folder of its own.)
+// Every command of a table on a sheet of 100,000 cases of 20 variables, each at every margin:
+// done, with the result it should have, without a word; or told by name, and then, where the
+// command changes the sheet's structure, said not completed with the sheet's cells, formats and
+// undo as they were. A save leaves the file on disk with its old or its new contents, whole. (The
+// checks run in the child, the cap lifted: the child runs the test from its start in a folder of
+// its own. Every insertion, addition and deletion of lines and their undo is tried on the sheet
+// model alone too, at more margins.)
 TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
   SKIP_UNLESS_LIMITS_BIND();
   constexpr int kCases = 100000;
+  constexpr int kHalf = kCases / 2;
   const QString file = Path("big.vxp");
   SavedSheet(kCases, file);
+  g()->Model().SetColNumberFormat(6, TNumFormat{ffExponent, 7, 2});
   const QByteArray oldBytes = ReadBytes(file);
-  // What the save in the children writes when it gets through.
+  const QString tsv = Path("big.tsv");
+  ASSERT_TRUE(Write(g()->Model(), tsv));
+  const QByteArray oldTsv = ReadBytes(tsv);
+  // What the saves in the children write when they get through.
   g()->Model().PutNumber(1, 1, 0.5);
   ASSERT_TRUE(Write(g()->Model(), Path("expected.vxp")));
+  ASSERT_TRUE(Write(g()->Model(), Path("expected.tsv")));
   const QByteArray newBytes = AfterFirstLine(ReadBytes(Path("expected.vxp")));
+  const QByteArray newTsv = ReadBytes(Path("expected.tsv"));
   g()->Model().PutNumber(1, 1, 101.25);
   g()->Saved = true;
 
   const TGridRect allColumns{1, 0, 20, kCases};
   const TGridRect block{2, 1, 20, kCases};
+  const TGridRect firstColumns{1, 0, 5, kCases};
+  const TGridRect firstHalf{0, 1, 20, kHalf};
   const QString pasted =
       QStringLiteral("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\r\n").repeated(kCases);
+  TSheetModel& m = g()->Model();
+  const auto cell = [&](int Col, int Case) { return m.GetValueText(Col, Case); };
   struct C {
     const char* name;
     std::function<void()> prepare;  // before the cap
     QAction* TVX_Main::*action;
+    bool structural;             // told only with the sheet as it was
+    std::function<bool()> done;  // the command's result, when nothing was said
   };
   const C cases[] =
       {
-          {"Save", [&] { g()->Model().PutNumber(1, 1, 0.5); }, &TVX_Main::Save1},
-          {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1},
-          {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1},
+          {"Save", [&] { m.PutNumber(1, 1, 0.5); }, &TVX_Main::Save1, false,
+           [&] { return AfterFirstLine(ReadBytes(file)) == newBytes && g()->Saved; }},
+          {"Save",
+           [&] {
+    m.PutNumber(1, 1, 0.5);
+    w->FFileName = tsv;
+           },
+           &TVX_Main::Save1, false, [&] { return ReadBytes(tsv) == newTsv && g()->Saved; }},
+          {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1, false,
+           [&] { return QGuiApplication::clipboard()->text().size() > 20 * kCases; }},
+          {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1, false,
+           [&] { return cell(2, 1).isEmpty() && cell(20, kCases).isEmpty() && cell(1, 1) == Saved(1, 1); }},
           {"Paste",
            [&] {
     QGuiApplication::clipboard()->setText(pasted);
     g()->SetSelection(TGridRect{2, 1, 2, 1});
            },
-           &TVX_Main::PasteBlock1},
+           &TVX_Main::PasteBlock1, false, [&] { return cell(2, kCases) == "1" && cell(20, 1) == "19"; }},
           {"Undo",
            [&] {
     g()->SetSelection(block);
     w->Clear1Click(w->Clear1);
            },
-           &TVX_Main::Undo1},
-          };
+           &TVX_Main::Undo1, false, [&] { return cell(2, 1) == Saved(2, 1) && cell(20, kCases) == Saved(20, kCases); }},
+      {"Delete Columns", [&] { g()->SetSelection(firstColumns); }, &TVX_Main::DeleteColumns1, true,
+       [&] {
+    return g()->ColCount() == 16 && cell(1, 1) == Saved(6, 1) && cell(15, kCases) == Saved(20, kCases) &&
+           m.GetColNumberFormat(1).Format == ffExponent;
+       }},
+      {"Delete Rows", [&] { g()->SetSelection(firstHalf); }, &TVX_Main::DeleteRows1, true,
+       [&] {
+    return g()->RowCount() == kCases - kHalf + 1 && cell(1, 1) == Saved(1, kHalf + 1) &&
+           cell(20, kCases - kHalf) == Saved(20, kCases);
+       }},
+      {"Insert Columns", [&] { g()->SetSelection(firstColumns); }, &TVX_Main::InsertColumns1, true,
+       [&] {
+    return g()->ColCount() == 26 && cell(1, 1).isEmpty() && cell(6, 1) == Saved(1, 1) &&
+           cell(25, kCases) == Saved(20, kCases) && m.GetColNumberFormat(11).Format == ffExponent;
+       }},
+      {"Undo",
+       [&] {
+    g()->SetSelection(firstColumns);
+    w->DeleteColumns1Click(w->DeleteColumns1);
+       },
+       &TVX_Main::Undo1, true,
+       [&] {
+    return g()->ColCount() == 21 && cell(1, 1) == Saved(1, 1) && cell(5, kCases) == Saved(5, kCases) &&
+           cell(20, kCases) == Saved(20, kCases) && m.GetColNumberFormat(6).Format == ffExponent;
+      }},
+      };
+  // A child ends with 0 for a command done (or told part way, where that may be), kToldUnchanged
+  // for one said not completed that left the sheet as it was.
+  constexpr int kToldUnchanged = 2;
+  int told = 0;
+  const auto doneOrTold = [&told](int Status) {
+    if (!WIFEXITED(Status)) return false;
+    told += WEXITSTATUS(Status) == kToldUnchanged;
+    return WEXITSTATUS(Status) == 0 || WEXITSTATUS(Status) == kToldUnchanged;
+  };
   for (const C& c : cases)
     for (const qint64 margin : kMargins) {
       EXPECT_EXIT(
           {
             c.prepare();
             const QStringList before = Sample();
+            const QString name = w->FFileName;
             ui().Clear();
             if (!LimitAddressSpace(margin)) EndChild(false, "no limit");
             (w.get()->*c.action)->trigger();
@@ -161,16 +235,28 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
             const QString said = OnlyMessage();
             const QByteArray onDisk = ReadBytes(file);
             if (onDisk != oldBytes && AfterFirstLine(onDisk) != newBytes) EndChild(false, "the file is broken");
-            const bool told =
+            const QByteArray tsvOnDisk = ReadBytes(tsv);
+            if (tsvOnDisk != oldTsv && tsvOnDisk != newTsv) EndChild(false, "the text file is broken");
+            if (said.isEmpty()) EndChild(c.done(), "nothing said, and the command was not done");
+            const QString notDone =
+                QStringLiteral(
+                    "Not enough memory for \"%1\" on the DataSheet \"%2\".\n\rThe command was not completed.")
+                    .arg(QLatin1String(c.name), name);
+            const bool unchanged = Sample() == before;
+            if (said == notDone && !unchanged) EndChild(false, "said not completed, but the sheet changed");
+            if (said == notDone) std::_Exit(kToldUnchanged);
+            const bool toldByName =
                 said.startsWith(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".")
-                                    .arg(QLatin1String(c.name), file)) ||
+                                    .arg(QLatin1String(c.name), name)) ||
                 said.startsWith(
-                    QStringLiteral("Cannot create file \"%1\". Not enough memory").arg(QDir::toNativeSeparators(file)));
-            EndChild(said.isEmpty() || (told && Sample() == before), said);
+                    QStringLiteral("Cannot create file \"%1\". Not enough memory").arg(QDir::toNativeSeparators(name)));
+            EndChild(toldByName && !c.structural, said);
           },
-          ::testing::ExitedWithCode(0), "")
+          doneOrTold, "")
           << c.name << " with " << margin / kMB << " MB";
     }
+  // The caps bite: some commands ran short and said so, with the sheet as it was.
+  EXPECT_GT(told, 0);
 }
 
 // A file whose cells fit but whose texts run the memory out while the new sheet is filled: the
@@ -281,6 +367,143 @@ TEST(LowMemoryLoad, HugeLineIsRefusedBeforeTheSheetIsTouched) {
         },
         ::testing::ExitedWithCode(0), "")
         << names;
+  }
+}
+
+// The TextPad's Open of a 20 MB text and its Paste of one, each at every margin and at 256 MB:
+// the text is there whole, or the TextPad tells it with its text and file name as they were;
+// never killed.
+TEST(LowMemoryTextPad, OpenAndPasteAreDoneOrToldNeverKilled) {
+  SKIP_UNLESS_LIMITS_BIND();
+  QTemporaryDir dir;
+  TVX_Txt::SetSettingsFileName(dir.filePath("dezavu.ini"));
+  TScopedUiServices scoped;
+  auto w = std::make_unique<TVX_Txt>();
+  TZVRichEdit* ed = w->TxtRichEdit;
+  constexpr int kLines = 200000;
+  const QString big = dir.filePath("big.txt");
+  QByteArray text;
+  for (int r = 0; r < kLines; ++r)
+    text += "line " + QByteArray::number(r).rightJustified(8, '0') + QByteArray(86, 'x') + "\r\n";
+  ASSERT_TRUE(WriteBytes(big, text));
+  const QString pasted = QString::fromLatin1(text);
+  const auto whole = [&] {
+    return ed->document()->blockCount() > kLines && ed->toPlainText().contains("line 00199999x");
+  };
+  struct C {
+    const char* name;
+    std::function<void()> prepare;
+    QAction* TVX_Txt::*action;
+    std::function<bool()> done;
+  };
+  const C cases[] = {
+      {"Open", [&] { scoped.ui.QueueText(big); }, &TVX_Txt::Open1, [&] { return w->FFileName == big && whole(); }},
+      {"Paste", [&] { QGuiApplication::clipboard()->setText(pasted); }, &TVX_Txt::Paste1, whole},
+  };
+  for (const C& c : cases)
+    for (const qint64 margin : {4 * kMB, 16 * kMB, 64 * kMB, 128 * kMB, 256 * kMB}) {
+      EXPECT_EXIT(
+          {
+            ed->SetLines({QStringLiteral("old")});
+            ed->SetModified(false);
+            const QString name = w->FFileName;
+            const QString before = ed->toPlainText();
+            scoped.ui.Clear();
+            c.prepare();
+            if (!LimitAddressSpace(margin)) EndChild(false, "no limit");
+            (w.get()->*c.action)->trigger();
+            LiftAddressSpaceLimit();
+            QString said;
+            for (const TUiRequest& r : scoped.ui.requests)
+              if (r.kind != TUiRequest::OpenFile) said += r.text;
+            if (said.isEmpty()) EndChild(c.done(), "nothing said, and the command was not done");
+            EndChild(said.contains(QStringLiteral("emory")) && ed->toPlainText() == before && w->FFileName == name,
+                     said);
+          },
+          ::testing::ExitedWithCode(0), "")
+          << c.name << " with " << margin / kMB << " MB";
+    }
+  w.reset();
+  TVX_Txt::SetSettingsFileName(QString());
+}
+
+// A memory control group of its own under this process's group, for children to join: its
+// folder, or empty where this machine does not let one be made (v2 or v1). The folder's name is
+// handed to the test's children through the environment, so that they find it again.
+struct TTestGroup {
+  QString Dir;
+  bool V2 = false;
+  TTestGroup() {
+    QFile self(QStringLiteral("/proc/self/cgroup"));
+    if (!self.open(QIODevice::ReadOnly)) return;
+    const QByteArray key = "DEZAVU_TEST_MEMORY_GROUP";
+    const QString name = qEnvironmentVariableIsSet(key.constData()) ? qEnvironmentVariable(key.constData())
+                                                                    : QStringLiteral("dezavu-test-%1").arg(getpid());
+    for (const QByteArray& line : self.readAll().split('\n')) {
+      const QList<QByteArray> f = line.split(':');
+      if (f.size() < 3) continue;
+      const bool v2 = f[0] == "0" && f[1].isEmpty();
+      if (!v2 && !f[1].split(',').contains("memory")) continue;
+      const QString parent = (v2 ? QStringLiteral("/sys/fs/cgroup") : QStringLiteral("/sys/fs/cgroup/memory")) +
+                             QString::fromLocal8Bit(f[2]);
+      const QString dir = parent + QLatin1Char('/') + name;
+      if (!QDir().exists(dir) && !QDir().mkdir(dir)) continue;
+      if (!QFile::exists(dir + (v2 ? "/memory.max" : "/memory.limit_in_bytes"))) {
+        QDir().rmdir(dir);
+        continue;
+      }
+      Dir = dir;
+      V2 = v2;
+      qputenv(key.constData(), name.toLocal8Bit());
+      return;
+    }
+  }
+  ~TTestGroup() {
+    if (!Dir.isEmpty()) QDir().rmdir(Dir);
+  }
+  bool SetLimit(qint64 Bytes) const {
+    return WriteBytes(Dir + (V2 ? "/memory.max" : "/memory.limit_in_bytes"), QByteArray::number(Bytes));
+  }
+  // The calling process moves into the group.
+  bool Join() const { return WriteBytes(Dir + "/cgroup.procs", QByteArray::number(getpid())); }
+};
+
+// A 40 MB file of 1.5 million cases (two numbers and a short text) opened in a memory control
+// group limited to 100 to 600 MB: loaded whole, or refused for the memory with the sheet as it
+// was; never ended by the system. Skips where no group can be made.
+TEST(LowMemoryLoad, OpenUnderAGroupLimitIsLoadedOrToldNeverKilled) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const TTestGroup group;
+  if (group.Dir.isEmpty()) GTEST_SKIP() << "no memory control group can be made here";
+  constexpr int kCases = 1500000;
+  QTemporaryDir dir;
+  const QString p = dir.filePath("cases.tsv");
+  {
+    QByteArray text("A\tB\tName\r\n");
+    text.reserve(28 * kCases);
+    for (int r = 1; r <= kCases; ++r)
+      text += QByteArray::number(r) + ".5\t" + QByteArray::number(r % 977) + ".25\tn" + QByteArray::number(r % 9973) +
+              "x\r\n";
+    ASSERT_TRUE(WriteBytes(p, text));
+  }
+  for (const qint64 limit : {100 * kMB, 200 * kMB, 250 * kMB, 600 * kMB}) {
+    ASSERT_TRUE(group.SetLimit(limit));
+    EXPECT_EXIT(
+        {
+          TPlainSheet s;
+          s.NewSheet(2, 2);
+          s.SetCell(1, 1, QStringLiteral("kept"));
+          const QStringList before = fuzz::Snapshot(s);
+          if (!group.Join()) EndChild(false, "cannot join the group");
+          const TDataLoadResult r = ReadDataFile(s, p, true);
+          if (r.Loaded())
+            EndChild(s.RowCount() == kCases + 1 && s.ColCount() == 4 && s.Cells(3, kCases) == "n4050x" &&
+                         s.GetValueText(1, kCases) == "1500000.5",
+                     "loaded, but not whole");
+          EndChild(r.Status == dlTooLarge && r.Error.contains("emory") && fuzz::Snapshot(s) == before, r.Error);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << limit / kMB << " MB";
   }
 }
 

@@ -1,8 +1,9 @@
-// Copy, cut, paste, clear and sort on a small sheet model (hidden and tagged lines), each at a
-// selection taken from the input, with the thread splits, the pieces of the copied text and the
-// decimal separator taken from the first byte. A copy changes nothing; every other edit keeps the
-// tag counts true and its undo brings the sheet back as it was; then the edit is made again and
-// the next one works on its result.
+// Copy, cut, paste, clear, sort, and the deletion and insertion of rows and columns on a small
+// sheet model (hidden and tagged lines), each at a selection taken from the input, with the thread
+// splits, the pieces of the copied text and the decimal separator taken from the first byte. A
+// copy changes nothing; every other edit keeps the tag counts true and its undo (for an insertion,
+// which keeps none, the deletion of the lines it put in) brings the sheet back as it was; then the
+// edit is made again and the next one works on its result.
 #include <cstddef>
 #include <cstdint>
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Build(s, data[1]);
   QString copied;
   for (size_t i = 2; i + 5 <= size && i < 2 + 5 * 12; i += 5) {
-    const uint8_t op = data[i] % 5;
+    const uint8_t op = data[i] % 9;
     // Corners from 0 to 7: a selection may take whole lines or reach outside the sheet.
     s.SetSelection(TGridRect{data[i + 1] % 8, data[i + 2] % 8, data[i + 3] % 8, data[i + 4] % 8});
     const QStringList before = Snapshot(s);
@@ -53,18 +54,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           return !(r & (prBadRange | prNoData | prNoRoomInSheet | prNoRoomInSelection));
         }
         case 3: s.ClearSelection(); return true;
-        default: {
+        case 4: {
           const TGridRect at = s.Selection();
           s.SortRows(std::max(1, at.Left), at.Top, at.Bottom);
           return s.GetUndoKind() == ukSort;
         }
+        case 5: {
+          const TGridRect at = s.Selection();
+          s.DeleteRows(at.Top, at.Bottom);
+          return s.GetUndoKind() == ukDeleteRows;
+        }
+        case 6: {
+          const TGridRect at = s.Selection();
+          s.DeleteCols(at.Left, at.Right);
+          return s.GetUndoKind() == ukDeleteCols;
+        }
+        case 7: {
+          const TGridRect at = s.Selection();
+          const int rows = s.RowCount();
+          s.InsertRows(at.Bottom - at.Top + 1, at.Top, true);
+          return s.RowCount() != rows;
+        }
+        default: {
+          const TGridRect at = s.Selection();
+          const int cols = s.ColCount();
+          s.InsertCols(at.Right - at.Left + 1, at.Left, true);
+          return s.ColCount() != cols;
+        }
       }
+    };
+    // An insertion keeps no undo: the lines it put in are deleted instead.
+    auto undo = [&] {
+      const TGridRect at = s.Selection();
+      if (op == 7)
+        s.DeleteRows(at.Top, at.Bottom);
+      else if (op == 8)
+        s.DeleteCols(at.Left, at.Right);
+      else
+        s.Undo();
     };
     // A sheet keeps one case and one variable: a cut of them all leaves an empty one, which its
     // undo does not take away. Known and left open; such a cut is made but not compared.
     const TGridRect sel = s.Selection();
-    const bool cutsAll = op == 1 && ((sel.Left == 0 && sel.Top <= 1 && sel.Bottom == s.RowCount() - 1) ||
-                                     (sel.Top == 0 && sel.Left <= 1 && sel.Right == s.ColCount() - 1));
+    // So does the deletion of every case or every variable.
+    const bool cutsAll = (op == 1 && ((sel.Left == 0 && sel.Top <= 1 && sel.Bottom == s.RowCount() - 1) ||
+                                      (sel.Top == 0 && sel.Left <= 1 && sel.Right == s.ColCount() - 1))) ||
+                         (op == 5 && sel.Top <= 1 && sel.Bottom >= s.RowCount() - 1) ||
+                         (op == 6 && sel.Left <= 1 && sel.Right >= s.ColCount() - 1);
+    const TGridRect inserted = s.Selection();
     const bool undoable = edit() && !cutsAll;
     CheckTagCounts(s);
     if (op == 0) {
@@ -76,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(Snapshot(s) == before, "an edit refused changes nothing");
       continue;
     }
-    s.Undo();
+    s.SetSelection(inserted);
+    undo();
     CheckTagCounts(s);
     Check(Snapshot(s) == before, "the undo of an edit brings the sheet back as it was");
     s.SetSelection(TGridRect{data[i + 1] % 8, data[i + 2] % 8, data[i + 3] % 8, data[i + 4] % 8});

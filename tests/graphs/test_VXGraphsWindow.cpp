@@ -1,10 +1,14 @@
 // The graphs window driven as a user drives it: page metrics per output target, the zoom with its
 // history and scroll positions, the page drawn at two zooms, the mouse on the page (rotate, pan,
 // rubber band, point selection), the commands' rules and Go to Selected.
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
@@ -16,9 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "GraphsFixture.h"
+#include "common/TestEnv.h"
 #include "components/ZVGLPaintBox.h"
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
@@ -464,4 +470,64 @@ TEST_F(GraphsWindowTest, GoToSelectedSelectsAndScrollsToTheRow) {
   TPlotEngineProbe::FSelPoint(graphs->Engine()).Row = 2;
   graphs->PUGotoSelectedClick(nullptr);
   EXPECT_EQ(sheet->TopRow(), 2);
+}
+
+// The graphs window's Copy and Export on 100,000 plotted cases, each under an address-space cap a
+// few to a hundred MB above what the window uses: done (the clipboard holds the picture, the file is
+// written whole), or told with a message, never killed. Such caps do not bind under
+// AddressSanitizer, where the test skips.
+TEST_F(GraphsTest, CommandsShortOfMemoryAreDoneOrToldNeverKilled) {
+  if (!testenv::AllocationsMeetLimits) GTEST_SKIP() << "address-space caps do not bind here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr int kCases = 100000;
+  std::vector<QStringList> rows;
+  rows.reserve(kCases);
+  for (int r = 0; r < kCases; ++r)
+    rows.push_back({QString::number(r % 97 + 1), QString::number(r % 89 + 1), QString::number(r % 83 + 1)});
+  MakeSheet({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, rows);
+  Link();
+  ChooseApexes({1, 2, 3});
+  QTemporaryDir dir;
+  const QString bmp = dir.filePath(QStringLiteral("graph.bmp"));
+  struct C {
+    const char* name;
+    QAction* TVX_Graphs::*action;
+    std::function<bool()> done;
+  };
+  const C cases[] =
+      {
+          {"Copy", &TVX_Graphs::Copy1,
+           [] {
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    return m && m->hasImage();
+           }},
+          {"Export", &TVX_Graphs::Export1,
+           [&] {
+    QFile f(bmp);
+    return f.open(QIODevice::ReadOnly) && f.read(2) == "BM" && !QImage(bmp).isNull();
+           }},
+          };
+  constexpr qint64 kMB = 1024 * 1024;
+  for (const C& c : cases)
+    for (const qint64 margin : {4 * kMB, 16 * kMB, 64 * kMB, 128 * kMB}) {
+      EXPECT_EXIT(
+          {
+            QGuiApplication::clipboard()->clear();
+            ui.ui.Clear();
+            ui.ui.QueueText(bmp);
+            if (!testenv::LimitAddressSpace(margin)) testenv::EndChild(false, "no limit");
+            (graphs.get()->*c.action)->trigger();
+            rlimit lim{};
+            getrlimit(RLIMIT_AS, &lim);
+            lim.rlim_cur = lim.rlim_max;
+            setrlimit(RLIMIT_AS, &lim);
+            QString said;
+            for (const TUiRequest& r : ui.ui.requests)
+              if (r.kind != TUiRequest::SaveFile) said += r.text;
+            if (said.isEmpty()) testenv::EndChild(c.done(), "nothing said, and the command was not done");
+            testenv::EndChild(said.contains(QStringLiteral("emory")), said);
+          },
+          ::testing::ExitedWithCode(0), "")
+          << c.name << " with " << margin / kMB << " MB";
+    }
 }
