@@ -1,12 +1,14 @@
-// Opening and first sorting of 100,000-case and 1,000,000-case by 20-variable numeric files
-// (5,000,000 cases too with DEZAVU_BENCH_LARGE=1) through the data window, as File > Open and the
-// sort do it, in rounds with their peers (BenchRounds.h, BenchPeers.h): pandas' read_csv and
-// sort_values, data.table's fread and setorder, and the limit of the open: the file's bytes read
-// and every field converted with std::from_chars, on as many threads as the open uses.
+// Opening and first sorting of 100,000-case and 1,000,000-case by 20-variable files (5,000,000
+// cases too with DEZAVU_BENCH_LARGE=1) through the data window, as File > Open and the sort do
+// it, in rounds with their peers (BenchRounds.h, BenchPeers.h): pandas' read_csv and sort_values,
+// data.table's fread and setorder (on 1 and on 4 threads), and the limit of the open: the file's
+// bytes read and every field converted with std::from_chars, on as many threads as the open uses.
+// Every peer's sum of the numbers read, and its order after the sort, must be the program's.
 // <who>_peak_per_file is the process's peak resident memory during the open / the file's size.
-// Goals: the open at most 1.0 x fread, the first sort at most 1.0 x setorder; the open's peak
-// memory at 1,000,000 cases of the perf file at most 2.5 x the file; at most 32 bytes of memory
-// per numeric cell after loading (heap_bytes_per_cell). Saving: bench_save.
+// Goals: the open at most 1.0 x fread, the first sort at most 1.0 x setorder on 4 threads, by a
+// number key and by a text key (the names file); the open's peak memory at 1,000,000 cases of the
+// goal file at most 2.5 x the file; at most 32 bytes of memory per numeric cell after loading
+// (heap_bytes_per_cell). Saving: bench_save.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -76,7 +78,13 @@ TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell) {
   r.memory = benchmem::PeakRss();
   r.threads = int(SheetThreadCount(qint64(Rows) * kCols));
   BytesPerCell = (benchmem::AnonResident() - before) / (double(kCols) * Rows);
-  r.ok = ok && w->ZVDataSheet1->RowCount() == Rows + 1 && w->ZVDataSheet1->ColCount() == kCols + 1;
+  TZVDataSheet& s = *w->ZVDataSheet1;
+  r.ok = ok && s.RowCount() == Rows + 1 && s.ColCount() == kCols + 1;
+  r.check = 0;
+  double v = 0;
+  for (int row = 1; row <= Rows && r.ok; ++row)
+    for (int c = 1; c <= kCols; ++c)
+      if (s.GetNumber(c, row, v)) r.check += v;
   return r;
 }
 
@@ -133,6 +141,11 @@ TRun ReadFromCharsLimit(const QString& Path, int Rows) {
   r.seconds = Seconds(t0);
   r.threads = int(threads);
   r.ok = count == size_t(Rows) * kCols;
+  r.check = 0;
+  for (unsigned t = 0; t < threads; ++t) {
+    const double* part = values.data() + (cuts[t] - begin) / 2 + t;
+    for (size_t k = 0; k < counts[t]; ++k) r.check += part[k];
+  }
   return r;
 }
 
@@ -159,7 +172,8 @@ void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
 // ---- the first sort after an open ----
 
 // All cases sorted on the second variable, the first sort after the file's open into a fresh
-// window (the open untimed), undo record included.
+// window (the open untimed), undo record included. The check: the first variable's numbers
+// weighted by their place in the sorted order (1 to 7 over and over), as the peers weigh them.
 void BM_SortAfterOpen(benchmark::State& state, TFormat Format) {
   const int rows = int(state.range(0));
   const QString path = DataFile(rows, Format, lyTab);
@@ -177,27 +191,37 @@ void BM_SortAfterOpen(benchmark::State& state, TFormat Format) {
     r.seconds = Seconds(t0);
     r.ok = true;
     double prev = -HUGE_VAL, v = 0;
-    for (int k = 1; k <= rows && r.ok; ++k, prev = v) r.ok = s.GetNumber(2, k, v) && v >= prev;
+    if (Format != fmNames)
+      for (int k = 1; k <= rows && r.ok; ++k, prev = v) r.ok = s.GetNumber(2, k, v) && v >= prev;
+    r.check = 0;
+    for (int k = 1; k <= rows && r.ok; ++k) {
+      r.ok = s.GetNumber(1, k, v);
+      r.check += v * ((k - 1) % 7 + 1);
+    }
     return r;
   };
   RunRounds(state,
             {{"dezavu", sort},
              {"pandas", [&] { return RunPeer(kPandas, "sort", path, lyTab, rows); }, PeerMissing(kPandas)},
-             {"setorder", [&] { return RunPeer(kDataTable, "sort", path, lyTab, rows); }, PeerMissing(kDataTable)}});
+             {"setorder4", [&] { return RunPeer(kDataTable4, "sort", path, lyTab, rows); }, PeerMissing(kDataTable)},
+             {"setorder1", [&] { return RunPeer(kDataTable1, "sort", path, lyTab, rows); }, PeerMissing(kDataTable)}});
   state.SetItemsProcessed(state.iterations() * int64_t(rows));
 }
 
 void Register(const std::vector<int>& Sizes) {
   auto sized = [&](benchmark::internal::Benchmark* b) {
     for (int n : Sizes) b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+    b->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
   };
   for (TLayout l : {lyTab, lyComma})
-    for (TFormat f : {fmPerf, fmOwn}) {
+    for (TFormat f : {fmGoal, fmPerf, fmOwn}) {
       const std::string name = std::string("BM_Open/") + LayoutName(l) + "/" + FormatName(f);
       sized(benchmark::RegisterBenchmark(name.c_str(), BM_Open, f, l));
     }
-  sized(benchmark::RegisterBenchmark("BM_SortAfterOpen/tab/perf", BM_SortAfterOpen, fmPerf));
+  for (TFormat f : {fmPerf, fmNames}) {
+    const std::string name = std::string("BM_SortAfterOpen/tab/") + FormatName(f);
+    sized(benchmark::RegisterBenchmark(name.c_str(), BM_SortAfterOpen, f));
+  }
 }
 
 }  // namespace

@@ -106,19 +106,19 @@ void TSheetCells::DropTexts(TSheetCell* Cells, size_t From, size_t To) {
 
 // ---- grid view ----
 
-void TSheetCells::Relayout(int Cols, int Rows) {
-  const size_t oldWidth = Width();
+void TSheetCells::Relayout(int Cols, int Rows, size_t Stride) {
   const size_t width = Cols > 0 ? size_t(Cols - 1) : 0;
   const int kept = std::min(Rows, RowCount());
-  TCellBlock cells(size_t(Rows) * width);
-  const size_t n = std::min(width, oldWidth);
+  TCellBlock cells(size_t(Rows) * Stride);
+  const size_t n = std::min(width, Width());
   for (int r = 0; r < kept; ++r) {
-    const TSheetCell* from = m_cells.data() + size_t(m_rows[r].Place) * oldWidth;
-    std::copy(from, from + n, cells.data() + size_t(r) * width);
+    const TSheetCell* from = RowCells(r);
+    std::copy(from, from + n, cells.data() + size_t(r) * Stride);
   }
   m_rows.resize(Rows);
   for (int r = 0; r < Rows; ++r) m_rows[r].Place = static_cast<uint32_t>(r);
   m_cells.swap(cells);
+  m_stride = Stride;
   m_freePlaces.clear();
 }
 
@@ -135,21 +135,29 @@ void TSheetCells::Resize(int Cols, int Rows) {
     for (int r = 0; r < std::min(Rows, RowCount()); ++r) DropTexts(RowCells(r), width, oldWidth);
   const int oldRows = RowCount();
   const size_t freeAfter = m_freePlaces.size() + size_t(std::max(oldRows - Rows, 0));
-  if (width != oldWidth || freeAfter > size_t(Rows)) {
-    // A new width, or more places unused than used: the block is made anew, exactly as large.
-    Relayout(Cols, Rows);
+  if (width < oldWidth) {
+    // Fewer columns: the block is made anew, exactly as wide.
+    Relayout(Cols, Rows, width);
+  } else if (width > m_stride) {
+    // Columns beyond the room: the block is made anew with room to spare, so that columns added
+    // one at a time do not copy the sheet each time (a sheet's first columns get no room).
+    Relayout(Cols, Rows, m_stride ? std::max(width, m_stride + std::max<size_t>(m_stride / 8, 1)) : width);
+  } else if (freeAfter > size_t(Rows)) {
+    // More places unused than used: the rows are packed anew.
+    Relayout(Cols, Rows, m_stride);
   } else if (Rows < oldRows) {
+    // The places of rows cut off are empty again (the room beyond the width always is).
     for (int r = Rows; r < oldRows; ++r) {
       TSheetCell* cells = RowCells(r);
-      std::fill(cells, cells + width, TSheetCell());
+      std::fill(cells, cells + oldWidth, TSheetCell());
       m_freePlaces.push_back(m_rows[r].Place);
     }
     m_rows.resize(Rows);
   } else if (Rows > oldRows) {
     const size_t fresh = size_t(Rows - oldRows) - std::min(m_freePlaces.size(), size_t(Rows - oldRows));
-    size_t next = m_cells.size() / std::max<size_t>(width, 1);
-    if (width == 0) next = oldRows + m_freePlaces.size();
-    if (fresh > 0 && width > 0) m_cells.Grow(m_cells.size() + fresh * width);
+    size_t next = m_cells.size() / std::max<size_t>(m_stride, 1);
+    if (m_stride == 0) next = oldRows + m_freePlaces.size();
+    if (fresh > 0 && m_stride > 0) m_cells.Grow(m_cells.size() + fresh * m_stride);
     m_rows.resize(Rows);
     for (int r = oldRows; r < Rows; ++r) {
       if (!m_freePlaces.empty()) {
@@ -325,6 +333,7 @@ void TSheetCells::ClearCell(int ACol, int ARow) { StoreText(ACol, ARow, QString(
 void TSheetCells::SwapCells(TSheetCells& Other) noexcept {
   m_rows.swap(Other.m_rows);
   m_cells.swap(Other.m_cells);
+  std::swap(m_stride, Other.m_stride);
   m_freePlaces.swap(Other.m_freePlaces);
   m_names.swap(Other.m_names);
   m_attrs.swap(Other.m_attrs);
