@@ -68,15 +68,33 @@ void TSortedList::Sort() {
       }
       std::sort(order.begin() + ptrdiff_t(from), order.begin() + ptrdiff_t(to), less);
     });
-    // Neighbouring sorted runs merged in pairs, the pairs side by side, until one run is left.
+    // Neighbouring sorted runs merged in pairs until one run is left; each merge is cut into
+    // slices of the output, one per thread, each slice merging its own share of both runs.
     for (size_t run = per; run < n; run *= 2) {
-      const size_t pairs = (n + 2 * run - 1) / (2 * run);
-      RunParts(pairs, pairs > 1, [&](size_t k) {
-        const auto first = order.begin() + ptrdiff_t(2 * k * run);
-        const auto middle = order.begin() + ptrdiff_t(std::min(n, (2 * k + 1) * run));
-        const auto last = order.begin() + ptrdiff_t(std::min(n, (2 * k + 2) * run));
-        std::merge(first, middle, middle, last, merged.begin() + (first - order.begin()), less);
-      });
+      for (size_t first = 0; first < n; first += 2 * run) {
+        const size_t middle = std::min(n, first + run), last = std::min(n, first + 2 * run);
+        const int* const a = order.data() + first;
+        const int* const b = order.data() + middle;
+        const size_t na = middle - first, nb = last - middle;
+        // How many of the first D items of the merge come from the first run.
+        auto fromFirst = [&](size_t D) {
+          size_t lo = D > nb ? D - nb : 0, hi = std::min(D, na);
+          while (lo < hi) {
+            const size_t i = lo + (hi - lo) / 2;
+            if (!less(b[D - i - 1], a[i]))
+              lo = i + 1;
+            else
+              hi = i;
+          }
+          return lo;
+        };
+        const size_t slices = nb ? threads : 1;
+        RunParts(slices, slices > 1, [&](size_t t) {
+          const size_t d0 = (na + nb) * t / slices, d1 = (na + nb) * (t + 1) / slices;
+          const size_t i0 = fromFirst(d0), i1 = fromFirst(d1);
+          std::merge(a + i0, a + i1, b + (d0 - i0), b + (d1 - i1), merged.begin() + ptrdiff_t(first + d0), less);
+        });
+      }
       order.swap(merged);
     }
     std::vector<TStrItem> sorted;
