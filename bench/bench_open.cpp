@@ -4,7 +4,11 @@
 // data.table's fread and setorder (on 1 and on 4 threads), and the limit of the open: the file's
 // bytes read and every field converted with std::from_chars, on as many threads as the open uses.
 // Every peer's sum of the numbers read, and its order after the sort, must be the program's.
-// <who>_peak_per_file is the process's peak resident memory during the open / the file's size.
+// <who>_peak_per_file is the process's peak resident memory during the open / the file's size;
+// the benchmark's own process holds more than a program that has just started (what the rounds
+// before left), so dezavu_fresh_peak_per_file tells the same of one open in a process of its own,
+// started as the program starts (a window, then File > Open), as each peer runs in its own; and
+// dezavu_added_per_file the peak above what was resident before the open.
 // Goals: the open at most 1.0 x fread, the first sort at most 1.0 x setorder on 4 threads, by a
 // number key and by a text key (the names file); the open's peak memory at 1,000,000 cases of the
 // goal file at most 2.5 x the file; at most 32 bytes of memory per numeric cell after loading
@@ -65,10 +69,10 @@ std::unique_ptr<TVX_Main> NewWindow() {
 // One open of the file into a fresh window, timed from the read of the file to the grid's first
 // paint of the loaded sheet; the memory it leaves resident is counted per cell, and the process's
 // peak resident memory during the open is told beside the file's size.
-TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell) {
+TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added) {
   auto w = NewWindow();
   malloc_trim(0);
-  const double before = benchmem::AnonResident();
+  const double before = benchmem::AnonResident(), resident = benchmem::Resident();
   benchmem::ResetPeakRss();
   const auto t0 = std::chrono::steady_clock::now();
   const bool ok = w->OpenDataFile(Path, true);
@@ -76,6 +80,7 @@ TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell) {
   TRun r;
   r.seconds = Seconds(t0);
   r.memory = benchmem::PeakRss();
+  Added = std::max(Added, r.memory - resident);
   r.threads = int(SheetThreadCount(qint64(Rows) * kCols));
   BytesPerCell = (benchmem::AnonResident() - before) / (double(kCols) * Rows);
   TZVDataSheet& s = *w->ZVDataSheet1;
@@ -157,16 +162,45 @@ void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
     return;
   }
   const double fileBytes = double(QFile(path).size());
-  double bytesPerCell = 0;
+  double bytesPerCell = 0, added = 0;
+  state.counters["dezavu_fresh_peak_per_file"] = FreshOpenPeak(path) / fileBytes;
   RunRounds(state,
-            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell); }},
+            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added); }},
              {"limit", [&] { return ReadFromCharsLimit(path, rows); }},
              {"pandas", [&] { return RunPeer(kPandas, "read", path, Layout, rows); }, PeerMissing(kPandas)},
              {"fread", [&] { return RunPeer(kDataTable, "read", path, Layout, rows); }, PeerMissing(kDataTable)}},
             "peak_per_file", 1 / fileBytes);
   state.counters["heap_bytes_per_cell"] = bytesPerCell;
+  state.counters["dezavu_added_per_file"] = added / fileBytes;
   state.SetItemsProcessed(state.iterations() * int64_t(rows) * kCols);
   state.SetBytesProcessed(state.iterations() * int64_t(fileBytes));
+}
+
+// The peak of one open in a fresh process: this program started again with kFreshOpen and the
+// file, printing its peak resident memory in bytes; 0 when that fails.
+constexpr const char* kFreshOpen = "--fresh-open-peak";
+
+double FreshOpenPeak(const QString& Path) {
+  const QString cmd = QStringLiteral("'%1' %2 '%3'")
+                          .arg(QCoreApplication::applicationFilePath(), QLatin1String(kFreshOpen), Path);
+  FILE* p = popen(cmd.toStdString().c_str(), "r");
+  if (!p) return 0;
+  double peak = 0;
+  if (std::fscanf(p, "%lf", &peak) != 1) peak = 0;
+  while (std::fgetc(p) != EOF) {
+  }
+  return pclose(p) == 0 ? peak : 0;
+}
+
+// In the fresh process: a window, the open, the first paint; the peak printed.
+int PrintFreshOpenPeak(const QString& Path) {
+  auto w = NewWindow();
+  malloc_trim(0);
+  benchmem::ResetPeakRss();
+  if (!w->OpenDataFile(Path, true)) return 1;
+  w->ZVDataSheet1->viewport()->repaint();
+  std::printf("%.0f\n", benchmem::PeakRss());
+  return 0;
 }
 
 // ---- the first sort after an open ----
@@ -236,6 +270,7 @@ int main(int argc, char** argv) {
   SetFormatSettings(FixedFormatSettings());
   // A failure message must not wait for a person.
   TScopedUiServices ui;
+  if (argc == 3 && std::strcmp(argv[1], kFreshOpen) == 0) return PrintFreshOpenPeak(QString::fromLocal8Bit(argv[2]));
   // 5,000,000 cases (files near 1 GB, minutes a round) only when asked for.
   std::vector<int> sizes{100000, 1000000};
   if (qEnvironmentVariableIntValue("DEZAVU_BENCH_LARGE") > 0) sizes.push_back(5000000);
