@@ -38,6 +38,7 @@
 
 #include "BenchMemory.h"
 #include "BenchPeers.h"
+#include "BenchHome.h"
 #include "BenchRounds.h"
 #include "components/SheetCore.h"
 #include "components/ZVDataSheet.h"
@@ -261,11 +262,7 @@ void Register(const std::vector<int>& Sizes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The window reads and writes its settings in HOME: a private one leaves the user's alone.
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+  benchhome::TPrivateHome home;
   QApplication app(argc, argv);
   SetFormatSettings(FixedFormatSettings());
   // A failure message must not wait for a person.

@@ -10,11 +10,11 @@
 
 #include <QApplication>
 #include <QString>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "BenchHome.h"
 #include "BenchRounds.h"
 #include "datawindow/VXMain.h"
 #include "platform/Locale.h"
@@ -194,11 +194,7 @@ BENCHMARK(BM_CompileMediumScript)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The data window reads and writes its settings in HOME: a private one leaves the user's alone.
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+  benchhome::TPrivateHome home;
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
