@@ -257,22 +257,19 @@ inline double FileNumberSum(const QString& Path) {
   bool names = true;
   QByteArray rest;
   for (;;) {
-    QByteArray block = f.read(1 << 22);
+    const QByteArray block = f.read(1 << 22);
     const bool last = block.isEmpty();
     rest += block;
-    qsizetype end = last ? rest.size() : rest.lastIndexOf('
-') + 1;
+    const qsizetype end = last ? rest.size() : rest.lastIndexOf('\n') + 1;
     const char* p = rest.constData();
     const char* const stop = p + end;
     while (p < stop) {
       const char* e = p;
-      while (e < stop && *e != '	' && *e != ',' && *e != '' && *e != '
-') ++e;
+      while (e < stop && *e != '\t' && *e != ',' && *e != '\r' && *e != '\n') ++e;
       double v = 0;
       if (!names && e > p && std::from_chars(p, e, v).ptr == e) sum += v;
-      if (e < stop && *e == '
-') names = false;
-      p = e + 1;
+      if (e < stop && *e == '\n') names = false;
+      p = e < stop ? e + 1 : stop;
     }
     rest.remove(0, end);
     if (last) return sum;

@@ -155,28 +155,6 @@ TRun ReadFromCharsLimit(const QString& Path, int Rows) {
   return r;
 }
 
-void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
-  const int rows = int(state.range(0));
-  const QString path = DataFile(rows, Format, Layout);
-  if (path.isEmpty()) {
-    state.SkipWithError("the data file could not be written");
-    return;
-  }
-  const double fileBytes = double(QFile(path).size());
-  double bytesPerCell = 0, added = 0;
-  state.counters["dezavu_fresh_peak_per_file"] = FreshOpenPeak(path) / fileBytes;
-  RunRounds(state,
-            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added); }},
-             {"limit", [&] { return ReadFromCharsLimit(path, rows); }},
-             {"pandas", [&] { return RunPeer(kPandas, "read", path, Layout, rows); }, PeerMissing(kPandas)},
-             {"fread", [&] { return RunPeer(kDataTable, "read", path, Layout, rows); }, PeerMissing(kDataTable)}},
-            "peak_per_file", 1 / fileBytes);
-  state.counters["heap_bytes_per_cell"] = bytesPerCell;
-  state.counters["dezavu_added_per_file"] = added / fileBytes;
-  state.SetItemsProcessed(state.iterations() * int64_t(rows) * kCols);
-  state.SetBytesProcessed(state.iterations() * int64_t(fileBytes));
-}
-
 // The peak of one open in a fresh process: this program started again with kFreshOpen and the
 // file, printing its peak resident memory in bytes; 0 when that fails.
 constexpr const char* kFreshOpen = "--fresh-open-peak";
@@ -202,6 +180,28 @@ int PrintFreshOpenPeak(const QString& Path) {
   w->ZVDataSheet1->viewport()->repaint();
   std::printf("%.0f\n", benchmem::PeakRss());
   return 0;
+}
+
+void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
+  const int rows = int(state.range(0));
+  const QString path = DataFile(rows, Format, Layout);
+  if (path.isEmpty()) {
+    state.SkipWithError("the data file could not be written");
+    return;
+  }
+  const double fileBytes = double(QFile(path).size());
+  double bytesPerCell = 0, added = 0;
+  state.counters["dezavu_fresh_peak_per_file"] = FreshOpenPeak(path) / fileBytes;
+  RunRounds(state,
+            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added); }},
+             {"limit", [&] { return ReadFromCharsLimit(path, rows); }},
+             {"pandas", [&] { return RunPeer(kPandas, "read", path, Layout, rows); }, PeerMissing(kPandas)},
+             {"fread", [&] { return RunPeer(kDataTable, "read", path, Layout, rows); }, PeerMissing(kDataTable)}},
+            "peak_per_file", 1 / fileBytes);
+  state.counters["heap_bytes_per_cell"] = bytesPerCell;
+  state.counters["dezavu_added_per_file"] = added / fileBytes;
+  state.SetItemsProcessed(state.iterations() * int64_t(rows) * kCols);
+  state.SetBytesProcessed(state.iterations() * int64_t(fileBytes));
 }
 
 // ---- the first sort after an open ----
