@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QString>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <string>
 
@@ -144,8 +146,8 @@ void BM_ScriptAppend1M(benchmark::State& state) { ScriptBesidePython(state, kApp
 BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
 
 // A script adding Arg columns one at a time to a new sheet of 5 cases, as a user's script does;
-// us_per_column at 20,000 columns against 10,000 shows whether a column costs more the more
-// there are. Processor time, one thread.
+// us_per_column (the median run over the columns) at 20,000 columns against 10,000 shows whether
+// a column costs more the more there are. Processor time, one thread.
 void BM_ScriptAddColumns(benchmark::State& state) {
   const int cols = int(state.range(0));
   TScopedUiServices ui;
@@ -153,6 +155,7 @@ void BM_ScriptAddColumns(benchmark::State& state) {
   const QString src = QStringLiteral("var i: Integer;\nfor i := 1 to %1 do DSheet.AddColumn('C' + IntToStr(i));\n"
                                      "PrintLn(DSheet.MaxCol);\n")
                           .arg(cols);
+  std::vector<double> times;
   for (auto _ : state) {
     TVX_Main main;
     main.FDefaultColCount = 1;
@@ -166,15 +169,23 @@ void BM_ScriptAddColumns(benchmark::State& state) {
     host.Run();
     const double t = benchrounds::CpuNow() - t0;
     state.SetIterationTime(t);
-    state.counters["us_per_column"] = t / cols * 1e6;
+    times.push_back(t);
     if (host.GetResultText() != QString::number(cols + 1) + QStringLiteral("\r\n") ||
         main.ZVDataSheet1->ColCount() != cols + 2 || main.ZVDataSheet1->GetColName(cols + 1) != QStringLiteral("C%1").arg(cols)) {
       state.SkipWithError("the columns were not added");
       return;
     }
   }
+  const double median = benchrounds::Median(times);
+  state.counters["us_per_column"] = median / cols * 1e6;
+  state.counters["spread"] = (*std::max_element(times.begin(), times.end()) - *std::min_element(times.begin(), times.end())) / median;
 }
-BENCHMARK(BM_ScriptAddColumns)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ScriptAddColumns)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchrounds::kRounds)
+    ->UseManualTime();
 
 // Compiling a script of a few hundred lines (the editor compiles on every run).
 void BM_CompileMediumScript(benchmark::State& state) {

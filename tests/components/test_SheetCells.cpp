@@ -310,7 +310,8 @@ TEST_F(SheetCells, ColumnsAddedOneAtATimeEqualColumnsAddedAtOnce) {
   TSheetCells other;
   other.SwapCells(s);
   for (int cols = 61; cols <= 70; ++cols) other.Resize(cols, 3);
-  EXPECT_EQ(other.Text(5, 1), QStringLiteral("t5.1"));
+  EXPECT_EQ(other.Text(3, 1), QStringLiteral("t3.1"));
+  EXPECT_EQ(other.Value(5, 1), 501);
   EXPECT_TRUE(other.Text(69, 2).isEmpty());
   EXPECT_EQ(other.Kind(69, 1), ckText);
 }

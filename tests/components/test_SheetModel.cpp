@@ -874,6 +874,7 @@ TEST(SheetModelColumns, AddedOneAtATimeGiveTheSheetAddedAtOnce) {
     s->AddCols(1);
     s->Undo();
   }
+  // A column added drops the sort's undo: the sort stays in either.
   EXPECT_EQ(dump(one), dump(all));
-  EXPECT_EQ(one.Cells(4, 1), QStringLiteral("41"));
+  EXPECT_EQ(one.Cells(4, 1), QStringLiteral("44.000"));
 }
