@@ -6,8 +6,13 @@
 //    fread, fwrite, setorder.
 // Peers are timed inside their own process (start-up, import and the untimed read left out);
 // bench/setup.sh installs them.
-// Two files of each size, in the tab and the comma layout: "own", numbers of mixed magnitudes and
-// lengths with CR LF line ends, and "perf", rows of measurements with four decimals, LF line ends.
+// Files of each size, in the tab and the comma layout: "own", numbers of mixed magnitudes and
+// lengths with CR LF line ends; "perf", rows of measurements with four decimals, LF line ends;
+// "goal", the file the goals are set on: measurements below 50 with four decimals, CR LF line
+// ends; "names", the goal's file whose second variable is a sample name of eight letters and a
+// site, every name different.
+// Each peer tells a check figure beside its time: the sum of the numbers it read, of the
+// numbers of the first variable weighted by their place after a sort (TRun::check).
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -20,6 +25,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <cstdint>
 
 #include "BenchRounds.h"
 
@@ -34,10 +40,13 @@ inline QTemporaryDir& WorkDir() {
   return dir;
 }
 
-enum TFormat { fmOwn, fmPerf };
+enum TFormat { fmOwn, fmPerf, fmGoal, fmNames };
 enum TLayout { lyTab, lyComma };
 
-inline const char* FormatName(TFormat F) { return F == fmOwn ? "own" : "perf"; }
+inline const char* FormatName(TFormat F) {
+  const char* const names[] = {"own", "perf", "goal", "names"};
+  return names[F];
+}
 inline const char* LayoutName(TLayout L) { return L == lyTab ? "tab" : "comma"; }
 inline char Separator(TLayout L) { return L == lyTab ? '\t' : ','; }
 
@@ -54,19 +63,27 @@ inline QString DataFile(int Rows, TFormat Format, TLayout Layout) {
   QFile f(p);
   bool ok = f.open(QIODevice::WriteOnly);
   const char sep = Separator(Layout);
-  const char* eol = Format == fmOwn ? "\r\n" : "\n";
+  const char* eol = Format == fmPerf ? "\n" : "\r\n";
   QByteArray text;
   for (int c = 1; c <= kCols; ++c) text += (c > 1 ? QByteArray(1, sep) : QByteArray()) + "V" + QByteArray::number(c);
   text += eol;
   std::mt19937 rng(42);
   std::uniform_real_distribution<double> mant(0.0, 1.0);
   std::uniform_int_distribution<int> mag(Format == fmOwn ? -3 : 0, Format == fmOwn ? 4 : 3);
+  std::uniform_int_distribution<int> site(1, 40);
   int k = 0;
   char buf[64];
   for (int r = 0; r < Rows && ok; ++r) {
     for (int c = 0; c < kCols; ++c, ++k) {
       if (c) text += sep;
-      const double v = mant(rng) * std::pow(10.0, mag(rng));
+      if (Format == fmNames && c == 1) {
+        // Eight letters from a one-to-one map of the row: all names differ, in no order.
+        uint64_t code = (uint64_t(r) * 48271 + 12345) % 208827064576ull;  // 26^8
+        for (int l = 0; l < 8; ++l, code /= 26) text += char('a' + code % 26);
+        text += " site " + QByteArray::number(site(rng));
+        continue;
+      }
+      const double v = Format == fmOwn || Format == fmPerf ? mant(rng) * std::pow(10.0, mag(rng)) : 50 * mant(rng);
       if (Format == fmOwn) {
         text += QByteArray::number(v, 'g', 3 + k % 6);
       } else {
@@ -87,9 +104,11 @@ inline QString DataFile(int Rows, TFormat Format, TLayout Layout) {
 // ---- the peers, each a script run in its own process ----
 
 // Each prints one line: seconds, rows, columns, a memory figure in bytes (the process's peak for
-// a read, what a save added to the process's resident memory), its thread count. The sort is
-// timed after a sort of a few rows, so that the peer's set-up on its first call is left out.
-inline const char* const kPandasScript = R"(import sys, time
+// a read, what a save added to the process's resident memory), its thread count, its check figure
+// (nan for a save: its file is checked by the benchmark). A save is timed to the end of a sync of
+// its file, as the program's own save syncs. The sort is timed after a sort of a few rows, so
+// that the peer's set-up on its first call is left out.
+inline const char* const kPandasScript = R"(import os, sys, time
 def status(key):
     with open("/proc/self/status") as f:
         for line in f:
@@ -97,14 +116,16 @@ def status(key):
                 return float(line.split()[1]) * 1024
     return 0.0
 def main():
-    import pandas
+    import numpy, pandas
     job, path, sep = sys.argv[1], sys.argv[2], "\t" if sys.argv[3] == "tab" else ","
     mem = 0.0
+    check = float("nan")
     if job == "read":
         t = time.perf_counter()
         df = pandas.read_csv(path, sep=sep)
         t = time.perf_counter() - t
         mem = status("VmHWM:")
+        check = float(df.select_dtypes("number").to_numpy(dtype="float64").sum())
     else:
         df = pandas.read_csv(path, sep=sep)
         if job == "save":
@@ -113,6 +134,9 @@ def main():
             before = status("VmRSS:")
             t = time.perf_counter()
             df.to_csv(sys.argv[4], sep=sep, index=False)
+            fd = os.open(sys.argv[4], os.O_RDONLY)
+            os.fsync(fd)
+            os.close(fd)
             t = time.perf_counter() - t
             mem = status("VmHWM:") - before
         else:
@@ -120,7 +144,9 @@ def main():
             t = time.perf_counter()
             df = df.sort_values(df.columns[1], kind="stable")
             t = time.perf_counter() - t
-    print(t, df.shape[0], df.shape[1], mem, 1)
+            v = df.iloc[:, 0].to_numpy(dtype="float64")
+            check = float((v * (numpy.arange(len(v)) % 7 + 1)).sum())
+    print(t, df.shape[0], df.shape[1], mem, 1, repr(check))
 main()
 )";
 
@@ -133,11 +159,14 @@ status <- function(key) {
 now <- function() as.numeric(Sys.time())
 sep <- if (a[3] == "tab") "\t" else ","
 mem <- 0
+check <- NaN
 if (a[1] == "read") {
   t <- now()
   d <- fread(a[2], sep = sep)
   t <- now() - t
   mem <- status("VmHWM:")
+  check <- 0
+  for (v in d) if (is.numeric(v)) check <- check + sum(v)
 } else {
   d <- fread(a[2], sep = sep)
   if (a[1] == "save") {
@@ -146,6 +175,7 @@ if (a[1] == "read") {
     before <- status("VmRSS:")
     t <- now()
     fwrite(d, a[4], sep = sep)
+    system2("sync", a[4])
     t <- now() - t
     mem <- status("VmHWM:") - before
   } else {
@@ -154,9 +184,12 @@ if (a[1] == "read") {
     t <- now()
     setorderv(d, names(d)[2])
     t <- now() - t
+    v <- d[[1]]
+    check <- sum(v * ((seq_along(v) - 1) %% 7 + 1))
   }
 }
-cat(format(t, digits = 9), nrow(d), ncol(d), format(mem, scientific = FALSE), getDTthreads(), "\n")
+cat(format(t, digits = 9), nrow(d), ncol(d), format(mem, scientific = FALSE), getDTthreads(),
+    format(check, digits = 17), "\n")
 )";
 
 struct TPeer {
@@ -166,11 +199,17 @@ struct TPeer {
   const char* script;
   const char* file;
   const char* package;  // the Debian package that brings it
+  const char* env = "";  // settings the interpreter starts with, as the shell's NAME=value
 };
 
 inline const TPeer kPandas{"pandas", "/usr/bin/python3", "-c 'import pandas'", kPandasScript, "peer.py", "python3-pandas"};
 inline const TPeer kDataTable{"datatable", "/usr/bin/Rscript", "-e 'library(data.table)'", kDataTableScript, "peer.R",
                        "r-cran-data.table"};
+// data.table on a set number of threads (its own default is half the processors).
+inline const TPeer kDataTable1{"datatable", "/usr/bin/Rscript", "-e 'library(data.table)'", kDataTableScript,
+                               "peer.R", "r-cran-data.table", "R_DATATABLE_NUM_THREADS=1"};
+inline const TPeer kDataTable4{"datatable", "/usr/bin/Rscript", "-e 'library(data.table)'", kDataTableScript,
+                               "peer.R", "r-cran-data.table", "R_DATATABLE_NUM_THREADS=4"};
 
 // Empty when the peer runs here, else what to install.
 inline std::string PeerMissing(const TPeer& P) {
@@ -192,20 +231,49 @@ inline TRun RunPeer(const TPeer& P, const char* Job, const QString& Path, TLayou
     if (!f.open(QIODevice::WriteOnly) || f.write(P.script) != qint64(std::strlen(P.script))) return {};
   }
   // The files are the benchmark's own, in its temporary folder: no quote inside their names.
-  QString cmd = QStringLiteral("%1 '%2' %3 '%4' %5")
-                    .arg(QLatin1String(P.program), script, QLatin1String(Job), Path, QLatin1String(LayoutName(Layout)));
+  QString cmd = QStringLiteral("%1 %2 '%3' %4 '%5' %6")
+                    .arg(QLatin1String(P.env), QLatin1String(P.program), script, QLatin1String(Job), Path,
+                         QLatin1String(LayoutName(Layout)));
   if (!Out.isEmpty()) cmd += QStringLiteral(" '%1'").arg(Out);
   FILE* p = popen(cmd.toStdString().c_str(), "r");
   if (!p) return {};
   TRun r;
   int rows = 0, cols = 0;
-  const int got = fscanf(p, "%lf %d %d %lf %d", &r.seconds, &rows, &cols, &r.memory, &r.threads);
+  const int got = fscanf(p, "%lf %d %d %lf %d %lf", &r.seconds, &rows, &cols, &r.memory, &r.threads, &r.check);
   // Read to the end: a peer still writing into a closed pipe fails.
   while (std::fgetc(p) != EOF) {
   }
   const int rc = pclose(p);
-  r.ok = got == 5 && rc == 0 && rows == Rows && cols == kCols;
+  r.ok = got == 6 && rc == 0 && rows == Rows && cols == kCols;
   return r;
+}
+
+// The sum of every number in a data file below its names line, fields apart by tabs or commas
+// (what is no number adds nothing): the check of a written file. Untimed.
+inline double FileNumberSum(const QString& Path) {
+  QFile f(Path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nan("");
+  double sum = 0;
+  bool names = true;
+  QByteArray rest;
+  for (;;) {
+    const QByteArray block = f.read(1 << 22);
+    const bool last = block.isEmpty();
+    rest += block;
+    const qsizetype end = last ? rest.size() : rest.lastIndexOf('\n') + 1;
+    const char* p = rest.constData();
+    const char* const stop = p + end;
+    while (p < stop) {
+      const char* e = p;
+      while (e < stop && *e != '\t' && *e != ',' && *e != '\r' && *e != '\n') ++e;
+      double v = 0;
+      if (!names && e > p && std::from_chars(p, e, v).ptr == e) sum += v;
+      if (e < stop && *e == '\n') names = false;
+      p = e < stop ? e + 1 : stop;
+    }
+    rest.remove(0, end);
+    if (last) return sum;
+  }
 }
 
 }  // namespace benchpeers

@@ -1,12 +1,18 @@
-// Opening and first sorting of 100,000-case and 1,000,000-case by 20-variable numeric files
-// (5,000,000 cases too with DEZAVU_BENCH_LARGE=1) through the data window, as File > Open and the
-// sort do it, in rounds with their peers (BenchRounds.h, BenchPeers.h): pandas' read_csv and
-// sort_values, data.table's fread and setorder, and the limit of the open: the file's bytes read
-// and every field converted with std::from_chars, on as many threads as the open uses.
-// <who>_peak_per_file is the process's peak resident memory during the open / the file's size.
-// Goals: the open at most 1.0 x fread, the first sort at most 1.0 x setorder; the open's peak
-// memory at 1,000,000 cases of the perf file at most 2.5 x the file; at most 32 bytes of memory
-// per numeric cell after loading (heap_bytes_per_cell). Saving: bench_save.
+// Opening and first sorting of 100,000-case and 1,000,000-case by 20-variable files (5,000,000
+// cases too with DEZAVU_BENCH_LARGE=1) through the data window, as File > Open and the sort do
+// it, in rounds with their peers (BenchRounds.h, BenchPeers.h): pandas' read_csv and sort_values,
+// data.table's fread and setorder (on 1 and on 4 threads), and the limit of the open: the file's
+// bytes read and every field converted with std::from_chars, on as many threads as the open uses.
+// Every peer's sum of the numbers read, and its order after the sort, must be the program's.
+// <who>_peak_per_file is the process's peak resident memory during the open / the file's size;
+// the benchmark's own process holds more than a program that has just started (what the rounds
+// before left), so dezavu_fresh_peak_per_file tells the same of one open in a process of its own,
+// started as the program starts (a window, then File > Open), as each peer runs in its own; and
+// dezavu_added_per_file the peak above what was resident before the open.
+// Goals: the open at most 1.0 x fread, the first sort at most 1.0 x setorder on 4 threads, by a
+// number key and by a text key (the names file); the open's peak memory at 1,000,000 cases of the
+// goal file at most 2.5 x the file; at most 32 bytes of memory per numeric cell after loading
+// (heap_bytes_per_cell). Saving: bench_save.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -32,6 +38,7 @@
 
 #include "BenchMemory.h"
 #include "BenchPeers.h"
+#include "BenchHome.h"
 #include "BenchRounds.h"
 #include "components/SheetCore.h"
 #include "components/ZVDataSheet.h"
@@ -64,10 +71,10 @@ std::unique_ptr<TVX_Main> NewWindow() {
 // One open of the file into a fresh window, timed from the read of the file to the grid's first
 // paint of the loaded sheet; the memory it leaves resident is counted per cell, and the process's
 // peak resident memory during the open is told beside the file's size.
-TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell) {
+TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added) {
   auto w = NewWindow();
   malloc_trim(0);
-  const double before = benchmem::AnonResident();
+  const double before = benchmem::AnonResident(), resident = benchmem::Resident();
   benchmem::ResetPeakRss();
   const auto t0 = std::chrono::steady_clock::now();
   const bool ok = w->OpenDataFile(Path, true);
@@ -75,9 +82,16 @@ TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell) {
   TRun r;
   r.seconds = Seconds(t0);
   r.memory = benchmem::PeakRss();
+  Added = std::max(Added, r.memory - resident);
   r.threads = int(SheetThreadCount(qint64(Rows) * kCols));
   BytesPerCell = (benchmem::AnonResident() - before) / (double(kCols) * Rows);
-  r.ok = ok && w->ZVDataSheet1->RowCount() == Rows + 1 && w->ZVDataSheet1->ColCount() == kCols + 1;
+  TZVDataSheet& s = *w->ZVDataSheet1;
+  r.ok = ok && s.RowCount() == Rows + 1 && s.ColCount() == kCols + 1;
+  r.check = 0;
+  double v = 0;
+  for (int row = 1; row <= Rows && r.ok; ++row)
+    for (int c = 1; c <= kCols; ++c)
+      if (s.GetNumber(c, row, v)) r.check += v;
   return r;
 }
 
@@ -134,7 +148,39 @@ TRun ReadFromCharsLimit(const QString& Path, int Rows) {
   r.seconds = Seconds(t0);
   r.threads = int(threads);
   r.ok = count == size_t(Rows) * kCols;
+  r.check = 0;
+  for (unsigned t = 0; t < threads; ++t) {
+    const double* part = values.data() + (cuts[t] - begin) / 2 + t;
+    for (size_t k = 0; k < counts[t]; ++k) r.check += part[k];
+  }
   return r;
+}
+
+// The peak of one open in a fresh process: this program started again with kFreshOpen and the
+// file, printing its peak resident memory in bytes; 0 when that fails.
+constexpr const char* kFreshOpen = "--fresh-open-peak";
+
+double FreshOpenPeak(const QString& Path) {
+  const QString cmd = QStringLiteral("'%1' %2 '%3'")
+                          .arg(QCoreApplication::applicationFilePath(), QLatin1String(kFreshOpen), Path);
+  FILE* p = popen(cmd.toStdString().c_str(), "r");
+  if (!p) return 0;
+  double peak = 0;
+  if (std::fscanf(p, "%lf", &peak) != 1) peak = 0;
+  while (std::fgetc(p) != EOF) {
+  }
+  return pclose(p) == 0 ? peak : 0;
+}
+
+// In the fresh process: a window, the open, the first paint; the peak printed.
+int PrintFreshOpenPeak(const QString& Path) {
+  auto w = NewWindow();
+  malloc_trim(0);
+  benchmem::ResetPeakRss();
+  if (!w->OpenDataFile(Path, true)) return 1;
+  w->ZVDataSheet1->viewport()->repaint();
+  std::printf("%.0f\n", benchmem::PeakRss());
+  return 0;
 }
 
 void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
@@ -145,14 +191,16 @@ void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
     return;
   }
   const double fileBytes = double(QFile(path).size());
-  double bytesPerCell = 0;
+  double bytesPerCell = 0, added = 0;
+  state.counters["dezavu_fresh_peak_per_file"] = FreshOpenPeak(path) / fileBytes;
   RunRounds(state,
-            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell); }},
+            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added); }},
              {"limit", [&] { return ReadFromCharsLimit(path, rows); }},
              {"pandas", [&] { return RunPeer(kPandas, "read", path, Layout, rows); }, PeerMissing(kPandas)},
              {"fread", [&] { return RunPeer(kDataTable, "read", path, Layout, rows); }, PeerMissing(kDataTable)}},
             "peak_per_file", 1 / fileBytes);
   state.counters["heap_bytes_per_cell"] = bytesPerCell;
+  state.counters["dezavu_added_per_file"] = added / fileBytes;
   state.SetItemsProcessed(state.iterations() * int64_t(rows) * kCols);
   state.SetBytesProcessed(state.iterations() * int64_t(fileBytes));
 }
@@ -160,7 +208,8 @@ void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
 // ---- the first sort after an open ----
 
 // All cases sorted on the second variable, the first sort after the file's open into a fresh
-// window (the open untimed), undo record included.
+// window (the open untimed), undo record included. The check: the first variable's numbers
+// weighted by their place in the sorted order (1 to 7 over and over), as the peers weigh them.
 void BM_SortAfterOpen(benchmark::State& state, TFormat Format) {
   const int rows = int(state.range(0));
   const QString path = DataFile(rows, Format, lyTab);
@@ -178,41 +227,48 @@ void BM_SortAfterOpen(benchmark::State& state, TFormat Format) {
     r.seconds = Seconds(t0);
     r.ok = true;
     double prev = -HUGE_VAL, v = 0;
-    for (int k = 1; k <= rows && r.ok; ++k, prev = v) r.ok = s.GetNumber(2, k, v) && v >= prev;
+    if (Format != fmNames)
+      for (int k = 1; k <= rows && r.ok; ++k, prev = v) r.ok = s.GetNumber(2, k, v) && v >= prev;
+    r.check = 0;
+    for (int k = 1; k <= rows && r.ok; ++k) {
+      r.ok = s.GetNumber(1, k, v);
+      r.check += v * ((k - 1) % 7 + 1);
+    }
     return r;
   };
   RunRounds(state,
             {{"dezavu", sort},
              {"pandas", [&] { return RunPeer(kPandas, "sort", path, lyTab, rows); }, PeerMissing(kPandas)},
-             {"setorder", [&] { return RunPeer(kDataTable, "sort", path, lyTab, rows); }, PeerMissing(kDataTable)}});
+             {"setorder4", [&] { return RunPeer(kDataTable4, "sort", path, lyTab, rows); }, PeerMissing(kDataTable)},
+             {"setorder1", [&] { return RunPeer(kDataTable1, "sort", path, lyTab, rows); }, PeerMissing(kDataTable)}});
   state.SetItemsProcessed(state.iterations() * int64_t(rows));
 }
 
 void Register(const std::vector<int>& Sizes) {
   auto sized = [&](benchmark::internal::Benchmark* b) {
     for (int n : Sizes) b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+    b->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
   };
   for (TLayout l : {lyTab, lyComma})
-    for (TFormat f : {fmPerf, fmOwn}) {
+    for (TFormat f : {fmGoal, fmPerf, fmOwn}) {
       const std::string name = std::string("BM_Open/") + LayoutName(l) + "/" + FormatName(f);
       sized(benchmark::RegisterBenchmark(name.c_str(), BM_Open, f, l));
     }
-  sized(benchmark::RegisterBenchmark("BM_SortAfterOpen/tab/perf", BM_SortAfterOpen, fmPerf));
+  for (TFormat f : {fmPerf, fmNames}) {
+    const std::string name = std::string("BM_SortAfterOpen/tab/") + FormatName(f);
+    sized(benchmark::RegisterBenchmark(name.c_str(), BM_SortAfterOpen, f));
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The window reads and writes its settings in HOME: a private one leaves the user's alone.
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+  benchhome::TPrivateHome home;
   QApplication app(argc, argv);
   SetFormatSettings(FixedFormatSettings());
   // A failure message must not wait for a person.
   TScopedUiServices ui;
+  if (argc == 3 && std::strcmp(argv[1], kFreshOpen) == 0) return PrintFreshOpenPeak(QString::fromLocal8Bit(argv[2]));
   // 5,000,000 cases (files near 1 GB, minutes a round) only when asked for.
   std::vector<int> sizes{100000, 1000000};
   if (qEnvironmentVariableIntValue("DEZAVU_BENCH_LARGE") > 0) sizes.push_back(5000000);

@@ -1,7 +1,9 @@
 // Saving: File > Save's writer (WriteDataFile) of a sheet opened from a 100,000, 1,000,000 and
 // (with DEZAVU_BENCH_LARGE=1) 5,000,000-case by 20-variable numeric file, to a tab-separated file,
 // in rounds with its peers (BenchRounds.h, BenchPeers.h): pandas' to_csv and data.table's fwrite
-// writing what they read from the same file.
+// writing what they read from the same file, each followed by a sync of its file as the
+// program's save syncs. In the first round every written file's numbers must add up to the
+// numbers of the file read.
 // <who>_added_MB is the peak of resident memory during the save above what was resident before
 // it; dezavu_added_per_file that peak over the size of the file written.
 // Goals: the save at most 1.0 x fwrite; a save adds at most a quarter of the file's size, and
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,13 @@ void BM_Save(benchmark::State& state, TFormat Format) {
     return;
   }
   double addedPerFile = 0;
+  // The sum of the numbers written, in the first round only (a parse of the whole file).
+  const double source = FileNumberSum(path);
+  int checks = 0;
+  auto checked = [&](TRun r, const QString& Written) {
+    if (r.ok && checks++ < 3) r.check = FileNumberSum(Written) - source;
+    return r;
+  };
   auto save = [&] {
     TRun r;
     TDataFileInfo info;
@@ -63,13 +73,18 @@ void BM_Save(benchmark::State& state, TFormat Format) {
     const double written = double(QFile(ours).size());
     r.ok = r.ok && written > double(QFile(path).size()) / 2;
     addedPerFile = std::max(addedPerFile, r.memory / std::max(written, 1.0));
+    r = checked(r, ours);
+    // What was written adds up to what was read.
+    if (!std::isnan(r.check)) r.ok = r.ok && std::fabs(r.check) <= 1e-9 * std::max(std::fabs(source), 1.0);
     return r;
   };
   RunRounds(state,
             {{"dezavu", save},
-             {"pandas", [&] { return RunPeer(kPandas, "save", path, lyTab, rows, theirs); }, PeerMissing(kPandas)},
-             {"fwrite", [&] { return RunPeer(kDataTable, "save", path, lyTab, rows, theirs); }, PeerMissing(kDataTable)}},
-            "added_MB", 1e-6);
+             {"pandas", [&] { return checked(RunPeer(kPandas, "save", path, lyTab, rows, theirs), theirs); },
+              PeerMissing(kPandas)},
+             {"fwrite", [&] { return checked(RunPeer(kDataTable, "save", path, lyTab, rows, theirs), theirs); },
+              PeerMissing(kDataTable)}},
+            "added_MB", 1e-6, 1e-9 * std::max(std::fabs(source), 1.0));
   state.counters["dezavu_added_per_file"] = addedPerFile;
   QFile::remove(ours);
   QFile::remove(theirs);
@@ -115,7 +130,7 @@ int main(int argc, char** argv) {
   for (TFormat f : {fmPerf, fmOwn}) {
     auto* b = benchmark::RegisterBenchmark((std::string("BM_Save/tab/") + FormatName(f)).c_str(), BM_Save, f);
     for (int n : sizes) b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+    b->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

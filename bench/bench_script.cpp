@@ -1,17 +1,28 @@
 // Speed of the script interpreter beside the system's python3 (/usr/bin/python3) on the same
 // jobs, run in turn round by round (BenchRounds.h; x_python3 is the script's time / python3's):
 // a loop of 10 million iterations with integer and float arithmetic and an array update, a
-// string built by 1 M appends, an array grown to 1 M elements. python3 is timed inside its
-// process, start-up left out. The goals: each job at most 1.0 x python3.
+// string built by 1 M appends, an array grown to 1 M elements. Both run on one thread and are
+// timed by the processor time their process takes (the wall clock of a loaded machine counts
+// other programs' turns); python3 inside its process, start-up left out. The goals: each job at
+// most 1.0 x python3. Also: a script adding 10,000 and 20,000 columns to a sheet of 5 cases one
+// at a time (DSheet.AddColumn), whose time per column must not grow with the columns.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QString>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <string>
 
+#include "BenchHome.h"
 #include "BenchRounds.h"
+#include "datawindow/VXMain.h"
+#include "platform/Locale.h"
+#include "platform/UiServices.h"
 #include "platform/script/ScriptEngine.h"
+#include "scripts/VXDataModule.h"
 
 namespace {
 
@@ -48,9 +59,9 @@ def main():
 // One run of the script, timed, checked against what it must print.
 TRun RunScript(TScriptProgram& Prog, const char* Printed) {
   TRun r;
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = benchrounds::CpuNow();
   Prog.Execute(0);
-  r.seconds = benchrounds::Seconds(t0);
+  r.seconds = benchrounds::CpuNow() - t0;
   r.ok = Prog.ResultText() == QString::fromLatin1(Printed) + "\r\n";
   return r;
 }
@@ -59,7 +70,7 @@ TRun RunScript(TScriptProgram& Prog, const char* Printed) {
 // must print.
 TRun RunPython(const char* Code, const char* Printed) {
   const std::string cmd = std::string("/usr/bin/python3 -c '") + Code +
-                          "\nimport time\nt = time.perf_counter()\nr = main()\nt = time.perf_counter() - t\nprint(r)\nprint(t)\n'";
+                          "\nimport time\nt = time.process_time()\nr = main()\nt = time.process_time() - t\nprint(r)\nprint(t)\n'";
   TRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -86,7 +97,7 @@ void ScriptBesidePython(benchmark::State& state, const char* Script, const char*
 }
 
 void BM_ScriptLoop10M(benchmark::State& state) { ScriptBesidePython(state, kScript, kPython, "29999994"); }
-BENCHMARK(BM_ScriptLoop10M)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ScriptLoop10M)->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
 
 // Building a 1 M-character string by appends, one character at a time: linear, not quadratic.
 const char* kAppendScript = R"(
@@ -129,10 +140,52 @@ def main():
 void BM_ScriptGrowArray1M(benchmark::State& state) {
   ScriptBesidePython(state, kGrowScript, kGrowPython, "1000000");
 }
-BENCHMARK(BM_ScriptGrowArray1M)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ScriptGrowArray1M)->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
 
 void BM_ScriptAppend1M(benchmark::State& state) { ScriptBesidePython(state, kAppendScript, kAppendPython, "1000000"); }
-BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
+
+// A script adding Arg columns one at a time to a new sheet of 5 cases, as a user's script does;
+// us_per_column (the median run over the columns) at 20,000 columns against 10,000 shows whether
+// a column costs more the more there are. Processor time, one thread.
+void BM_ScriptAddColumns(benchmark::State& state) {
+  const int cols = int(state.range(0));
+  TScopedUiServices ui;
+  TScopedFormatSettings fmt{FixedFormatSettings()};
+  const QString src = QStringLiteral("var i: Integer;\nfor i := 1 to %1 do DSheet.AddColumn('C' + IntToStr(i));\n"
+                                     "PrintLn(DSheet.MaxCol);\n")
+                          .arg(cols);
+  std::vector<double> times;
+  for (auto _ : state) {
+    TVX_Main main;
+    main.FDefaultColCount = 1;
+    main.FDefaultRowCount = 5;
+    main.FSetupNewUtilVars = false;
+    main.New1Click(nullptr);
+    TVX_ScriptModule host;
+    host.FTimeOut = 0;
+    host.SetSource({src, QStringLiteral("Columns.vxr")});
+    const double t0 = benchrounds::CpuNow();
+    host.Run();
+    const double t = benchrounds::CpuNow() - t0;
+    state.SetIterationTime(t);
+    times.push_back(t);
+    if (host.GetResultText() != QString::number(cols + 1) + QStringLiteral("\r\n") ||
+        main.ZVDataSheet1->ColCount() != cols + 2 || main.ZVDataSheet1->GetColName(cols + 1) != QStringLiteral("C%1").arg(cols)) {
+      state.SkipWithError("the columns were not added");
+      return;
+    }
+  }
+  const double median = benchrounds::Median(times);
+  state.counters["us_per_column"] = median / cols * 1e6;
+  state.counters["spread"] = (*std::max_element(times.begin(), times.end()) - *std::min_element(times.begin(), times.end())) / median;
+}
+BENCHMARK(BM_ScriptAddColumns)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchrounds::kRounds)
+    ->UseManualTime();
 
 // Compiling a script of a few hundred lines (the editor compiles on every run).
 void BM_CompileMediumScript(benchmark::State& state) {
@@ -151,4 +204,11 @@ BENCHMARK(BM_CompileMediumScript)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchhome::TPrivateHome home;
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

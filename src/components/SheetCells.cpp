@@ -106,18 +106,18 @@ void TSheetCells::DropTexts(TSheetCell* Cells, size_t From, size_t To) {
 
 // ---- grid view ----
 
-void TSheetCells::Relayout(int Cols, int Rows, TCellBlock& Cells) {
-  const size_t oldWidth = Width();
+void TSheetCells::Relayout(int Cols, int Rows, size_t Stride, TCellBlock& Cells) {
   const size_t width = Cols > 0 ? size_t(Cols - 1) : 0;
   const int kept = std::min(Rows, RowCount());
-  const size_t n = std::min(width, oldWidth);
+  const size_t n = std::min(width, Width());
   for (int r = 0; r < kept; ++r) {
-    const TSheetCell* from = m_cells.data() + size_t(m_rows[r].Place) * oldWidth;
-    std::copy(from, from + n, Cells.data() + size_t(r) * width);
+    const TSheetCell* from = RowCells(r);
+    std::copy(from, from + n, Cells.data() + size_t(r) * Stride);
   }
   m_rows.resize(Rows);
   for (int r = 0; r < Rows; ++r) m_rows[r].Place = static_cast<uint32_t>(r);
   m_cells.swap(Cells);
+  m_stride = Stride;
   m_freePlaces.clear();
 }
 
@@ -128,8 +128,17 @@ void TSheetCells::Resize(int Cols, int Rows) {
   const size_t width = Cols > 0 ? size_t(Cols - 1) : 0;
   const int oldRows = RowCount();
   const size_t freeAfter = m_freePlaces.size() + size_t(std::max(oldRows - Rows, 0));
-  // A new width, or more places unused than used: the block is made anew, exactly as large.
-  const bool relayout = width != oldWidth || freeAfter > size_t(Rows);
+  // The block is made anew: exactly as wide for fewer columns; with room to spare for columns
+  // beyond the room, so that columns added one at a time do not copy the sheet each time (a
+  // sheet's first columns get no room); packed when more places are unused than used.
+  bool relayout = true;
+  size_t stride = m_stride;
+  if (width < oldWidth)
+    stride = width;
+  else if (width > m_stride)
+    stride = m_stride ? std::max(width, m_stride + std::max<size_t>(m_stride / 8, 1)) : width;
+  else
+    relayout = freeAfter > size_t(Rows);
   // Everything the change needs is taken before a cell moves, so that running short of memory
   // leaves the store as it was.
   size_t dropped = 0;  // texts freed below: each gives its slot back to the free list
@@ -150,13 +159,14 @@ void TSheetCells::Resize(int Cols, int Rows) {
   // Rows added that no free place takes.
   const size_t grown =
       Rows > oldRows ? size_t(Rows - oldRows) - std::min(m_freePlaces.size(), size_t(Rows - oldRows)) : 0;
+  size_t next = m_stride ? m_cells.size() / m_stride : oldRows + m_freePlaces.size();
   TCellBlock block;
   if (relayout)
-    TCellBlock(size_t(Rows) * width).swap(block);
+    TCellBlock(size_t(Rows) * stride).swap(block);
   else if (Rows < oldRows)
     m_freePlaces.reserve(freeAfter);
-  else if (grown > 0 && width > 0)
-    m_cells.Grow(m_cells.size() + grown * width);  // the last taking: a growth that fails keeps the block
+  else if (grown > 0 && m_stride > 0)
+    m_cells.Grow(m_cells.size() + grown * m_stride);  // the last taking: a growth that fails keeps the block
   for (int r = Rows; r < oldRows; ++r) {
     DropTexts(RowCells(r), 0, oldWidth);
     DropPoolText(m_rows[r].HeaderSlot);
@@ -164,17 +174,16 @@ void TSheetCells::Resize(int Cols, int Rows) {
   if (width < oldWidth)
     for (int r = 0; r < std::min(Rows, oldRows); ++r) DropTexts(RowCells(r), width, oldWidth);
   if (relayout) {
-    Relayout(Cols, Rows, block);
+    Relayout(Cols, Rows, stride, block);
   } else if (Rows < oldRows) {
+    // The places of rows cut off are empty again (the room beyond the width always is).
     for (int r = Rows; r < oldRows; ++r) {
       TSheetCell* cells = RowCells(r);
-      std::fill(cells, cells + width, TSheetCell());
+      std::fill(cells, cells + oldWidth, TSheetCell());
       m_freePlaces.push_back(m_rows[r].Place);
     }
     m_rows.resize(Rows);
   } else if (Rows > oldRows) {
-    size_t next = (m_cells.size() - grown * width) / std::max<size_t>(width, 1);
-    if (width == 0) next = oldRows + m_freePlaces.size();
     m_rows.resize(Rows);
     for (int r = oldRows; r < Rows; ++r) {
       if (!m_freePlaces.empty()) {
@@ -360,6 +369,7 @@ void TSheetCells::SwapCells(TSheetCells& Other) noexcept {
   ++m_changes;
   m_rows.swap(Other.m_rows);
   m_cells.swap(Other.m_cells);
+  std::swap(m_stride, Other.m_stride);
   m_freePlaces.swap(Other.m_freePlaces);
   m_names.swap(Other.m_names);
   m_attrs.swap(Other.m_attrs);

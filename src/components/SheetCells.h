@@ -10,7 +10,8 @@
 //
 // All data cells live in one block, a row's cells side by side; rows refer to their place in it,
 // so a permutation of many cases moves no cell, and a sheet costs one allocation, not one per
-// row. The store serves a
+// row. A place is as wide as the sheet until columns are added: it then gets room to spare, so
+// that columns added one at a time copy the block only now and then, as rows do. The store serves a
 // string grid through TGridCells: Text is the display text, Object a name cell's TColCell.
 //
 // Typed operations take (column, row) and check the position: they do nothing, or return ckNone,
@@ -162,13 +163,13 @@ class TSheetCells final : public TGridCells {
   };
 
   size_t Width() const { return ColCount() > 0 ? size_t(ColCount() - 1) : 0; }
-  TSheetCell* RowCells(int ARow) { return m_cells.data() + size_t(m_rows[ARow].Place) * Width(); }
-  const TSheetCell* RowCells(int ARow) const { return m_cells.data() + size_t(m_rows[ARow].Place) * Width(); }
+  TSheetCell* RowCells(int ARow) { return m_cells.data() + size_t(m_rows[ARow].Place) * m_stride; }
+  const TSheetCell* RowCells(int ARow) const { return m_cells.data() + size_t(m_rows[ARow].Place) * m_stride; }
   TSheetCell& CellAt(int ACol, int ARow) { return RowCells(ARow)[ACol - 1]; }
   const TSheetCell& CellAt(int ACol, int ARow) const { return RowCells(ARow)[ACol - 1]; }
-  // Lays the rows out anew in row order with Width cells each, no place left unused, in Cells
-  // (Rows x the new width, empty), which the old block is traded for.
-  void Relayout(int Cols, int Rows, TCellBlock& Cells);
+  // Lays the rows out anew in row order, Stride cells a place, no place left unused, in Cells
+  // (Rows x Stride, empty), which the old block is traded for.
+  void Relayout(int Cols, int Rows, size_t Stride, TCellBlock& Cells);
   const QString& PoolText(uint32_t Slot) const;
   // Stores AText in Slot's pool text (an empty one frees the slot).
   void PutPoolText(uint32_t& Slot, const QString& AText);
@@ -179,7 +180,9 @@ class TSheetCells final : public TGridCells {
   void DropTexts(TSheetCell* Cells, size_t From, size_t To);
 
   std::vector<TRow> m_rows;                           // every row has a place, row 0 too
-  TCellBlock m_cells;                                 // the places, Width() cells each
+  TCellBlock m_cells;                                 // the places, m_stride cells each
+  // Cells a place holds: Width() and room for columns added later, always empty beyond Width().
+  size_t m_stride = 0;
   std::vector<uint32_t> m_freePlaces;                 // places of rows cut off
   std::vector<QString> m_names;                       // row 0; [0] unused (the corner is m_rows[0])
   std::vector<std::unique_ptr<TColCell>> m_attrs;     // per column; [0] always null

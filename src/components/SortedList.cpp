@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/SheetCore.h"
+#include "platform/SideBySide.h"
+
 namespace {
 
 // NaN after every number, so that the order stays total.
@@ -36,23 +39,67 @@ void TSortedList::Sort() {
   const int sign = FDirection == sdDescending ? -1 : 1;
   if (KeyKind == skText) {
     // One collation key per item, built from the case-folded text, so that each comparison is a
-    // plain byte comparison instead of a fresh collation of both texts.
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // plain byte comparison instead of a fresh collation of both texts. Many items are keyed and
+    // sorted in parts on threads, each with a collator of its own, and the sorted parts merged:
+    // keys and rows order the items totally, so the outcome is the one-thread sort's.
     const size_t n = FTexts.size();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(n);
-    for (const TStrItem& it : FTexts) keys.push_back(collator.sortKey(it.Key.toCaseFolded()));
-    std::vector<int> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-      const int c = keys[a].compare(keys[b]);
+    const unsigned threads = SheetThreadCount(qint64(n));
+    const size_t per = (n + threads - 1) / std::max(threads, 1u);
+    const size_t parts = per ? (n + per - 1) / per : 0;
+    const QLocale locale;
+    std::vector<std::vector<QCollatorSortKey>> partKeys(parts);
+    std::vector<const QCollatorSortKey*> keys(n);
+    std::vector<int> order(n), merged(parts > 1 ? n : 0);
+    auto less = [&](int a, int b) {
+      const int c = keys[size_t(a)]->compare(*keys[size_t(b)]);
       if (c != 0) return sign * c < 0;
-      return FTexts[a].Row < FTexts[b].Row;
+      return FTexts[size_t(a)].Row < FTexts[size_t(b)].Row;
+    };
+    RunParts(parts, parts > 1, [&](size_t p) {
+      QCollator collator{locale};
+      collator.setCaseSensitivity(Qt::CaseInsensitive);
+      const size_t from = p * per, to = std::min(n, from + per);
+      std::vector<QCollatorSortKey>& own = partKeys[p];
+      own.reserve(to - from);
+      for (size_t i = from; i < to; ++i) own.push_back(collator.sortKey(FTexts[i].Key.toCaseFolded()));
+      for (size_t i = from; i < to; ++i) {
+        keys[i] = &own[i - from];
+        order[i] = static_cast<int>(i);
+      }
+      std::sort(order.begin() + ptrdiff_t(from), order.begin() + ptrdiff_t(to), less);
     });
+    // Neighbouring sorted runs merged in pairs until one run is left; each merge is cut into
+    // slices of the output, one per thread, each slice merging its own share of both runs.
+    for (size_t run = per; run < n; run *= 2) {
+      for (size_t first = 0; first < n; first += 2 * run) {
+        const size_t middle = std::min(n, first + run), last = std::min(n, first + 2 * run);
+        const int* const a = order.data() + first;
+        const int* const b = order.data() + middle;
+        const size_t na = middle - first, nb = last - middle;
+        // How many of the first D items of the merge come from the first run.
+        auto fromFirst = [&](size_t D) {
+          size_t lo = D > nb ? D - nb : 0, hi = std::min(D, na);
+          while (lo < hi) {
+            const size_t i = lo + (hi - lo) / 2;
+            if (!less(b[D - i - 1], a[i]))
+              lo = i + 1;
+            else
+              hi = i;
+          }
+          return lo;
+        };
+        const size_t slices = nb ? threads : 1;
+        RunParts(slices, slices > 1, [&](size_t t) {
+          const size_t d0 = (na + nb) * t / slices, d1 = (na + nb) * (t + 1) / slices;
+          const size_t i0 = fromFirst(d0), i1 = fromFirst(d1);
+          std::merge(a + i0, a + i1, b + (d0 - i0), b + (d1 - i1), merged.begin() + ptrdiff_t(first + d0), less);
+        });
+      }
+      order.swap(merged);
+    }
     std::vector<TStrItem> sorted;
     sorted.reserve(n);
-    for (int i : order) sorted.push_back(std::move(FTexts[i]));
+    for (int i : order) sorted.push_back(std::move(FTexts[size_t(i)]));
     FTexts.swap(sorted);
   } else if (KeyKind == skNumber || KeyKind == skDateTime) {
     std::sort(FNumbers.begin(), FNumbers.end(), [sign](const TNumItem& a, const TNumItem& b) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "components/SheetCells.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
@@ -254,6 +256,64 @@ TEST_F(SheetCells, LargeStoreGrowsAndClearsCellByCell) {
     for (int c = 1; c <= kCols; ++c) wrong += s.Kind(c, r) != ckText || s.Value(c, r) != 0;
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(s.RowCount(), kRows + 301);
+}
+
+// Columns added one at a time get room to spare in the block: the store then equals one resized
+// at once, through rows added, cut and reordered and columns moved, cut and added again; the room
+// a column comes into is always empty.
+TEST_F(SheetCells, ColumnsAddedOneAtATimeEqualColumnsAddedAtOnce) {
+  TSheetCells once;
+  once.Resize(4, 5);
+  auto fill = [](TSheetCells& t, int FromCol) {
+    for (int r = 1; r < t.RowCount(); ++r)
+      for (int c = FromCol; c < t.ColCount(); ++c) {
+        if ((c + r) % 3 == 0) t.StoreValue(c, r, ckNumber, c * 100 + r);
+        if ((c + r) % 3 == 1) t.StoreText(c, r, QStringLiteral("t%1.%2").arg(c).arg(r));
+      }
+    t.SetText(0, 2, QStringLiteral("case 2"));
+    t.SetText(FromCol, 0, QStringLiteral("V%1").arg(FromCol));
+  };
+  auto dump = [](const TSheetCells& t) {
+    QStringList out;
+    for (int r = 0; r < t.RowCount(); ++r)
+      for (int c = 0; c < t.ColCount(); ++c) out << QString::number(t.Kind(c, r)) + t.Text(c, r);
+    return out.join(QLatin1Char('|'));
+  };
+  fill(s, 1);
+  fill(once, 1);
+  for (int cols = 5; cols <= 44; ++cols) s.Resize(cols, 5);
+  once.Resize(44, 5);
+  EXPECT_EQ(dump(s), dump(once));
+  fill(s, 4);
+  fill(once, 4);
+  // Steps either store takes alike; after each the two must agree.
+  const std::vector<std::pair<const char*, std::function<void(TSheetCells&)>>> steps{
+      {"rows added", [](TSheetCells& t) { t.Resize(44, 9); }},
+      {"rows reordered", [](TSheetCells& t) { t.PermuteRows(1, {8, 3, 5, 1, 7, 2, 6, 4}); }},
+      {"rows cut", [](TSheetCells& t) { t.Resize(44, 4); }},
+      {"rows back", [](TSheetCells& t) { t.Resize(44, 7); }},
+      {"columns moved", [](TSheetCells& t) { t.MoveCols(2, 3, 30); }},
+      {"columns permuted", [](TSheetCells& t) { t.PermuteCols(40, {43, 41, 42, 40}); }},
+      {"columns cut", [](TSheetCells& t) { t.Resize(10, 7); }},
+      {"one more column", [](TSheetCells& t) { t.Resize(11, 7); }},
+      {"columns and rows at once", [](TSheetCells& t) { t.Resize(60, 3); }},
+      {"filled again", [&](TSheetCells& t) { fill(t, 1); }},
+      {"cleared", [](TSheetCells& t) { t.Clear(); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step(s);
+    step(once);
+    EXPECT_EQ(dump(s), dump(once)) << what;
+  }
+  // A store taken over by swapping keeps its layout.
+  fill(s, 1);
+  TSheetCells other;
+  other.SwapCells(s);
+  for (int cols = 61; cols <= 70; ++cols) other.Resize(cols, 3);
+  EXPECT_EQ(other.Text(3, 1), QStringLiteral("t3.1"));
+  EXPECT_EQ(other.Value(5, 1), 501);
+  EXPECT_TRUE(other.Text(69, 2).isEmpty());
+  EXPECT_EQ(other.Kind(69, 1), ckText);
 }
 
 struct SheetGrid : TStringGrid {

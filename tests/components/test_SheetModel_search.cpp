@@ -8,6 +8,9 @@
 #include <numeric>
 #include <random>
 
+#include <QCollator>
+#include <QLocale>
+
 #include "components/SortedList.h"
 #include "components/PlainSheet.h"
 #include "platform/DateTimeUtil.h"
@@ -56,6 +59,99 @@ TEST(SortedList, TextsIgnoreCaseAndOutOfRangeGivesZero) {
   EXPECT_EQ(l.GetRow(-1), 0);
   l.KeyKind = TSortKeyKind(3);
   EXPECT_EQ(l.GetRow(0), 0);
+}
+
+// Text keys sorted on one thread and, with the splits lowered, keyed and sorted in parts on threads
+// and merged: the order written out by hand, either way. Odd counts leave a short last part and a
+// part without a partner in a merge; ties (letter case only, equal texts) keep their rows' order
+// in both directions, whichever parts they fell in.
+TEST(SortedList, TextOrderIsTheSameInPartsOnThreads) {
+  struct C {
+    const char* what;
+    std::vector<const char*> keys;  // of rows 1, 2, ... unless rows are given
+    std::vector<int> rows;
+    TSortDirection dir;
+    std::vector<int> order;
+  };
+  const std::vector<C> cases{
+      {"none", {}, {}, sdAscending, {}},
+      {"one", {"x"}, {}, sdAscending, {1}},
+      {"two reversed", {"b", "a"}, {}, sdAscending, {2, 1}},
+      {"ties by case up", {"b", "B", "a", "A", "b", "a", "c"}, {}, sdAscending, {3, 4, 6, 1, 2, 5, 7}},
+      {"ties by case down", {"b", "B", "a", "A", "b", "a", "c"}, {}, sdDescending, {7, 1, 2, 5, 3, 4, 6}},
+      {"all equal", {"q", "Q", "q", "Q", "q"}, {}, sdDescending, {1, 2, 3, 4, 5}},
+      {"empty texts first", {"m", "", "a", "", "z"}, {}, sdAscending, {2, 4, 3, 1, 5}},
+      {"prefixes", {"abc", "ab", "abcd", "a", "ABC"}, {}, sdAscending, {4, 2, 1, 5, 3}},
+      {"rows out of order", {"k", "k", "j", "k", "j"}, {9, 3, 7, 1, 8}, sdAscending, {7, 8, 1, 3, 9}},
+      {"sorted already", {"a", "b", "c", "d", "e", "f", "g", "h", "i"}, {}, sdAscending, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"reversed", {"i", "h", "g", "f", "e", "d", "c", "b", "a"}, {}, sdAscending, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
+  };
+  const TSheetSplit usual = SheetSplit();
+  for (const qint64 split : {usual.Cells, qint64(1)}) {
+    SheetSplit().Cells = split;
+    for (const C& c : cases) {
+      TSortedList l;
+      l.SetDirection(c.dir);
+      for (size_t i = 0; i < c.keys.size(); ++i)
+        l.AddText(QString::fromLatin1(c.keys[i]), c.rows.empty() ? int(i) + 1 : c.rows[i]);
+      l.Sort();
+      std::vector<int> got;
+      for (int i = 0; i < l.Count(); ++i) got.push_back(l.GetRow(i));
+      EXPECT_EQ(got, c.order) << c.what << (split == 1 ? " in parts" : "");
+    }
+  }
+  SheetSplit() = usual;
+}
+
+// 100,000 sample names of eight letters and a site, some of them repeated in another letter case:
+// in parts on threads the order is the one-thread order, and it is the collation's order checked
+// pair by pair with the collator itself, ties by row.
+TEST(SortedList, ManyNamesInPartsSortAsOnOneThread) {
+  constexpr int n = 100001;  // the last part a little short
+  std::mt19937 rng(47);
+  std::uniform_int_distribution<int> letter(0, 25), site(1, 40), coin(0, 9);
+  std::vector<QString> names(n);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && coin(rng) == 0) {
+      names[i] = names[size_t(std::uniform_int_distribution<int>(0, i - 1)(rng))].toUpper();
+      continue;
+    }
+    QString t;
+    for (int k = 0; k < 8; ++k) t += QChar((coin(rng) < 3 ? 'A' : 'a') + letter(rng));
+    names[i] = t + QStringLiteral(" site ") + QString::number(site(rng));
+  }
+  QCollator collator{QLocale()};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  const TSheetSplit usual = SheetSplit();
+  for (const TSortDirection dir : {sdAscending, sdDescending}) {
+    std::vector<int> orders[2];
+    for (int lowered = 0; lowered < 2; ++lowered) {
+      SheetSplit().Cells = lowered ? 1 : usual.Cells;
+      TSortedList l;
+      l.SetDirection(dir);
+      for (int i = 0; i < n; ++i) l.AddText(names[size_t(i)], i + 1);
+      l.Sort();
+      for (int i = 0; i < l.Count(); ++i) orders[lowered].push_back(l.GetRow(i));
+    }
+    SheetSplit() = usual;
+    ASSERT_EQ(orders[1].size(), size_t(n));
+    EXPECT_TRUE(orders[0] == orders[1]) << (dir == sdAscending ? "up" : "down");
+    std::vector<int> seen(n + 1);
+    int misplaced = 0, ties = 0;
+    for (int i = 0; i < n; ++i) {
+      const int row = orders[1][size_t(i)];
+      ASSERT_TRUE(row >= 1 && row <= n);
+      ++seen[size_t(row)];
+      if (i == 0) continue;
+      const int prev = orders[1][size_t(i) - 1];
+      const int c = collator.compare(names[size_t(prev) - 1].toCaseFolded(), names[size_t(row) - 1].toCaseFolded());
+      ties += c == 0;
+      misplaced += (dir == sdAscending ? c > 0 : c < 0) || (c == 0 && prev > row);
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_GT(ties, 1000);  // the repeated names met their originals
+    EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), n);
+  }
 }
 
 // ---- sheet fixture ----
