@@ -167,7 +167,7 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
           {"Save",
            [&] {
     m.PutNumber(1, 1, 0.5);
-    w->FFileName = tsv;
+    TMainProbe::FFileName(*w) = tsv;
            },
            &TVX_Main::Save1, false, [&] { return ReadBytes(tsv) == newTsv && g()->Saved; }},
           {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1, false,
@@ -227,7 +227,7 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
           {
             c.prepare();
             const QStringList before = Sample();
-            const QString name = w->FFileName;
+            const QString name = w->FileName();
             ui().Clear();
             if (!LimitAddressSpace(margin)) EndChild(false, "no limit");
             (w.get()->*c.action)->trigger();
