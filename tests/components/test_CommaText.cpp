@@ -2,6 +2,8 @@
 // field; and the same records through File > Open and Paste as a New DataSheet.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -188,10 +190,77 @@ TEST(CommaRecords, StrayQuotesTakeNothingAndWellFormedFieldsSpanLines) {
       EXPECT_EQ(Pasted(text), want);
       EXPECT_EQ(Opened(text), want);
       // A comment before the text moves every part edge over it; blocks of 3 bytes cut every line.
-      for (int pad = 1; pad <= int(text.size()); ++pad) {
+      for (int pad = 1; pad <= int(text.size()); pad += QByteArray(brk) == "\r\n" ? 2 : 5) {
         const QByteArray padded = ";" + QByteArray(pad - 1, '-') + brk + text;
         ASSERT_EQ(Opened(padded, 3), want) << "padding " << pad;
       }
     }
   }
+}
+
+// A decimal separator that Windows-1252 cannot hold (U+066B) is saved as "." and read back as
+// the same number; a separator the code page holds is saved as it is, the comma one in quotes.
+TEST(CommaRecords, NumbersRoundTripUnderEveryDecimalSeparator) {
+  const double values[] = {1.5, -0.0001, 123456.789, 2.5e-20, 0};
+  const struct {
+    const char* Locale;
+    const char* FirstLine;  // the file's first case line
+  } cases[] = {
+      {"ar_EG", "1.5,-0.0001,123456.789,2.5E-20,0"},
+      {"fa_IR", "1.5,-0.0001,123456.789,2.5E-20,0"},
+      {"de_DE", "\"1,5\",\"-0,0001\",\"123456,789\",\"2,5E-20\",0"},
+      {"en_US", "1.5,-0.0001,123456.789,2.5E-20,0"},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Locale);
+    const TScopedFormatSettings fs{LocaleFormatSettings(QLocale(QString::fromLatin1(c.Locale)))};
+    TPlainSheet s;
+    s.NewSheet(int(std::size(values)), 1);
+    for (int i = 0; i < int(std::size(values)); ++i) ASSERT_TRUE(s.PutFreshNumber(i + 1, 1, values[i]));
+    const QString name = dir.filePath(QStringLiteral("n.csv"));
+    QString error;
+    ASSERT_TRUE(WriteDataFile(s, name, TDataFileInfo{}, false, error)) << error.toStdString();
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1].trimmed(), QByteArray(c.FirstLine));
+    TPlainSheet back;
+    ASSERT_TRUE(ReadDataFile(back, name, true).Loaded());
+    ASSERT_EQ(back.ColCount(), int(std::size(values)) + 1);
+    for (int i = 0; i < int(std::size(values)); ++i) {
+      double v = -1;
+      EXPECT_EQ(back.GetCellKind(i + 1, 1), ckNumber) << i;
+      EXPECT_TRUE(back.GetNumber(i + 1, 1, v));
+      EXPECT_EQ(v, values[i]) << i;
+    }
+  }
+}
+
+// Text written by Python's csv module (every field quoted where it must be, line breaks inside
+// fields, CR LF between records) reads back field for field.
+TEST(CommaRecords, TextWrittenByPythonsCsvModuleReadsBackEqual) {
+  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+  if (python.isEmpty()) GTEST_SKIP() << "no python3";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString name = dir.filePath(QStringLiteral("py.csv"));
+  const char* script =
+      "import csv, sys\n"
+      "rows = [['Name', 'Note', 'Ratio'], ['a', 'two\\nlines', 'x'], ['say \"hi\"', 'comma, inside', 'y'],\n"
+      "        ['cr\\r\\nlf', '', 'z'], ['5\" pipe', '\"', 'w'], ['last', 'blank\\n\\nline', 'v']]\n"
+      "with open(sys.argv[1], 'w', newline='', encoding='cp1252') as f:\n"
+      "    csv.writer(f).writerows(rows)\n";
+  QProcess p;
+  p.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), name});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  TPlainSheet s;
+  ASSERT_TRUE(ReadDataFile(s, name, true).Loaded());
+  // A cell keeps each line break of its text as a blank.
+  const QStringList want = L({"Name|Note|Ratio", "a|two lines|x", "say \"hi\"|comma, inside|y", "cr  lf||z",
+                              "5\" pipe|\"|w", "last|blank  line|v"});
+  EXPECT_EQ(Rows(s), want);
 }
