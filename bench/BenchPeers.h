@@ -34,10 +34,15 @@ inline QTemporaryDir& WorkDir() {
   return dir;
 }
 
-enum TFormat { fmOwn, fmPerf };
+// fmQuoted: the perf file's numbers with two of the twenty fields quoted texts (a sample name with
+// a comma and a remark), CR LF; fmQuotedBreaks: the same with a line break inside a quoted
+// remark every 1,000 cases.
+enum TFormat { fmOwn, fmPerf, fmQuoted, fmQuotedBreaks };
 enum TLayout { lyTab, lyComma };
 
-inline const char* FormatName(TFormat F) { return F == fmOwn ? "own" : "perf"; }
+inline const char* FormatName(TFormat F) {
+  return F == fmOwn ? "own" : F == fmPerf ? "perf" : F == fmQuoted ? "quoted" : "quotedbreaks";
+}
 inline const char* LayoutName(TLayout L) { return L == lyTab ? "tab" : "comma"; }
 inline char Separator(TLayout L) { return L == lyTab ? '\t' : ','; }
 
@@ -54,7 +59,8 @@ inline QString DataFile(int Rows, TFormat Format, TLayout Layout) {
   QFile f(p);
   bool ok = f.open(QIODevice::WriteOnly);
   const char sep = Separator(Layout);
-  const char* eol = Format == fmOwn ? "\r\n" : "\n";
+  const bool quoted = Format == fmQuoted || Format == fmQuotedBreaks;
+  const char* eol = Format == fmPerf ? "\n" : "\r\n";
   QByteArray text;
   for (int c = 1; c <= kCols; ++c) text += (c > 1 ? QByteArray(1, sep) : QByteArray()) + "V" + QByteArray::number(c);
   text += eol;
@@ -67,7 +73,12 @@ inline QString DataFile(int Rows, TFormat Format, TLayout Layout) {
     for (int c = 0; c < kCols; ++c, ++k) {
       if (c) text += sep;
       const double v = mant(rng) * std::pow(10.0, mag(rng));
-      if (Format == fmOwn) {
+      if (quoted && c == 2) {
+        text += "\"Sample " + QByteArray::number(r) + ", site " + QByteArray(1, char('A' + r % 26)) + "\"";
+      } else if (quoted && c == 11) {
+        text += Format == fmQuotedBreaks && r % 1000 == 0 ? "\"cut \"\"fine\"\"\r\nsecond line\""
+                                                          : "\"cut \"\"fine\"\", dry\"";
+      } else if (Format == fmOwn) {
         text += QByteArray::number(v, 'g', 3 + k % 6);
       } else {
         const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
