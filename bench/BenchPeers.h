@@ -40,11 +40,15 @@ inline QTemporaryDir& WorkDir() {
   return dir;
 }
 
-enum TFormat { fmOwn, fmPerf, fmGoal, fmNames };
+// fmGoal: numbers of four decimals below 50, CR LF; fmNames: the goal's numbers with the second
+// field a name of eight letters and a site, all different; fmQuoted: the perf file's numbers with
+// two of the twenty fields quoted texts (a sample name with a comma and a remark), CR LF;
+// fmQuotedBreaks: the same with a line break inside a quoted remark every 1,000 cases.
+enum TFormat { fmOwn, fmPerf, fmGoal, fmNames, fmQuoted, fmQuotedBreaks };
 enum TLayout { lyTab, lyComma };
 
 inline const char* FormatName(TFormat F) {
-  const char* const names[] = {"own", "perf", "goal", "names"};
+  const char* const names[] = {"own", "perf", "goal", "names", "quoted", "quotedbreaks"};
   return names[F];
 }
 inline const char* LayoutName(TLayout L) { return L == lyTab ? "tab" : "comma"; }
@@ -63,6 +67,7 @@ inline QString DataFile(int Rows, TFormat Format, TLayout Layout) {
   QFile f(p);
   bool ok = f.open(QIODevice::WriteOnly);
   const char sep = Separator(Layout);
+  const bool quoted = Format == fmQuoted || Format == fmQuotedBreaks;
   const char* eol = Format == fmPerf ? "\n" : "\r\n";
   QByteArray text;
   for (int c = 1; c <= kCols; ++c) text += (c > 1 ? QByteArray(1, sep) : QByteArray()) + "V" + QByteArray::number(c);
@@ -83,8 +88,13 @@ inline QString DataFile(int Rows, TFormat Format, TLayout Layout) {
         text += " site " + QByteArray::number(site(rng));
         continue;
       }
-      const double v = Format == fmOwn || Format == fmPerf ? mant(rng) * std::pow(10.0, mag(rng)) : 50 * mant(rng);
-      if (Format == fmOwn) {
+      const double v = Format == fmGoal || Format == fmNames ? 50 * mant(rng) : mant(rng) * std::pow(10.0, mag(rng));
+      if (quoted && c == 2) {
+        text += "\"Sample " + QByteArray::number(r) + ", site " + QByteArray(1, char('A' + r % 26)) + "\"";
+      } else if (quoted && c == 11) {
+        text += Format == fmQuotedBreaks && r % 1000 == 0 ? "\"cut \"\"fine\"\"\r\nsecond line\""
+                                                          : "\"cut \"\"fine\"\", dry\"";
+      } else if (Format == fmOwn) {
         text += QByteArray::number(v, 'g', 3 + k % 6);
       } else {
         const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);

@@ -205,6 +205,47 @@ void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
   state.SetBytesProcessed(state.iterations() * int64_t(fileBytes));
 }
 
+// A comma file with quoted texts: the open beside fread and pandas (the limit reads numbers only),
+// the numbers' sum checked against theirs.
+// The sample name of the last case is checked too: a field over lines must not move the cases.
+void BM_OpenQuoted(benchmark::State& state, TFormat Format) {
+  const int rows = int(state.range(0));
+  const QString path = DataFile(rows, Format, lyComma);
+  if (path.isEmpty()) {
+    state.SkipWithError("the data file could not be written");
+    return;
+  }
+  const double fileBytes = double(QFile(path).size());
+  const QString last = QStringLiteral("Sample %1, site %2").arg(rows - 1).arg(QChar('A' + (rows - 1) % 26));
+  auto open = [&] {
+    auto w = NewWindow();
+    malloc_trim(0);
+    benchmem::ResetPeakRss();
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = w->OpenDataFile(path, true);
+    w->ZVDataSheet1->viewport()->repaint();
+    TRun r;
+    r.seconds = Seconds(t0);
+    r.memory = benchmem::PeakRss();
+    r.threads = int(SheetThreadCount(qint64(rows) * kCols));
+    TZVDataSheet& s = *w->ZVDataSheet1;
+    r.ok = ok && s.RowCount() == rows + 1 && s.ColCount() == kCols + 1 && s.Cells(3, rows) == last;
+    // The numbers add up to what the peers read (their texts add nothing).
+    r.check = 0;
+    double v = 0;
+    for (int row = 1; row <= rows && r.ok; ++row)
+      for (int c = 1; c <= kCols; ++c)
+        if (s.GetNumber(c, row, v)) r.check += v;
+    return r;
+  };
+  RunRounds(state,
+            {{"dezavu", open},
+             {"pandas", [&] { return RunPeer(kPandas, "read", path, lyComma, rows); }, PeerMissing(kPandas)},
+             {"fread", [&] { return RunPeer(kDataTable, "read", path, lyComma, rows); }, PeerMissing(kDataTable)}},
+            "peak_per_file", 1 / fileBytes);
+  state.SetBytesProcessed(state.iterations() * int64_t(fileBytes));
+}
+
 // ---- the first sort after an open ----
 
 // All cases sorted on the second variable, the first sort after the file's open into a fresh
@@ -257,6 +298,10 @@ void Register(const std::vector<int>& Sizes) {
   for (TFormat f : {fmPerf, fmNames}) {
     const std::string name = std::string("BM_SortAfterOpen/tab/") + FormatName(f);
     sized(benchmark::RegisterBenchmark(name.c_str(), BM_SortAfterOpen, f));
+  }
+  for (TFormat f : {fmQuoted, fmQuotedBreaks}) {
+    const std::string name = std::string("BM_Open/comma/") + FormatName(f);
+    sized(benchmark::RegisterBenchmark(name.c_str(), BM_OpenQuoted, f));
   }
 }
 

@@ -1,5 +1,6 @@
 // Saving: File > Save's writer (WriteDataFile) of a sheet opened from a 100,000, 1,000,000 and
-// (with DEZAVU_BENCH_LARGE=1) 5,000,000-case by 20-variable numeric file, to a tab-separated file,
+// (with DEZAVU_BENCH_LARGE=1) 5,000,000-case by 20-variable numeric file, to a tab-separated file
+// and to a comma file (the numbers, and a comma file with two quoted texts a case),
 // in rounds with its peers (BenchRounds.h, BenchPeers.h): pandas' to_csv and data.table's fwrite
 // writing what they read from the same file, each followed by a sync of its file as the
 // program's save syncs. In the first round every written file's numbers must add up to the
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchMemory.h"
@@ -39,11 +41,12 @@ using namespace benchpeers;
 
 // The sheet loaded from the file, saved as File > Save does, beside the peers; the peers write
 // what they read from the same file.
-void BM_Save(benchmark::State& state, TFormat Format) {
+void BM_Save(benchmark::State& state, TFormat Format, TLayout Layout) {
   const int rows = int(state.range(0));
-  const QString path = DataFile(rows, Format, lyTab);
-  const QString ours = WorkDir().filePath(QStringLiteral("saved.tsv"));
-  const QString theirs = WorkDir().filePath(QStringLiteral("peer-saved.tsv"));
+  const QString path = DataFile(rows, Format, Layout);
+  const QString ext = Layout == lyTab ? QStringLiteral("tsv") : QStringLiteral("csv");
+  const QString ours = WorkDir().filePath(QStringLiteral("saved.") + ext);
+  const QString theirs = WorkDir().filePath(QStringLiteral("peer-saved.") + ext);
   TPlainSheetGrid grid;
   TSheetModel sheet(grid);
   if (path.isEmpty() || !ReadDataFile(sheet, path, true).Loaded()) {
@@ -80,9 +83,9 @@ void BM_Save(benchmark::State& state, TFormat Format) {
   };
   RunRounds(state,
             {{"dezavu", save},
-             {"pandas", [&] { return checked(RunPeer(kPandas, "save", path, lyTab, rows, theirs), theirs); },
+             {"pandas", [&] { return checked(RunPeer(kPandas, "save", path, Layout, rows, theirs), theirs); },
               PeerMissing(kPandas)},
-             {"fwrite", [&] { return checked(RunPeer(kDataTable, "save", path, lyTab, rows, theirs), theirs); },
+             {"fwrite", [&] { return checked(RunPeer(kDataTable, "save", path, Layout, rows, theirs), theirs); },
               PeerMissing(kDataTable)}},
             "added_MB", 1e-6, 1e-9 * std::max(std::fabs(source), 1.0));
   state.counters["dezavu_added_per_file"] = addedPerFile;
@@ -127,8 +130,12 @@ int main(int argc, char** argv) {
   // 5,000,000 cases (files near 1 GB, minutes a round) only when asked for.
   std::vector<int> sizes{100000, 1000000};
   if (qEnvironmentVariableIntValue("DEZAVU_BENCH_LARGE") > 0) sizes.push_back(5000000);
-  for (TFormat f : {fmPerf, fmOwn}) {
-    auto* b = benchmark::RegisterBenchmark((std::string("BM_Save/tab/") + FormatName(f)).c_str(), BM_Save, f);
+  // The comma layout quotes what needs it: the quoted file's texts, and nothing of the numbers.
+  const std::pair<TLayout, TFormat> saves[] = {
+      {lyTab, fmPerf}, {lyTab, fmOwn}, {lyComma, fmPerf}, {lyComma, fmQuoted}};
+  for (const auto& [l, f] : saves) {
+    const std::string name = std::string("BM_Save/") + LayoutName(l) + "/" + FormatName(f);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), BM_Save, f, l);
     for (int n : sizes) b->Arg(n);
     b->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
   }

@@ -161,57 +161,68 @@ qint64 LineStartFrom(const TByteSource& Source, qint64 At, std::vector<char>& Bu
   return size;
 }
 
-// Record(Start, Bytes, Spans) for every record of comma text in the source's [From, To) until it
-// returns false: a line, or lines joined while a quoted field is open, with the breaks between them
-// as they are in the text (Spans tells so). A line that starts with ";" is a record of its own
-// whatever quotes it holds; a line break outside a quoted field ends a record. False when the text
-// ends inside a quoted field. A record longer than Limit is refused.
-template <class F>
-bool ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, qint64 Limit, F&& Record) {
-  std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
-  QByteArray rec;
-  qint64 start = From;
-  bool own = false, spans = false;
-  TBlockBreakCarry carry;
-  TCommaQuotes quotes;
-  for (qint64 off = From; off < To;) {
-    const qint64 n = Source.ReadAt(off, buf.data(), std::min<qint64>(qint64(buf.size()), To - off));
-    if (n <= 0) throw EReadFailed::Changed();
-    const char* const b = buf.data();
-    qint64 i = carry.Resume(b, b + n) - b;
-    if (i > 0) start = off + i;
-    for (; i < n; ++i) {
-      const char c = b[i];
-      if (off + i == start) own = c == ';';
-      if (IsLineBreak(c)) {
-        if (own || !quotes.Open()) {
-          if (!Record(start, std::as_const(rec), spans)) return true;
-          rec.clear();
-          quotes = TCommaQuotes();
-          spans = false;
-          // The LF of a CR LF that ends a record belongs to its break, in this block or the next.
-          carry.Ended(b + i, b + n);
-          i = SkipLineBreak(b + i, b + n) - b - 1;
-          start = off + i + 1;
-          continue;
-        }
-        spans = true;
-      }
-      if (rec.size() >= Limit) LineTooLong(Limit, rec.size() + 1);
-      rec.append(c);
-      if (!own) quotes.Feed(static_cast<unsigned char>(c));
+// Whether the quoted field open at the line break at At closes well formed (see CommaRecordEnd),
+// the source looked through from there a block at a time; Close keeps the last answer, which holds
+// for the line breaks after At up to the quote it found.
+bool CommaQuoteCloses(const TByteSource& Source, qint64 At, TCommaClose& Close, std::vector<char>& Buffer) {
+  if (Close.Covers(At)) return Close.Closes();
+  Close.Start(At);
+  const qint64 size = Source.Size();
+  if (Buffer.empty()) Buffer.resize(64 * 1024);
+  for (qint64 pos = At;; ) {
+    if (pos >= size) {
+      Close.End();
+      break;
     }
-    off += n;
+    const qint64 n = Source.ReadAt(pos, Buffer.data(), std::min<qint64>(qint64(Buffer.size()), size - pos));
+    if (n <= 0) throw EReadFailed::Changed();
+    if (Close.Feed(Buffer.data(), Buffer.data() + n) != TCommaClose::cvMore) break;
+    pos += n;
   }
-  if (start >= To) return true;
-  if (!own && quotes.Open()) return false;
-  Record(start, std::as_const(rec), spans);
-  return true;
+  return Close.Closes();
 }
 
-// The layout the first line's bytes give is comma text (see DetectFileFormat).
-bool CommaLayoutBytes(const QByteArray& Line) {
-  return !Line.contains('\t') && (Line.contains(',') || Line.contains('"'));
+// Record(Start, From, End, Spans) for every comma record that starts in the source's [From, To),
+// From a record start, until it returns false: a line, or the lines a well-formed quoted field
+// holds (Spans tells so), by CommaRecordEnd's rule; the last one may run past To. Returns where the
+// record after the last one starts (-1 when Record stopped). A record longer than Limit is refused.
+template <class F>
+qint64 ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsizetype Block, qint64 Limit, F&& Record) {
+  const qint64 size = Source.Size();
+  std::vector<char> buf(static_cast<size_t>(std::clamp<qint64>(To - From, 1, Block)));
+  std::vector<char> ahead;
+  TCommaClose close;
+  qint64 pos = From;  // the source's place of buf[0], a record start
+  size_t have = 0;
+  for (;;) {
+    const char* const b = buf.data();
+    const bool final = pos + qint64(have) == size;
+    auto closes = [&](const char* At) { return CommaQuoteCloses(Source, pos + (At - b), close, ahead); };
+    size_t r = 0;  // the record start in buf
+    for (;;) {
+      if (pos + qint64(r) >= To || (r == have && final)) return pos + qint64(r);
+      bool spans = false;
+      const char* e = r == have ? nullptr : CommaRecordEnd(b + r, b + have, final, closes, spans);
+      if (!e) break;
+      if (e - (b + r) > Limit) LineTooLong(Limit);
+      // A CR that ends the bytes read may be the first half of a CR LF.
+      if (!final && CRWaitsForLF(e, b + have)) break;
+      if (!Record(pos + qint64(r), b + r, e, spans)) return -1;
+      r = e == b + have ? have : size_t(SkipLineBreak(e, b + have) - b);
+    }
+    // The record at r goes on past the bytes read: keep it and read on.
+    std::memmove(buf.data(), buf.data() + r, have - r);
+    pos += qint64(r);
+    have -= r;
+    if (have == buf.size()) {
+      if (qint64(have) > Limit) LineTooLong(Limit);
+      buf.resize(2 * buf.size());
+    }
+    const qint64 n = Source.ReadAt(pos + qint64(have), buf.data() + have,
+                                   std::min(qint64(buf.size() - have), size - pos - qint64(have)));
+    if (n <= 0) throw EReadFailed::Changed();
+    have += size_t(n);
+  }
 }
 
 }  // namespace
@@ -229,7 +240,6 @@ TSheetBytes::TSheetBytes(std::shared_ptr<const TByteSource> ASource, qsizetype B
   const qint64 limit = FLimit;
   char head[3];
   qint64 from = Utf8BomSize(head, Source.ReadAt(0, head, 3));
-  const qint64 textStart = from;
   for (size_t i = 1; i <= parts; ++i) {
     const qint64 to = i == parts ? size : LineStartFrom(Source, size / qint64(parts) * qint64(i), buffer, limit);
     if (to > from) FParts.push_back(TPart{from, to});
@@ -266,56 +276,84 @@ TSheetBytes::TSheetBytes(std::shared_ptr<const TByteSource> ASource, qsizetype B
     FOtherLines << found[i].Headers;
   }
   // Only a double quote can make a field of several lines.
-  if (std::any_of(found.begin(), found.end(), [](const TFound& f) { return f.Quotes; }))
-    ReadCommaRecords(textStart, parts);
+  if (std::any_of(found.begin(), found.end(), [](const TFound& f) { return f.Quotes; })) ReadCommaRecords();
 }
 
-void TSheetBytes::ReadCommaRecords(qint64 From, size_t Parts) {
+void TSheetBytes::ReadCommaRecords() {
   if (FFirstPos < 0) return;
-  qint64 records = 0, firstPos = -1, firstSize = 0;
+  // Tab text is read line by line, whatever quotes it holds.
+  {
+    std::vector<char> block(size_t(std::min<qint64>(FFirstSize, FBlock)));
+    for (qint64 done = 0; done < FFirstSize;) {
+      const qint64 n =
+          FSource->ReadAt(FFirstPos + done, block.data(), std::min<qint64>(qint64(block.size()), FFirstSize - done));
+      if (n <= 0) throw EReadFailed::Changed();
+      if (std::memchr(block.data(), '\t', size_t(n))) return;
+      done += n;
+    }
+  }
+  struct TRecords {
+    qint64 Next = 0;
+    qint64 Count = 0;
+    qint64 FirstPos = -1;
+    qint64 FirstSize = 0;
+    bool FirstComma = false;
+    bool Spans = false;
+    QStringList Headers;
+  };
+  auto scan = [&](qint64 From, qint64 To, TRecords& R) {
+    R = TRecords();
+    bool taken[HeaderSlotCount] = {};
+    R.Next = ScanCommaRecords(*FSource, From, To, FBlock, FLimit,
+                              [&](qint64 At, const char* B, const char* E, bool Spans) {
+      if (B == E) return true;
+      if (*B == ';') {
+        // Only the topmost header line of each kind is kept.
+        const int slot = HeaderLineSlot(B, E - B);
+        if (slot >= 0 && !taken[slot]) {
+          taken[slot] = true;
+          R.Headers << DecodeWin1252(B, E - B);
+        }
+        return true;
+      }
+      if (R.Count++ == 0) {
+        R.FirstPos = At;
+        R.FirstSize = E - B;
+        R.FirstComma = IsCommaLayoutLine(B, E);
+      }
+      R.Spans = R.Spans || Spans;
+      return true;
+    });
+  };
+  // Each part read side by side as if it started at a record start; then, in order, a part whose
+  // start lay inside the last record of the one before is read again from that record's end.
+  const std::vector<TPart> lineParts = FParts;
+  std::vector<TRecords> found(lineParts.size());
+  RunParts(lineParts.size(), true, [&](size_t i) { scan(lineParts[i].From, lineParts[i].To, found[i]); });
+  std::vector<TPart> parts;
+  qint64 next = lineParts.front().From, records = 0;
+  const TRecords* first = nullptr;
+  bool spans = false;
   QStringList other;
-  bool taken[HeaderSlotCount] = {};
-  bool comma = true, spanned = false;
-  // The parts start at record starts, about as far apart as the line parts would.
-  const qint64 size = FSource->Size();
-  std::vector<TPart> parts{TPart{From, size, 0, 0}};
-  const auto partStart = [&](size_t I) { return size / qint64(Parts) * qint64(I); };
-  const bool closed = ScanCommaRecords(*FSource, From, size, FBlock, FLimit,
-                                       [&](qint64 At, const QByteArray& Record, bool Spans) {
-                                         if (parts.size() < Parts && At > parts.back().From &&
-                                             At >= partStart(parts.size())) {
-                                           parts.back().To = At;
-                                           parts.back().Lines = records - parts.back().Line;
-                                           parts.push_back(TPart{At, size, records, 0});
-                                         }
-                                         if (Record.isEmpty()) return true;
-                                         if (Record.front() == ';') {
-                                           // Only the topmost header line of each kind is kept.
-                                           const int slot = HeaderLineSlot(Record.constData(), Record.size());
-                                           if (slot >= 0 && !taken[slot]) {
-                                             taken[slot] = true;
-                                             other << DecodeWin1252(Record);
-                                           }
-                                           return true;
-                                         }
-                                         // Tab text is read line by line, whatever quotes it holds.
-                                         if (records++ == 0) {
-                                           comma = CommaLayoutBytes(Record);
-                                           firstPos = At;
-                                           firstSize = Record.size();
-                                         }
-                                         spanned |= Spans;
-                                         return comma;
-                                       });
-  // A quote left open to the end is no field: such text reads line by line, as any other.
-  if (!comma || !closed || !spanned) return;
+  for (size_t i = 0; i < lineParts.size(); ++i) {
+    if (next >= lineParts[i].To) continue;
+    if (next != lineParts[i].From) scan(next, lineParts[i].To, found[i]);
+    const TRecords& f = found[i];
+    parts.push_back(TPart{next, f.Next, records, f.Count});
+    records += f.Count;
+    next = f.Next;
+    if (!first && f.Count > 0) first = &f;
+    spans = spans || f.Spans;
+    other << f.Headers;
+  }
+  // Without a field over lines the records are the lines.
+  if (!first || !first->FirstComma || !spans) return;
   FCommaRecords = true;
-  parts.back().Lines = records - parts.back().Line;
   FParts = std::move(parts);
   FLineCount = records;
   FOtherLines = std::move(other);
-  FFirstPos = firstPos;
-  FFirstSize = firstSize;
+  FFirstPos = first->FirstPos;
+  FFirstSize = first->FirstSize;
 }
 
 TSheetBytes::TPart TSheetBytes::AfterFirstLine(size_t I) const {
@@ -374,42 +412,11 @@ struct TTabFields {
   }
 };
 
-// The fields of a comma line (or record) as Windows-1252 bytes, split as ScanCommaText splits its
-// text: a quoted field comes without its quotes, and Doubled tells that the quotes inside it are
-// still doubled.
+// The fields of a comma line (or record) as Windows-1252 bytes: Field(From, End, Doubled).
 struct TCommaFields {
   template <class F>
   void operator()(const char* p, const char* end, F&& Field) const {
-    // NUL is not a blank here either.
-    auto blank = [](char c) { return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32; };
-    auto find = [&](char c) {
-      const void* at = std::memchr(p, c, size_t(end - p));
-      return at ? static_cast<const char*>(at) : end;
-    };
-    while (p < end && blank(*p)) ++p;
-    while (p < end) {
-      if (*p == '"') {
-        const char* f = ++p;
-        bool doubled = false;
-        for (p = find('"'); p + 1 < end && p[1] == '"'; p = find('"')) {
-          doubled = true;
-          p += 2;
-        }
-        Field(f, p, doubled);
-        if (p < end) ++p;
-      } else {
-        const char* f = p;
-        p = find(',');
-        const char* b = p;
-        while (b > f && blank(b[-1])) --b;
-        Field(f, b, false);
-      }
-      while (p < end && blank(*p)) ++p;
-      if (p < end && *p == ',') {
-        ++p;
-        while (p < end && blank(*p)) ++p;
-      }
-    }
+    ScanCommaFields(p, end, Field);
   }
 };
 
@@ -511,7 +518,7 @@ TPasteResult StoreCommaLine(TSheetModel& Sheet, QStringView Line, int ARow, int 
   const int avail = Sheet.ColCount() - FirstCol;
   int c = FirstCol;
   qsizetype count = 0;
-  ScanCommaText(Line, [&](QStringView f, bool) {
+  ScanCommaText(Line, [&](QStringView f) {
     if (count++ < avail) Sheet.StoreField(c++, ARow, f, false);
   });
   if (count > avail) return prExcessFields;
@@ -545,12 +552,12 @@ TPasteResult LoadBytes(TSheetModel& Sheet, const TSheetBytes& Text, const QStrin
     };
     if (Text.CommaRecords()) {
       // The part starts at a record start: its records are the ones the first reading found.
-      if (!ScanCommaRecords(Text.Source(), part.From, part.To, Text.BlockBytes(), Text.LineLimit(),
-                            [&](qint64, const QByteArray& Record, bool) {
-                              line(Record.cbegin(), Record.cend());
-                              return true;
-                            }))
-        throw EReadFailed::Changed();
+      const qint64 end = ScanCommaRecords(Text.Source(), part.From, part.To, Text.BlockBytes(), Text.LineLimit(),
+                                          [&](qint64, const char* B, const char* E, bool) {
+                                            line(B, E);
+                                            return true;
+                                          });
+      if (end != part.To) throw EReadFailed::Changed();
     } else {
       std::vector<char> buffer;
       ScanSourceLines(Text.Source(), part.From, part.To, Text.BlockBytes(), buffer, line);

@@ -56,8 +56,8 @@ class TSheetBytes {
 
  private:
   // Comma text whose quoted fields hold line breaks is read by records: both readings then join
-  // the lines of a record alike. Its Parts parts start at record starts.
-  void ReadCommaRecords(qint64 From, size_t Parts);
+  // the lines of a record alike. The parts then start at record starts.
+  void ReadCommaRecords();
   std::shared_ptr<const TByteSource> FSource;
   qsizetype FBlock;
   qint64 FLimit = 0;

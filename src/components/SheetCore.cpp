@@ -162,7 +162,12 @@ bool ParsePlainNumberText(QStringView Text, double& Value) {
   return ReadPlainNumber(reinterpret_cast<const char16_t*>(Text.data()), Text.size(), sep, Value);
 }
 
-int PlainNumberSeparatorByte() { return Win1252Byte(FormatSettings().DecimalSeparator); }
+QChar FileDecimalSeparator() {
+  const QChar s = FormatSettings().DecimalSeparator;
+  return Win1252Byte(s) < 0 ? QLatin1Char('.') : s;
+}
+
+int PlainNumberSeparatorByte() { return Win1252Byte(FileDecimalSeparator()); }
 
 bool ParsePlainNumberBytes(const char* Text, qsizetype Size, int SeparatorByte, double& Value) {
   if (Size <= 0) return false;
@@ -292,88 +297,6 @@ qint64 LayoutColumnCount(const QString& FirstLine, TFileFormat Format) {
   qint64 n = csv ? CountCommaFields(L) + (L.endsWith(QLatin1Char(',')) ? 1 : 0) : L.count(QLatin1Char('\t')) + 1;
   if (tagged) --n;
   return n;
-}
-
-qsizetype CountCommaFields(QStringView Line) {
-  qsizetype k = 0;
-  ScanCommaText(Line, [&](QStringView, bool) { ++k; });
-  return k;
-}
-
-namespace {
-
-bool NeedsQuotes(const QString& f) {
-  for (const QChar c : f) {
-    const char16_t u = c.unicode();
-    if ((u >= 1 && u <= 32) || u == '"' || u == ',') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-QStringList SplitSheetText(const QString& Text) {
-  if (!Text.contains(QLatin1Char('"'))) return SplitLines(Text);
-  QStringList records;
-  const qsizetype n = Text.size();
-  qsizetype start = 0;
-  bool own = false, spans = false, layoutSeen = false;
-  TCommaQuotes quotes;
-  for (qsizetype i = 0; i <= n; ++i) {
-    const char16_t c = i < n ? Text[i].unicode() : u'\n';
-    if (i == start) own = c == u';';
-    if (!IsLineBreak(c)) {
-      if (!own) quotes.Feed(c);
-      continue;
-    }
-    if (i < n && !own && quotes.Open()) {
-      spans = true;
-      continue;
-    }
-    if (i == n && start == n) break;  // a final line break adds no empty line
-    if (!own && quotes.Open()) return SplitLines(Text);  // a quote left open is no field
-    QString record = Text.mid(start, i - start);
-    // Only comma text, told from its first grid line, has quoted fields.
-    if (!layoutSeen && !record.isEmpty() && !own) {
-      layoutSeen = true;
-      const TFileFormat f = DetectFileFormat(record);
-      if (f != ffCSVTextOnly && f != ffCSVTextTag) return SplitLines(Text);
-    }
-    records << std::move(record);
-    quotes = TCommaQuotes();
-    if (i < n) i = SkipLineBreak(Text.constData() + i, Text.constData() + n) - Text.constData() - 1;
-    start = i + 1;
-  }
-  return spans ? records : SplitLines(Text);
-}
-
-QString QuoteCommaField(const QString& Field) {
-  QString out;
-  out.reserve(Field.size() + 2);
-  out += QLatin1Char('"');
-  for (const QChar c : Field) {
-    if (c == QLatin1Char('"')) out += QLatin1Char('"');
-    out += c;
-  }
-  out += QLatin1Char('"');
-  return out;
-}
-
-QStringList ReadCommaText(QStringView Line) {
-  QStringList out;
-  ScanCommaText(Line, [&](QStringView f, bool) { out << f.toString(); });
-  return out;
-}
-
-QString WriteCommaText(const QStringList& Fields) {
-  QString out;
-  for (qsizetype i = 0; i < Fields.size(); ++i) {
-    if (i) out += QLatin1Char(',');
-    // A trailing comma adds no field on reading: an empty last field is written "".
-    const bool last = i == Fields.size() - 1;
-    out += NeedsQuotes(Fields[i]) || (last && Fields[i].isEmpty()) ? QuoteCommaField(Fields[i]) : Fields[i];
-  }
-  return out;
 }
 
 // ---- tags, order ----

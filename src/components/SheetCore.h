@@ -1,7 +1,7 @@
 #pragma once
 // Lowest of the sheet's three headless units: the parts a sheet is made of, holding no sheet
 // (SheetCells stores the cells, SheetModel is the whole sheet). Here: the cell values and column
-// attributes, the parsing of a typed text and the texts shown for a value, the comma text, the
+// attributes, the parsing of a typed text and the texts shown for a value, the
 // layout of sheet text, the tag-flag table, the search match and the copies kept for the undo and
 // the clip buffer. None of it needs a window; the sheet model (SheetModel) works through it.
 #include <QString>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "components/CommaText.h"
 #include "platform/CellStore.h"
 #include "platform/Classes.h"
 #include "platform/SideBySide.h"
@@ -171,15 +172,6 @@ class ESheetTooLarge : public std::bad_alloc {
   QString FReason;
 };
 
-// Comma text. Reading: blanks and control characters (codes 1 to 32, not NUL) around a field are
-// skipped; a field that begins with a double quote runs to the next single double quote (a doubled
-// one stands for one), else to the next comma; one comma separates fields, and a trailing comma
-// adds none. Writing: fields joined by commas, a field holding a character from 1 to 32, a double
-// quote or a comma enclosed in double quotes with inner ones doubled; an empty last field (a lone
-// one too) is written "".
-QStringList ReadCommaText(QStringView Line);
-QString WriteCommaText(const QStringList& Fields);
-
 struct TSearchRange {
   TGridRect Area;
   TGridCoord StartCell;
@@ -298,8 +290,11 @@ TCellKind ParseCellText(const QString& Text, double& Value);
 // The fast part of ParseCellText: true, with the value, for a plain decimal number (what
 // ParseCellText reads as that same ckNumber); false leaves the text to ParseCellText.
 bool ParsePlainNumberText(QStringView Text, double& Value);
-// The same for the Windows-1252 bytes of a text: SeparatorByte is PlainNumberSeparatorByte()
-// (the decimal separator's byte, -1 when the code page has none), taken once for many fields.
+// The decimal separator of the numbers in data files: the locale's, or "." where Windows-1252 has
+// no such character (U+066B of Arabic and Persian locales), which a file would hold as "?".
+QChar FileDecimalSeparator();
+// The same for a data file's Windows-1252 bytes: SeparatorByte is PlainNumberSeparatorByte() (the
+// byte of FileDecimalSeparator), taken once for many fields.
 int PlainNumberSeparatorByte();
 bool ParsePlainNumberBytes(const char* Text, qsizetype Size, int SeparatorByte, double& Value);
 // The text a number shows under a column's number format.
@@ -323,47 +318,6 @@ TNumFormat ClampNumFormat(TNumFormat Value);
 TFileFormat DetectFileFormat(const QString& FirstLine);
 // The number of variables the first line of that layout gives (below 1: none).
 qint64 LayoutColumnCount(const QString& FirstLine, TFileFormat Format);
-// Walks the fields of one comma-text line, handing each to Emit(field, quoted).
-template <class F>
-void ScanCommaText(QStringView Line, F&& Emit);
-qsizetype CountCommaFields(QStringView Line);
-// The quoted-field state of comma text, character by character (or byte by byte), as ScanCommaText
-// walks its fields: whether a line break met now lies inside a quoted field.
-class TCommaQuotes {
- public:
-  void Feed(char16_t C) {
-    switch (FState) {
-      case sQuoteSeen:
-        if (C == '"') {  // a doubled quote stands for one
-          FState = sInQuote;
-          return;
-        }
-        FState = sFieldStart;
-        [[fallthrough]];
-      case sFieldStart:
-        if (C >= 1 && C <= 32) return;  // blanks before a field are skipped
-        FState = C == '"' ? sInQuote : C == ',' ? sFieldStart : sInField;
-        return;
-      case sInField:
-        if (C == ',') FState = sFieldStart;
-        return;
-      case sInQuote:
-        if (C == '"') FState = sQuoteSeen;
-        return;
-    }
-  }
-  bool Open() const { return FState == sInQuote; }
-
- private:
-  enum { sFieldStart, sInField, sInQuote, sQuoteSeen } FState = sFieldStart;
-};
-
-// Sheet text as its lines; comma text whose quoted fields hold line breaks, each field closed again,
-// as its records instead, the breaks kept inside them. A line that starts with ";" stands alone.
-QStringList SplitSheetText(const QString& Text);
-// A field in double quotes, the ones inside doubled.
-QString QuoteCommaField(const QString& Field);
-
 // ---- tags, order ----
 
 // What the flag-vector table of SetColTags / SetRowTags asks for one line: 1 tag, -1 untag, 0 leave.
@@ -401,42 +355,3 @@ bool MatchCellText(const QString& Text, const QString& SearchStr, TSearchOptions
 // letter case ignored unless soMatchCase.
 QString ReplaceCellText(QString Text, const QString& SearchStr, const QString& ReplaceStr, TSearchOptions Options);
 
-template <class F>
-void ScanCommaText(QStringView Line, F&& Emit) {
-  const qsizetype n = Line.size();
-  // NUL is not a blank: it stays in a field, quoted or not.
-  auto blank = [&](qsizetype k) { return Line[k].unicode() >= 1 && Line[k].unicode() <= 32; };
-  qsizetype i = 0;
-  while (i < n && blank(i)) ++i;
-  while (i < n) {
-    if (Line[i] == QLatin1Char('"')) {
-      QString field;
-      ++i;
-      while (i < n) {
-        if (Line[i] == QLatin1Char('"')) {
-          if (i + 1 < n && Line[i + 1] == QLatin1Char('"')) {
-            field += QLatin1Char('"');
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += Line[i++];
-      }
-      Emit(QStringView(field), true);
-    } else {
-      // An unquoted field runs to the next comma; blanks inside belong to it.
-      const qsizetype a = i;
-      while (i < n && Line[i] != QLatin1Char(',')) ++i;
-      qsizetype b = i;
-      while (b > a && blank(b - 1)) --b;
-      Emit(Line.mid(a, b - a), false);
-    }
-    while (i < n && blank(i)) ++i;
-    if (i < n && Line[i] == QLatin1Char(',')) {
-      ++i;
-      while (i < n && blank(i)) ++i;
-    }
-  }
-}

@@ -69,33 +69,6 @@ bool AppendShortDecimal(QString& Line, double Value, QChar Separator) {
 // comment): the one rule the writer keeps its lines from.
 bool StartsLikeHeaderLine(const QString& Text) { return Text.startsWith(QLatin1Char(';')); }
 
-bool NeedsCommaQuotes(const QString& Field) {
-  for (const QChar c : Field) {
-    const char16_t u = c.unicode();
-    if ((u >= 1 && u <= 32) || u == u'"' || u == u',') return true;
-  }
-  return false;
-}
-
-// One comma-text field. An empty last field is quoted, as a trailing comma adds no field on
-// reading; a first field starting with ";" is quoted so the line is not taken for a header line,
-// and so is the one name of a single-column file, which would otherwise read as tab text.
-void AppendCommaField(QString& Line, const QString& Field, bool First, bool Last, bool NamesLine) {
-  if (!First) Line += QLatin1Char(',');
-  const bool quote = NeedsCommaQuotes(Field) || (Last && Field.isEmpty()) ||
-                     (First && (StartsLikeHeaderLine(Field) || (NamesLine && Last)));
-  if (!quote) {
-    Line += Field;
-    return;
-  }
-  Line += QLatin1Char('"');
-  for (const QChar c : Field) {
-    if (c == QLatin1Char('"')) Line += QLatin1Char('"');
-    Line += c;
-  }
-  Line += QLatin1Char('"');
-}
-
 void PutLine(QByteArray& Out, const QString& Line) {
   AppendWin1252(Out, Line);
   Out.append("\r\n", 2);
@@ -140,7 +113,8 @@ QString NamesLine(TSheetModel& Sheet, const TLinePlan& Plan) {
     for (int c = Plan.FirstCol; c < Plan.ColCount; ++c) {
       QString field = c == 0 ? cells.Text(0, 0) : Sheet.GetColName(c);
       if (c > 0 && Plan.Tagged && Sheet.IsColTagged(c)) field.prepend(QChar(TagMarker));
-      AppendCommaField(line, field, c == Plan.FirstCol, c == Plan.ColCount - 1, true);
+      const bool last = c == Plan.ColCount - 1;
+      AppendCommaField(line, field, c == Plan.FirstCol, last, last);
     }
     return line;
   }
@@ -158,24 +132,26 @@ QString NamesLine(TSheetModel& Sheet, const TLinePlan& Plan) {
 // side.
 template <class F>
 void EachCaseLine(const TSheetCells& Cells, const TLinePlan& Plan, int From, int To, F&& Line) {
-  const TFormatSettings& settings = FormatSettings();
+  TFormatSettings settings = FormatSettings();
+  settings.DecimalSeparator = FileDecimalSeparator();
   auto value = [&](QString& Text, int c, int r) {
     if (Cells.Kind(c, r) == ckNumber)
       AppendNumberText(Text, Cells.Value(c, r), settings);
     else
       Cells.AppendValueText(Text, c, r);
   };
-  QString line, field;
+  QString line;
   for (int r = From; r <= To; ++r) {
     line.truncate(0);
     if (Plan.Comma) {
       for (int c = Plan.FirstCol; c < Plan.ColCount; ++c) {
-        field.truncate(0);
+        if (c != Plan.FirstCol) line += QLatin1Char(',');
+        const qsizetype from = line.size();
         if (c == 0)
-          field += Cells.Text(0, r);
+          line += Cells.Text(0, r);
         else
-          value(field, c, r);
-        AppendCommaField(line, field, c == Plan.FirstCol, c == Plan.ColCount - 1, false);
+          value(line, c, r);
+        QuoteCommaTail(line, from, c == Plan.FirstCol, c == Plan.ColCount - 1);
       }
     } else {
       if (Plan.Tagged) {

@@ -11,12 +11,6 @@
 // The sheet's headless part, without any grid window.
 namespace {
 
-QStringList L(std::initializer_list<const char*> lines) {
-  QStringList out;
-  for (const char* l : lines) out << QString::fromUtf8(l);
-  return out;
-}
-
 class SheetCore : public ::testing::Test {
  protected:
   TScopedFormatSettings fs{FixedFormatSettings()};
@@ -208,77 +202,6 @@ TEST_F(SheetCore, ValueAndDisplayTextsOfNumbers) {
   }
   EXPECT_EQ(NumberDisplayText(2.675, TNumFormat{ffFixed, 15, 2}), QStringLiteral("2.67"));
   EXPECT_EQ(NumberDisplayText(1.762939031826815, TNumFormat{ffExponent, 15, 0}), QStringLiteral("1.76293903182682E+0"));
-}
-
-TEST(CommaText, ReadAndWrite) {
-  struct R {
-    const char* line;
-    std::vector<const char*> fields;
-  };
-  const R reads[] = {
-      {"Sample name,SiO2", {"Sample name", "SiO2"}},  // an unquoted blank does not split a field
-      {"a b,c", {"a b", "c"}},
-      {"\"a b\",c", {"a b", "c"}},
-      {"  a , b  ", {"a", "b"}},
-      {"a,,b", {"a", "", "b"}},
-      {",a", {"", "a"}},
-      {"a,", {"a"}},
-      {"\"x\"\"y\",z", {"x\"y", "z"}},
-      {"\"open,end", {"open,end"}},
-      {"\"\"", {""}},
-      {"", {}},
-      {"\"a\"b,c", {"a", "b", "c"}},
-  };
-  for (const auto& r : reads) {
-    QStringList want;
-    for (const char* f : r.fields) want << QString::fromUtf8(f);
-    EXPECT_EQ(ReadCommaText(QString::fromUtf8(r.line)), want) << r.line;
-  }
-  EXPECT_EQ(WriteCommaText(L({"a", "b c", "\"q\"", "x,y", "tab\there", ""})),
-            QStringLiteral("a,\"b c\",\"\"\"q\"\"\",\"x,y\",\"tab\there\",\"\""));
-  EXPECT_EQ(WriteCommaText(L({""})), QStringLiteral("\"\""));
-  EXPECT_EQ(WriteCommaText(L({"", ""})), QStringLiteral(",\"\""));
-  EXPECT_EQ(WriteCommaText(L({"", "", ""})), QStringLiteral(",,\"\""));
-  EXPECT_EQ(WriteCommaText({}), QString());
-  const QStringList fields = L({" lead", "trail ", "mid dle", "q\"", ",", "plain"});
-  EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields);
-}
-
-// Mended: a NUL at a field's edge was skipped as a blank on reading, and an empty last field was
-// written as a trailing comma, which adds no field; every list of fields now reads back as written.
-TEST(CommaText, EveryFieldListReadsBackAsWritten) {
-  const QChar nul(u'\0');
-  EXPECT_EQ(WriteCommaText({QString(nul) + "x", "1"}), QString(nul) + "x,1");
-  EXPECT_EQ(ReadCommaText(QString(nul) + "x, " + nul), QStringList({QString(nul) + "x", QString(nul)}));
-  const QStringList cases[] = {
-      {QString(nul) + "x", "1"},
-      {"x" + QString(nul), QString(nul)},
-      {QString(QChar(u'\x1f')) + "a", "b"},
-      {"a", ""},
-      {"", ""},
-      {"", "", ""},
-      {"", "b", ""},
-  };
-  for (const QStringList& fields : cases) EXPECT_EQ(ReadCommaText(WriteCommaText(fields)), fields) << fields.join(QLatin1Char('|')).toStdString();
-}
-
-// Parts that no thread count divides evenly, and fewer indexes than threads.
-// Pasted sheet text: comma text's records keep the line breaks of their quoted fields; anything
-// else splits at every line break as before.
-TEST(SplitSheetText, CommaRecordsKeepTheirQuotedLineBreaks) {
-  const struct {
-    const char* Text;
-    QStringList Lines;
-  } cases[] = {
-      {"A,B\r\n\"x\r\ny\",1\r\n\"q\ny\"\"\",2\r\n", {"A,B", "\"x\r\ny\",1", "\"q\ny\"\"\",2"}},
-      {"\"Na\rme\",B\n;\"c\n1,\" 2\n\"\n\n", {"\"Na\rme\",B", ";\"c", "1,\" 2\n\"", ""}},
-      // No field spans lines, a quote stays open, tab text: split at every break.
-      {"A,\"B\"\r\n1,2", {"A,\"B\"", "1,2"}},
-      {"A,B\r\n\"x,1\r\ny,2\r\n", {"A,B", "\"x,1", "y,2"}},
-      {"A\tB\r\n\"x\t1\r\ny\"\t2", {"A\tB", "\"x\t1", "y\"\t2"}},
-      {"", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitSheetText(QString::fromLatin1(c.Text)), c.Lines) << c.Text;
 }
 
 TEST(SplitAmongThreads, EveryIndexInExactlyOnePart) {

@@ -474,13 +474,13 @@ class TRewrittenBytes final : public TByteSource {
 };
 
 // Comma text read by records in parts and written to between the readings, so that a part holds
-// other records than the first reading found or ends inside a quoted field: refused, the sheet as
-// it was.
+// other records than the first reading found (a line more, or a quoted field that now closes well
+// formed over two lines): refused, the sheet as it was.
 TEST(SheetSplits, CommaRecordsChangedBetweenReadingsAreRefused) {
   TScopedFormatSettings fs{FixedFormatSettings()};
   const QByteArray first("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3,d\r\n4,e\r\n5,f\r\n");
   for (const QByteArray& later : {QByteArray("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3\nd\r\n4,e\r\n5,f\r\n"),
-                                  QByteArray("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3,\"d\n4,e\r\n5,f\r\n")}) {
+                                  QByteArray("N,Note\r\n1,\"a\r\nb\"\r\n2,c\r\n3,\"d\r\n4\"\r\n5,f\r\n")}) {
     SCOPED_TRACE(later.toStdString());
     ASSERT_EQ(later.size(), first.size());
     const TTinySplits tiny(TSheetSplit{1, 1, 65536});

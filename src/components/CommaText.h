@@ -1,0 +1,258 @@
+#pragma once
+// Comma text in one place: the fields of a line, the records that quoted fields carry over lines,
+// and the writing of a field. The file reader, Paste as a New DataSheet and the save use these
+// and no other rule.
+//
+// Reading a line: blanks and control characters (codes 1 to 32, not NUL) around a field are
+// skipped; a field that begins with a double quote runs to the next single double quote (a
+// doubled one stands for one; without a closing one, to the end of the line), any other field to
+// the next comma; one comma separates fields, and a trailing comma adds none.
+//
+// Records: a quote at a field's start holds the lines after it in its field only when the field
+// is well formed, its closing quote followed (after blanks) by a comma, a line break or the end of
+// the text; any other quote is read by the line rule, so a stray quote takes nothing from the
+// lines below it. A line that starts with ";" is a record of its own.
+//
+// Writing: fields joined by commas; a field holding a character from 1 to 32, a double quote or a
+// comma is enclosed in double quotes with the ones inside doubled.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/LineScan.h"
+
+namespace comma_text {
+
+inline unsigned CodeOf(char C) { return static_cast<unsigned char>(C); }
+inline unsigned CodeOf(char16_t C) { return C; }
+// The blanks skipped around a field; NUL is not one of them.
+template <class Ch>
+bool IsBlank(Ch C) {
+  const unsigned u = CodeOf(C);
+  return u >= 1 && u <= 32;
+}
+inline const char* Find(const char* From, const char* To, char C) {
+  const void* at = std::memchr(From, C, size_t(To - From));
+  return at ? static_cast<const char*>(at) : To;
+}
+inline const char16_t* Find(const char16_t* From, const char16_t* To, char16_t C) { return std::find(From, To, C); }
+// The first CR or LF in [From, To), or To.
+inline const char* FindBreak(const char* From, const char* To) {
+  const char* lf = Find(From, To, '\n');
+  return Find(From, lf, '\r');
+}
+inline const char16_t* FindBreak(const char16_t* From, const char16_t* To) { return FindLineBreak(From, To); }
+
+}  // namespace comma_text
+
+// ---- fields of a line ----
+
+// Walks the fields of one comma-text line (or record), handing each to Field(From, End, Doubled):
+// a quoted field without its quotes, Doubled telling that the quotes inside it are still doubled.
+template <class Ch, class F>
+void ScanCommaFields(const Ch* p, const Ch* end, F&& Field) {
+  using comma_text::Find;
+  using comma_text::IsBlank;
+  while (p < end && IsBlank(*p)) ++p;
+  while (p < end) {
+    if (*p == Ch('"')) {
+      const Ch* f = ++p;
+      bool doubled = false;
+      for (p = Find(p, end, Ch('"')); p + 1 < end && p[1] == Ch('"'); p = Find(p + 2, end, Ch('"'))) doubled = true;
+      Field(f, p, doubled);
+      if (p < end) ++p;
+    } else {
+      // An unquoted field runs to the next comma; blanks inside belong to it.
+      const Ch* f = p;
+      p = Find(p, end, Ch(','));
+      const Ch* b = p;
+      while (b > f && IsBlank(b[-1])) --b;
+      Field(f, b, false);
+    }
+    while (p < end && IsBlank(*p)) ++p;
+    if (p < end && *p == Ch(',')) {
+      ++p;
+      while (p < end && IsBlank(*p)) ++p;
+    }
+  }
+}
+
+// The fields of a line of text as Emit(field), a quoted field's doubled quotes made single.
+template <class F>
+void ScanCommaText(QStringView Line, F&& Emit) {
+  const char16_t* b = Line.utf16();
+  ScanCommaFields(b, b + Line.size(), [&](const char16_t* f, const char16_t* e, bool Doubled) {
+    if (!Doubled) {
+      Emit(QStringView(f, e - f));
+      return;
+    }
+    QString single = QStringView(f, e - f).toString();
+    single.replace(QLatin1String("\"\""), QLatin1String("\""));
+    Emit(QStringView(single));
+  });
+}
+qsizetype CountCommaFields(QStringView Line);
+QStringList ReadCommaText(QStringView Line);
+
+// ---- records ----
+
+// The quoted-field state of comma text as ScanCommaFields walks its fields: whether a line break
+// met now lies inside a quoted field.
+class TCommaQuotes {
+ public:
+  template <class Ch>
+  void Feed(const Ch* p, const Ch* e) {
+    using comma_text::Find;
+    while (p < e) {
+      switch (FState) {
+        case sFieldStart:
+          if (!comma_text::IsBlank(*p)) FState = *p == Ch('"') ? sInQuote : *p == Ch(',') ? sFieldStart : sInField;
+          ++p;
+          break;
+        case sInField:
+          p = Find(p, e, Ch(','));
+          if (p < e) {
+            FState = sFieldStart;
+            ++p;
+          }
+          break;
+        case sInQuote:
+          p = Find(p, e, Ch('"'));
+          if (p < e) {
+            FState = sQuoteSeen;
+            ++p;
+          }
+          break;
+        case sQuoteSeen:
+          if (*p == Ch('"')) {  // a doubled quote stands for one
+            FState = sInQuote;
+            ++p;
+          } else {
+            FState = sFieldStart;
+          }
+          break;
+      }
+    }
+  }
+  bool Open() const { return FState == sInQuote; }
+
+ private:
+  enum { sFieldStart, sInField, sInQuote, sQuoteSeen } FState = sFieldStart;
+};
+
+// Whether a quoted field open at a line break closes well formed: its first quote after there that
+// is not doubled is followed, after blanks, by a comma, a line break or the end of the text. The
+// text is handed over in pieces (Feed) until the answer is known, then End at the end of the text.
+// The answer holds for every later line break before that quote (Covers), so a text is looked
+// through once however many stray quotes it holds.
+class TCommaClose {
+ public:
+  enum TVerdict { cvMore, cvCloses, cvStray };
+  // A look from the line break at position At.
+  void Start(qint64 At) {
+    FFrom = FPos = At;
+    FQuote = -1;
+    FState = sSearch;
+  }
+  // The next characters, from the position reached.
+  template <class Ch>
+  TVerdict Feed(const Ch* p, const Ch* e) {
+    const Ch* const b = p;
+    TVerdict v = cvMore;
+    while (p < e && v == cvMore) {
+      switch (FState) {
+        case sSearch:
+          p = comma_text::Find(p, e, Ch('"'));
+          if (p < e) {
+            FQuote = FPos + (p - b);
+            FState = sQuote;
+            ++p;
+          }
+          break;
+        case sQuote:
+          if (*p == Ch('"')) {
+            FState = sSearch;
+            ++p;
+          } else {
+            FState = sAfter;
+          }
+          break;
+        case sAfter:
+          if (*p == Ch(',') || IsLineBreak(*p))
+            v = cvCloses;
+          else if (comma_text::IsBlank(*p))
+            ++p;
+          else
+            v = cvStray;
+          break;
+      }
+    }
+    FPos += p - b;
+    return Settle(v);
+  }
+  TVerdict End() { return Settle(FState == sSearch ? cvStray : cvCloses); }
+  // Whether the answer known holds for a look from At, and which it is.
+  bool Covers(qint64 At) const { return FVerdict != cvMore && At >= FFrom && At < FUntil; }
+  bool Closes() const { return FVerdict == cvCloses; }
+  // Where the answer was found (how far the text was looked through).
+  qint64 Reached() const { return FPos; }
+
+ private:
+  TVerdict Settle(TVerdict V) {
+    FVerdict = V;
+    if (V != cvMore) FUntil = FQuote >= 0 ? FQuote : FPos;
+    return V;
+  }
+  enum { sSearch, sQuote, sAfter } FState = sSearch;
+  qint64 FFrom = 0, FPos = 0, FQuote = -1, FUntil = 0;
+  TVerdict FVerdict = cvMore;
+};
+
+// The end of the comma record that starts at Begin in [Begin, End): where its last line ends (a
+// line break, or End). Closes(At) tells whether the quoted field open at the line break At closes
+// well formed (TCommaClose). Null when more text may follow (not Final) and the record could go on
+// past End; Spans tells that the record holds line breaks.
+template <class Ch, class C>
+const Ch* CommaRecordEnd(const Ch* Begin, const Ch* End, bool Final, C&& Closes, bool& Spans) {
+  Spans = false;
+  TCommaQuotes quotes;
+  const bool own = Begin < End && *Begin == Ch(';');
+  for (const Ch* p = Begin;;) {
+    const Ch* e = comma_text::FindBreak(p, End);
+    if (e == End) return Final ? End : nullptr;
+    if (own) return e;
+    if (quotes.Open() || comma_text::Find(p, e, Ch('"')) < e) quotes.Feed(p, e);
+    if (!quotes.Open() || !Closes(e)) return e;
+    if (!Final && e + 1 == End) return nullptr;  // a CR LF may be cut here
+    Spans = true;
+    p = SkipLineBreak(e, End);
+  }
+}
+
+// Sheet text as its lines; comma text whose quoted fields hold line breaks as its records instead,
+// the breaks kept inside them. Tab text, told from its first grid line, splits at every break.
+QStringList SplitSheetText(const QString& Text);
+
+// Whether the first grid line (or record) of sheet text makes it comma text: no TAB, and a comma
+// or a double quote.
+template <class Ch>
+bool IsCommaLayoutLine(const Ch* From, const Ch* To) {
+  using comma_text::Find;
+  return Find(From, To, Ch('\t')) == To && (Find(From, To, Ch(',')) < To || Find(From, To, Ch('"')) < To);
+}
+
+// ---- writing ----
+
+// Whether a field at that place of a line is written in quotes: one holding a character from 1 to
+// 32, a double quote or a comma; an empty last field, as a trailing comma adds no field on
+// reading; a first field that starts with ";", which would make the line the reader's own; and a
+// line's one field when Alone says it must read as comma text (the one name of a one-column file).
+bool CommaFieldNeedsQuotes(QStringView Field, bool First, bool Last, bool Alone = false);
+// Field appended to Line as the comma-text field at that place (after a comma unless First).
+void AppendCommaField(QString& Line, QStringView Field, bool First, bool Last, bool Alone = false);
+// The same for a field already appended to Line from From on, after its comma: enclosed in quotes
+// in place where it needs them.
+void QuoteCommaTail(QString& Line, qsizetype From, bool First, bool Last);
