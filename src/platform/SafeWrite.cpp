@@ -508,6 +508,8 @@ class TSave {
   // synced, when it can be written and lets in nobody the file keeps out. The older backup is given
   // up for them.
   bool WriteIntoBackup(int Fd) {
+    // Only where no copy can be placed: a disk too full for one would leave the backup half written.
+    if (!m_backupShut) return false;
     const QByteArray backup = BackupName();
     TFd to(::open(backup.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
@@ -529,7 +531,10 @@ class TSave {
   // it is not there).
   bool CopyFrom(int From, const QByteArray& Name, TFd& Copy) {
     Copy.Reset(::open(Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (Copy.fd < 0) return false;
+    if (Copy.fd < 0) {
+      m_copyErrno = errno;
+      return false;
+    }
     (void)::flock(Copy.fd, LOCK_EX);
     if (CopyContents(From, Copy.fd) && Sync(Copy.fd)) {
       MakeCopyPrivate(m_target, m_old, Copy.fd);
@@ -549,7 +554,11 @@ class TSave {
   // until the save is done, and takes its place again when the save fails.
   bool CopyAsBackup(int Fd) {
     const QByteArray copy = m_names.Name("bak");
-    if (!CopyFrom(Fd, copy, m_copy)) return false;
+    m_copyErrno = 0;
+    if (!CopyFrom(Fd, copy, m_copy)) {
+      m_backupShut = m_copyErrno == EACCES || m_copyErrno == EPERM;
+      return false;
+    }
     Step(ssCopyWritten);
     if (PlaceBackup(copy)) return true;
     m_copy.Reset();
@@ -563,6 +572,7 @@ class TSave {
     const QByteArray backup = BackupName();
     // Another user's backup in a sticky folder: neither it nor a second name of it could be removed.
     if (!MayReplace(m_folder, backup)) {
+      m_backupShut = true;
       ::unlink(Copy.constData());
       m_oldLock.Reset();
       return false;
@@ -650,6 +660,7 @@ class TSave {
   QByteArray m_ownCopy;     // in place: the copy in the user's folder
   bool m_placedBackup = false;
   bool m_olderGone = false;
+  bool m_backupShut = false;  // the folder takes no copy, or the backup cannot be replaced
   int m_copyErrno = 0;
 };
 

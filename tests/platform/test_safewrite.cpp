@@ -113,6 +113,43 @@ TEST(SafeWrite, SettingsFileFailureIsSaidOnceUntilItIsWrittenAgain) {
   EXPECT_EQ(scoped.ui.requests.size(), 2u);
 }
 
+// Mended: the settings file counted its changes as written before it wrote them, so a failed
+// write was never tried again. They stay pending until a write succeeds: a later call, or the
+// destructor, writes them; a file written stays unchanged by a call with nothing new.
+TEST(SafeWrite, SettingsChangesStayPendingUntilWritten) {
+  QTemporaryDir dir;
+  TScopedUiServices scoped;
+  const QString name = dir.filePath("dezavu.ini");
+  ASSERT_TRUE(WriteBytes(name, "[Prefs]\r\nA=1\r\n"));
+  const struct {
+    const char* Name;
+    bool ByDestructor;
+  } cases[] = {{"tried again by a later call", false}, {"tried again when the file is closed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(WriteBytes(name, "[Prefs]\r\nA=1\r\n"));
+    {
+      TIniFile ini(name);
+      ini.WriteInteger("Prefs", "A", 2);
+      QString error;
+      {
+        testenv::TFileSizeLimit full(5);
+        EXPECT_FALSE(ini.UpdateFile(&error));
+      }
+      EXPECT_EQ(error, "File too large");
+      EXPECT_EQ(ReadBytes(name), "[Prefs]\r\nA=1\r\n");
+      if (!c.ByDestructor) {
+        EXPECT_TRUE(ini.UpdateFile(&error));
+        EXPECT_EQ(ReadBytes(name), "[Prefs]\r\nA=2\r\n");
+        ASSERT_TRUE(WriteBytes(name, "[Prefs]\r\nA=3\r\n"));  // changed by another hand meanwhile
+        EXPECT_TRUE(ini.UpdateFile(&error));                  // nothing new: not written again
+      }
+    }
+    EXPECT_EQ(ReadBytes(name), c.ByDestructor ? "[Prefs]\r\nA=2\r\n" : "[Prefs]\r\nA=3\r\n");
+  }
+  EXPECT_TRUE(scoped.ui.requests.empty());  // the reason went to the caller
+}
+
 // A save replaces the file only once the new contents are complete; the backup takes the old
 // contents then, and the file keeps its permissions.
 TEST(SafeWrite, BackupAndPermissionsFollowASuccessfulSave) {
