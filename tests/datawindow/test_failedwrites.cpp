@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 
 #include <sys/resource.h>
@@ -154,8 +155,20 @@ TEST(FileSizeLimit, TheProgramSaysWhyAndGoesOn) {
   for (const bool realBox : {false, true}) {
     SCOPED_TRACE(realBox ? "the real message box" : "the scripted message box");
     WriteLargeTsv(file, 2 * kLimit);
-    const pid_t pid = fork();
+    // A fresh process: a fork of this one may inherit a lock another thread held, and the child runs
+    // a whole program.
+    const char* child = std::getenv("DEZAVU_SIZE_LIMIT_CHILD");
+    const pid_t pid = child ? 0 : fork();
+    if (pid == 0 && !child) {
+      const QByteArray filter = "--gtest_filter=FileSizeLimit.TheProgramSaysWhyAndGoesOn";
+      setenv("DEZAVU_SIZE_LIMIT_CHILD", realBox ? "1" : "0", 1);
+      setenv("DEZAVU_SIZE_LIMIT_FILE", QFile::encodeName(file).constData(), 1);
+      execl("/proc/self/exe", "test_datawindow", filter.constData(), static_cast<char*>(nullptr));
+      _exit(97);
+    }
     if (pid == 0) {
+      if (realBox != (QByteArray(child) == "1")) continue;
+      const QString file = QFile::decodeName(qgetenv("DEZAVU_SIZE_LIMIT_FILE"));
       std::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
       rlimit limit{kLimit, RLIM_INFINITY};
       setrlimit(RLIMIT_FSIZE, &limit);
