@@ -92,7 +92,7 @@ void TTextEditorFrame::OpenDocument() {
   DocumentOpened();
   m_docEdit->SetModified(false);
   SetDocumentCaption();
-  DocumentReplaced();
+  DocumentReplaced();  ShowLeftOldCopies(FFileName);
 }
 
 bool TTextEditorFrame::SaveDocument() {
@@ -106,6 +106,7 @@ bool TTextEditorFrame::SaveDocument() {
                                   .arg(m_docKind.Noun, FFileName),
                               mtWarning, mbYesNo, 0) != mrYes)
     return false;
+  ShowLeftOldCopies(FFileName);
   const bool oldPlain = m_docEdit->PlainText();
   m_docEdit->SetPlainText(plain);
   QString error;

@@ -220,6 +220,7 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
 
   SetDocumentName(path);
   FDescription = r.Description;
+  ShowLeftOldCopies(path);
   if (HasNamesLine) {
     WSFileHist.AddFile(FFileName);
     if (r.OldFormat) ConvertOldFormat();
@@ -275,6 +276,7 @@ bool TVX_Main::WriteDocument(const QString& FileName) {
   info.Description = FDescription;
   info.Version = VersionText;
   info.SavedOn = FormatDateTime(QStringLiteral("ddddd tt"), Now());
+  ShowLeftOldCopies(FileName);
   QString error;
   bool written = false;
   {

@@ -12,6 +12,7 @@
 #include "datawindow/VxSplash.h"
 #include "platform/AppPaths.h"
 #include "platform/Application.h"
+#include "platform/SafeWrite.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -61,6 +62,8 @@ class TMainWindowWatch : public QObject {
 }  // namespace
 
 int RunDezavu(const QStringList& Arguments, TProgramWindows& Windows) {
+  // A file-size limit set by the shell fails a write (and is told) instead of ending the program.
+  IgnoreFileSizeSignal();
   // Taken once, before anything can change the current folder.
   InitSettingsFileName();
 

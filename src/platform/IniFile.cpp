@@ -179,7 +179,6 @@ void TIniFile::DeleteKey(const QString& Section, const QString& Ident) {
 
 bool TIniFile::UpdateFile(QString* Error) {
   if (!m_dirty) return true;
-  m_dirty = false;
   QStringList out;
   for (const auto& l : m_preamble) out << l.text;
   for (const auto& s : m_sections) {
@@ -188,14 +187,17 @@ bool TIniFile::UpdateFile(QString* Error) {
   }
   QString error;
   if (WriteTextLines(m_fileName, out, &error)) {
+    m_dirty = false;
     g_reported.remove(m_fileName);
     return true;
   }
+  // The changes stay pending, so that a later call (the destructor's) tries again; the failure is
+  // said once, by the caller that took the reason or in a box.
+  const bool said = g_reported.contains(m_fileName);
+  g_reported.insert(m_fileName);
   if (Error)
     *Error = error;
-  else if (!g_reported.contains(m_fileName)) {
-    g_reported.insert(m_fileName);
+  else if (!said)
     ShowFileWriteError(m_fileName, error);
-  }
   return false;
 }

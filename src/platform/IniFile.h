@@ -45,7 +45,7 @@ class TIniFile {
   // Writes the file now if anything changed; false when it could not be written, the file then
   // left as it was. The reason goes to Error; without Error it is shown in an error box naming
   // the file (once until the file is written again: every window writes the settings file at the end).
-  // Either way the changes count as dealt with: they are not written again on destruction.
+  // The changes stay pending until a write succeeds: a later call, the destructor's too, tries again.
   bool UpdateFile(QString* Error = nullptr);
 
  private:

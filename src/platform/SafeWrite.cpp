@@ -1,7 +1,9 @@
 #include "platform/SafeWrite.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
@@ -70,12 +72,16 @@ bool CopyContents(int From, int To) {
   return ::ftruncate(To, at) == 0;
 }
 
-bool Sync(int Fd) { return ::fsync(Fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
+bool Sync(int Fd) {
+  if (::fsync(Fd) != 0 && errno != EINVAL && errno != ENOTSUP) return false;
+  Step(ssFileSynced);
+  return true;
+}
 
 void SyncFolder(const QByteArray& Folder) {
   const int fd = ::open(Folder.isEmpty() ? "." : Folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  (void)Sync(fd);
+  if (::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP) Step(ssFolderSynced);
   ::close(fd);
 }
 
@@ -136,8 +142,8 @@ struct TFd {
 // ---- names of a save, and leftovers of saves that died ----
 
 // Every file a save makes beside the target is named ".dezavu-<pid>-<random>.<kind>": the temporary
-// (".tmp", locked while the save runs), the copy of the old contents (".bak") and the older backup
-// kept until the save is done (".old").
+// (".tmp"), the copy of the old contents (".bak") and the older backup kept until the save is done
+// (".old"). Each is locked while the save runs.
 constexpr char kPrefix[] = ".dezavu-";
 constexpr qsizetype kPrefixSize = sizeof kPrefix - 1;
 std::mutex g_liveMutex;
@@ -150,7 +156,7 @@ bool IsOurKind(const QByteArray& Name) {
 bool ProcessAlive(pid_t Pid) { return ::kill(Pid, 0) == 0 || errno == EPERM; }
 
 // Removes what saves that died left in Folder. A save that runs in this process is known by its
-// name; one in another process by its pid, and by the lock on its temporary where the pid tells
+// name; one in another process by its pid, and by the locks on its files where the pid tells
 // nothing (another machine on a shared folder).
 void RemoveLeftovers(const QByteArray& Folder) {
   const QByteArray dirName = Folder.isEmpty() ? QByteArray(".") : Folder;
@@ -178,12 +184,12 @@ void RemoveLeftovers(const QByteArray& Folder) {
   ::closedir(dir);
   for (const QByteArray& name : dead) {
     const QByteArray path = Folder + name;
-    // Only regular files of our own (root's saves give them the file's owner); a temporary only
-    // while nobody holds its lock.
+    // Only regular files of our own (root's saves give them the file's owner), and only while
+    // nobody holds their lock.
     TFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {}, now {};
     if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != me && me != 0)) continue;
-    if (name.endsWith(".tmp") && ::flock(fd.fd, LOCK_EX | LOCK_NB) != 0) continue;
+    if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0) continue;
     if (::lstat(path.constData(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
       ::unlink(path.constData());
   }
@@ -265,26 +271,91 @@ bool CarryAttributes(const QByteArray& Path, const struct stat& Old, int Fd) {
   return now.st_uid == Old.st_uid && now.st_gid == Old.st_gid && (now.st_mode & 07777) == (Old.st_mode & 07777);
 }
 
+bool HasAcl(const char* Path) { return ::lgetxattr(Path, "system.posix_acl_access", nullptr, 0) >= 0; }
+
 // A copy of the old contents is at least as private as the file: its attributes where they can
-// be carried, else the owner's and others' bits of its mode, nothing for a group or an ACL.
+// be carried, else the owner's and others' bits of its mode, nothing for a group; a file with an
+// ACL may keep out users its others' bits let in, so its copy is the saver's alone.
 void MakeCopyPrivate(const QByteArray& Path, const struct stat& Old, int Fd) {
   if (CarryAttributes(Path, Old, Fd)) return;
+  const bool acl = HasAcl(Path.constData());
   (void)::fremovexattr(Fd, "system.posix_acl_access");
-  (void)::fchmod(Fd, (Old.st_mode & 0707) | 0600);
+  (void)::fchmod(Fd, acl ? 0600 : (Old.st_mode & 0707) | 0600);
 }
 
-mode_t CurrentUmask() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (status.open(QIODevice::ReadOnly))
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith("Umask:")) {
-        bool ok = false;
-        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-        if (ok) return mode_t(mask);
-      }
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
+// Whether the open file Fd lets in nobody the file Path (Old telling its state) keeps out: the same
+// owner and group, no permission bit the file lacks, the same ACL.
+bool NoMoreOpenThan(int Fd, const QByteArray& Path, const struct stat& Old) {
+  struct stat st {};
+  if (::fstat(Fd, &st) != 0 || st.st_uid != Old.st_uid || st.st_gid != Old.st_gid ||
+      (st.st_mode & 077 & ~Old.st_mode) != 0)
+    return false;
+  auto acl = [](ssize_t Size, const std::function<ssize_t(char*, size_t)>& Get) {
+    std::vector<char> v(size_t(std::max<ssize_t>(Size, 0)));
+    const ssize_t n = Size > 0 ? Get(v.data(), v.size()) : Size;
+    return n < 0 ? std::string() : std::string(v.data(), size_t(n));
+  };
+  const char* name = "system.posix_acl_access";
+  const std::string mine = acl(::fgetxattr(Fd, name, nullptr, 0), [&](char* B, size_t N) { return ::fgetxattr(Fd, name, B, N); });
+  const std::string its = acl(::lgetxattr(Path.constData(), name, nullptr, 0),
+                              [&](char* B, size_t N) { return ::lgetxattr(Path.constData(), name, B, N); });
+  return mine == its;
+}
+
+// Whether Name in a sticky folder is one this process may replace or remove (the folder's owner,
+// the file's owner, root). A name that is not there can be made.
+bool MayReplace(const QByteArray& Folder, const QByteArray& Name) {
+  struct stat dir {}, st {};
+  if (::lstat(Name.constData(), &st) != 0) return true;
+  if (::stat(Folder.isEmpty() ? "." : Folder.constData(), &dir) != 0) return false;
+  const uid_t me = ::geteuid();
+  return !(dir.st_mode & S_ISVTX) || me == 0 || st.st_uid == me || dir.st_uid == me;
+}
+
+// The folder for copies of old contents that cannot be kept beside their file, private to the user.
+QByteArray OwnCopyFolder() {
+  const QString own = QDir(UserDataFolder()).filePath(QStringLiteral("Saving"));
+  QDir().mkpath(own);
+  (void)::chmod(QFile::encodeName(own).constData(), 0700);
+  return QFile::encodeName(own) + '/';
+}
+
+// The start of the names of a file's copies there: its name and a digest of its full path, so that
+// the copies of one file are found again and told apart from another's of the same name.
+QByteArray OwnCopyPrefix(const QByteArray& Target) {
+  const QString full = QDir::cleanPath(QFileInfo(QFile::decodeName(Target)).absoluteFilePath());
+  const QByteArray digest = QCryptographicHash::hash(full.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  return Target.mid(Target.lastIndexOf('/') + 1).left(100) + '.' + digest + '.';
+}
+
+// The copies of Target's old contents in the user's folder that no running save holds; removed
+// when Remove.
+QStringList DeadOwnCopies(const QByteArray& Target, bool Remove) {
+  QStringList out;
+  const QString own = QDir(UserDataFolder()).filePath(QStringLiteral("Saving"));
+  const QByteArray folder = QFile::encodeName(own) + '/', prefix = OwnCopyPrefix(Target);
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return out;
+  std::vector<QByteArray> names;
+  while (const dirent* e = ::readdir(dir)) {
+    const QByteArray name(e->d_name);
+    if (name.startsWith(prefix) && name.endsWith(".copy")) names.push_back(name);
+  }
+  ::closedir(dir);
+  for (const QByteArray& name : names) {
+    const QByteArray path = folder + name;
+    TFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        ::flock(fd.fd, LOCK_EX | LOCK_NB) != 0)
+      continue;
+    if (Remove)
+      ::unlink(path.constData());
+    else
+      out << QFile::decodeName(path);
+  }
+  if (Remove && !names.empty()) SyncFolder(folder);
+  return out;
 }
 
 // Follows links, the whole chain, to the name of the file they lead to (which may not exist yet).
@@ -326,10 +397,14 @@ class TSave {
   // 1 written, 0 failed, -1 when the file is to be written in place instead.
   int ByRename(const std::function<bool(TWriteSink&)>& Produce) {
     // A file with more names keeps them only when written in place.
-    if (m_existed && m_old.st_nlink != 1) return -1;
+    // A file whose other name is its own backup is the state a save that died between the backup
+    // and the rename leaves: the backup keeps that name.
+    const bool backupIsTwin = m_existed && m_old.st_nlink == 2 && BackupIsOtherName();
+    if (m_existed && m_old.st_nlink != 1 && !backupIsTwin) return -1;
     const QByteArray temp = m_names.Name("tmp");
-    // Private from its creation: nobody else can open it before it takes the file's attributes.
-    TFd fd(::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Private from its creation: nobody else can open it before it takes the file's attributes. A
+    // new file is created as a plain creation would be (the umask, or the folder's default ACL).
+    TFd fd(::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, m_existed ? 0600 : 0666));
     if (fd.fd < 0) return m_existed ? -1 : Fail(errno);
     (void)::flock(fd.fd, LOCK_EX);
     bool keepTemp = false;
@@ -341,11 +416,7 @@ class TSave {
       }
     } removeTemp{temp, keepTemp};
     Step(ssTempCreated);
-    if (m_existed) {
-      if (!CarryAttributes(m_target, m_old, fd.fd)) return -1;
-    } else if (::fchmod(fd.fd, 0666 & ~CurrentUmask()) != 0) {
-      return Fail(errno);
-    }
+    if (m_existed && !CarryAttributes(m_target, m_old, fd.fd)) return -1;
     Step(ssTempPrepared);
     TFileSink sink(fd.fd);
     if (!Produce(sink) || !sink.Finish() || !KeepSetIdBits(fd.fd)) return Fail(sink.Errno());
@@ -354,9 +425,9 @@ class TSave {
     // The old contents become the backup only now that the new ones are complete; the older
     // backup keeps a name of its own until the new contents have the file's name. A backup that
     // cannot be made is no reason to refuse the save.
-    if (m_backup && m_existed) {
+    if (m_backup && m_existed && !backupIsTwin) {
       const QByteArray old = m_names.Name("bak");
-      if (::link(m_target.constData(), old.constData()) == 0 || CopyOld(old)) {
+      if (LinkLocked(m_target, old, m_oldLock) || CopyOld(old)) {
         Step(ssOldLinked);
         PlaceBackup(old);
       }
@@ -382,7 +453,7 @@ class TSave {
     if (!S_ISREG(now.st_mode)) return Fail(QStringLiteral("It is not a regular file."));
     m_old = now;
     // A complete, synced copy of the old contents before the first byte is written over.
-    if (!(m_backup && CopyAsBackup(fd.fd)) && !CopyToOwnFolder(fd.fd)) return false;
+    if (!(m_backup && (CopyAsBackup(fd.fd) || WriteIntoBackup(fd.fd))) && !CopyToOwnFolder(fd.fd)) return false;
     TFileSink sink(fd.fd);
     bool written = false;
     try {
@@ -399,20 +470,6 @@ class TSave {
     Step(ssSaveDone);
     if (!m_older.isEmpty()) ::unlink(m_older.constData());
     if (!m_ownCopy.isEmpty()) ::unlink(m_ownCopy.constData());
-    return true;
-  }
-
-  // Keeps the file's current contents as its backup, replacing an older one in one step.
-  bool BackupNow() {
-    TFd from(::open(m_target.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (from.fd < 0 || ::fstat(from.fd, &m_old) != 0 || !S_ISREG(m_old.st_mode)) return false;
-    const QByteArray copy = m_names.Name("bak");
-    if (!CopyFrom(from.fd, copy, m_copy)) return false;
-    if (::rename(copy.constData(), BackupName().constData()) != 0) {
-      ::unlink(copy.constData());
-      return false;
-    }
-    SyncFolder(m_folder);
     return true;
   }
 
@@ -434,11 +491,50 @@ class TSave {
 
   QByteArray BackupName() const { return QFile::encodeName(BackupFileName(QFile::decodeName(m_target))); }
 
+  bool BackupIsOtherName() const {
+    struct stat st {};
+    return ::lstat(BackupName().constData(), &st) == 0 && st.st_ino == m_old.st_ino && st.st_dev == m_old.st_dev;
+  }
+
+  // A second name To for the file From, locked while the save runs.
+  static bool LinkLocked(const QByteArray& From, const QByteArray& To, TFd& Lock) {
+    if (::link(From.constData(), To.constData()) != 0) return false;
+    Lock.Reset(::open(To.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (Lock.fd >= 0) (void)::flock(Lock.fd, LOCK_EX);
+    return true;
+  }
+
+  // Where no copy can take the backup's place: the old contents written into the backup itself,
+  // synced, when it can be written and lets in nobody the file keeps out. The older backup is given
+  // up for them.
+  bool WriteIntoBackup(int Fd) {
+    // Only where no copy can be placed: a disk too full for one would leave the backup half written.
+    if (!m_backupShut) return false;
+    const QByteArray backup = BackupName();
+    TFd to(::open(backup.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (to.fd < 0 || ::fstat(to.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        (st.st_ino == m_old.st_ino && st.st_dev == m_old.st_dev))
+      return false;
+    if (st.st_uid == ::geteuid()) (void)CarryAttributes(m_target, m_old, to.fd);
+    if (!NoMoreOpenThan(to.fd, m_target, m_old)) return false;
+    (void)::flock(to.fd, LOCK_EX);
+    if (!CopyContents(Fd, to.fd) || !Sync(to.fd)) return false;
+    m_copy.Reset(to.fd);
+    to.fd = -1;
+    Step(ssCopyWritten);
+    Step(ssBackupPlaced);
+    return true;
+  }
+
   // A private file Name with the old contents, synced; false when it could not be made (and then
   // it is not there).
   bool CopyFrom(int From, const QByteArray& Name, TFd& Copy) {
     Copy.Reset(::open(Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (Copy.fd < 0) return false;
+    if (Copy.fd < 0) {
+      m_copyErrno = errno;
+      return false;
+    }
     (void)::flock(Copy.fd, LOCK_EX);
     if (CopyContents(From, Copy.fd) && Sync(Copy.fd)) {
       MakeCopyPrivate(m_target, m_old, Copy.fd);
@@ -458,7 +554,11 @@ class TSave {
   // until the save is done, and takes its place again when the save fails.
   bool CopyAsBackup(int Fd) {
     const QByteArray copy = m_names.Name("bak");
-    if (!CopyFrom(Fd, copy, m_copy)) return false;
+    m_copyErrno = 0;
+    if (!CopyFrom(Fd, copy, m_copy)) {
+      m_backupShut = m_copyErrno == EACCES || m_copyErrno == EPERM;
+      return false;
+    }
     Step(ssCopyWritten);
     if (PlaceBackup(copy)) return true;
     m_copy.Reset();
@@ -470,8 +570,15 @@ class TSave {
   // fails. False (and Copy gone) when it cannot be placed.
   bool PlaceBackup(const QByteArray& Copy) {
     const QByteArray backup = BackupName();
+    // Another user's backup in a sticky folder: neither it nor a second name of it could be removed.
+    if (!MayReplace(m_folder, backup)) {
+      m_backupShut = true;
+      ::unlink(Copy.constData());
+      m_oldLock.Reset();
+      return false;
+    }
     m_older = m_names.Name("old");
-    if (::link(backup.constData(), m_older.constData()) != 0) {
+    if (!LinkLocked(backup, m_older, m_olderLock)) {
       // Where the older backup can take no second name, a failed save leaves the old contents in it.
       m_olderGone = errno != ENOENT;
       m_older.clear();
@@ -508,12 +615,8 @@ class TSave {
 
   // The copy in a folder of the user's own, where no backup is made beside the file.
   bool CopyToOwnFolder(int Fd) {
-    const QString own = QDir(UserDataFolder()).filePath(QStringLiteral("Saving"));
-    QDir().mkpath(own);
-    (void)::chmod(QFile::encodeName(own).constData(), 0700);
-    const QByteArray folder = QFile::encodeName(own) + '/';
-    const QByteArray base = m_target.mid(m_target.lastIndexOf('/') + 1).left(100);
-    const QByteArray name = folder + base + '.' + QByteArray::number(qint64(::getpid())) + '-' +
+    const QByteArray folder = OwnCopyFolder();
+    const QByteArray name = folder + OwnCopyPrefix(m_target) + QByteArray::number(qint64(::getpid())) + '-' +
                             QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".copy";
     m_copyErrno = 0;
     if (!CopyFrom(Fd, name, m_copy)) {
@@ -552,10 +655,12 @@ class TSave {
   struct stat m_old {};
   QString m_error, m_keptCopy;
   TFd m_copy;               // the copy of the old contents
+  TFd m_oldLock, m_olderLock;  // hold the locks of the second names below
   QByteArray m_older;       // the older backup's name of its own while the save runs
   QByteArray m_ownCopy;     // in place: the copy in the user's folder
   bool m_placedBackup = false;
   bool m_olderGone = false;
+  bool m_backupShut = false;  // the folder takes no copy, or the backup cannot be replaced
   int m_copyErrno = 0;
 };
 
@@ -574,10 +679,11 @@ bool SafeWriteFile(const QString& FileName, bool Backup, QString* Error,
   TSave save(target, folder, Backup);
   if (!save.Examine()) return fail(save.Error());
   const int byRename = save.ByRename(Produce);
-  if (byRename == 1) return true;
   if (byRename == 0) return fail(save.Error());
-  if (save.InPlace(Produce)) return true;
-  return fail(save.Error() + save.KeptCopy());
+  if (byRename == -1 && !save.InPlace(Produce)) return fail(save.Error() + save.KeptCopy());
+  // The file is whole and new: what earlier saves of it that died kept of it is no longer needed.
+  (void)DeadOwnCopies(target, true);
+  return true;
 }
 
 }  // namespace
@@ -594,11 +700,11 @@ bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* 
                        [&Bytes](TWriteSink& Sink) { return Sink.Put(Bytes.constData(), Bytes.size()); });
 }
 
-bool BackupFile(const QString& FileName) {
+QStringList LeftOldCopies(const QString& FileName) {
   QByteArray target = QFile::encodeName(FileName);
   int code = 0;
-  if (target.isEmpty() || !ResolveLinks(target, code)) return false;
-  const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
-  TSave save(target, folder, true);
-  return save.BackupNow();
+  if (target.isEmpty() || !ResolveLinks(target, code)) return {};
+  return DeadOwnCopies(target, false);
 }
+
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -11,11 +11,19 @@
 //   first (the "~" backup, or a private copy in the user's own folder removed after success),
 //   then the file is written over, cut to its new length and synced; a failure puts the old
 //   contents back.
+// - A file whose only other name is its own "~" backup takes the first way: the backup keeps the
+//   old contents.
+// Where the folder takes no new file (or the backup is another user's in a sticky folder), a "~"
+// backup that can be written and lets nobody in whom the file keeps out takes the old contents in
+// place. A new file gets what a plain creation there gives (the umask, or the folder's default ACL).
 // Links are followed, the whole chain, to the file they name. A failed write leaves the file and
 // its backup as they were, and Error holds the system's reason. Leftovers of a save that died in
-// the same folder are removed by the next save there; those of a save still running are left.
+// the same folder are removed by the next save there; those of a save still running (each of its
+// files is locked while it runs) are left. A copy in the user's folder that a save which died left
+// behind is removed by the next completed save of that file.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 
@@ -46,7 +54,17 @@ enum TSaveStep {
   ssRenamed,          // the temporary took the file's name
   ssWrittenOver,      // in place: the new contents are written over the old
   ssSaveDone,         // everything is in place and synced; only clean-up follows
+  ssFileSynced,       // a file of the save (the temporary, a copy, the file) was synced
+  ssFolderSynced,     // a folder the save changed was synced
 };
 // Called at each step when set; for tests only.
 void SetSaveStepHook(std::function<void(TSaveStep)> Hook);
+
+// The copies of FileName's old contents that saves which died left in the user's folder, to be
+// named to the user; the next completed save of the file removes them.
+QStringList LeftOldCopies(const QString& FileName);
+
+// A file grown past the process's size limit (ulimit -f) ends the program by default; ignored, the
+// write fails with EFBIG and is reported like a full disk. Called once at start-up.
+void IgnoreFileSizeSignal();
 

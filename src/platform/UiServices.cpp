@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/Printer.h"
+#include "platform/SafeWrite.h"
 
 namespace {
 
@@ -438,6 +439,17 @@ void ShowFileWriteError(const QString& FileName, const QString& Reason) {
   const QString text = QFileInfo::exists(FileName) ? QStringLiteral("Cannot write file \"%1\". %2")
                                                    : QStringLiteral("Cannot create file \"%1\". %2");
   UiServices().MessageDlg(text.arg(QDir::toNativeSeparators(FileName), Reason), mtError, mbOKOnly, 0);
+}
+
+void ShowLeftOldCopies(const QString& FileName) {
+  const QStringList copies = LeftOldCopies(FileName);
+  if (copies.isEmpty()) return;
+  QStringList names;
+  for (const QString& copy : copies) names << QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(copy));
+  UiServices().MessageDlg(QStringLiteral("A save of \"%1\" did not complete. Its old contents are kept in %2; the "
+                                         "next completed save of the file removes them.")
+                              .arg(QDir::toNativeSeparators(FileName), names.join(QStringLiteral(", "))),
+                          mtWarning, mbOKOnly, 0);
 }
 
 IUiServices& UiServices() { return g_services ? *g_services : g_qtServices; }

@@ -10,6 +10,7 @@
 #include "common/TestEnv.h"
 #include "platform/AppPaths.h"
 #include "platform/RecentFiles.h"
+#include "platform/SafeWrite.h"
 
 namespace testenv {
 extern QString g_workDir;
@@ -27,6 +28,8 @@ class TFreshSettings : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does at start-up: a write past a file-size limit fails with EFBIG.
+  IgnoreFileSizeSignal();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir work;
   work.setAutoRemove(true);

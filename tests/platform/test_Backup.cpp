@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Backup.h"
+#include "platform/SafeWrite.h"
 
 namespace {
 
@@ -15,25 +16,23 @@ TEST(Backup, NameHasTildeBeforeLowerCaseExtension) {
   EXPECT_EQ(BackupFileName("/a.b/noext"), "/a.b/noext~");
 }
 
-TEST(Backup, CopyReplacesAnOlderBackupAndKeepsTheOriginal) {
+// A save with a backup keeps the old contents under the backup name, in place of an older backup;
+// a file written for the first time has none.
+TEST(Backup, ASaveKeepsTheOldContentsInPlaceOfAnOlderBackup) {
   QTemporaryDir dir;
-  const QString file = dir.filePath("Rocks.VXP");
-  auto write = [](const QString& p, const QByteArray& b) {
-    QFile f(p);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-  };
+  const QString file = dir.filePath("Rocks.VXP"), backup = dir.filePath("Rocks~.vxp");
   auto read = [](const QString& p) {
     QFile f(p);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
   };
-  EXPECT_FALSE(BackupFile(file));  // nothing to keep yet
-  write(file, "one");
-  write(dir.filePath("Rocks~.vxp"), "older");
-  EXPECT_TRUE(BackupFile(file));
-  EXPECT_EQ(read(dir.filePath("Rocks~.vxp")), "one");
-  EXPECT_EQ(read(file), "one");
+  ASSERT_TRUE(WriteFileAtomic(file, "one", nullptr, true));
+  EXPECT_FALSE(QFile::exists(backup));  // nothing to keep yet
+  ASSERT_TRUE(WriteFileAtomic(backup, "older"));
+  ASSERT_TRUE(WriteFileAtomic(file, "two", nullptr, true));
+  EXPECT_EQ(read(backup), "one");
+  EXPECT_EQ(read(file), "two");
+  ASSERT_TRUE(WriteFileAtomic(file, "three", nullptr, false));
+  EXPECT_EQ(read(backup), "one");  // a save without a backup leaves it
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <new>
 #include <string>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -111,6 +113,43 @@ TEST(SafeWrite, SettingsFileFailureIsSaidOnceUntilItIsWrittenAgain) {
   EXPECT_EQ(scoped.ui.requests.size(), 2u);
 }
 
+// Mended: the settings file counted its changes as written before it wrote them, so a failed
+// write was never tried again. They stay pending until a write succeeds: a later call, or the
+// destructor, writes them; a file written stays unchanged by a call with nothing new.
+TEST(SafeWrite, SettingsChangesStayPendingUntilWritten) {
+  QTemporaryDir dir;
+  TScopedUiServices scoped;
+  const QString name = dir.filePath("dezavu.ini");
+  ASSERT_TRUE(WriteBytes(name, "[Prefs]\r\nA=1\r\n"));
+  const struct {
+    const char* Name;
+    bool ByDestructor;
+  } cases[] = {{"tried again by a later call", false}, {"tried again when the file is closed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(WriteBytes(name, "[Prefs]\r\nA=1\r\n"));
+    {
+      TIniFile ini(name);
+      ini.WriteInteger("Prefs", "A", 2);
+      QString error;
+      {
+        testenv::TFileSizeLimit full(5);
+        EXPECT_FALSE(ini.UpdateFile(&error));
+      }
+      EXPECT_EQ(error, "File too large");
+      EXPECT_EQ(ReadBytes(name), "[Prefs]\r\nA=1\r\n");
+      if (!c.ByDestructor) {
+        EXPECT_TRUE(ini.UpdateFile(&error));
+        EXPECT_EQ(ReadBytes(name), "[Prefs]\r\nA=2\r\n");
+        ASSERT_TRUE(WriteBytes(name, "[Prefs]\r\nA=3\r\n"));  // changed by another hand meanwhile
+        EXPECT_TRUE(ini.UpdateFile(&error));                  // nothing new: not written again
+      }
+    }
+    EXPECT_EQ(ReadBytes(name), c.ByDestructor ? "[Prefs]\r\nA=2\r\n" : "[Prefs]\r\nA=3\r\n");
+  }
+  EXPECT_TRUE(scoped.ui.requests.empty());  // the reason went to the caller
+}
+
 // A save replaces the file only once the new contents are complete; the backup takes the old
 // contents then, and the file keeps its permissions.
 TEST(SafeWrite, BackupAndPermissionsFollowASuccessfulSave) {
@@ -193,6 +232,8 @@ TEST(SafeWrite, ReadOnlyFolderIsWrittenInPlace) {
 namespace {
 
 const QByteArray kOld = "old contents";
+// The copies the in-place way keeps in the user's own folder.
+QMap<QString, QByteArray> OwnCopies() { return FolderBytes(QDir(UserDataFolder()).filePath("Saving")); }
 const QByteArray kNew = "new contents";
 
 QByteArray Enc(const QString& Path) { return QFile::encodeName(Path); }
@@ -238,9 +279,9 @@ TFileState StateOf(const QString& Path) {
   return s;
 }
 
-// An access ACL in the form the kernel keeps it: the owner rw, the user 65533 r, the group r, the
-// mask r, others nothing.
-QByteArray AclGrantingReadTo65533() {
+// An ACL in the form the kernel keeps it (as setfacl writes it): the owner's, one more user's, the
+// group's, the mask's and others' permissions.
+QByteArray Acl(int Owner, uid_t User, int UserPerm, int Group, int Mask, int Others) {
   QByteArray b;
   auto u32 = [&b](quint32 v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); };
   auto entry = [&](quint16 Tag, quint16 Perm, quint32 Id) {
@@ -248,13 +289,23 @@ QByteArray AclGrantingReadTo65533() {
     u32(Id);
   };
   u32(2);
-  entry(0x01, 6, 0xFFFFFFFF);  // owner
-  entry(0x02, 4, 65533);       // one more user
-  entry(0x04, 4, 0xFFFFFFFF);  // group
-  entry(0x10, 4, 0xFFFFFFFF);  // mask
-  entry(0x20, 0, 0xFFFFFFFF);  // others
+  entry(0x01, quint16(Owner), 0xFFFFFFFF);
+  entry(0x02, quint16(UserPerm), User);
+  entry(0x04, quint16(Group), 0xFFFFFFFF);
+  entry(0x10, quint16(Mask), 0xFFFFFFFF);
+  entry(0x20, quint16(Others), 0xFFFFFFFF);
   return b;
 }
+// The owner rw, the user 65533 r, the group r, the mask r, others nothing.
+QByteArray AclGrantingReadTo65533() { return Acl(6, 65533, 4, 4, 4, 0); }
+bool SetAcl(const QString& Path, const char* Kind, const QByteArray& Acl) {
+  return setxattr(Enc(Path).constData(), Kind, Acl.constData(), size_t(Acl.size()), 0) == 0;
+}
+
+// What the backup holds after a save: the old contents, nothing (none could be made beside the
+// file), or the older backup's contents as they were.
+enum TBackupKept { bkOld, bkNone, bkOlder };
+const QByteArray kOlder = "older backup";
 
 struct TStateCase {
   const char* Name;
@@ -262,8 +313,17 @@ struct TStateCase {
   // Makes the state in Folder; the name saved, and the file it names (empty: the state cannot be
   // made on this file system).
   std::function<std::pair<QString, QString>(const QString& Folder)> Make;
-  bool BackupBeside = true;  // the folder takes a backup of the file
+  TBackupKept Backup = bkOld;
+  nlink_t Links = 0;        // the file's names after the save; 0: as many as before
+  mode_t BackupMode = 0;    // the backup's mode, where a row fixes it
 };
+
+// Whether the user Uid (its group of the same number) can open Path for reading.
+bool ReadableBy(uid_t Uid, const QString& Path) {
+  return AsUser(Uid, Uid, [&] { return open(Enc(Path).constData(), O_RDONLY) >= 0 ? 0 : 1; }) == 0;
+}
+// A file as a plain creation makes it in Folder.
+TFileState PlainCreation(const QString& Folder);
 
 }  // namespace
 
@@ -275,11 +335,21 @@ TEST(SafeWrite, FileStatesKeepWhatTheyHold) {
     EXPECT_EQ(chown(Enc(Folder).constData(), Uid, Uid), 0);
     EXPECT_EQ(chmod(Enc(Folder).constData(), Mode), 0);
   };
-  auto plain = [&](mode_t Mode, uid_t Owner, gid_t Group, uid_t FolderOwner = 0, mode_t FolderMode = 0755) {
+  using TMake = std::function<std::pair<QString, QString>(const QString&)>;
+  auto plain = [&](mode_t Mode, uid_t Owner, gid_t Group, uid_t FolderOwner = 0, mode_t FolderMode = 0755) -> TMake {
     return [=](const QString& F) {
       MakeFile(F + "/real.vxp", Mode, Owner, Group);
       own(F, FolderOwner, FolderMode);
       return std::make_pair(F + "/real.vxp", F + "/real.vxp");
+    };
+  };
+  // An older backup beside the file, made before the folder is closed.
+  auto withBackup = [](TMake Make, mode_t Mode, uid_t Owner, gid_t Group) -> TMake {
+    return [=](const QString& F) {
+      EXPECT_TRUE(WriteBytes(F + "/real~.vxp", kOlder));
+      EXPECT_EQ(chown(Enc(F + "/real~.vxp").constData(), Owner, Group), 0);
+      EXPECT_EQ(chmod(Enc(F + "/real~.vxp").constData(), Mode), 0);
+      return Make(F);
     };
   };
   const TStateCase cases[] = {
@@ -290,7 +360,42 @@ TEST(SafeWrite, FileStatesKeepWhatTheyHold) {
       {"another owner's file, saved by root", 0, plain(0644, 65533, 65533)},
       {"another owner's group-writable file", 65534, plain(0664, 65533, 65534, 0, 0777)},
       {"sticky folder, another user's writable file", 65534, plain(0666, 65533, 65533, 0, 01777)},
-      {"read-only folder", 65534, plain(0666, 65534, 65534, 0, 0555), false},
+      {"read-only folder", 65534, plain(0666, 65534, 65534, 0, 0555), bkNone},
+      {"read-only folder, a writable backup", 65534, withBackup(plain(0666, 65534, 65534, 0, 0555), 0666, 65534, 65534)},
+      {"read-only folder, a backup open to more than the file", 65534,
+       withBackup(plain(0600, 65534, 65534, 0, 0555), 0644, 65534, 65534), bkOld, 0, 0600},
+      {"sticky folder, another user's writable file and backup", 65534,
+       withBackup(plain(0666, 65533, 65533, 0, 01777), 0666, 65533, 65533)},
+      {"sticky folder, another user's backup the saver cannot write", 65534,
+       withBackup(plain(0666, 65533, 65533, 0, 01777), 0644, 65533, 65533), bkOlder},
+      {"another owner's group-writable file, backup of its mode", 65534, plain(0664, 65533, 65534, 0, 0777), bkOld, 0,
+       0604},
+      {"another owner's file with an ACL keeping a user out, saved by a group member", 65533,
+       [&](const QString& F) {
+         MakeFile(F + "/real.vxp", 0664, 65532, 65533);
+         own(F, 0, 0777);
+         if (!SetAcl(F + "/real.vxp", "system.posix_acl_access", Acl(6, 65534, 0, 6, 6, 4))) return std::make_pair(QString(), QString());
+         return std::make_pair(F + "/real.vxp", F + "/real.vxp");
+       },
+       bkOld, 0, 0600},
+      {"new file in a folder with a default ACL", 0,
+       [](const QString& F) {
+         if (!SetAcl(F, "system.posix_acl_default", Acl(7, 65534, 6, 6, 7, 5))) return std::make_pair(QString(), QString());
+         return std::make_pair(F + "/new.vxp", F + "/new.vxp");
+       }},
+      {"a file in a folder with a default ACL", 0,
+       [](const QString& F) {
+         MakeFile(F + "/real.vxp", 0640);
+         if (!SetAcl(F, "system.posix_acl_default", Acl(7, 65534, 6, 6, 7, 5))) return std::make_pair(QString(), QString());
+         return std::make_pair(F + "/real.vxp", F + "/real.vxp");
+       }},
+      {"a file whose other name is its backup (a save died before its rename)", 0,
+       [](const QString& F) {
+         MakeFile(F + "/real.vxp", 0644);
+         EXPECT_EQ(link(Enc(F + "/real.vxp").constData(), Enc(F + "/real~.vxp").constData()), 0);
+         return std::make_pair(F + "/real.vxp", F + "/real.vxp");
+       },
+       bkOld, 1},
       {"link chain", 0,
        [](const QString& F) {
          MakeFile(F + "/real.vxp", 0644);
@@ -343,26 +448,34 @@ TEST(SafeWrite, FileStatesKeepWhatTheyHold) {
     }
     const TFileState savedBefore = StateOf(saved), before = StateOf(real);
     const bool existed = QFileInfo::exists(real);
+    std::vector<uid_t> keptOut;  // who cannot read the file
+    for (const uid_t user : {65532u, 65533u, 65534u})
+      if (existed && !ReadableBy(user, real)) keptOut.push_back(user);
     auto save = [&] {
       QString error;
       const bool ok = WriteFileAtomic(saved, kNew, &error, true);
       if (!ok) std::cerr << error.toStdString() << "\n";
+      // No copy of the file's old contents is left in the saver's own folder.
+      for (const QString& copy : OwnCopies().keys())
+        if (copy.startsWith(QFileInfo(real).fileName() + ".")) return 2;
       return ok ? 0 : 1;
     };
     ASSERT_EQ(c.Saver == 0 ? save() : AsUser(c.Saver, c.Saver, save), 0);
     EXPECT_EQ(ReadBytes(saved), kNew);
     EXPECT_EQ(ReadBytes(real), kNew);
     const TFileState after = StateOf(real);
-    EXPECT_EQ(StateOf(saved).st.st_mode & S_IFMT, savedBefore.st.st_mode & S_IFMT);  // a link stays one
+    if (savedBefore.st.st_mode != 0) {
+      EXPECT_EQ(StateOf(saved).st.st_mode & S_IFMT, savedBefore.st.st_mode & S_IFMT);  // a link stays one
+    }
     EXPECT_TRUE(S_ISREG(after.st.st_mode));
     const QString backup = BackupFileName(real);
     if (existed) {
       EXPECT_EQ(after.st.st_uid, before.st.st_uid);
       EXPECT_EQ(after.st.st_gid, before.st.st_gid);
       EXPECT_EQ(after.st.st_mode, before.st.st_mode);
-      EXPECT_EQ(after.st.st_nlink, before.st.st_nlink);
+      EXPECT_EQ(after.st.st_nlink, c.Links ? c.Links : before.st.st_nlink);
       EXPECT_EQ(after.attrs, before.attrs);
-      if (c.BackupBeside) {
+      if (c.Backup == bkOld) {
         EXPECT_EQ(ReadBytes(backup), kOld);
         const TFileState kept = StateOf(backup);
         EXPECT_TRUE(S_ISREG(kept.st.st_mode));
@@ -371,13 +484,20 @@ TEST(SafeWrite, FileStatesKeepWhatTheyHold) {
         if (kept.st.st_gid != before.st.st_gid) {
           EXPECT_EQ(kept.st.st_mode & 070, 0u);
         }
+        if (c.BackupMode) {
+          EXPECT_EQ(kept.st.st_mode & 07777, c.BackupMode);
+        }
+        for (const uid_t user : keptOut) EXPECT_FALSE(ReadableBy(user, backup)) << "user " << user;
+      } else if (c.Backup == bkOlder) {
+        EXPECT_EQ(ReadBytes(backup), kOlder);
       } else {
         EXPECT_FALSE(QFileInfo::exists(backup));
       }
     } else {
-      const mode_t mask = umask(022);
-      umask(mask);
-      EXPECT_EQ(after.st.st_mode & 07777, 0666 & ~mask);
+      // Exactly what a plain creation there gives: the umask, or the folder's default ACL.
+      const TFileState plainFile = PlainCreation(QFileInfo(real).absolutePath());
+      EXPECT_EQ(after.st.st_mode & 07777, plainFile.st.st_mode & 07777);
+      EXPECT_EQ(after.attrs, plainFile.attrs);
       EXPECT_FALSE(QFileInfo::exists(backup));
     }
     EXPECT_EQ(Leftovers(folder.dir.path()), QStringList());
@@ -385,6 +505,15 @@ TEST(SafeWrite, FileStatesKeepWhatTheyHold) {
 }
 
 namespace {
+TFileState PlainCreation(const QString& Folder) {
+  const QString probe = QDir(Folder).filePath("plain.probe");
+  const int fd = open(Enc(probe).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  EXPECT_GE(fd, 0);
+  close(fd);
+  const TFileState s = StateOf(probe);
+  unlink(Enc(probe).constData());
+  return s;
+}
 
 // The two ways a save takes, and the file states that lead to each.
 enum TWay { wRename, wInPlace, wInPlaceNoBackup };
@@ -415,68 +544,203 @@ struct TSaveScene {
   }
 };
 
-// The copies the in-place way keeps in the user's own folder.
-QMap<QString, QByteArray> OwnCopies() { return FolderBytes(QDir(UserDataFolder()).filePath("Saving")); }
+
+// Runs a save of the scene's file in a child killed at Step (a step, or kMidway: inside its
+// contents); true when it was killed there.
+constexpr int kMidway = 100;
+const int kAllSteps[] = {ssTempCreated, ssTempPrepared, ssTempWritten, ssOldLinked, ssCopyWritten, ssBackupPlaced,
+                         ssRenamed, ssWrittenOver, ssSaveDone, ssFileSynced, ssFolderSynced, kMidway};
+// The steps each way passes, where a kill stops it.
+const std::vector<int>& KillingSteps(TWay Way) {
+  static const std::map<TWay, std::vector<int>> stepsOf = {
+      {wRename, {ssTempCreated, ssTempPrepared, ssFileSynced, ssTempWritten, ssOldLinked, ssFolderSynced, ssBackupPlaced,
+                 ssRenamed, ssSaveDone, kMidway}},
+      {wInPlace, {ssFileSynced, ssCopyWritten, ssFolderSynced, ssBackupPlaced, kMidway, ssWrittenOver, ssSaveDone}},
+      {wInPlaceNoBackup, {ssFileSynced, ssFolderSynced, ssCopyWritten, kMidway, ssWrittenOver, ssSaveDone}},
+  };
+  return stepsOf.at(Way);
+}
+bool KilledAt(const TSaveScene& Scene, int Step, bool Backup) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    SetSaveStepHook([Step](TSaveStep S) {
+      if (S == Step) raise(SIGKILL);
+    });
+    const bool ok = WriteFileWith(Scene.File(), Scene.Producer([Step] {
+      if (Step == kMidway) raise(SIGKILL);
+    }), nullptr, Backup);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+  return WIFSIGNALED(status);
+}
+
+// Whether Contents is kept whole in the file, its backup or a copy in the user's folder.
+bool KeptWhole(const TSaveScene& Scene, const QByteArray& Contents) {
+  bool kept = ReadBytes(Scene.File()) == Contents || ReadBytes(Scene.Backup()) == Contents;
+  for (const QByteArray& copy : OwnCopies()) kept |= copy == Contents;
+  return kept;
+}
 
 }  // namespace
 
-// A save killed at each of its steps, and midway through its contents: the old version is kept,
-// complete, in the file or in the backup (without one, in the user's copy), and the file is the
-// old or the new one unless that copy holds the old; the older backup gives way only to the old
-// version; the next save leaves no leftover.
+// A save killed at each of its steps, its syncs among them, and midway through its contents: the
+// old version is kept, complete, in the file or in the backup (without one, in the user's copy,
+// which is named for the file), and the file is the old or the new one unless that copy holds the
+// old; the older backup gives way only to the old version; the next save leaves no leftover and
+// removes the copy.
 TEST(SafeWrite, ACrashAtAnyStepLosesNoVersion) {
-  constexpr int kMidway = ssSaveDone + 1;
-  const std::map<TWay, std::vector<int>> stepsOf = {
-      {wRename, {ssTempCreated, ssTempPrepared, ssTempWritten, ssOldLinked, ssBackupPlaced, ssRenamed, ssSaveDone, kMidway}},
-      {wInPlace, {ssCopyWritten, ssBackupPlaced, kMidway, ssWrittenOver, ssSaveDone}},
-      {wInPlaceNoBackup, {ssCopyWritten, kMidway, ssWrittenOver, ssSaveDone}},
-  };
   for (const TWay way : {wRename, wInPlace, wInPlaceNoBackup}) {
-    const std::vector<int>& steps = stepsOf.at(way);
-    for (int step = ssTempCreated; step <= kMidway; ++step) {
+    const std::vector<int>& steps = KillingSteps(way);
+    for (const int step : kAllSteps) {
       SCOPED_TRACE(std::string(kWayNames[way]) + ", step " + std::to_string(step));
       TSaveScene scene(way);
-      const QMap<QString, QByteArray> copiesBefore = OwnCopies();
-      const pid_t pid = fork();
-      if (pid == 0) {
-        SetSaveStepHook([step](TSaveStep S) {
-          if (S == step) raise(SIGKILL);
-        });
-        const bool ok = WriteFileWith(scene.File(), scene.Producer([step] {
-          if (step == kMidway) raise(SIGKILL);
-        }), nullptr, way != wInPlaceNoBackup);
-        _exit(ok ? 0 : 1);
-      }
-      int status = 0;
-      waitpid(pid, &status, 0);
-      const bool killed = WIFSIGNALED(status);
+      const bool killed = KilledAt(scene, step, way != wInPlaceNoBackup);
       EXPECT_EQ(killed, std::find(steps.begin(), steps.end(), step) != steps.end());
-      if (!killed) {
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-      }
       const QByteArray file = ReadBytes(scene.File()), backup = ReadBytes(scene.Backup());
-      bool oldKept = backup == scene.old;  // apart from the file
-      for (const QByteArray& copy : OwnCopies()) oldKept |= copy == scene.old;
       if (killed) {
-        EXPECT_TRUE(file == scene.old || oldKept);
+        EXPECT_TRUE(KeptWhole(scene, scene.old));
       }
       // A file of neither version was being written over, its old contents kept.
       if (file != scene.old && file != scene.fresh) {
-        EXPECT_TRUE(oldKept);
+        EXPECT_TRUE(KeptWhole(scene, scene.old));
       }
       EXPECT_TRUE(backup == scene.older || backup == scene.old);
       if (!killed) {
         EXPECT_EQ(file, scene.fresh);
       }
-      // The next save clears what the dead one left beside the file.
+      // A copy a dead save left in the user's folder is found for the file.
+      const QStringList left = LeftOldCopies(scene.File());
+      for (const QString& copy : left) EXPECT_EQ(ReadBytes(copy), scene.old);
+      EXPECT_EQ(!left.isEmpty(), killed && way == wInPlaceNoBackup);
+      // The next save clears what the dead one left beside the file, and in the user's folder.
       ASSERT_TRUE(WriteFileAtomic(scene.File(), "third", nullptr, true));
       EXPECT_EQ(ReadBytes(scene.File()), "third");
       EXPECT_EQ(ReadBytes(scene.Backup()), file);
       EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
-      // A copy in the user's folder outlives a save that died while it was the only old version.
-      for (const QString& name : OwnCopies().keys())
-        if (!copiesBefore.contains(name)) QFile::remove(QDir(UserDataFolder()).filePath("Saving/" + name));
+      EXPECT_EQ(LeftOldCopies(scene.File()), QStringList());
+      EXPECT_EQ(OwnCopies(), (QMap<QString, QByteArray>()));
     }
+  }
+}
+
+// Mended: a save that died between the backup and the rename left the file and its backup as two
+// names of one file; the next save wrote in place, and a kill there left a mixed file that the
+// save after made the backup. A second crash after the first, at any step of each, keeps whole the
+// version the file held, and the save after it leaves nothing behind.
+TEST(SafeWrite, ASecondCrashAfterTheFirstLosesNoVersion) {
+  const QByteArray second(250000, 's');
+  for (const TWay way : {wRename, wInPlace, wInPlaceNoBackup}) {
+    for (const int first : KillingSteps(way)) {
+      for (const int step : KillingSteps(way)) {
+        SCOPED_TRACE(std::string(kWayNames[way]) + ", steps " + std::to_string(first) + ", " + std::to_string(step));
+        TSaveScene scene(way);
+        const bool backup = way != wInPlaceNoBackup;
+        ASSERT_TRUE(KilledAt(scene, first, backup));
+        const QByteArray was = ReadBytes(scene.File());
+        scene.fresh = second;
+        // A file whose other name is its backup takes no backup step: a kill there does not stop it.
+        const bool killed = KilledAt(scene, step, backup);
+        const QByteArray file = ReadBytes(scene.File());
+        if (!killed) {
+          EXPECT_EQ(file, second);
+        }
+        if (was == scene.old || was == QByteArray(300000, 'n')) {
+          EXPECT_TRUE(KeptWhole(scene, was));
+        }
+        if (file != was && file != second) {
+          EXPECT_TRUE(KeptWhole(scene, was));
+        }
+        ASSERT_TRUE(WriteFileAtomic(scene.File(), "third", nullptr, backup));
+        EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
+        EXPECT_EQ(OwnCopies(), (QMap<QString, QByteArray>()));
+      }
+    }
+  }
+}
+
+// Each sync of a save is one of its steps, in its place: the temporary (or the copy, or the file
+// written over) before it counts as written, the folder after each change of names.
+TEST(SafeWrite, EverySyncOfASaveIsInItsPlace) {
+  const std::map<TWay, std::vector<int>> expected = {
+      {wRename, {ssTempCreated, ssTempPrepared, ssFileSynced, ssTempWritten, ssOldLinked, ssFolderSynced, ssBackupPlaced,
+                 ssRenamed, ssFolderSynced, ssSaveDone}},
+      {wInPlace, {ssFileSynced, ssCopyWritten, ssFolderSynced, ssBackupPlaced, ssWrittenOver, ssFileSynced, ssSaveDone}},
+      {wInPlaceNoBackup, {ssFileSynced, ssFolderSynced, ssCopyWritten, ssWrittenOver, ssFileSynced, ssSaveDone}},
+  };
+  for (const TWay way : {wRename, wInPlace, wInPlaceNoBackup}) {
+    SCOPED_TRACE(kWayNames[way]);
+    TSaveScene scene(way);
+    std::vector<int> seen;
+    SetSaveStepHook([&](TSaveStep S) { seen.push_back(S); });
+    EXPECT_TRUE(WriteFileWith(scene.File(), scene.Producer(), nullptr, way != wInPlaceNoBackup));
+    SetSaveStepHook({});
+    EXPECT_EQ(seen, expected.at(way));
+  }
+}
+
+namespace {
+
+// The files a save running in another process made, under names that tell nothing of it (a save
+// from another machine on a shared folder: its pid means nothing here).
+QStringList Disguise(const QStringList& Names) {
+  QStringList out;
+  pid_t dead = 4000000;  // above any pid this system gives
+  for (const QString& name : Names) {
+    QString to = name;
+    to.replace(QRegularExpression("dezavu-[0-9]+-"), QStringLiteral("dezavu-%1-").arg(dead));
+    EXPECT_EQ(rename(Enc(name).constData(), Enc(to).constData()), 0);
+    out << to;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Mended: the clean-up took only a temporary by its lock; the copy and the older backup of a live
+// save whose pid is not ours were removed, and that save made no backup. Every file of a live save
+// is left; once that save is dead they go.
+TEST(SafeWrite, TheCleanUpLeavesWhatALiveSaveHolds) {
+  const struct {
+    TWay way;
+    TSaveStep stop;
+    int files;
+  } cases[] = {
+      {wRename, ssOldLinked, 2},     // its temporary and the old contents' second name
+      {wRename, ssBackupPlaced, 2},  // its temporary and the older backup's second name
+      {wInPlace, ssBackupPlaced, 1},  // the older backup's second name while the file is written
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(kWayNames[c.way]) + ", step " + std::to_string(c.stop));
+    TSaveScene scene(c.way);
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      SetSaveStepHook([&](TSaveStep S) {
+        char ch = 0;
+        if (S == c.stop && (write(ready[1], "x", 1) != 1 || read(go[0], &ch, 1) != 1)) _exit(3);
+      });
+      _exit(WriteFileWith(scene.File(), scene.Producer(), nullptr, true) ? 0 : 1);
+    }
+    char ch = 0;
+    ASSERT_EQ(read(ready[0], &ch, 1), 1);
+    QStringList made = Disguise(Leftovers(scene.dir.path()));
+    made.sort();
+    EXPECT_EQ(made.size(), c.files);
+    EXPECT_TRUE(WriteFileAtomic(scene.dir.filePath("Other.vxp"), "other", nullptr, true));
+    QStringList left = Leftovers(scene.dir.path());
+    left.sort();
+    EXPECT_EQ(left, made);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WriteFileAtomic(scene.dir.filePath("Other.vxp"), "other", nullptr, true));
+    EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
   }
 }
 
