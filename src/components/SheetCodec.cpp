@@ -204,7 +204,7 @@ qint64 ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsize
       bool spans = false;
       const char* e = r == have ? nullptr : CommaRecordEnd(b + r, b + have, final, closes, spans);
       if (!e) break;
-      if (e - (b + r) > Limit) LineTooLong(Limit);
+      if (e - (b + r) > Limit) LineTooLong(Limit, e - (b + r));
       // A CR that ends the bytes read may be the first half of a CR LF.
       if (!final && CRWaitsForLF(e, b + have)) break;
       if (!Record(pos + qint64(r), b + r, e, spans)) return -1;
@@ -215,7 +215,7 @@ qint64 ScanCommaRecords(const TByteSource& Source, qint64 From, qint64 To, qsize
     pos += qint64(r);
     have -= r;
     if (have == buf.size()) {
-      if (qint64(have) > Limit) LineTooLong(Limit);
+      if (qint64(have) > Limit) LineTooLong(Limit, qint64(have));
       buf.resize(2 * buf.size());
     }
     const qint64 n = Source.ReadAt(pos + qint64(have), buf.data() + have,

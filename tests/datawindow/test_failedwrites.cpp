@@ -239,7 +239,7 @@ TEST_F(FailedWrites, ACopyLeftByASaveThatDiedIsNamedUntilTheNextSave) {
   ASSERT_EQ(copies.size(), 1);
   EXPECT_EQ(LeftOldCopies(other), QStringList());
 
-  main->FBackupFiles = false;
+  TMainProbe::FBackupFiles(*main) = false;
   auto warnings = [this] {
     QStringList out;
     for (const TUiRequest& r : scoped.ui.requests)
