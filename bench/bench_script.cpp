@@ -18,6 +18,7 @@
 
 #include "BenchHome.h"
 #include "BenchRounds.h"
+#include "common/MainProbe.h"
 #include "datawindow/VXMain.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
@@ -158,9 +159,9 @@ void BM_ScriptAddColumns(benchmark::State& state) {
   std::vector<double> times;
   for (auto _ : state) {
     TVX_Main main;
-    main.FDefaultColCount = 1;
-    main.FDefaultRowCount = 5;
-    main.FSetupNewUtilVars = false;
+    TMainProbe::FDefaultColCount(main) = 1;
+    TMainProbe::FDefaultRowCount(main) = 5;
+    TMainProbe::FSetupNewUtilVars(main) = false;
     main.New1Click(nullptr);
     TVX_ScriptModule host;
     host.FTimeOut = 0;
