@@ -485,6 +485,9 @@ TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, boo
         Sheet.StoreField(f.Col, f.Row, f.Text, UntagNames);
       }
     }
+    // A part's fields go back to the system once stored: the pool grows as they shrink, and the
+    // two are never whole at once.
+    std::vector<TField>().swap(part.Left);
   }
   return res;
 }
