@@ -127,6 +127,9 @@ class TSheetCells final : public TGridCells {
   // changed, for any other cell or value. Touches nothing but the cell, so loads can fill
   // different rows side by side.
   bool PutFreshNumber(int ACol, int ARow, double AValue);
+  // Room in the text pool for More texts beyond those it holds, so that a load that knows its
+  // count fills it without growing it step by step.
+  void ReserveTexts(size_t More) { m_texts.reserve(m_texts.size() + More); }
   // A text cell holding Text as it is.
   void StoreText(int ACol, int ARow, const QString& AText);
   // An empty text cell.

@@ -473,6 +473,11 @@ TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, boo
     });
   });
   TPasteResult res = 0;
+  // The pool takes its room once: a pool grown by doubling would hold the old room and the new one
+  // at the same time, beside the fields not stored yet.
+  size_t texts = 0;
+  for (const TPart& part : parts) texts += part.Left.size();
+  Sheet.ReserveTexts(texts);
   for (TPart& part : parts) {
     res |= part.Res;
     for (size_t c = 0; c < part.Numbers.size(); ++c)
@@ -485,6 +490,9 @@ TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, boo
         Sheet.StoreField(f.Col, f.Row, f.Text, UntagNames);
       }
     }
+    // A part's fields go back to the system once stored: the pool grows as they shrink, and the
+    // two are never whole at once.
+    std::vector<TField>().swap(part.Left);
   }
   return res;
 }
