@@ -70,8 +70,9 @@ std::unique_ptr<TVX_Main> NewWindow() {
 
 // One open of the file into a fresh window, timed from the read of the file to the grid's first
 // paint of the loaded sheet; the memory it leaves resident is counted per cell, and the process's
-// peak resident memory during the open is told beside the file's size.
-TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added) {
+// peak resident memory during the open is told beside the file's size. LastCell3, when given, is
+// the text the last case's third cell must hold.
+TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added, const QString& LastCell3 = {}) {
   auto w = NewWindow();
   malloc_trim(0);
   const double before = benchmem::AnonResident(), resident = benchmem::Resident();
@@ -86,7 +87,8 @@ TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added
   r.threads = int(SheetThreadCount(qint64(Rows) * kCols));
   BytesPerCell = (benchmem::AnonResident() - before) / (double(kCols) * Rows);
   TZVDataSheet& s = *w->ZVDataSheet1;
-  r.ok = ok && s.RowCount() == Rows + 1 && s.ColCount() == kCols + 1;
+  r.ok = ok && s.RowCount() == Rows + 1 && s.ColCount() == kCols + 1 &&
+         (LastCell3.isEmpty() || s.Cells(3, Rows) == LastCell3);
   r.check = 0;
   double v = 0;
   for (int row = 1; row <= Rows && r.ok; ++row)
@@ -206,8 +208,8 @@ void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
 }
 
 // A comma file with quoted texts: the open beside fread and pandas (the limit reads numbers only),
-// the numbers' sum checked against theirs.
-// The sample name of the last case is checked too: a field over lines must not move the cases.
+// the numbers' sum checked against theirs. The sample name of the last case is checked too: a
+// field over lines must not move the cases.
 void BM_OpenQuoted(benchmark::State& state, TFormat Format) {
   const int rows = int(state.range(0));
   const QString path = DataFile(rows, Format, lyComma);
@@ -217,32 +219,14 @@ void BM_OpenQuoted(benchmark::State& state, TFormat Format) {
   }
   const double fileBytes = double(QFile(path).size());
   const QString last = QStringLiteral("Sample %1, site %2").arg(rows - 1).arg(QChar('A' + (rows - 1) % 26));
-  auto open = [&] {
-    auto w = NewWindow();
-    malloc_trim(0);
-    benchmem::ResetPeakRss();
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = w->OpenDataFile(path, true);
-    w->ZVDataSheet1->viewport()->repaint();
-    TRun r;
-    r.seconds = Seconds(t0);
-    r.memory = benchmem::PeakRss();
-    r.threads = int(SheetThreadCount(qint64(rows) * kCols));
-    TZVDataSheet& s = *w->ZVDataSheet1;
-    r.ok = ok && s.RowCount() == rows + 1 && s.ColCount() == kCols + 1 && s.Cells(3, rows) == last;
-    // The numbers add up to what the peers read (their texts add nothing).
-    r.check = 0;
-    double v = 0;
-    for (int row = 1; row <= rows && r.ok; ++row)
-      for (int c = 1; c <= kCols; ++c)
-        if (s.GetNumber(c, row, v)) r.check += v;
-    return r;
-  };
+  double bytesPerCell = 0, added = 0;
+  state.counters["dezavu_fresh_peak_per_file"] = FreshOpenPeak(path) / fileBytes;
   RunRounds(state,
-            {{"dezavu", open},
+            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added, last); }},
              {"pandas", [&] { return RunPeer(kPandas, "read", path, lyComma, rows); }, PeerMissing(kPandas)},
              {"fread", [&] { return RunPeer(kDataTable, "read", path, lyComma, rows); }, PeerMissing(kDataTable)}},
             "peak_per_file", 1 / fileBytes);
+  state.counters["dezavu_added_per_file"] = added / fileBytes;
   state.SetBytesProcessed(state.iterations() * int64_t(fileBytes));
 }
 
