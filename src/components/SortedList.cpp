@@ -125,9 +125,13 @@ void TSortedList::Sort() {
       }
       order.swap(merged);
     }
-    std::vector<TStrItem> sorted;
-    sorted.reserve(n);
-    for (const TKeyed& k : order) sorted.push_back(std::move(FTexts[size_t(k.Index)]));
+    // The items taken in order, and the keys freed, in the same parts on threads.
+    std::vector<TStrItem> sorted(n);
+    RunParts(parts, parts > 1, [&](size_t p) {
+      const size_t from = p * per, to = std::min(n, from + per);
+      for (size_t i = from; i < to; ++i) sorted[i] = std::move(FTexts[size_t(order[i].Index)]);
+      std::vector<QCollatorSortKey>().swap(partKeys[p]);
+    });
     FTexts.swap(sorted);
   } else if (KeyKind == skNumber || KeyKind == skDateTime) {
     std::sort(FNumbers.begin(), FNumbers.end(), [sign](const TNumItem& a, const TNumItem& b) {
