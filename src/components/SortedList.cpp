@@ -18,6 +18,27 @@ int CompareValues(double A, double B) {
   return na == nb ? 0 : (na ? 1 : -1);
 }
 
+// Text.toCaseFolded() written into Out, whose buffer serves text after text. Folding goes code
+// point by code point and never changes a text's length in UTF-16.
+void FoldInto(const QString& Text, QString& Out) {
+  const qsizetype n = Text.size();
+  Out.resize(n);
+  const QChar* in = Text.constData();
+  QChar* out = Out.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = in[i].unicode();
+    if (u < 0x80) {
+      out[i] = QChar(char16_t(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+    } else if (QChar::isHighSurrogate(u) && i + 1 < n && in[i + 1].isLowSurrogate()) {
+      const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(u, in[i + 1].unicode()));
+      out[i] = QChar(QChar::highSurrogate(f));
+      out[++i] = QChar(QChar::lowSurrogate(f));
+    } else {
+      out[i] = QChar(char16_t(QChar::toCaseFolded(char32_t(u))));
+    }
+  }
+}
+
 }  // namespace
 
 void TSortedList::AddText(const QString& Key, int Row) { FTexts.push_back(TStrItem{Key, Row}); }
@@ -47,13 +68,19 @@ void TSortedList::Sort() {
     const size_t per = (n + threads - 1) / std::max(threads, 1u);
     const size_t parts = per ? (n + per - 1) / per : 0;
     const QLocale locale;
+    // Each item is sorted as its key's address and its row side by side, so a comparison reaches
+    // the key in one step and a tie needs no further look-up.
+    struct TKeyed {
+      const QCollatorSortKey* Key;
+      int32_t Row;
+      int32_t Index;
+    };
     std::vector<std::vector<QCollatorSortKey>> partKeys(parts);
-    std::vector<const QCollatorSortKey*> keys(n);
-    std::vector<int> order(n), merged(parts > 1 ? n : 0);
-    auto less = [&](int a, int b) {
-      const int c = keys[size_t(a)]->compare(*keys[size_t(b)]);
+    std::vector<TKeyed> order(n), merged(parts > 1 ? n : 0);
+    auto less = [sign](const TKeyed& a, const TKeyed& b) {
+      const int c = a.Key->compare(*b.Key);
       if (c != 0) return sign * c < 0;
-      return FTexts[size_t(a)].Row < FTexts[size_t(b)].Row;
+      return a.Row < b.Row;
     };
     RunParts(parts, parts > 1, [&](size_t p) {
       QCollator collator{locale};
@@ -61,11 +88,12 @@ void TSortedList::Sort() {
       const size_t from = p * per, to = std::min(n, from + per);
       std::vector<QCollatorSortKey>& own = partKeys[p];
       own.reserve(to - from);
-      for (size_t i = from; i < to; ++i) own.push_back(collator.sortKey(FTexts[i].Key.toCaseFolded()));
+      QString folded;
       for (size_t i = from; i < to; ++i) {
-        keys[i] = &own[i - from];
-        order[i] = static_cast<int>(i);
+        FoldInto(FTexts[i].Key, folded);
+        own.push_back(collator.sortKey(folded));
       }
+      for (size_t i = from; i < to; ++i) order[i] = TKeyed{&own[i - from], FTexts[i].Row, static_cast<int32_t>(i)};
       std::sort(order.begin() + ptrdiff_t(from), order.begin() + ptrdiff_t(to), less);
     });
     // Neighbouring sorted runs merged in pairs until one run is left; each merge is cut into
@@ -73,8 +101,8 @@ void TSortedList::Sort() {
     for (size_t run = per; run < n; run *= 2) {
       for (size_t first = 0; first < n; first += 2 * run) {
         const size_t middle = std::min(n, first + run), last = std::min(n, first + 2 * run);
-        const int* const a = order.data() + first;
-        const int* const b = order.data() + middle;
+        const TKeyed* const a = order.data() + first;
+        const TKeyed* const b = order.data() + middle;
         const size_t na = middle - first, nb = last - middle;
         // How many of the first D items of the merge come from the first run.
         auto fromFirst = [&](size_t D) {
@@ -97,9 +125,13 @@ void TSortedList::Sort() {
       }
       order.swap(merged);
     }
-    std::vector<TStrItem> sorted;
-    sorted.reserve(n);
-    for (int i : order) sorted.push_back(std::move(FTexts[size_t(i)]));
+    // The items taken in order, and the keys freed, in the same parts on threads.
+    std::vector<TStrItem> sorted(n);
+    RunParts(parts, parts > 1, [&](size_t p) {
+      const size_t from = p * per, to = std::min(n, from + per);
+      for (size_t i = from; i < to; ++i) sorted[i] = std::move(FTexts[size_t(order[i].Index)]);
+      std::vector<QCollatorSortKey>().swap(partKeys[p]);
+    });
     FTexts.swap(sorted);
   } else if (KeyKind == skNumber || KeyKind == skDateTime) {
     std::sort(FNumbers.begin(), FNumbers.end(), [sign](const TNumItem& a, const TNumItem& b) {

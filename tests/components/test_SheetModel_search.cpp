@@ -154,6 +154,43 @@ TEST(SortedList, ManyNamesInPartsSortAsOnOneThread) {
   }
 }
 
+// Letter case beyond ASCII ties as plain letter case does, whatever the collation: accented
+// capitals, the Greek final sigma, the Kelvin sign, letters outside the BMP (a surrogate pair) and
+// a lone surrogate at a text's end. Each group's rows keep their order in both directions, on one
+// thread and in parts.
+TEST(SortedList, CaseVariantsBeyondAsciiTie) {
+  const std::vector<QString> keys{
+      QString::fromUtf8("béta"),                 // 1
+      QString::fromUtf8("d\u212A"),              // 2 Kelvin sign
+      QString::fromUtf8("aΣ"),                   // 3
+      QString::fromUtf8("C\U00010428"),          // 4 Deseret small long i
+      QString::fromUtf8("BÉTA"),                 // 5
+      QString::fromUtf8("aς"),                   // 6
+      QString::fromUtf8("c\U00010400"),          // 7 Deseret capital long i
+      QStringLiteral("DK"),                      // 8
+      QString::fromUtf8("Aσ"),                   // 9
+      QString::fromUtf8("Béta"),                 // 10
+      QStringLiteral("e") + QChar(0xD801),       // 11
+      QStringLiteral("E") + QChar(0xD801),       // 12
+  };
+  const std::vector<int> up{3, 6, 9, 1, 5, 10, 4, 7, 2, 8, 11, 12};
+  const std::vector<int> down{11, 12, 2, 8, 4, 7, 1, 5, 10, 3, 6, 9};
+  const TSheetSplit usual = SheetSplit();
+  for (const qint64 split : {usual.Cells, qint64(1)}) {
+    SheetSplit().Cells = split;
+    for (const TSortDirection dir : {sdAscending, sdDescending}) {
+      TSortedList l;
+      l.SetDirection(dir);
+      for (size_t i = 0; i < keys.size(); ++i) l.AddText(keys[i], int(i) + 1);
+      l.Sort();
+      std::vector<int> got;
+      for (int i = 0; i < l.Count(); ++i) got.push_back(l.GetRow(i));
+      EXPECT_EQ(got, dir == sdAscending ? up : down) << (split == 1 ? "in parts " : "") << int(dir);
+    }
+  }
+  SheetSplit() = usual;
+}
+
 // ---- sheet fixture ----
 
 class SheetSearch : public ::testing::Test {
