@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "platform/MemoryInfo.h"
 
@@ -65,6 +66,18 @@ bool LimitAddressSpace(qint64 RoomBytes);
 constexpr bool AllocationsMeetLimits = !UnderAddressSanitizer;
 // A child process's end for a death test: exit code 0 when Ok, else Why on stderr and code 1.
 [[noreturn]] void EndChild(bool Ok, const QString& Why);
+// A child that ran short of memory and left everything as it was ends with this code.
+constexpr int kToldUnchanged = 2;
+// A death test's judge of a child under a memory cap: done (0) or told with nothing changed
+// (kToldUnchanged), the second kind counted in Told.
+struct TDoneOrTold {
+  int* Told;
+  bool operator()(int Status) const {
+    if (!WIFEXITED(Status)) return false;
+    *Told += WEXITSTATUS(Status) == kToldUnchanged;
+    return WEXITSTATUS(Status) == 0 || WEXITSTATUS(Status) == kToldUnchanged;
+  }
+};
 // Types Name into a file dialog's name field and accepts, as a user does. (QFileDialog::selectFile
 // leaves the field as it is once the field has the focus, and the dialog would take the old name.)
 void TypeFileNameAndAccept(QFileDialog* Dialog, const QString& Name);

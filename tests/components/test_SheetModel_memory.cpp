@@ -61,13 +61,8 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
     std::function<bool()> done;
   };
   // A child ends with 0 for an edit done, kToldUnchanged for one that ran short and changed nothing.
-  constexpr int kToldUnchanged = 2;
   int told = 0;
-  const auto doneOrTold = [&told](int Status) {
-    if (!WIFEXITED(Status)) return false;
-    told += WEXITSTATUS(Status) == kToldUnchanged;
-    return WEXITSTATUS(Status) == 0 || WEXITSTATUS(Status) == kToldUnchanged;
-  };
+  const testenv::TDoneOrTold doneOrTold{&told};
   const C cases[] =
       {
           {"delete columns", [] {}, [&] { s.DeleteCols(1, 5); },
@@ -123,7 +118,7 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
             LiftAddressSpaceLimit();
             if (!thrown) EndChild(c.done(), "done, but not as it should be");
             if (Sample(s) != before) EndChild(false, "short of memory, but changed");
-            std::_Exit(kToldUnchanged);
+            std::_Exit(testenv::kToldUnchanged);
           },
           doneOrTold, "")
           << c.name << " with " << margin / kMB << " MB";

@@ -214,13 +214,8 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
       };
   // A child ends with 0 for a command done (or told part way, where that may be), kToldUnchanged
   // for one said not completed that left the sheet as it was.
-  constexpr int kToldUnchanged = 2;
   int told = 0;
-  const auto doneOrTold = [&told](int Status) {
-    if (!WIFEXITED(Status)) return false;
-    told += WEXITSTATUS(Status) == kToldUnchanged;
-    return WEXITSTATUS(Status) == 0 || WEXITSTATUS(Status) == kToldUnchanged;
-  };
+  const testenv::TDoneOrTold doneOrTold{&told};
   for (const C& c : cases)
     for (const qint64 margin : kMargins) {
       EXPECT_EXIT(
@@ -244,7 +239,7 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
                     .arg(QLatin1String(c.name), name);
             const bool unchanged = Sample() == before;
             if (said == notDone && !unchanged) EndChild(false, "said not completed, but the sheet changed");
-            if (said == notDone) std::_Exit(kToldUnchanged);
+            if (said == notDone) std::_Exit(testenv::kToldUnchanged);
             const bool toldByName =
                 said.startsWith(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".")
                                     .arg(QLatin1String(c.name), name)) ||
