@@ -33,6 +33,12 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir work;
   work.setAutoRemove(true);
+  // What tests put in the temporary folder goes into this one, and so does the whole folder of a
+  // child that runs a test again from its start: such a child ends with _Exit or is killed, which
+  // removes nothing, and its leftovers go with this folder when the first process ends.
+  const QString temp = work.filePath(QStringLiteral("tmp"));
+  QDir().mkpath(temp);
+  qputenv("TMPDIR", temp.toLocal8Bit());
   qputenv("HOME", work.path().toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (work.path() + "/.config").toLocal8Bit());
   qputenv("XDG_RUNTIME_DIR", work.path().toLocal8Bit());
