@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "components/SheetCore.h"
+#include "platform/MemoryInfo.h"
 #include "platform/SideBySide.h"
 
 namespace {
@@ -43,25 +45,29 @@ void FoldInto(const QString& Text, QString& Out) {
 
 // Items sorted in parts, each part's made (Make(Part, From, To, Out) fills Out[From, To)) and
 // sorted on a thread of its own, and the sorted parts merged: Less orders the items totally, so
-// the outcome is the one-thread sort's.
-template <class TItem, class FMake, class FLess>
-std::vector<TItem> SortInParts(size_t N, FMake&& Make, FLess&& Less) {
+// the outcome is the one-thread sort's. Take(Sorted) is given the N items in order. The items
+// lie in scratch rooms: fresh pages of the heap cost more to touch than the sort itself.
+template <class TItem, class FMake, class FLess, class FTake>
+void SortInParts(size_t N, FMake&& Make, FLess&& Less, FTake&& Take) {
+  static_assert(std::is_trivially_copyable_v<TItem> && std::is_trivially_destructible_v<TItem>);
   const unsigned threads = SheetThreadCount(qint64(N));
   const size_t per = (N + threads - 1) / std::max(threads, 1u);
   const size_t parts = per ? (N + per - 1) / per : 0;
-  std::vector<TItem> order(N), merged(parts > 1 ? N : 0);
+  TScratchRoom<TItem> orderRoom(N), mergedRoom(parts > 1 ? N : 0);
+  TItem* order = orderRoom.data();
+  TItem* merged = mergedRoom.data();
   RunParts(parts, parts > 1, [&](size_t p) {
     const size_t from = p * per, to = std::min(N, from + per);
-    Make(p, from, to, order.data());
-    std::sort(order.begin() + ptrdiff_t(from), order.begin() + ptrdiff_t(to), Less);
+    Make(p, from, to, order);
+    std::sort(order + from, order + to, Less);
   });
   // Neighbouring sorted runs merged in pairs until one run is left; each merge is cut into
   // slices of the output, one per thread, each slice merging its own share of both runs.
   for (size_t run = per; run < N; run *= 2) {
     for (size_t first = 0; first < N; first += 2 * run) {
       const size_t middle = std::min(N, first + run), last = std::min(N, first + 2 * run);
-      const TItem* const a = order.data() + first;
-      const TItem* const b = order.data() + middle;
+      const TItem* const a = order + first;
+      const TItem* const b = order + middle;
       const size_t na = middle - first, nb = last - middle;
       // How many of the first D items of the merge come from the first run.
       auto fromFirst = [&](size_t D) {
@@ -79,12 +85,12 @@ std::vector<TItem> SortInParts(size_t N, FMake&& Make, FLess&& Less) {
       RunParts(slices, slices > 1, [&](size_t t) {
         const size_t d0 = (na + nb) * t / slices, d1 = (na + nb) * (t + 1) / slices;
         const size_t i0 = fromFirst(d0), i1 = fromFirst(d1);
-        std::merge(a + i0, a + i1, b + (d0 - i0), b + (d1 - i1), merged.begin() + ptrdiff_t(first + d0), Less);
+        std::merge(a + i0, a + i1, b + (d0 - i0), b + (d1 - i1), merged + first + d0, Less);
       });
     }
-    order.swap(merged);
+    std::swap(order, merged);
   }
-  return order;
+  Take(static_cast<const TItem*>(order));
 }
 
 // In the C locale the collator's key of a text is its UTF-8 bytes, and keys compare as C strings:
@@ -203,7 +209,7 @@ void TSortedList::Sort() {
         if (c != 0) return sign * c < 0;
         return a.Row < b.Row;
       };
-      const std::vector<TByteKey> order = SortInParts<TByteKey>(
+      SortInParts<TByteKey>(
           n,
           [&](size_t p, size_t from, size_t to, TByteKey* out) {
             std::vector<char>& block = blocks[p];
@@ -221,8 +227,9 @@ void TSortedList::Sort() {
             const auto base = reinterpret_cast<uintptr_t>(block.data());
             for (size_t i = from; i < to; ++i) out[i].Tail += base;
           },
-          less);
-      for (size_t i = 0; i < n; ++i) rows[i] = order[i].Row;
+          less, [&](const TByteKey* sorted) {
+            for (size_t i = 0; i < n; ++i) rows[i] = sorted[i].Row;
+          });
     } else {
       // Each item is sorted as its key's address and its row side by side, so a comparison
       // reaches the key in one step and a tie needs no further look-up.
@@ -236,7 +243,7 @@ void TSortedList::Sort() {
         if (c != 0) return sign * c < 0;
         return a.Row < b.Row;
       };
-      const std::vector<TKeyed> order = SortInParts<TKeyed>(
+      SortInParts<TKeyed>(
           n,
           [&](size_t p, size_t from, size_t to, TKeyed* out) {
             QCollator collator{locale};
@@ -250,8 +257,9 @@ void TSortedList::Sort() {
             }
             for (size_t i = from; i < to; ++i) out[i] = TKeyed{&own[i - from], TextRow(i)};
           },
-          less);
-      for (size_t i = 0; i < n; ++i) rows[i] = order[i].Row;
+          less, [&](const TKeyed* sorted) {
+            for (size_t i = 0; i < n; ++i) rows[i] = sorted[i].Row;
+          });
       // The keys freed in the parts they were made in, on threads.
       RunParts(partKeys.size(), partKeys.size() > 1, [&](size_t p) { std::vector<QCollatorSortKey>().swap(partKeys[p]); });
     }
