@@ -1508,7 +1508,8 @@ void TSheetModel::SortRows(int ACol, int FromRow, int ToRow) {
     TSortedList list;
     list.KeyKind = skText;
     list.SetDirection(FSortDirection);
-    for (int r = FromRow; r <= ToRow; ++r) list.AddText(FCells.Text(ACol, r), r);
+    // The texts are read where they are keyed, in parts on threads (const reads of the cells).
+    list.AddTextRows(FromRow, ToRow, [this, ACol](int r) { return FCells.Text(ACol, r); });
     list.Sort();
     for (int k = 0; k < n; ++k) order[k] = list.GetRow(k);
   }

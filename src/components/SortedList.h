@@ -3,6 +3,7 @@
 // rows, in both directions, so the outcome does not depend on the sorting method.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 enum TSortKeyKind : uint8_t { skText, skNumber, skDateTime };
@@ -29,6 +30,9 @@ class TSortedList {
   void SetDirection(TSortDirection Value) { FDirection = Value; }
 
   void AddText(const QString& Key, int Row);
+  // The texts of rows FirstRow..LastRow, after those added so far, read through TextOf only when
+  // sorted. Many are read in parts on threads: TextOf must allow calls from several at once.
+  void AddTextRows(int FirstRow, int LastRow, std::function<QString(int)> TextOf);
   void AddNumber(int Row, double Key);
   void AddDateTime(int Row, double Key);
 
@@ -40,7 +44,20 @@ class TSortedList {
   int GetRow(int Index) const;
 
  private:
+  struct TTextRows {
+    int First = 0, Last = -1;
+    std::function<QString(int)> TextOf;
+  };
+  size_t TextCount() const;
+  // The index-th text item (those added one by one first) and its row.
+  int TextRow(size_t Index) const;
+  QString TextAt(size_t Index) const;
+
   TSortDirection FDirection = sdAscending;
   std::vector<TStrItem> FTexts;
+  std::vector<TTextRows> FTextRows;
+  // The text items' rows in sorted order, once sorted.
+  std::vector<int32_t> FSortedRows;
+  bool FTextsSorted = false;
   std::vector<TNumItem> FNumbers;
 };

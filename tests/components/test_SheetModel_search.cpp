@@ -397,6 +397,65 @@ TEST_F(SheetSearch, LongColumnsAreReadWholeInParts) {
   EXPECT_EQ(s.Cells(1, 1) + s.Cells(1, 2) + s.Cells(1, 3), QStringLiteral("10.000100.0009.000"));
 }
 
+// A text column read and keyed in parts on threads by the sheet: names in mixed case, some
+// repeated, empty cells and numbers (their display texts are the keys) sorted over a range that
+// leaves rows out at both ends. Whole rows move, in the collator's order of the shown texts with
+// ties by row, as on one thread; the undo puts every row back.
+TEST_F(SheetSearch, TextColumnsSortInPartsAsOnOneThread) {
+  constexpr int n = 3001, from = 3, to = n - 2;
+  std::mt19937 rng(43);
+  const TSheetSplit usual = SheetSplit();
+  for (const TSortDirection dir : {sdAscending, sdDescending}) {
+    std::vector<int> orders[2];
+    for (int lowered = 0; lowered < 2; ++lowered) {
+      rng.seed(43);
+      s.NewSheet(2, n);
+      for (int r = 1; r <= n; ++r) {
+        const unsigned kind = rng() % 10;
+        if (kind == 0) {
+          s.StoreNumber(1, r, double(rng() % 2000) / 8);
+        } else if (kind == 1) {
+          s.SetCell(1, r, QString());
+        } else if (kind == 2 && r > 1) {
+          s.SetCell(1, r, s.Cells(1, int(rng() % unsigned(r - 1)) + 1).toUpper());
+        } else {
+          QString t;
+          for (int k = 0; k < 8; ++k) t += QChar(char16_t((rng() % 3 == 0 ? 'A' : 'a') + rng() % 26));
+          s.SetCell(1, r, t + QStringLiteral(" site ") + QString::number(rng() % 40));
+        }
+        s.StoreNumber(2, r, r);
+      }
+      std::vector<QString> shown(n + 1);
+      for (int r = 1; r <= n; ++r) shown[size_t(r)] = s.Cells(1, r);
+      SheetSplit().Cells = lowered ? 1 : usual.Cells;
+      s.SetSortDirection(dir);
+      s.SortRows(1, from, to);
+      SheetSplit() = usual;
+      for (int r = 1; r <= n; ++r) {
+        double v = 0;
+        ASSERT_TRUE(s.GetNumber(2, r, v));
+        orders[lowered].push_back(int(v));
+        EXPECT_EQ(s.Cells(1, r), shown[size_t(v)]) << r;  // the row moved whole
+      }
+      QCollator collator{QLocale()};
+      collator.setCaseSensitivity(Qt::CaseInsensitive);
+      int misplaced = 0, ties = 0;
+      for (int r = from + 1; r <= to; ++r) {
+        const int a = orders[lowered][size_t(r - 2)], b = orders[lowered][size_t(r - 1)];
+        const int c = collator.compare(shown[size_t(a)], shown[size_t(b)]);
+        ties += c == 0;
+        misplaced += (dir == sdAscending ? c > 0 : c < 0) || (c == 0 && a > b);
+      }
+      EXPECT_EQ(misplaced, 0);
+      EXPECT_GT(ties, 200);  // empty cells and repeated names
+      EXPECT_EQ(orders[lowered][0] + orders[lowered][1] + orders[lowered][n - 1] + orders[lowered][n - 2], 1 + 2 + n + n - 1);
+      s.Undo();
+      for (int r = 1; r <= n; ++r) ASSERT_EQ(s.Cells(1, r), shown[size_t(r)]) << "undone " << r;
+    }
+    EXPECT_TRUE(orders[0] == orders[1]) << (dir == sdAscending ? "up" : "down");
+  }
+}
+
 TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
   Keys({"3", "1", "2", "5", "4", "0"});
   s.TagRow(1);

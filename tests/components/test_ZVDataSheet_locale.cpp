@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCollator>
 #include <QGuiApplication>
 #include <QLocale>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
 
 #include "components/PlainSheet.h"
 #include "components/SortedList.h"
@@ -172,6 +177,94 @@ TEST(SortUnderLocales, TextKeysFollowTheCollation) {
     QString order;
     for (int i = 0; i < 6; ++i) order += QString::number(list.GetRow(i));
     EXPECT_EQ(order, QString::fromLatin1(c.order)) << c.locale.name().toStdString();
+  }
+}
+
+// Texts sorted in each locale, on one thread and in parts on threads, both directions, in the
+// order QCollator itself gives: its key of each case-folded text, ties by row. A table of hard
+// cases and random texts of mixed scripts, case, accents, digits, punctuation, NULs and surrogate
+// pairs (lone surrogates, which QString::toCaseFolded treats by their surroundings, have a test of
+// their own). Where the collator's direct comparison is defined alike (no NUL, no
+// surrogate), neighbours in the result are also in its order.
+TEST(SortUnderLocales, TextOrderIsTheCollatorsOwn) {
+  const QString x40(40, QChar('x'));
+  std::vector<QString> texts{
+      QString(), QString(), QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("Abc"),
+      QStringLiteral("abcdefgh"), QStringLiteral("ABCDEFGH"), QStringLiteral("abcdefghi"), QStringLiteral("abcdefgg"),
+      QString::fromUtf8("abcdefgh\u00e9"), QString::fromUtf8("abcdefg\u00e9"), QStringLiteral("abcdefgh site 1"),
+      QStringLiteral("ABCDEFGH site 10"), QStringLiteral("abcdefgh site 2"), x40 + QChar('a'), x40 + QChar('B'),
+      x40.left(39), x40, QString::fromUtf8("\u00e9"), QString::fromUtf8("\u00c9"), QStringLiteral("e"),
+      QStringLiteral("f"), QString::fromUtf8("\u00df"), QStringLiteral("ss"), QString::fromUtf8("\u03a3"),
+      QString::fromUtf8("\u03c3"), QString::fromUtf8("\u03c2"), QString::fromUtf8("\u65e5\u672c"),
+      QString::fromUtf8("\u4e2d\u6587"), QString::fromUtf8("\U0001F600"), QString::fromUtf8("\U00010400"),
+      QString::fromUtf8("\U00010428"), QString::fromUtf8("\ue000"), QString::fromUtf8("\ufffd"),
+      QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("A") + QChar(0) + QStringLiteral("c"),
+      QStringLiteral("a"), QString(QChar(0)),
+      QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("-1"), QStringLiteral("a-b"), QStringLiteral("a b"),
+      QStringLiteral("a_b"), QStringLiteral("a.b"), QStringLiteral("12345678"), QStringLiteral("12345679"),
+      QString::fromUtf8("\u0130"), QStringLiteral("i"), QString::fromUtf8("\u212a"), QStringLiteral("K"),
+      QString::fromUtf8("\u00e5"), QStringLiteral("z"), QString::fromUtf8("\u00e4"), QString::fromUtf8("\u0153"),
+  };
+  std::mt19937 rng(4711);
+  const std::vector<char32_t> pool{'a', 'A', 'b', 'B', 'e', 'E', 'o', 'z', 'Z', ' ', '-', '.', '0', '1', '9', 0,
+                                   0xE9, 0xC9, 0xE4, 0xC4, 0xF6, 0xE5, 0xDF, 0x153, 0x3A3, 0x3C3, 0x3C2, 0x416,
+                                   0x436, 0x65E5, 0xE000, 0xFF21, 0xFF41, 0x10400, 0x10428, 0x1F600, 0x212A};
+  for (int i = 0; i < 3000; ++i) {
+    QString t = rng() % 3 == 0 ? QStringLiteral("Abcdefgh") : QString();
+    for (int k = int(rng() % 10); k > 0; --k) {
+      const char32_t u = pool[rng() % pool.size()];
+      t += QString::fromUcs4(&u, 1);
+    }
+    texts.push_back(t);
+  }
+  const int n = int(texts.size());
+  auto plain = [](const QString& t) {
+    return std::none_of(t.begin(), t.end(), [](QChar c) { return c.unicode() == 0 || c.isSurrogate(); });
+  };
+  const TSheetSplit usual = SheetSplit();
+  for (const QLocale& locale : {QLocale::c(), kGerman, QLocale(QLocale::Swedish, QLocale::Sweden),
+                                QLocale(QLocale::French, QLocale::France)}) {
+    TScopedDefaultLocale loc(locale);
+    QCollator collator{locale};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    for (const QString& t : texts) keys.push_back(collator.sortKey(t.toCaseFolded()));
+    for (const TSortDirection dir : {sdAscending, sdDescending}) {
+      const int sign = dir == sdAscending ? 1 : -1;
+      std::vector<int> expected(size_t(n), 0);
+      std::iota(expected.begin(), expected.end(), 1);
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return sign * keys[size_t(a - 1)].compare(keys[size_t(b - 1)]) < 0;
+      });
+      for (const qint64 split : {usual.Cells, qint64(1)}) {
+        SheetSplit().Cells = split;
+        TSortedList l;
+        l.SetDirection(dir);
+        // Half added one by one, half read through the rows' texts.
+        for (int i = 0; i < n / 2; ++i) l.AddText(texts[size_t(i)], i + 1);
+        l.AddTextRows(n / 2 + 1, n, [&](int r) { return texts[size_t(r - 1)]; });
+        l.Sort();
+        SheetSplit() = usual;
+        std::vector<int> got;
+        for (int i = 0; i < l.Count(); ++i) got.push_back(l.GetRow(i));
+        const std::string what = locale.name().toStdString() + (dir == sdAscending ? " up" : " down") +
+                                 (split == 1 ? " in parts" : "");
+        EXPECT_TRUE(got == expected) << what;
+        int direct = 0, misplaced = 0, prev = 0;
+        for (const int row : got) {
+          const QString& t = texts[size_t(row - 1)];
+          if (!plain(t)) continue;
+          if (prev != 0) {
+            const int c = sign * collator.compare(texts[size_t(prev - 1)], t);
+            misplaced += c > 0 || (c == 0 && prev > row);
+            ++direct;
+          }
+          prev = row;
+        }
+        EXPECT_EQ(misplaced, 0) << what;
+        EXPECT_GT(direct, n / 2) << what;
+      }
+    }
   }
 }
 
