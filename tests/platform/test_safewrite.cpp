@@ -834,7 +834,7 @@ TEST(SafeWrite, ALiveSaveKeepsWhatItMade) {
 // be written over was said not to be created. Each box names the file, the system's reason and
 // the right verb.
 TEST(SafeWrite, WhatCannotBeWrittenIsSaidForWhatItIs) {
-  QTemporaryDir dir;
+  QTemporaryDir dir(QStringLiteral("/tmp/dezavu-wr-XXXXXX"));  // a folder another user can reach
   TScopedUiServices scoped;
   ASSERT_EQ(mkfifo(Enc(dir.filePath("pipe.vxp")).constData(), 0644), 0);
   QDir(dir.path()).mkdir("folder.vxp");
