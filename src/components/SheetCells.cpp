@@ -343,13 +343,14 @@ QString TSheetCells::Text(int ACol, int ARow) const {
 }
 
 void TSheetCells::SetText(int ACol, int ARow, const QString& Value) {
-  ++m_changes;
+  // Counted once stored: a text short of memory changes nothing.
   if (ACol == 0)
     m_texts.Put(m_rows[ARow].HeaderSlot, Value);
   else if (ARow == 0)
     m_names[ACol] = Value;
   else
     StoreText(ACol, ARow, Value);
+  ++m_changes;
 }
 
 TPersistent* TSheetCells::Object(int ACol, int ARow) const {
@@ -494,10 +495,10 @@ bool TSheetCells::PutFreshNumber(int ACol, int ARow, double AValue) {
 void TSheetCells::StoreText(int ACol, int ARow, const QString& AText) {
   if (!IsDataCell(ACol, ARow)) return;
   TSheetCell& cell = CellAt(ACol, ARow);
-  ++m_changes;
   m_texts.Put(cell.TextSlot, AText);  // first: a text short of memory leaves the cell as it was
   cell.Kind = ckText;
   cell.Value = 0;
+  ++m_changes;
 }
 
 void TSheetCells::ClearCell(int ACol, int ARow) { StoreText(ACol, ARow, QString()); }
