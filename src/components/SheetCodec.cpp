@@ -740,10 +740,11 @@ TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 Line
 
 // What the cells' texts of a file take in memory, judged from lines spread over it: the share of
 // the fields that stay texts and the characters they hold, put to the whole file. Each text is a
-// pool entry and a block of its own besides its characters.
+// pool entry and the few bytes it waits in, and its characters are counted twice: as they wait
+// and in the pool.
 qint64 SampledTextBytes(const TSheetBytes& Text, qint64 Cells, bool Comma) {
   constexpr qint64 kSampleBytes = 16 * 1024;
-  constexpr qint64 kTextBytes = 64;  // a pool entry, the text's header and the allocator's share
+  constexpr qint64 kTextBytes = 16;  // a pool entry, and the field's row, column and length as it waits
   const TByteSource& source = Text.Source();
   const qint64 size = source.Size();
   if (size <= 0 || Cells <= 0) return 0;
