@@ -476,7 +476,7 @@ class TWaitingFields {
   }
 
  private:
-  static constexpr size_t kBlock = size_t(4) << 20;
+  static constexpr size_t kBlock = size_t(4) << 20, kFirstBlock = size_t(64) << 10;
   struct TBlock {
     std::unique_ptr<TScratchRoom<char>> Room;
     size_t Size = 0, Used = 0;
@@ -498,7 +498,8 @@ class TWaitingFields {
   // Where Bytes more can be written, in the last block or a new one.
   char* Room(size_t Bytes) {
     if (m_blocks.empty() || m_blocks.back().Size - m_blocks.back().Used < Bytes) {
-      const size_t size = std::max(kBlock, Bytes);
+      // Small loads take small blocks from the heap; large ones blocks of their own from the system.
+      const size_t size = std::max(std::min(kBlock, kFirstBlock << std::min<size_t>(m_blocks.size(), 6)), Bytes);
       m_blocks.reserve(m_blocks.size() + 1);
       m_blocks.push_back(TBlock{std::make_unique<TScratchRoom<char>>(size), size, 0});
     }
