@@ -498,8 +498,9 @@ class TWaitingFields {
   // Where Bytes more can be written, in the last block or a new one.
   char* Room(size_t Bytes) {
     if (m_blocks.empty() || m_blocks.back().Size - m_blocks.back().Used < Bytes) {
-      // Small loads take small blocks from the heap; large ones blocks of their own from the system.
-      const size_t size = std::max(std::min(kBlock, kFirstBlock << std::min<size_t>(m_blocks.size(), 6)), Bytes);
+      // A small load takes one small block from the heap; the next ones come from the system, and
+      // go back to it whole (freed heap blocks would stay resident beside the pool).
+      const size_t size = std::max(m_blocks.empty() ? kFirstBlock : kBlock, Bytes);
       m_blocks.reserve(m_blocks.size() + 1);
       m_blocks.push_back(TBlock{std::make_unique<TScratchRoom<char>>(size), size, 0});
     }
