@@ -114,9 +114,12 @@ void TTextPool::AppendText(QString& Out, uint32_t Slot) const {
   if (p.Wide) {
     Out.append(reinterpret_cast<const QChar*>(chars), qsizetype(p.Length));
   } else {
+    // Latin-1 but for the bytes 0x80 to 0x9F, which are few: the bulk goes by Qt's own conversion.
     const qsizetype at = Out.size();
-    Out.resize(at + qsizetype(p.Length));
-    DecodeWin1252To(chars, qsizetype(p.Length), Out.data() + at);
+    Out.append(QLatin1StringView(chars, qsizetype(p.Length)));
+    const auto* b = reinterpret_cast<const unsigned char*>(chars);
+    for (size_t i = 0; i < p.Length; ++i)
+      if ((b[i] & 0xE0) == 0x80) DecodeWin1252To(chars + i, 1, Out.data() + at + qsizetype(i));
   }
 }
 
