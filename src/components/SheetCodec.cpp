@@ -741,12 +741,12 @@ TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 Line
 }
 
 // What the cells' texts of a file take in memory, judged from lines spread over it: the share of
-// the fields that stay texts and the characters they hold, put to the whole file. Each text is a
-// pool entry and the few bytes it waits in, and its characters are counted twice: as they wait
-// and in the pool.
+// the fields that stay texts and the characters they hold, put to the whole file. A text counts
+// 64 bytes and its characters twice: more than its pool entry and its bytes, as they wait and in
+// the pool, take, so that a file refused before is refused still.
 qint64 SampledTextBytes(const TSheetBytes& Text, qint64 Cells, bool Comma) {
   constexpr qint64 kSampleBytes = 16 * 1024;
-  constexpr qint64 kTextBytes = 16;  // a pool entry, and the field's row, column and length as it waits
+  constexpr qint64 kTextBytes = 64;
   const TByteSource& source = Text.Source();
   const qint64 size = source.Size();
   if (size <= 0 || Cells <= 0) return 0;
