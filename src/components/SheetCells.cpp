@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <span>
@@ -10,6 +11,7 @@
 #include "platform/DateTimeUtil.h"
 #include "platform/MemoryInfo.h"
 #include "platform/SideBySide.h"
+#include "platform/TextCodec.h"
 
 static_assert(sizeof(TSheetCell) <= 16, "a data cell takes at most 16 bytes");
 // The block's zero bytes are empty cells, and cells are moved by copying their bytes.
@@ -60,48 +62,183 @@ void TSheetCells::SetDefaultFormats(const QString& ADateTimeFormat, const TNumFo
 
 // ---- text pool ----
 
-const QString& TSheetCells::PoolText(uint32_t Slot) const {
-  static const QString empty;
-  return Slot ? m_texts[Slot - 1] : empty;
+namespace {
+// The byte a character takes in the pool, -1 when the code page lacks it.
+inline int PoolByte(char16_t C) { return C < 0x80 || (C >= 0xA0 && C <= 0xFF) ? int(C) : Win1252Byte(QChar(C)); }
+
+bool FitsCodePage(QStringView Text) {
+  for (const QChar c : Text)
+    if (PoolByte(c.unicode()) < 0) return false;
+  return true;
+}
+}  // namespace
+
+TTextPool::~TTextPool() { std::free(m_block); }
+
+void TTextPool::swap(TTextPool& Other) noexcept {
+  m_entries.swap(Other.m_entries);
+  m_free.swap(Other.m_free);
+  std::swap(m_block, Other.m_block);
+  std::swap(m_size, Other.m_size);
+  std::swap(m_capacity, Other.m_capacity);
+  std::swap(m_unused, Other.m_unused);
 }
 
-void TSheetCells::PutPoolText(uint32_t& Slot, const QString& AText) {
+TTextPool::TPlace TTextPool::PlaceOf(uint64_t Entry) const {
+  TPlace p{size_t(Entry >> kOffsetShift), size_t((Entry >> 1) & kLongText), (Entry & 1) != 0};
+  if (p.Length == kLongText) {
+    uint64_t n = 0;
+    std::memcpy(&n, m_block + p.At - 8, 8);
+    p.Length = size_t(n);
+  }
+  return p;
+}
+
+size_t TTextPool::FootprintOf(uint64_t Entry) const {
+  const TPlace p = PlaceOf(Entry);
+  return Footprint(p.Length, p.Wide);
+}
+
+QString TTextPool::Text(uint32_t Slot) const {
+  if (!Slot || !m_entries[Slot - 1]) return QString();
+  const TPlace p = PlaceOf(m_entries[Slot - 1]);
+  const char* chars = m_block + p.At;
+  if (p.Wide) return QString(reinterpret_cast<const QChar*>(chars), qsizetype(p.Length));
+  return DecodeWin1252(chars, qsizetype(p.Length));
+}
+
+void TTextPool::AppendText(QString& Out, uint32_t Slot) const {
+  if (!Slot || !m_entries[Slot - 1]) return;
+  const TPlace p = PlaceOf(m_entries[Slot - 1]);
+  const char* chars = m_block + p.At;
+  if (p.Wide) {
+    Out.append(reinterpret_cast<const QChar*>(chars), qsizetype(p.Length));
+  } else {
+    // Latin-1 but for the bytes 0x80 to 0x9F, which are few: the bulk goes by Qt's own conversion.
+    const qsizetype at = Out.size();
+    Out.append(QLatin1StringView(chars, qsizetype(p.Length)));
+    const auto* b = reinterpret_cast<const unsigned char*>(chars);
+    for (size_t i = 0; i < p.Length; ++i)
+      if ((b[i] & 0xE0) == 0x80) DecodeWin1252To(chars + i, 1, Out.data() + at + qsizetype(i));
+  }
+}
+
+void TTextPool::Put(uint32_t& Slot, QStringView AText) {
   if (AText.isEmpty()) {
-    DropPoolText(Slot);
+    Drop(Slot);
     return;
   }
-  if (!Slot) {
-    if (!m_freeSlots.empty()) {
-      Slot = m_freeSlots.back();
-      m_freeSlots.pop_back();
-    } else {
-      m_texts.emplace_back();
-      Slot = static_cast<uint32_t>(m_texts.size());
-    }
+  const bool wide = !FitsCodePage(AText);
+  const size_t length = size_t(AText.size());
+  // A wide text starts at an even byte, as its characters must.
+  const size_t bytes = Footprint(length, wide) + (wide ? 1 : 0);
+  if (!Slot && m_free.empty() && m_entries.size() >= UINT32_MAX) throw std::bad_alloc();
+  if (!Slot && m_free.empty() && m_entries.size() == m_entries.capacity())
+    m_entries.reserve(std::max<size_t>(16, m_entries.size() + m_entries.size() / 2));
+  MakeRoom(bytes);
+  // Nothing below can fail.
+  size_t at = m_size;
+  if (wide) at += at & 1;
+  if (length >= kLongText) {
+    const uint64_t n = length;
+    std::memcpy(m_block + at, &n, 8);
+    at += 8;
   }
-  m_texts[Slot - 1] = AText;
+  if (wide) {
+    std::memcpy(m_block + at, AText.data(), length * 2);
+  } else {
+    char* out = m_block + at;
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(PoolByte(AText[qsizetype(i)].unicode()));
+  }
+  m_size = at + length * (wide ? 2 : 1);
+  const uint64_t entry = uint64_t(at) << kOffsetShift | std::min<uint64_t>(length, kLongText) << 1 | (wide ? 1 : 0);
+  if (Slot) {
+    if (m_entries[Slot - 1]) m_unused += FootprintOf(m_entries[Slot - 1]);
+  } else if (!m_free.empty()) {
+    Slot = m_free.back();
+    m_free.pop_back();
+  } else {
+    m_entries.push_back(0);
+    Slot = static_cast<uint32_t>(m_entries.size());
+  }
+  m_entries[Slot - 1] = entry;
 }
 
-void TSheetCells::DropPoolText(uint32_t& Slot) {
+void TTextPool::Drop(uint32_t& Slot) {
   if (!Slot) return;
-  m_texts[Slot - 1] = QString();
-  m_freeSlots.push_back(Slot);
-  Slot = 0;
-  // The pool empties with the last text, so a cleared sheet keeps no slots.
-  if (m_freeSlots.size() == m_texts.size()) {
-    m_texts.clear();
-    m_freeSlots.clear();
+  // The pool empties with the last text, so a cleared sheet keeps none of its room.
+  if (m_free.size() + 1 == m_entries.size()) {
+    Clear();
+  } else {
+    m_free.push_back(Slot);
+    if (m_entries[Slot - 1]) m_unused += FootprintOf(m_entries[Slot - 1]);
+    m_entries[Slot - 1] = 0;
   }
+  Slot = 0;
 }
 
-const QString& TSheetCells::TextOf(const TSheetCell& Cell) const { return PoolText(Cell.TextSlot); }
+void TTextPool::Reserve(size_t More, size_t Chars) {
+  m_entries.reserve(m_entries.size() + More);
+  if (m_capacity - m_size >= Chars) return;
+  if (Chars > (size_t(1) << (64 - kOffsetShift)) - m_size) throw std::bad_alloc();
+  char* block = static_cast<char*>(std::realloc(m_block, m_size + Chars));
+  if (!block) throw std::bad_alloc();
+  m_block = block;
+  m_capacity = m_size + Chars;
+}
 
-void TSheetCells::PutText(TSheetCell& Cell, const QString& AText) { PutPoolText(Cell.TextSlot, AText); }
+void TTextPool::Clear() noexcept {
+  std::vector<uint64_t>().swap(m_entries);
+  std::vector<uint32_t>().swap(m_free);
+  std::free(m_block);
+  m_block = nullptr;
+  m_size = m_capacity = m_unused = 0;
+}
 
-void TSheetCells::DropText(TSheetCell& Cell) { DropPoolText(Cell.TextSlot); }
+void TTextPool::MakeRoom(size_t Bytes) {
+  constexpr size_t kLimit = size_t(1) << (64 - kOffsetShift);
+  const size_t used = m_size - m_unused;
+  if (Bytes > kLimit - used) throw std::bad_alloc();
+  // Packing pays once the unused bytes outweigh the used: it copies the used ones only.
+  if (m_unused > used && m_unused >= 4096) {
+    const size_t need = used + Bytes;
+    Repack(std::min(need + need / 2, kLimit));
+    return;
+  }
+  if (m_capacity - m_size >= Bytes) return;
+  if (Bytes > kLimit - m_size) throw std::bad_alloc();
+  const size_t capacity = std::min(std::max(m_size + Bytes, m_capacity + m_capacity / 2 + 64), kLimit);
+  char* block = static_cast<char*>(std::realloc(m_block, capacity));
+  if (!block) throw std::bad_alloc();
+  m_block = block;
+  m_capacity = capacity;
+}
+
+// The texts in use copied into a new block, in slot order, their entries set to their new places.
+void TTextPool::Repack(size_t Capacity) {
+  char* block = static_cast<char*>(std::malloc(std::max<size_t>(Capacity, 1)));
+  if (!block) throw std::bad_alloc();
+  size_t at = 0;
+  for (uint64_t& e : m_entries) {
+    if (!e) continue;
+    const TPlace p = PlaceOf(e);
+    if (p.Wide) at += at & 1;
+    const size_t prefix = p.Length >= kLongText ? 8 : 0;
+    const size_t chars = p.Length * (p.Wide ? 2 : 1);
+    std::memcpy(block + at, m_block + p.At - prefix, prefix + chars);
+    at += prefix;
+    e = uint64_t(at) << kOffsetShift | (e & ((uint64_t(1) << kOffsetShift) - 1));
+    at += chars;
+  }
+  std::free(m_block);
+  m_block = block;
+  m_size = at;
+  m_capacity = Capacity;
+  m_unused = 0;
+}
 
 void TSheetCells::DropTexts(TSheetCell* Cells, size_t From, size_t To) {
-  for (size_t i = From; i < To; ++i) DropText(Cells[i]);
+  for (size_t i = From; i < To; ++i) m_texts.Drop(Cells[i].TextSlot);
 }
 
 // ---- grid view ----
@@ -152,7 +289,7 @@ void TSheetCells::Resize(int Cols, int Rows) {
       const TSheetCell* cells = RowCells(r);
       for (size_t c = width; c < oldWidth; ++c) dropped += cells[c].TextSlot ? 1 : 0;
     }
-  m_freeSlots.reserve(m_freeSlots.size() + dropped);
+  m_texts.ReserveDrops(dropped);
   m_rows.reserve(size_t(Rows));
   m_names.reserve(size_t(Cols));
   m_attrs.reserve(size_t(Cols));
@@ -169,7 +306,7 @@ void TSheetCells::Resize(int Cols, int Rows) {
     m_cells.Grow(m_cells.size() + grown * m_stride);  // the last taking: a growth that fails keeps the block
   for (int r = Rows; r < oldRows; ++r) {
     DropTexts(RowCells(r), 0, oldWidth);
-    DropPoolText(m_rows[r].HeaderSlot);
+    m_texts.Drop(m_rows[r].HeaderSlot);
   }
   if (width < oldWidth)
     for (int r = 0; r < std::min(Rows, oldRows); ++r) DropTexts(RowCells(r), width, oldWidth);
@@ -201,21 +338,22 @@ void TSheetCells::Resize(int Cols, int Rows) {
 }
 
 QString TSheetCells::Text(int ACol, int ARow) const {
-  if (ACol == 0) return PoolText(m_rows[ARow].HeaderSlot);
+  if (ACol == 0) return m_texts.Text(m_rows[ARow].HeaderSlot);
   if (ARow == 0) return m_names[ACol];
   const TSheetCell& cell = CellAt(ACol, ARow);
-  if (cell.Kind == ckText) return TextOf(cell);
+  if (cell.Kind == ckText) return m_texts.Text(cell.TextSlot);
   return CellDisplayText(cell.Kind, cell.Value, FormatsOf(ACol));
 }
 
 void TSheetCells::SetText(int ACol, int ARow, const QString& Value) {
-  ++m_changes;
+  // Counted once stored: a text short of memory changes nothing.
   if (ACol == 0)
-    PutPoolText(m_rows[ARow].HeaderSlot, Value);
+    m_texts.Put(m_rows[ARow].HeaderSlot, Value);
   else if (ARow == 0)
     m_names[ACol] = Value;
   else
     StoreText(ACol, ARow, Value);
+  ++m_changes;
 }
 
 TPersistent* TSheetCells::Object(int ACol, int ARow) const {
@@ -268,7 +406,7 @@ bool TSheetCells::PermuteRows(int From, const std::vector<int>& Order) {
 std::vector<std::pair<int, QString>> TSheetCells::CaseHeaders(int From, int To) const {
   std::vector<std::pair<int, QString>> headers;
   for (int r = std::max(From, 0); r <= To && r < RowCount(); ++r)
-    if (const uint32_t slot = m_rows[size_t(r)].HeaderSlot) headers.emplace_back(r, m_texts[slot - 1]);
+    if (const uint32_t slot = m_rows[size_t(r)].HeaderSlot) headers.emplace_back(r, m_texts.Text(slot));
   return headers;
 }
 
@@ -304,13 +442,16 @@ QString TSheetCells::DisplayText(int ACol, int ARow) const {
 QString TSheetCells::ValueText(int ACol, int ARow) const {
   if (!IsDataCell(ACol, ARow)) return QString();
   const TSheetCell& cell = CellAt(ACol, ARow);
-  return cell.Kind == ckText ? TextOf(cell) : CellValueText(cell.Kind, cell.Value, QString());
+  return cell.Kind == ckText ? m_texts.Text(cell.TextSlot) : CellValueText(cell.Kind, cell.Value, QString());
 }
 
 void TSheetCells::AppendValueText(QString& Line, int ACol, int ARow) const {
   if (!IsDataCell(ACol, ARow)) return;
   const TSheetCell& cell = CellAt(ACol, ARow);
-  AppendCellValueText(Line, cell.Kind, cell.Value, TextOf(cell));
+  if (cell.Kind == ckText)
+    m_texts.AppendText(Line, cell.TextSlot);
+  else
+    AppendCellValueText(Line, cell.Kind, cell.Value, QString());
 }
 
 TCellKind TSheetCells::StoreCellText(int ACol, int ARow, const QString& AText) {
@@ -339,7 +480,7 @@ bool TSheetCells::StoreValue(int ACol, int ARow, TCellKind AKind, double AValue)
   // A stored value shows under its column's formats, which exist from then on.
   if (!m_attrs[ACol]) ColCell(ACol);
   TSheetCell& cell = CellAt(ACol, ARow);
-  DropText(cell);
+  m_texts.Drop(cell.TextSlot);
   cell.Kind = AKind;
   cell.Value = AValue;
   return true;
@@ -357,10 +498,10 @@ bool TSheetCells::PutFreshNumber(int ACol, int ARow, double AValue) {
 void TSheetCells::StoreText(int ACol, int ARow, const QString& AText) {
   if (!IsDataCell(ACol, ARow)) return;
   TSheetCell& cell = CellAt(ACol, ARow);
-  ++m_changes;
-  PutText(cell, AText);  // first: a text short of memory leaves the cell as it was
+  m_texts.Put(cell.TextSlot, AText);  // first: a text short of memory leaves the cell as it was
   cell.Kind = ckText;
   cell.Value = 0;
+  ++m_changes;
 }
 
 void TSheetCells::ClearCell(int ACol, int ARow) { StoreText(ACol, ARow, QString()); }
@@ -374,7 +515,6 @@ void TSheetCells::SwapCells(TSheetCells& Other) noexcept {
   m_names.swap(Other.m_names);
   m_attrs.swap(Other.m_attrs);
   m_texts.swap(Other.m_texts);
-  m_freeSlots.swap(Other.m_freeSlots);
   const int cols = ColCount(), rows = RowCount();
   SetCounts(Other.ColCount(), Other.RowCount());
   Other.SetCounts(cols, rows);
@@ -386,8 +526,7 @@ void TSheetCells::Clear() {
   m_cells.Clear();
   for (QString& name : m_names) name.clear();
   for (auto& attrs : m_attrs) attrs.reset();
-  m_texts.clear();
-  m_freeSlots.clear();
+  m_texts.Clear();
 }
 
 // ---- columns ----

@@ -1,9 +1,10 @@
 #pragma once
 // Middle of the sheet's three headless units: the cell store only (SheetCore gives it its types
 // and rules, SheetModel adds everything else a sheet is). The cells in compact form. Data cells (columns and rows from 1 on)
-// hold their value inline with its kind; a text cell keeps its text in the store's text pool.
-// Row 0 holds the variable names with each column's attributes (TColCell), column 0 the case
-// headers, both as full texts. The text a number, date-time or time cell shows is not stored: it
+// hold their value inline with its kind; a text cell keeps its text in the store's text pool, whose
+// texts lie side by side in one block, a byte a character (Windows-1252), or two for a text the
+// code page cannot hold. Row 0 holds the variable names with each column's attributes (TColCell),
+// column 0 the case headers, in the pool as well. The text a number, date-time or time cell shows is not stored: it
 // is made from the value and the column's formats when asked for, by the same functions that
 // format a stored cell (CellDisplayText), so changing a column's format changes what its cells
 // show at once.
@@ -15,7 +16,8 @@
 // string grid through TGridCells: Text is the display text, Object a name cell's TColCell.
 //
 // Typed operations take (column, row) and check the position: they do nothing, or return ckNone,
-// 0 or an empty text, for a cell that is not a data cell.
+// 0 or an empty text, for a cell that is not a data cell. Const operations change nothing, not even
+// a cache: several threads may read one store at once.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -59,6 +61,61 @@ class TCellBlock {
   TSheetCell* m_data = nullptr;
   size_t m_size = 0;
   size_t m_capacity = 0;
+};
+
+// Texts by slot (1 on; 0 is the empty text), a slot fixed for as long as its text lives. The
+// characters lie in one block, each text's after the last one stored, a byte a character when the
+// text is all Windows-1252, else two; a slot's entry tells where, in eight bytes. A replaced or
+// dropped text leaves its bytes unused until the block is packed anew: when a store finds more of
+// it unused than used. Every operation that changes the pool takes what it needs first, so that
+// one short of memory throws std::bad_alloc with the pool as it was.
+class TTextPool {
+ public:
+  TTextPool() = default;
+  ~TTextPool();
+  TTextPool(const TTextPool&) = delete;
+  TTextPool& operator=(const TTextPool&) = delete;
+  void swap(TTextPool& Other) noexcept;
+
+  QString Text(uint32_t Slot) const;
+  void AppendText(QString& Out, uint32_t Slot) const;
+  // Stores AText in Slot, taking a free slot when it is 0; an empty text drops it.
+  void Put(uint32_t& Slot, QStringView AText);
+  // Slot freed and set to 0 (nothing for 0). It may throw only when no room for a free slot was
+  // reserved by ReserveDrops.
+  void Drop(uint32_t& Slot);
+  void ReserveDrops(size_t Count) { m_free.reserve(m_free.size() + Count); }
+  // Room for More texts of Chars characters in all, so that a load that knows them stores them
+  // without growing the pool step by step.
+  void Reserve(size_t More, size_t Chars);
+  void Clear() noexcept;
+  // The bytes the block takes, room and unused texts included, and the bytes of the texts in use.
+  size_t BlockBytes() const { return m_capacity; }
+  size_t UsedBytes() const { return m_size - m_unused; }
+
+ private:
+  // An entry: offset << 24 | length << 1 | wide. A text too long for the length's 23 bits has the
+  // longest length, and its true length in the eight bytes before its characters.
+  static constexpr uint64_t kLongText = (uint64_t(1) << 23) - 1;
+  static constexpr int kOffsetShift = 24;
+  struct TPlace {
+    size_t At, Length;  // the characters' byte offset, their count
+    bool Wide;
+  };
+  TPlace PlaceOf(uint64_t Entry) const;
+  // Bytes an entry's text takes in the block, its length prefix included.
+  static size_t Footprint(size_t Length, bool Wide) { return Length * (Wide ? 2 : 1) + (Length >= kLongText ? 8 : 0); }
+  size_t FootprintOf(uint64_t Entry) const;
+  // Room for Bytes more at the block's end: packs it anew when more than half of it is unused,
+  // else grows it.
+  void MakeRoom(size_t Bytes);
+  void Repack(size_t Capacity);
+
+  std::vector<uint64_t> m_entries;  // by slot - 1; 0 for a free slot or an empty text
+  std::vector<uint32_t> m_free;     // slots no text uses
+  char* m_block = nullptr;
+  size_t m_size = 0, m_capacity = 0;
+  size_t m_unused = 0;  // bytes of texts replaced or dropped
 };
 
 class TSheetCells final : public TGridCells {
@@ -127,9 +184,12 @@ class TSheetCells final : public TGridCells {
   // changed, for any other cell or value. Touches nothing but the cell, so loads can fill
   // different rows side by side.
   bool PutFreshNumber(int ACol, int ARow, double AValue);
-  // Room in the text pool for More texts beyond those it holds, so that a load that knows its
-  // count fills it without growing it step by step.
-  void ReserveTexts(size_t More) { m_texts.reserve(m_texts.size() + More); }
+  // Room in the text pool for More texts beyond those it holds, of Chars characters in all, so
+  // that a load that knows them fills it without growing it step by step.
+  void ReserveTexts(size_t More, size_t Chars) { m_texts.Reserve(More, Chars); }
+  // The pool's block and the part of it its texts use, in bytes.
+  size_t TextBlockBytes() const { return m_texts.BlockBytes(); }
+  size_t TextUsedBytes() const { return m_texts.UsedBytes(); }
   // A text cell holding Text as it is.
   void StoreText(int ACol, int ARow, const QString& AText);
   // An empty text cell.
@@ -173,13 +233,6 @@ class TSheetCells final : public TGridCells {
   // Lays the rows out anew in row order, Stride cells a place, no place left unused, in Cells
   // (Rows x Stride, empty), which the old block is traded for.
   void Relayout(int Cols, int Rows, size_t Stride, TCellBlock& Cells);
-  const QString& PoolText(uint32_t Slot) const;
-  // Stores AText in Slot's pool text (an empty one frees the slot).
-  void PutPoolText(uint32_t& Slot, const QString& AText);
-  void DropPoolText(uint32_t& Slot);
-  const QString& TextOf(const TSheetCell& Cell) const;
-  void PutText(TSheetCell& Cell, const QString& AText);
-  void DropText(TSheetCell& Cell);
   void DropTexts(TSheetCell* Cells, size_t From, size_t To);
 
   std::vector<TRow> m_rows;                           // every row has a place, row 0 too
@@ -189,8 +242,7 @@ class TSheetCells final : public TGridCells {
   std::vector<uint32_t> m_freePlaces;                 // places of rows cut off
   std::vector<QString> m_names;                       // row 0; [0] unused (the corner is m_rows[0])
   std::vector<std::unique_ptr<TColCell>> m_attrs;     // per column; [0] always null
-  std::vector<QString> m_texts;                       // the text pool: text cells and case headers
-  std::vector<uint32_t> m_freeSlots;                  // pool slots (+ 1) no cell uses
+  TTextPool m_texts;                                  // text cells and case headers
   TColCell m_defaults;
   quint64 m_changes = 0;
 };

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "platform/LineScan.h"
@@ -387,8 +390,8 @@ namespace {
 
 bool IsCommaLayout(TFileFormat Format) { return Format == ffCSVTextOnly || Format == ffCSVTextTag; }
 
-// A tab field as a plain number, and as the text stored after the numbers: a text line's field is
-// viewed where it stands, a byte line's decoded.
+// A field as a plain number; a text line's field as the text stored after the numbers, viewed
+// where it stands.
 bool PlainNumber(const QChar* Field, qsizetype Size, int, double& Value) {
   return ParsePlainNumberText(QStringView(Field, Size), Value);
 }
@@ -396,7 +399,6 @@ bool PlainNumber(const char* Field, qsizetype Size, int SeparatorByte, double& V
   return ParsePlainNumberBytes(Field, Size, SeparatorByte, Value);
 }
 QStringView FieldText(const QChar* Field, qsizetype Size) { return QStringView(Field, Size); }
-QString FieldText(const char* Field, qsizetype Size) { return DecodeWin1252(Field, Size); }
 
 // The fields of a tab line: Field(From, End, Doubled) for each, Doubled never set.
 struct TTabFields {
@@ -420,6 +422,96 @@ struct TCommaFields {
   }
 };
 
+// A part's fields of Windows-1252 bytes as they wait to be stored, their doubled quotes made
+// single: one record a field (its row's step from the last, its column, its length, its bytes) in
+// blocks taken from the system one at a time and given back as soon as their fields are stored.
+// A few bytes a field besides its own, and nothing left behind in the heap.
+class TWaitingFields {
+ public:
+  void Add(qint64 Row, int Col, const char* From, const char* End, bool Doubled) {
+    size_t size = size_t(End - From);
+    if (Doubled)
+      for (const char* q = From; q + 1 < End; ++q)
+        if (q[0] == '"' && q[1] == '"') --size, ++q;
+    char* out = Room(3 * 10 + size);
+    out = PutNumber(out, Zigzag(Row - m_row));
+    out = PutNumber(out, uint64_t(uint32_t(Col)));
+    out = PutNumber(out, size);
+    m_row = Row;
+    if (!Doubled) {
+      std::memcpy(out, From, size);
+      out += size;
+    } else {
+      for (const char* q = From; q < End; ++q) {
+        *out++ = *q;
+        if (*q == '"' && q + 1 < End && q[1] == '"') ++q;
+      }
+    }
+    m_blocks.back().Used = size_t(out - m_blocks.back().Room->data());
+    ++m_count;
+    m_bytes += size;
+  }
+  size_t Count() const { return m_count; }
+  size_t Bytes() const { return m_bytes; }
+  // Hands each field to Store(Col, Row, From, Size) in the order added, each block given back
+  // once read.
+  template <class F>
+  void Drain(F&& Store) {
+    qint64 row = 0;
+    for (TBlock& b : m_blocks) {
+      const char* p = b.Room->data();
+      const char* const end = p + b.Used;
+      while (p < end) {
+        uint64_t step = 0, col = 0, size = 0;
+        p = GetNumber(p, step);
+        p = GetNumber(p, col);
+        p = GetNumber(p, size);
+        row += qint64(step >> 1) ^ -qint64(step & 1);
+        Store(int(uint32_t(col)), row, p, size_t(size));
+        p += size;
+      }
+      b.Room.reset();
+    }
+    std::vector<TBlock>().swap(m_blocks);
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t(4) << 20, kFirstBlock = size_t(64) << 10;
+  struct TBlock {
+    std::unique_ptr<TScratchRoom<char>> Room;
+    size_t Size = 0, Used = 0;
+  };
+  static uint64_t Zigzag(qint64 V) { return (uint64_t(V) << 1) ^ uint64_t(V >> 63); }
+  static char* PutNumber(char* Out, uint64_t V) {
+    for (; V >= 0x80; V >>= 7) *Out++ = char(V | 0x80);
+    *Out++ = char(V);
+    return Out;
+  }
+  static const char* GetNumber(const char* P, uint64_t& V) {
+    V = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto b = static_cast<unsigned char>(*P++);
+      V |= uint64_t(b & 0x7F) << shift;
+      if (b < 0x80) return P;
+    }
+  }
+  // Where Bytes more can be written, in the last block or a new one.
+  char* Room(size_t Bytes) {
+    if (m_blocks.empty() || m_blocks.back().Size - m_blocks.back().Used < Bytes) {
+      // A small load takes one small block from the heap; the next ones come from the system, and
+      // go back to it whole (freed heap blocks would stay resident beside the pool).
+      const size_t size = std::max(m_blocks.empty() ? kFirstBlock : kBlock, Bytes);
+      m_blocks.reserve(m_blocks.size() + 1);
+      m_blocks.push_back(TBlock{std::make_unique<TScratchRoom<char>>(size), size, 0});
+    }
+    return m_blocks.back().Room->data() + m_blocks.back().Used;
+  }
+
+  std::vector<TBlock> m_blocks;
+  qint64 m_row = 0;
+  size_t m_count = 0, m_bytes = 0;
+};
+
 // The lines below the first of either layout into a sheet just made, a part of them at a time
 // (side by side when asked): ReadPart(I, Line) hands each line of part I to Line(K, From, End), K
 // its index in the grid text, and Split takes a line apart into its fields. Plain numbers go
@@ -428,15 +520,16 @@ struct TCommaFields {
 template <class Ch, class S, class R>
 TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, bool UntagNames, size_t Parts,
                        bool SideBySide, S&& Split, R&& ReadPart) {
-  using TText = decltype(FieldText(static_cast<const Ch*>(nullptr), 0));
-  constexpr bool kDecoded = std::is_same_v<TText, QString>;
+  // Fields of Windows-1252 bytes wait as those bytes (TWaitingFields); a field of text waits as
+  // its view.
+  constexpr bool kBytes = std::is_same_v<Ch, char>;
   struct TField {
     int Col, Row;
-    TText Text;
+    QStringView Text;
   };
   struct TPart {
     TPasteResult Res = 0;
-    std::vector<TField> Left;
+    std::conditional_t<kBytes, TWaitingFields, std::vector<TField>> Left;
     std::vector<char> Numbers;
   };
   const int sep = PlainNumberSeparatorByte();
@@ -459,11 +552,9 @@ TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, boo
           part.Numbers[size_t(c)] = 1;
           return;
         }
-        if constexpr (kDecoded) {
-          watch.Taking(2 * (e - f) + qint64(sizeof(TField)));
-          QString t = FieldText(f, e - f);
-          if (Doubled) t.replace(QLatin1String("\"\""), QLatin1String("\""));
-          part.Left.push_back(TField{c, int(r), std::move(t)});
+        if constexpr (kBytes) {
+          watch.Taking((e - f) + 8);
+          part.Left.Add(r, c, f, e, Doubled);
         } else {
           part.Left.push_back(TField{c, int(r), FieldText(f, e - f)});
         }
@@ -475,24 +566,32 @@ TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, boo
   TPasteResult res = 0;
   // The pool takes its room once: a pool grown by doubling would hold the old room and the new one
   // at the same time, beside the fields not stored yet.
-  size_t texts = 0;
-  for (const TPart& part : parts) texts += part.Left.size();
-  Sheet.ReserveTexts(texts);
+  size_t texts = 0, chars = 0;
+  for (const TPart& part : parts) {
+    if constexpr (kBytes) {
+      texts += part.Left.Count();
+      chars += part.Left.Bytes();
+    } else {
+      texts += part.Left.size();
+      for (const TField& f : part.Left) chars += size_t(f.Text.size());
+    }
+  }
+  Sheet.ReserveTexts(texts, chars);
   for (TPart& part : parts) {
     res |= part.Res;
     for (size_t c = 0; c < part.Numbers.size(); ++c)
       if (part.Numbers[c]) Sheet.MarkNumberColumn(static_cast<int>(c));
-    for (TField& f : part.Left) {
-      if constexpr (kDecoded) {
-        const QString text = std::exchange(f.Text, QString());
-        Sheet.StoreField(f.Col, f.Row, text, UntagNames, &text);
-      } else {
-        Sheet.StoreField(f.Col, f.Row, f.Text, UntagNames);
-      }
+    // A part's fields go back to the system as they are stored: the pool grows as they shrink,
+    // and the two are never whole at once.
+    if constexpr (kBytes) {
+      part.Left.Drain([&](int Col, qint64 Row, const char* From, size_t Size) {
+        const QString text = DecodeWin1252(From, qsizetype(Size));
+        Sheet.StoreField(Col, int(Row), text, UntagNames, &text);
+      });
+    } else {
+      for (const TField& f : part.Left) Sheet.StoreField(f.Col, f.Row, f.Text, UntagNames);
+      std::vector<TField>().swap(part.Left);
     }
-    // A part's fields go back to the system once stored: the pool grows as they shrink, and the
-    // two are never whole at once.
-    std::vector<TField>().swap(part.Left);
   }
   return res;
 }
@@ -642,11 +741,12 @@ TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 Line
 }
 
 // What the cells' texts of a file take in memory, judged from lines spread over it: the share of
-// the fields that stay texts and the characters they hold, put to the whole file. Each text is a
-// pool entry and a block of its own besides its characters.
+// the fields that stay texts and the characters they hold, put to the whole file. A text counts
+// 64 bytes and its characters twice: more than its pool entry and its bytes, as they wait and in
+// the pool, take, so that a file refused before is refused still.
 qint64 SampledTextBytes(const TSheetBytes& Text, qint64 Cells, bool Comma) {
   constexpr qint64 kSampleBytes = 16 * 1024;
-  constexpr qint64 kTextBytes = 64;  // a pool entry, the text's header and the allocator's share
+  constexpr qint64 kTextBytes = 64;
   const TByteSource& source = Text.Source();
   const qint64 size = source.Size();
   if (size <= 0 || Cells <= 0) return 0;

@@ -296,7 +296,7 @@ class TSheetModel {
   // A plain number into an empty data cell of a fresh sheet, side by side with other threads
   // filling other cells; false when the cell cannot take it so (it is stored as a field then).
   bool PutFreshNumber(int ACol, int ARow, double Value) { return FCells.PutFreshNumber(ACol, ARow, Value); }
-  void ReserveTexts(size_t More) { FCells.ReserveTexts(More); }
+  void ReserveTexts(size_t More, size_t Chars) { FCells.ReserveTexts(More, Chars); }
   // Once a column took numbers by PutFreshNumber: its attributes made, as a stored field makes them.
   void MarkNumberColumn(int ACol) { ColCell(ACol); }
   // A field of grid text into its cell: a name (a leading tag marker tags the variable; without

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "components/SheetCells.h"
@@ -199,6 +200,97 @@ TEST_F(SheetCells, CaseHeadersShareThePoolWithTexts) {
   s.Clear();
   EXPECT_TRUE(s.CaseHeaders(0, s.RowCount() - 1).empty());
   EXPECT_TRUE(s.Text(0, 3).isEmpty());
+}
+
+// Every kind of text comes back exactly as stored, as a cell and as a case header, whole and
+// appended to a line: the code page's 256 characters (its five undefined bytes standing for the C1
+// controls of the same code, 0x80 for the euro sign), characters it lacks, lone surrogates, texts
+// longer than an entry's length can tell, and empty texts.
+TEST_F(SheetCells, PoolTextsOfEveryKindRoundTrip) {
+  QString all;
+  const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                             0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                             0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  for (int b = 0; b < 256; ++b) all += b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b);
+  const QString texts[] = {
+      QStringLiteral("Basalt 3"),
+      all,
+      QString(QChar(0xBB)) + QStringLiteral("tagged"),
+      QStringLiteral("\u0080 and \u0100 lack a byte"),                 // odd length
+      QStringLiteral("\u03A9\u2713") + all,                            // even length
+      QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00),  // lone surrogates
+      QString((1 << 23) + 5, QLatin1Char('q')),                       // longer than an entry tells
+      QString((1 << 23) - 1, QChar(0x0394)),                          // the longest length, wide
+      QString(),
+  };
+  s.Resize(4, 30);
+  int r = 1;
+  for (const QString& t : texts) {
+    s.StoreText(1 + r % 3, r, t);
+    s.SetText(0, r, t);
+    ++r;
+  }
+  r = 1;
+  for (const QString& t : texts) {
+    const int c = 1 + r % 3;
+    EXPECT_TRUE(s.Text(c, r) == t) << r;
+    EXPECT_TRUE(s.ValueText(c, r) == t) << r;
+    EXPECT_TRUE(s.Text(0, r) == t) << r;
+    QString line = QStringLiteral("a,");
+    s.AppendValueText(line, c, r);
+    EXPECT_TRUE(line == QStringLiteral("a,") + t) << r;
+    ++r;
+  }
+  EXPECT_EQ(s.CaseHeaders(1, 1), (std::vector<std::pair<int, QString>>{{1, texts[0]}}));
+}
+
+// Texts replaced and cleared over and over leave the pool's block no larger than a bounded
+// multiple of the texts in use: the block is packed anew, and each text still in use is intact
+// after each packing, narrow and wide alike. Slots move with SwapCells; a store emptied of texts
+// gives its block back.
+TEST_F(SheetCells, ReplacedTextsAreReclaimedAndTheRestKept) {
+  constexpr int kRows = 2000;
+  s.Resize(3, kRows + 1);
+  auto text = [](int Row, int Round) {
+    return Row % 7 == 0 ? QStringLiteral("\u03A9 wide %1/%2").arg(Row).arg(Round)
+                        : QStringLiteral("row %1 round %2 ").arg(Row).arg(Round) + QString(Row % 50, QLatin1Char('x'));
+  };
+  // Column 1 stays as first stored; column 2 is replaced and some of it cleared, round by round.
+  for (int r = 1; r <= kRows; ++r) s.StoreText(1, r, text(r, -1));
+  for (int round = 0; round < 40; ++round) {
+    for (int r = 1; r <= kRows; ++r) {
+      if (r % 5 == round % 5)
+        s.ClearCell(2, r);
+      else
+        s.StoreText(2, r, text(r, round));
+    }
+    // Packed at the latest when the unused bytes outgrow the used, grown by half: three times
+    // the used, and a little more for the texts cleared since.
+    ASSERT_LE(s.TextBlockBytes(), 4 * s.TextUsedBytes() + 8192) << round;
+  }
+  int wrong = 0;
+  for (int r = 1; r <= kRows; ++r) {
+    wrong += s.Text(1, r) != text(r, -1);
+    wrong += s.Text(2, r) != (r % 5 == 39 % 5 ? QString() : text(r, 39));
+  }
+  EXPECT_EQ(wrong, 0);
+  // The slots travel with the cells they belong to.
+  TSheetCells other;
+  other.Resize(2, 2);
+  other.StoreText(1, 1, QStringLiteral("other's"));
+  s.SwapCells(other);
+  EXPECT_EQ(s.Text(1, 1), QStringLiteral("other's"));
+  EXPECT_EQ(other.Text(1, 77), text(77, -1));
+  other.StoreText(1, 1, QStringLiteral("changed"));
+  EXPECT_EQ(s.Text(1, 1), QStringLiteral("other's"));
+  EXPECT_EQ(other.Text(2, 77), text(77, 39));
+  // Emptied cell by cell or at once, a store keeps no block.
+  s.ClearCell(1, 1);
+  EXPECT_EQ(s.TextBlockBytes(), 0u);
+  other.Clear();
+  EXPECT_EQ(other.TextBlockBytes(), 0u);
+  other.StoreText(1, 1, QStringLiteral("again"));
+  EXPECT_EQ(other.Text(1, 1), QStringLiteral("again"));
 }
 
 // Rows cut off and added again, after the rows were reordered: each row keeps its own cells, a

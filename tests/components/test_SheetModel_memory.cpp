@@ -1,5 +1,5 @@
-// The sheet's structural edits short of memory: each is done whole, or throws bad_alloc with the
-// cells, names, formats, hidden lines, undo and change count as they were. Each case runs in a
+// The sheet's structural edits and text stores short of memory: each is done whole, or throws
+// bad_alloc with the cells, names, formats, hidden lines, undo and change count as they were. Each case runs in a
 // child process under an address-space cap a few to a hundred MB above what the sheet uses; such
 // caps do not bind under AddressSanitizer, where the test skips.
 #include <gtest/gtest.h>
@@ -54,6 +54,8 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
   s.SetColNumberFormat(6, TNumFormat{ffExponent, 7, 2});
   s.HideRow(3);
   const auto v = [&](int Col, int Case) { return s.GetValueText(Col, Case); };
+  // 48 MB of text, 24 MB in the pool.
+  const QString big(24 * kMB, QLatin1Char('y'));
   struct C {
     const char* name;
     std::function<void()> prepare;  // before the cap
@@ -93,6 +95,16 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
        [&] {
     return s.ColCount() == 21 && v(1, 1) == Filled(1, 1) && v(7, 2) == "a text" &&
            v(20, kCases) == Filled(20, kCases) && s.GetColNumberFormat(6).Format == ffExponent;
+       }},
+      {"a long text stored", [] {}, [&] { s.SetCell(7, 2, big); }, [&] { return v(7, 2) == big && v(1, 2) == Filled(1, 2); }},
+      {"a text stored where most texts were replaced",
+       [&] {
+    for (int r = 1; r <= kCases; ++r) s.SetCell(5, r, QStringLiteral("first %1").arg(r));
+    for (int r = 1; r <= kCases; ++r) s.SetCell(5, r, QStringLiteral("then %1").arg(r));
+       },
+       [&] { s.SetCell(7, 2, QStringLiteral("another text")); },
+       [&] {
+    return v(7, 2) == "another text" && v(5, 1) == "then 1" && v(5, kCases) == QStringLiteral("then %1").arg(kCases);
        }},
       {"undo of deleted rows", [&] { s.DeleteRows(2, kHalf); }, [&] { s.Undo(); },
        [&] {
