@@ -3,8 +3,8 @@
 // and rules, SheetModel adds everything else a sheet is). The cells in compact form. Data cells (columns and rows from 1 on)
 // hold their value inline with its kind; a text cell keeps its text in the store's text pool, whose
 // texts lie side by side in one block, a byte a character (Windows-1252), or two for a text the
-// code page cannot hold. Row 0 holds the variable names with each column's attributes (TColCell),
-// column 0 the case headers, in the pool as well. The text a number, date-time or time cell shows is not stored: it
+// code page cannot hold. Row 0 holds the variable names with each column's attributes (TColCell);
+// column 0 the case headers, whose texts are in the pool as well. The text a number, date-time or time cell shows is not stored: it
 // is made from the value and the column's formats when asked for, by the same functions that
 // format a stored cell (CellDisplayText), so changing a column's format changes what its cells
 // show at once.
