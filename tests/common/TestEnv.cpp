@@ -52,6 +52,12 @@ bool LimitAddressSpace(qint64 RoomBytes) {
 #endif
 }
 
+QStringList L(std::initializer_list<const char*> Lines) {
+  QStringList out;
+  for (const char* l : Lines) out << QString::fromUtf8(l);
+  return out;
+}
+
 void EndChild(bool Ok, const QString& Why) {
   if (!Ok) std::fprintf(stderr, "%s\n", Why.toLocal8Bit().constData());
   std::fflush(stderr);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -17,6 +18,8 @@ namespace testenv {
 QString WorkDir();
 // Path of a file under tests/fixtures.
 QString Fixture(const QString& name);
+// Lines written as UTF-8 literals, as a table of texts is easiest to read.
+QStringList L(std::initializer_list<const char*> Lines);
 // Whole-file bytes; empty when the file cannot be read.
 QByteArray ReadBytes(const QString& path);
 // Writes bytes over a file; false when it cannot be written.

@@ -20,11 +20,7 @@
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> lines) {
-  QStringList out;
-  for (const char* l : lines) out << QString::fromUtf8(l);
-  return out;
-}
+using testenv::L;
 
 // A line of fields as the save writes a case line.
 QString WriteLine(const QStringList& Fields) {

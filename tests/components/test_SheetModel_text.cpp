@@ -16,11 +16,7 @@ namespace {
 const QString M{QChar(TagMarker)};
 using A3 = std::array<int, 3>;
 
-QStringList L(std::initializer_list<const char*> lines) {
-  QStringList out;
-  for (const char* l : lines) out << QString::fromUtf8(l);
-  return out;
-}
+using testenv::L;
 
 // What the data window hands back to the sheet after reading a file: it drops empty lines and
 // takes lines starting with ";" as its own header lines.

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <array>
 
+#include "common/TestEnv.h"
 #include "components/PlainSheet.h"
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> lines) {
-  QStringList out;
-  for (const char* l : lines) out << QString::fromUtf8(l);
-  return out;
-}
+using testenv::L;
 
 const QString M{QChar(TagMarker)};
 using A3 = std::array<int, 3>;
