@@ -178,14 +178,8 @@ class TExplorer {
   }
   TReport Finish() {
     TReport report;
-    const int out[1] = {m_out};
-    const pid_t pid = m_pid;
-    QByteArray got;
-    char buf[65536];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, n);
-    ::close(out[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const QByteArray got = ReadAndWait(m_out, m_pid, status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report.faults.push_back("the explorer ended with status " + std::to_string(status));
     for (const QByteArray& line : got.split('\n')) {
       if (line.startsWith('R')) report.runs = line.mid(1).toInt();
@@ -252,6 +246,16 @@ class TExplorer {
       if (!c.ok) Report.faults.push_back(where + ": the save after failed");
       if (!a.reachedFull) break;
     }
+  }
+
+  // What the child Pid wrote to Fd until it ended, and how it ended.
+  static QByteArray ReadAndWait(int Fd, pid_t Pid, int& Status) {
+    QByteArray got;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(Fd, buf, sizeof buf)) > 0;) got.append(buf, n);
+    ::close(Fd);
+    waitpid(Pid, &Status, 0);
+    return got;
   }
 
   static void AddFaults(TReport& Report, const std::string& Where, const QStringList& Faults) {
@@ -386,12 +390,8 @@ class TExplorer {
       _exit(r.ok ? 0 : 1);
     }
     ::close(out[1]);
-    QByteArray got;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, n);
-    ::close(out[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const QByteArray got = ReadAndWait(out[0], pid, status);
     TResult r;
     r.killed = WIFSIGNALED(status);
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -425,12 +425,11 @@ class TExplorer {
     QString error;
     r.ok = WriteFileWith(File(),
                          [&](TWriteSink& Sink) {
-                           const qsizetype third = bytes.size() / 3;
-                           for (int i = 0; i < 3; ++i) {
-                             if (!Sink.Put(bytes.constData() + i * third, i < 2 ? third : bytes.size() - 2 * third)) return false;
-                             if (m_ticks && i < 2) point();
-                           }
-                           return true;
+                           // Two pieces: a kill between them leaves a file written halfway.
+                           const qsizetype half = bytes.size() / 2;
+                           if (!Sink.Put(bytes.constData(), half)) return false;
+                           if (m_ticks) point();
+                           return Sink.Put(bytes.constData() + half, bytes.size() - half);
                          },
                          &error, m_state.Backup);
     SetSaveStepHook({});

@@ -551,8 +551,13 @@ const char* const kWayNames[] = {"by rename", "in place", "in place, no backup"}
 
 // A folder with Rocks.vxp (the old contents, large enough to take several writes) and its older
 // backup; the in-place way is taken by a second name for the file.
+// A folder in memory where there is one: a sync there costs nothing, and the kill tests make many.
+QString FastFolder() {
+  return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+}
+
 struct TSaveScene {
-  QTemporaryDir dir;
+  QTemporaryDir dir{FastFolder() + "/dezavu-scene-XXXXXX"};
   QByteArray old = QByteArray(200000, 'o'), older = "older backup", fresh = QByteArray(300000, 'n');
   explicit TSaveScene(TWay Way) {
     EXPECT_TRUE(WriteBytes(File(), old));
@@ -1034,9 +1039,7 @@ TEST(SafeWrite, AKillAtAnyMomentLosesNoVersion) {
 // user has or is told, and a completed save's backup is a whole version.
 TEST(SafeWrite, NoSequenceOfKillsAndFullDisksLosesTheLastVersion) {
   if (getuid() != 0) GTEST_SKIP() << "the states need other owners";
-  // A folder in memory: a sync there costs nothing, and the explorer makes many.
-  const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-  QTemporaryDir root(base + "/dezavu-explore-XXXXXX");
+  QTemporaryDir root(FastFolder() + "/dezavu-explore-XXXXXX");
   chmod(Enc(root.path()).constData(), 0755);
   // Two states at a time: the saves wait for little but the processes they run in.
   const std::vector<explorer::TReport> reports = explorer::ExploreAll(
