@@ -1057,3 +1057,40 @@ TEST(SafeWrite, NoSequenceOfKillsAndFullDisksLosesTheLastVersion) {
     std::cout << "\n";
   }
 }
+
+// Mended: the warning about a dead save's copy said only where it was, and the next save removed
+// it. It says what the next completed save does with each copy, and that save does it: the copy of
+// a save that died goes into the backup (or, with backups off, is removed); a copy kept where the
+// backup could not take the old contents is removed.
+TEST(SafeWrite, TheWarningAboutALeftCopySaysWhatTheNextSaveDoes) {
+  TSaveScene scene(wInPlace);
+  ASSERT_TRUE(KilledAt(scene, ssWrittenOver, true));
+  const QStringList died = LeftOldCopies(scene.File());
+  ASSERT_EQ(died.size(), 1);
+  EXPECT_EQ(LeftCopiesWarning(scene.File(), true),
+            QStringLiteral("A save of \"%1\" did not complete. Its last saved contents are kept in \"%2\"; the next "
+                           "completed save puts them in the backup \"%3\" (or, where the backup cannot take them, keeps "
+                           "this copy until the save after), then removes this copy.")
+                .arg(scene.File(), died[0], scene.Backup()));
+  EXPECT_EQ(LeftCopiesWarning(scene.File(), false),
+            QStringLiteral("A save of \"%1\" did not complete. Its last saved contents are kept in \"%2\"; backups are "
+                           "off, so the next completed save removes this copy: copy it elsewhere to keep it.")
+                .arg(scene.File(), died[0]));
+  ASSERT_TRUE(WriteFileAtomic(scene.File(), "next", nullptr, true));
+  EXPECT_EQ(ReadBytes(scene.Backup()), scene.old);
+  EXPECT_EQ(LeftCopiesWarning(scene.File(), true), QString());
+
+  // A name too long for a backup beside it: the old contents are kept in a copy instead.
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QString(251, QLatin1Char('n')) + ".vxp");
+  ASSERT_TRUE(WriteBytes(name, "old"));
+  ASSERT_TRUE(WriteFileAtomic(name, "new", nullptr, true));
+  const QStringList kept = LeftOldCopies(name);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(LeftCopiesWarning(name, true),
+            QStringLiteral("The backup of \"%1\" could not be written. Its previous contents are kept in \"%2\" instead; "
+                           "the next completed save removes this copy.")
+                .arg(name, kept[0]));
+  ASSERT_TRUE(WriteFileAtomic(name, "newer", nullptr, false));
+  EXPECT_EQ(LeftCopiesWarning(name, true), QString());
+}
