@@ -146,8 +146,9 @@ struct TReport {
 // writer reports no piece).
 class TExplorer {
  public:
-  TExplorer(const TState& State, const QString& Root, std::function<void()> FillDisk, bool Ticks = false)
-      : m_state(State), m_root(Root), m_fillDisk(std::move(FillDisk)), m_ticks(Ticks) {}
+  // Stride: the second save is killed at every Stride-th point only (where processes are slow).
+  TExplorer(const TState& State, const QString& Root, std::function<void()> FillDisk, bool Ticks = false, int Stride = 1)
+      : m_state(State), m_root(Root), m_fillDisk(std::move(FillDisk)), m_ticks(Ticks), m_stride(Stride) {}
 
   // Starts the exploration in a child; Finish waits for it and reads its report.
   void Start() {
@@ -217,7 +218,7 @@ class TExplorer {
       if (!seen.insert(Fingerprint()).second) continue;
       Keep();
       const TResult whole2 = Save(2, 0);
-      for (int second = 1; second <= whole2.points + 1; ++second) {
+      for (int second = 1; second <= whole2.points + 1; second += m_stride) {
         Restore();
         const TResult b = Save(2, second <= whole2.points ? second : 0);
         const bool bDone = b.ok || (b.killed && b.print == whole2.print);
@@ -491,13 +492,14 @@ class TExplorer {
   QString m_root;
   std::function<void()> m_fillDisk;
   bool m_ticks;
+  int m_stride;
   pid_t m_pid = -1;
   int m_out = -1;
 };
 
 // The whole table, Parallel states at a time; a report for each state.
 inline std::vector<TReport> ExploreAll(const QString& Root, const std::function<void()>& FillDisk, int Parallel,
-                                       bool Ticks = false, const QString& Only = {}) {
+                                       bool Ticks = false, const QString& Only = {}, int Stride = 1) {
   const std::vector<TState>& states = States();
   std::vector<TReport> reports(states.size());
   std::vector<std::unique_ptr<TExplorer>> runs(states.size());
@@ -505,7 +507,7 @@ inline std::vector<TReport> ExploreAll(const QString& Root, const std::function<
   while (done < states.size()) {
     while (next < states.size() && next - done < size_t(Parallel)) {
       if (Only.isEmpty() || QString(states[next].Name).startsWith(Only)) {
-        runs[next] = std::make_unique<TExplorer>(states[next], Root + "/" + QString::number(next), FillDisk, Ticks);
+        runs[next] = std::make_unique<TExplorer>(states[next], Root + "/" + QString::number(next), FillDisk, Ticks, Stride);
         runs[next]->Start();
       }
       ++next;

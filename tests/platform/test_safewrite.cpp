@@ -1041,9 +1041,11 @@ TEST(SafeWrite, NoSequenceOfKillsAndFullDisksLosesTheLastVersion) {
   if (getuid() != 0) GTEST_SKIP() << "the states need other owners";
   QTemporaryDir root(FastFolder() + "/dezavu-explore-XXXXXX");
   chmod(Enc(root.path()).constData(), 0755);
-  // Two states at a time: the saves wait for little but the processes they run in.
-  const std::vector<explorer::TReport> reports = explorer::ExploreAll(
-      root.path(), [] { new testenv::TFileSizeLimit(4096); }, 2, false, qEnvironmentVariable("EXPLORE_ONLY"));
+  // Two states at a time: the saves wait for little but the processes they run in. Under the
+  // sanitizers, whose processes are slow to start, the second save is killed at every third point.
+  const std::vector<explorer::TReport> reports =
+      explorer::ExploreAll(root.path(), [] { new testenv::TFileSizeLimit(4096); }, 2, false,
+                           qEnvironmentVariable("EXPLORE_ONLY"), UnderAddressSanitizer ? 3 : 1);
   for (size_t i = 0; i < reports.size(); ++i) {
     const explorer::TState& state = explorer::States()[i];
     const explorer::TReport& report = reports[i];
