@@ -92,7 +92,7 @@ void TTextEditorFrame::OpenDocument() {
   DocumentOpened();
   m_docEdit->SetModified(false);
   SetDocumentCaption();
-  DocumentReplaced();  ShowLeftOldCopies(FFileName);
+  DocumentReplaced();  ShowLeftOldCopies(FFileName, BackupWanted());
 }
 
 bool TTextEditorFrame::SaveDocument() {
@@ -106,7 +106,7 @@ bool TTextEditorFrame::SaveDocument() {
                                   .arg(m_docKind.Noun, FFileName),
                               mtWarning, mbYesNo, 0) != mrYes)
     return false;
-  ShowLeftOldCopies(FFileName);
+  ShowLeftOldCopies(FFileName, BackupWanted());
   const bool oldPlain = m_docEdit->PlainText();
   m_docEdit->SetPlainText(plain);
   QString error;

@@ -220,7 +220,7 @@ bool TVX_Main::OpenDataFile(const QString& FileName, bool HasNamesLine) {
 
   SetDocumentName(path);
   FDescription = r.Description;
-  ShowLeftOldCopies(path);
+  ShowLeftOldCopies(path, FBackupFiles);
   if (HasNamesLine) {
     WSFileHist.AddFile(FFileName);
     if (r.OldFormat) ConvertOldFormat();
@@ -276,7 +276,7 @@ bool TVX_Main::WriteDocument(const QString& FileName) {
   info.Description = FDescription;
   info.Version = VersionText;
   info.SavedOn = FormatDateTime(QStringLiteral("ddddd tt"), Now());
-  ShowLeftOldCopies(FileName);
+  ShowLeftOldCopies(FileName, FBackupFiles);
   QString error;
   bool written = false;
   {

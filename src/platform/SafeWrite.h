@@ -1,26 +1,34 @@
 #pragma once
-// The one way the program writes a file. It decides, before the first byte, how the file is
-// replaced:
-// - A regular file with one name whose owner, group, mode and extended attributes (its ACL too)
-//   a new file can take, or a file not there yet: the new contents go to a private temporary
-//   file beside it, which takes those attributes, is written, checked and synced, and is then
-//   renamed over the file; the folder is synced. With Backup, the old contents become the "~"
-//   backup just before that rename, and a rename that fails puts the older backup back.
-// - Any other file (another user's, one with more names, one whose attributes cannot be carried,
-//   one in a folder that takes no new file): a complete, synced copy of its old contents is made
-//   first (the "~" backup, or a private copy in the user's own folder removed after success),
-//   then the file is written over, cut to its new length and synced; a failure puts the old
-//   contents back.
-// - A file whose only other name is its own "~" backup takes the first way: the backup keeps the
-//   old contents.
-// Where the folder takes no new file (or the backup is another user's in a sticky folder), a "~"
-// backup that can be written and lets nobody in whom the file keeps out takes the old contents in
-// place. A new file gets what a plain creation there gives (the umask, or the folder's default ACL).
+// The one way the program writes a file, and the one rule it keeps: at every moment of a save,
+// after a kill at any step, and after any sequence of killed and completed saves, the last
+// contents a save completed (or the file as it was before the first save) exist whole on the disk
+// under a name the user has or is told: the file, its "~" backup, or a copy the program names
+// (LeftCopiesWarning). A completed save's backup is a whole earlier version, never a file a killed
+// save left mixed.
+//
+// The record that keeps it is one copy of the last version, named for the file (beside it, or in
+// the user's own folder), filled under a name of its own and named as a version only once whole
+// and synced. While it is there the file may not hold that version: the next save takes the
+// previous version from it, never from the file, puts it in the backup, and only then removes it.
+// A save:
+// - By rename, when the file has one name (or its only other name is its own backup) and its
+//   owner, group, mode and extended attributes a new file can take, or when it is not there yet:
+//   the new contents go to a private temporary beside it, which takes those attributes, is
+//   written, synced and renamed over the file. With Backup the old version first takes a second
+//   name (the record) that becomes the backup after that rename.
+// - In place otherwise (more names, attributes a new file cannot take, a folder that takes no new
+//   file): the record is made first (unless a save that died left one), then the file is written
+//   over, cut to its new length and synced; a failure puts the record's contents back.
+// Then the record becomes the backup: renamed over it; or, where the folder takes no new file,
+//   written into it, only when the backup lets in nobody the file kept out (owner, group, mode,
+//   ACL, one name) and only once its room is taken; where neither can be done the backup stays as
+//   it was and the record stays, named, until the next completed save. Without Backup the record
+//   goes once the file is whole.
+// A new file gets what a plain creation there gives (the umask, or the folder's default ACL).
 // Links are followed, the whole chain, to the file they name. A failed write leaves the file and
-// its backup as they were, and Error holds the system's reason. Leftovers of a save that died in
-// the same folder are removed by the next save there; those of a save still running (each of its
-// files is locked while it runs) are left. A copy in the user's folder that a save which died left
-// behind is removed by the next completed save of that file.
+// its backup as they were, and Error holds the system's reason. The temporaries of saves that
+// died in the same folder are removed by the next save there; those of a save still running (each
+// of its files is locked while it runs) are left.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -43,28 +51,30 @@ bool WriteFileWith(const QString& FileName, const std::function<bool(TWriteSink&
 bool WriteFileAtomic(const QString& FileName, const QByteArray& Bytes, QString* Error = nullptr,
                      bool Backup = false);
 
-// The steps of a save, in order, named for tests that stop a save at one of them.
+// The steps of a save, named for tests that stop a save at one of them.
 enum TSaveStep {
-  ssTempCreated,      // the temporary file exists, private, still empty
-  ssTempPrepared,     // it carries the file's attributes
-  ssTempWritten,      // the new contents are in it, synced
-  ssOldLinked,        // a second name holds the old contents for the backup
-  ssCopyWritten,      // in place: the copy of the old contents is complete and synced
-  ssBackupPlaced,     // the old contents are the backup (both ways)
-  ssRenamed,          // the temporary took the file's name
-  ssWrittenOver,      // in place: the new contents are written over the old
-  ssSaveDone,         // everything is in place and synced; only clean-up follows
-  ssFileSynced,       // a file of the save (the temporary, a copy, the file) was synced
-  ssFolderSynced,     // a folder the save changed was synced
+  ssTempCreated,   // the temporary file exists, private, still empty
+  ssTempPrepared,  // it carries the file's attributes
+  ssTempWritten,   // the new contents are in it, synced
+  ssCopyWritten,   // the record of the last version is whole, synced and named
+  ssRenamed,       // the temporary took the file's name
+  ssWrittenOver,   // in place: the new contents are written over the old, not yet synced
+  ssBackupPlaced,  // the backup holds the last version, or the record is kept in its stead
+  ssSaveDone,      // the save is complete: the copies it no longer needs are gone
+  ssFileSynced,    // a file of the save (the temporary, a copy, the file, the backup) was synced
+  ssFolderSynced,  // a folder the save changed was synced
+  ssPieceWritten,  // a piece of contents was written: the new contents, a copy, the backup
 };
 // Called at each step when set; for tests only.
 void SetSaveStepHook(std::function<void(TSaveStep)> Hook);
 
-// The copies of FileName's old contents that saves which died left in the user's folder, to be
-// named to the user; the next completed save of the file removes them.
+// The copies of FileName's versions that saves left, to be named to the user: those of saves that
+// died (the file may be mixed) and those kept where the backup could not take the old contents.
 QStringList LeftOldCopies(const QString& FileName);
+// What to tell the user of them before the file is opened or saved, and what the next completed
+// save does with each (Backup: whether it makes a backup); empty when there are none.
+QString LeftCopiesWarning(const QString& FileName, bool Backup);
 
 // A file grown past the process's size limit (ulimit -f) ends the program by default; ignored, the
 // write fails with EFBIG and is reported like a full disk. Called once at start-up.
 void IgnoreFileSizeSignal();
-

@@ -441,15 +441,9 @@ void ShowFileWriteError(const QString& FileName, const QString& Reason) {
   UiServices().MessageDlg(text.arg(QDir::toNativeSeparators(FileName), Reason), mtError, mbOKOnly, 0);
 }
 
-void ShowLeftOldCopies(const QString& FileName) {
-  const QStringList copies = LeftOldCopies(FileName);
-  if (copies.isEmpty()) return;
-  QStringList names;
-  for (const QString& copy : copies) names << QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(copy));
-  UiServices().MessageDlg(QStringLiteral("A save of \"%1\" did not complete. Its old contents are kept in %2; the "
-                                         "next completed save of the file removes them.")
-                              .arg(QDir::toNativeSeparators(FileName), names.join(QStringLiteral(", "))),
-                          mtWarning, mbOKOnly, 0);
+void ShowLeftOldCopies(const QString& FileName, bool Backup) {
+  const QString text = LeftCopiesWarning(FileName, Backup);
+  if (!text.isEmpty()) UiServices().MessageDlg(text, mtWarning, mbOKOnly, 0);
 }
 
 IUiServices& UiServices() { return g_services ? *g_services : g_qtServices; }

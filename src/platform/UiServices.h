@@ -119,9 +119,9 @@ bool QuerySaveDocument(const QString& Question, bool WithCancel, const std::func
 // "Cannot create file" for a file that is not there, "Cannot write file" for one written over.
 void ShowFileReadError(const QString& FileName, const QString& Reason);
 void ShowFileWriteError(const QString& FileName, const QString& Reason);
-// Names the copies of FileName's old contents that saves which died kept in the user's folder, if
-// any: the next completed save of the file removes them.
-void ShowLeftOldCopies(const QString& FileName);
+// Names the copies of FileName's versions that saves left, if any, and what the next completed
+// save (with a backup or not) does with them.
+void ShowLeftOldCopies(const QString& FileName, bool Backup);
 
 // The services in use; Qt dialogs unless a test installed its own.
 IUiServices& UiServices();

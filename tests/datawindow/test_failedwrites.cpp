@@ -247,8 +247,10 @@ TEST_F(FailedWrites, ACopyLeftByASaveThatDiedIsNamedUntilTheNextSave) {
     scoped.ui.Clear();
     return out;
   };
-  const QString told = QStringLiteral("A save of \"%1\" did not complete. Its old contents are kept in \"%2\"; the next "
-                                      "completed save of the file removes them.")
+  // Backups are off: the warning says the next completed save removes the copy.
+  const QString told = QStringLiteral("A save of \"%1\" did not complete. Its last saved contents are kept in \"%2\"; "
+                                      "backups are off, so the next completed save removes this copy: copy it elsewhere "
+                                      "to keep it.")
                            .arg(file, copies[0]);
   ASSERT_TRUE(main->OpenDataFile(other, true));
   main->Save1Click(nullptr);

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include <new>
 #include <string>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -31,6 +33,21 @@
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "SaveExplorer.h"
+
+namespace {
+std::atomic<int> g_fileSyncs{0}, g_folderSyncs{0};
+}  // namespace
+
+// Every fsync of this program passes here first (its own definition comes before the C library's),
+// counted by what it syncs, then goes on to the library's.
+extern "C" int fsync(int Fd) {
+  using TFsync = int (*)(int);
+  static const TFsync real = reinterpret_cast<TFsync>(dlsym(RTLD_NEXT, "fsync"));
+  struct stat st {};
+  if (::fstat(Fd, &st) == 0) ++(S_ISDIR(st.st_mode) ? g_folderSyncs : g_fileSyncs);
+  return real(Fd);
+}
 
 namespace {
 
@@ -180,6 +197,12 @@ TEST(SafeWrite, LongestNamesAreWritten) {
   EXPECT_TRUE(WriteTextLines(name, {"new"}, &error, true)) << error.toStdString();
   EXPECT_EQ(ReadBytes(name), "new\r\n");
   EXPECT_EQ(FolderBytes(dir.path()).size(), 1);
+  // The old contents are kept in the backup's stead, named, until the next save.
+  const QStringList kept = LeftOldCopies(name);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(ReadBytes(kept[0]), "old");
+  EXPECT_TRUE(WriteTextLines(name, {"newer"}, &error, false));
+  EXPECT_EQ(LeftOldCopies(name), QStringList());
 }
 
 // Runs Body in a child process as the user Uid (root may write anywhere) and returns its exit
@@ -316,6 +339,7 @@ struct TStateCase {
   TBackupKept Backup = bkOld;
   nlink_t Links = 0;        // the file's names after the save; 0: as many as before
   mode_t BackupMode = 0;    // the backup's mode, where a row fixes it
+  bool Kept = false;        // the backup cannot take the old contents: a copy named to the user keeps them
 };
 
 // Whether the user Uid (its group of the same number) can open Path for reading.
@@ -360,14 +384,15 @@ TEST(SafeWrite, FileStatesKeepWhatTheyHold) {
       {"another owner's file, saved by root", 0, plain(0644, 65533, 65533)},
       {"another owner's group-writable file", 65534, plain(0664, 65533, 65534, 0, 0777)},
       {"sticky folder, another user's writable file", 65534, plain(0666, 65533, 65533, 0, 01777)},
-      {"read-only folder", 65534, plain(0666, 65534, 65534, 0, 0555), bkNone},
+      {"read-only folder", 65534, plain(0666, 65534, 65534, 0, 0555), bkNone, 0, 0, true},
       {"read-only folder, a writable backup", 65534, withBackup(plain(0666, 65534, 65534, 0, 0555), 0666, 65534, 65534)},
+      // Another user may hold it open: it is not written over.
       {"read-only folder, a backup open to more than the file", 65534,
-       withBackup(plain(0600, 65534, 65534, 0, 0555), 0644, 65534, 65534), bkOld, 0, 0600},
+       withBackup(plain(0600, 65534, 65534, 0, 0555), 0644, 65534, 65534), bkOlder, 0, 0, true},
       {"sticky folder, another user's writable file and backup", 65534,
        withBackup(plain(0666, 65533, 65533, 0, 01777), 0666, 65533, 65533)},
       {"sticky folder, another user's backup the saver cannot write", 65534,
-       withBackup(plain(0666, 65533, 65533, 0, 01777), 0644, 65533, 65533), bkOlder},
+       withBackup(plain(0666, 65533, 65533, 0, 01777), 0644, 65533, 65533), bkOlder, 0, 0, true},
       {"another owner's group-writable file, backup of its mode", 65534, plain(0664, 65533, 65534, 0, 0777), bkOld, 0,
        0604},
       {"another owner's file with an ACL keeping a user out, saved by a group member", 65533,
@@ -455,9 +480,14 @@ TEST(SafeWrite, FileStatesKeepWhatTheyHold) {
       QString error;
       const bool ok = WriteFileAtomic(saved, kNew, &error, true);
       if (!ok) std::cerr << error.toStdString() << "\n";
-      // No copy of the file's old contents is left in the saver's own folder.
+      // No copy of the file's old contents is left in the saver's own folder, but the one named in
+      // the backup's stead.
+      int left = 0;
       for (const QString& copy : OwnCopies().keys())
-        if (copy.startsWith(QFileInfo(real).fileName() + ".")) return 2;
+        if (copy.startsWith(QFileInfo(real).fileName() + ".")) ++left;
+      const QStringList named = LeftOldCopies(saved);
+      if (left != (c.Kept ? 1 : 0) || named.size() != left) return 2;
+      if (c.Kept && ReadBytes(named[0]) != kOld) return 3;
       return ok ? 0 : 1;
     };
     ASSERT_EQ(c.Saver == 0 ? save() : AsUser(c.Saver, c.Saver, save), 0);
@@ -521,8 +551,13 @@ const char* const kWayNames[] = {"by rename", "in place", "in place, no backup"}
 
 // A folder with Rocks.vxp (the old contents, large enough to take several writes) and its older
 // backup; the in-place way is taken by a second name for the file.
+// A folder in memory where there is one: a sync there costs nothing, and the kill tests make many.
+QString FastFolder() {
+  return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+}
+
 struct TSaveScene {
-  QTemporaryDir dir;
+  QTemporaryDir dir{FastFolder() + "/dezavu-scene-XXXXXX"};
   QByteArray old = QByteArray(200000, 'o'), older = "older backup", fresh = QByteArray(300000, 'n');
   explicit TSaveScene(TWay Way) {
     EXPECT_TRUE(WriteBytes(File(), old));
@@ -548,15 +583,17 @@ struct TSaveScene {
 // Runs a save of the scene's file in a child killed at Step (a step, or kMidway: inside its
 // contents); true when it was killed there.
 constexpr int kMidway = 100;
-const int kAllSteps[] = {ssTempCreated, ssTempPrepared, ssTempWritten, ssOldLinked, ssCopyWritten, ssBackupPlaced,
-                         ssRenamed, ssWrittenOver, ssSaveDone, ssFileSynced, ssFolderSynced, kMidway};
-// The steps each way passes, where a kill stops it.
+const int kAllSteps[] = {ssTempCreated, ssTempPrepared, ssTempWritten, ssCopyWritten, ssRenamed, ssWrittenOver,
+                         ssBackupPlaced, ssSaveDone, ssFileSynced, ssFolderSynced, ssPieceWritten, kMidway};
+// The steps each way passes, where a kill stops it (the first piece: of the temporary, or of the
+// copy made before writing in place).
 const std::vector<int>& KillingSteps(TWay Way) {
   static const std::map<TWay, std::vector<int>> stepsOf = {
-      {wRename, {ssTempCreated, ssTempPrepared, ssFileSynced, ssTempWritten, ssOldLinked, ssFolderSynced, ssBackupPlaced,
-                 ssRenamed, ssSaveDone, kMidway}},
-      {wInPlace, {ssFileSynced, ssCopyWritten, ssFolderSynced, ssBackupPlaced, kMidway, ssWrittenOver, ssSaveDone}},
-      {wInPlaceNoBackup, {ssFileSynced, ssFolderSynced, ssCopyWritten, kMidway, ssWrittenOver, ssSaveDone}},
+      {wRename, {ssTempCreated, ssTempPrepared, ssPieceWritten, ssFileSynced, ssTempWritten, ssFolderSynced,
+                 ssCopyWritten, ssRenamed, ssBackupPlaced, ssSaveDone, kMidway}},
+      {wInPlace, {ssPieceWritten, ssFileSynced, ssFolderSynced, ssCopyWritten, kMidway, ssWrittenOver, ssBackupPlaced,
+                  ssSaveDone}},
+      {wInPlaceNoBackup, {ssPieceWritten, ssFileSynced, ssFolderSynced, ssCopyWritten, kMidway, ssWrittenOver, ssSaveDone}},
   };
   return stepsOf.at(Way);
 }
@@ -577,10 +614,10 @@ bool KilledAt(const TSaveScene& Scene, int Step, bool Backup) {
   return WIFSIGNALED(status);
 }
 
-// Whether Contents is kept whole in the file, its backup or a copy in the user's folder.
+// Whether Contents is kept whole in the file, its backup or a copy named to the user.
 bool KeptWhole(const TSaveScene& Scene, const QByteArray& Contents) {
   bool kept = ReadBytes(Scene.File()) == Contents || ReadBytes(Scene.Backup()) == Contents;
-  for (const QByteArray& copy : OwnCopies()) kept |= copy == Contents;
+  for (const QString& copy : LeftOldCopies(Scene.File())) kept |= ReadBytes(copy) == Contents;
   return kept;
 }
 
@@ -600,7 +637,8 @@ TEST(SafeWrite, ACrashAtAnyStepLosesNoVersion) {
       const bool killed = KilledAt(scene, step, way != wInPlaceNoBackup);
       EXPECT_EQ(killed, std::find(steps.begin(), steps.end(), step) != steps.end());
       const QByteArray file = ReadBytes(scene.File()), backup = ReadBytes(scene.Backup());
-      if (killed) {
+      // A kill at the last step comes when the save is complete.
+      if (killed && step != ssSaveDone) {
         EXPECT_TRUE(KeptWhole(scene, scene.old));
       }
       // A file of neither version was being written over, its old contents kept.
@@ -611,14 +649,18 @@ TEST(SafeWrite, ACrashAtAnyStepLosesNoVersion) {
       if (!killed) {
         EXPECT_EQ(file, scene.fresh);
       }
-      // A copy a dead save left in the user's folder is found for the file.
+      // A copy a dead save left is named for the file, and holds the old version whole; one is
+      // left wherever the file may be mixed.
       const QStringList left = LeftOldCopies(scene.File());
       for (const QString& copy : left) EXPECT_EQ(ReadBytes(copy), scene.old);
-      EXPECT_EQ(!left.isEmpty(), killed && way == wInPlaceNoBackup);
-      // The next save clears what the dead one left beside the file, and in the user's folder.
+      if (file != scene.old && file != scene.fresh) {
+        EXPECT_FALSE(left.isEmpty());
+      }
+      // The next save takes the previous version from that copy, never from a file that may be
+      // mixed, and clears what the dead one left beside the file and in the user's folder.
       ASSERT_TRUE(WriteFileAtomic(scene.File(), "third", nullptr, true));
       EXPECT_EQ(ReadBytes(scene.File()), "third");
-      EXPECT_EQ(ReadBytes(scene.Backup()), file);
+      EXPECT_EQ(ReadBytes(scene.Backup()), left.isEmpty() ? file : scene.old);
       EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
       EXPECT_EQ(LeftOldCopies(scene.File()), QStringList());
       EXPECT_EQ(OwnCopies(), (QMap<QString, QByteArray>()));
@@ -629,7 +671,7 @@ TEST(SafeWrite, ACrashAtAnyStepLosesNoVersion) {
 // Mended: a save that died between the backup and the rename left the file and its backup as two
 // names of one file; the next save wrote in place, and a kill there left a mixed file that the
 // save after made the backup. A second crash after the first, at any step of each, keeps whole the
-// version the file held, and the save after it leaves nothing behind.
+// last version a save completed, and the save after it leaves nothing behind.
 TEST(SafeWrite, ASecondCrashAfterTheFirstLosesNoVersion) {
   const QByteArray second(250000, 's');
   for (const TWay way : {wRename, wInPlace, wInPlaceNoBackup}) {
@@ -639,20 +681,18 @@ TEST(SafeWrite, ASecondCrashAfterTheFirstLosesNoVersion) {
         TSaveScene scene(way);
         const bool backup = way != wInPlaceNoBackup;
         ASSERT_TRUE(KilledAt(scene, first, backup));
-        const QByteArray was = ReadBytes(scene.File());
+        // The last version a save completed. A save killed once its file holds the new contents
+        // and no copy of the old is left had completed.
+        auto completed = [&] { return ReadBytes(scene.File()) == scene.fresh && LeftOldCopies(scene.File()).isEmpty(); };
+        const QByteArray was = completed() ? scene.fresh : scene.old;
+        EXPECT_TRUE(KeptWhole(scene, was));
         scene.fresh = second;
-        // A file whose other name is its backup takes no backup step: a kill there does not stop it.
         const bool killed = KilledAt(scene, step, backup);
         const QByteArray file = ReadBytes(scene.File());
         if (!killed) {
           EXPECT_EQ(file, second);
         }
-        if (was == scene.old || was == QByteArray(300000, 'n')) {
-          EXPECT_TRUE(KeptWhole(scene, was));
-        }
-        if (file != was && file != second) {
-          EXPECT_TRUE(KeptWhole(scene, was));
-        }
+        EXPECT_TRUE(KeptWhole(scene, completed() ? second : was));
         ASSERT_TRUE(WriteFileAtomic(scene.File(), "third", nullptr, backup));
         EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
         EXPECT_EQ(OwnCopies(), (QMap<QString, QByteArray>()));
@@ -665,19 +705,101 @@ TEST(SafeWrite, ASecondCrashAfterTheFirstLosesNoVersion) {
 // written over) before it counts as written, the folder after each change of names.
 TEST(SafeWrite, EverySyncOfASaveIsInItsPlace) {
   const std::map<TWay, std::vector<int>> expected = {
-      {wRename, {ssTempCreated, ssTempPrepared, ssFileSynced, ssTempWritten, ssOldLinked, ssFolderSynced, ssBackupPlaced,
-                 ssRenamed, ssFolderSynced, ssSaveDone}},
-      {wInPlace, {ssFileSynced, ssCopyWritten, ssFolderSynced, ssBackupPlaced, ssWrittenOver, ssFileSynced, ssSaveDone}},
-      {wInPlaceNoBackup, {ssFileSynced, ssFolderSynced, ssCopyWritten, ssWrittenOver, ssFileSynced, ssSaveDone}},
+      {wRename, {ssTempCreated, ssTempPrepared, ssFileSynced, ssTempWritten, ssFolderSynced, ssCopyWritten, ssRenamed,
+                 ssFolderSynced, ssFolderSynced, ssBackupPlaced, ssSaveDone}},
+      {wInPlace, {ssFileSynced, ssFolderSynced, ssCopyWritten, ssWrittenOver, ssFileSynced, ssFolderSynced, ssBackupPlaced,
+                  ssSaveDone}},
+      {wInPlaceNoBackup, {ssFileSynced, ssFolderSynced, ssCopyWritten, ssWrittenOver, ssFileSynced, ssFolderSynced, ssSaveDone}},
   };
   for (const TWay way : {wRename, wInPlace, wInPlaceNoBackup}) {
     SCOPED_TRACE(kWayNames[way]);
     TSaveScene scene(way);
     std::vector<int> seen;
-    SetSaveStepHook([&](TSaveStep S) { seen.push_back(S); });
+    SetSaveStepHook([&](TSaveStep S) {
+      if (S != ssPieceWritten) seen.push_back(S);
+    });
     EXPECT_TRUE(WriteFileWith(scene.File(), scene.Producer(), nullptr, way != wInPlaceNoBackup));
     SetSaveStepHook({});
     EXPECT_EQ(seen, expected.at(way));
+  }
+}
+
+// A step that says a file or a folder was synced follows a sync of one, made since the step before:
+// a sync left out (its step still reported) shows.
+TEST(SafeWrite, EverySyncStepFollowsASync) {
+  for (const TWay way : {wRename, wInPlace, wInPlaceNoBackup}) {
+    SCOPED_TRACE(kWayNames[way]);
+    TSaveScene scene(way);
+    int files = g_fileSyncs, folders = g_folderSyncs, fileSteps = 0, folderSteps = 0;
+    SetSaveStepHook([&](TSaveStep S) {
+      if (S == ssFileSynced) {
+        ++fileSteps;
+        EXPECT_GT(g_fileSyncs, files);
+      }
+      if (S == ssFolderSynced) {
+        ++folderSteps;
+        EXPECT_GT(g_folderSyncs, folders);
+      }
+      files = g_fileSyncs, folders = g_folderSyncs;
+    });
+    EXPECT_TRUE(WriteFileWith(scene.File(), scene.Producer(), nullptr, way != wInPlaceNoBackup));
+    SetSaveStepHook({});
+    EXPECT_GE(fileSteps, 1);
+    EXPECT_GE(folderSteps, 1);
+  }
+}
+
+// Mended: a backup more open than the file, in a folder that takes no new file, was narrowed and
+// then took the file's private contents in place; a user who had opened it while it let them in
+// read them through that descriptor. A backup is written over only when it was no more open than
+// the file before the save; else it stays as it was, and a named copy keeps the old contents.
+TEST(SafeWrite, ADescriptorOpenedOnTheBackupBeforeASaveReadsNothingPrivate) {
+  if (getuid() != 0) GTEST_SKIP() << "the state needs other owners";
+  const struct {
+    const char* Name;
+    mode_t BackupMode;
+    bool Written;  // the backup takes the old contents
+  } cases[] = {
+      {"a backup more open than the file", 0644, false},
+      {"a backup as private as the file", 0600, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSharedFolder folder;
+    const QString file = folder.Path("Rocks.vxp"), backup = folder.Path("Rocks~.vxp");
+    MakeFile(file, 0600, 65534, 65534);
+    ASSERT_TRUE(WriteBytes(backup, kOlder));
+    ASSERT_EQ(chown(Enc(backup).constData(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(Enc(backup).constData(), c.BackupMode), 0);
+    ASSERT_EQ(chmod(Enc(folder.dir.path()).constData(), 0555), 0);
+    // Another user opens the backup (where it lets them in), then reads it after the saves.
+    int opened[2], go[2];
+    ASSERT_EQ(pipe(opened), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t reader = fork();
+    if (reader == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65533) != 0 || setuid(65533) != 0) _exit(99);
+      const int fd = open(Enc(backup).constData(), O_RDONLY);
+      char ch = 0;
+      if (write(opened[1], "x", 1) != 1 || read(go[0], &ch, 1) != 1) _exit(98);
+      if (fd < 0) _exit(0);  // kept out from the start
+      char buf[256] = {};
+      const ssize_t n = pread(fd, buf, sizeof buf, 0);
+      _exit(QByteArray(buf, int(std::max<ssize_t>(n, 0))) == kOlder ? 0 : 1);
+    }
+    char ch = 0;
+    ASSERT_EQ(read(opened[0], &ch, 1), 1);
+    const int saved = AsUser(65534, 65534, [&] {
+      return WriteFileAtomic(file, "private one", nullptr, true) && WriteFileAtomic(file, "private two", nullptr, true) ? 0 : 1;
+    });
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    chmod(Enc(folder.dir.path()).constData(), 0755);
+    EXPECT_EQ(saved, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader read what the file keeps from it";
+    EXPECT_EQ(ReadBytes(backup), c.Written ? QByteArray("private one") : kOlder);
+    for (int fd : {opened[0], opened[1], go[0], go[1]}) close(fd);
   }
 }
 
@@ -701,16 +823,16 @@ QStringList Disguise(const QStringList& Names) {
 
 // Mended: the clean-up took only a temporary by its lock; the copy and the older backup of a live
 // save whose pid is not ours were removed, and that save made no backup. Every file of a live save
-// is left; once that save is dead they go.
+// is left; once that save is dead the next save of its file clears them.
 TEST(SafeWrite, TheCleanUpLeavesWhatALiveSaveHolds) {
   const struct {
     TWay way;
     TSaveStep stop;
     int files;
   } cases[] = {
-      {wRename, ssOldLinked, 2},     // its temporary and the old contents' second name
-      {wRename, ssBackupPlaced, 2},  // its temporary and the older backup's second name
-      {wInPlace, ssBackupPlaced, 1},  // the older backup's second name while the file is written
+      {wRename, ssCopyWritten, 2},  // its temporary and the old contents' second name
+      {wRename, ssRenamed, 1},      // that second name, until it is the backup
+      {wInPlace, ssWrittenOver, 1},  // the copy of the old contents while the file is written
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(kWayNames[c.way]) + ", step " + std::to_string(c.stop));
@@ -738,7 +860,8 @@ TEST(SafeWrite, TheCleanUpLeavesWhatALiveSaveHolds) {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WriteFileAtomic(scene.dir.filePath("Other.vxp"), "other", nullptr, true));
+    // Its temporary goes with the next save in the folder, its copy with the next of its file.
+    EXPECT_TRUE(WriteFileAtomic(scene.File(), "third", nullptr, true));
     EXPECT_EQ(Leftovers(scene.dir.path()), QStringList());
     for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
   }
@@ -789,7 +912,7 @@ TEST(SafeWrite, AFailedRenameKeepsTheOlderBackup) {
   const QString moved = scene.dir.filePath("moved.vxp");
   SetSaveStepHook([&](TSaveStep S) {
     // Something takes the name meanwhile: a folder, which no file is renamed over.
-    if (S == ssOldLinked) QFile::rename(scene.File(), moved), QDir().mkdir(scene.File());
+    if (S == ssCopyWritten) QFile::rename(scene.File(), moved), QDir().mkdir(scene.File());
   });
   QString error;
   EXPECT_FALSE(WriteFileWith(scene.File(), scene.Producer(), &error, true));
@@ -810,7 +933,7 @@ TEST(SafeWrite, ALiveSaveKeepsWhatItMade) {
   if (pid == 0) {
     SetSaveStepHook([&](TSaveStep S) {
       char c = 0;
-      if (S == ssOldLinked && (write(ready[1], "x", 1) != 1 || read(go[0], &c, 1) != 1)) _exit(3);
+      if (S == ssCopyWritten && (write(ready[1], "x", 1) != 1 || read(go[0], &c, 1) != 1)) _exit(3);
     });
     _exit(WriteFileWith(scene.File(), scene.Producer(), nullptr, true) ? 0 : 1);
   }
@@ -897,8 +1020,8 @@ TEST(SafeWrite, AKillAtAnyMomentLosesNoVersion) {
       waitpid(pid, &status, 0);
       if (round < 0) span = std::max<qint64>(clock.nsecsElapsed() / 1000, 1);
       const QByteArray file = ReadBytes(scene.File()), backup = ReadBytes(scene.Backup());
-      EXPECT_TRUE(file == scene.old || backup == scene.old);
-      EXPECT_TRUE(file == scene.old || file == scene.fresh || backup == scene.old);
+      EXPECT_TRUE(KeptWhole(scene, scene.old));
+      EXPECT_TRUE(file == scene.old || file == scene.fresh || KeptWhole(scene, scene.old));
       EXPECT_TRUE(backup == scene.older || backup == scene.old);
       ++outcomes[file == scene.old ? "old" : file == scene.fresh ? "new" : "between"];
       ASSERT_TRUE(WriteFileAtomic(scene.File(), "third", nullptr, true));
@@ -908,4 +1031,68 @@ TEST(SafeWrite, AKillAtAnyMomentLosesNoVersion) {
     for (const auto& [kind, count] : outcomes) std::cout << " " << count << " " << kind.toStdString();
     std::cout << "\n";
   }
+}
+
+// For every file state and every way it leads to, a save killed at each of its points, then the
+// next save killed at each of its points, then one that completes; and a save meeting a full disk
+// from each of its points on: the last version a save completed is always whole under a name the
+// user has or is told, and a completed save's backup is a whole version.
+TEST(SafeWrite, NoSequenceOfKillsAndFullDisksLosesTheLastVersion) {
+  if (getuid() != 0) GTEST_SKIP() << "the states need other owners";
+  QTemporaryDir root(FastFolder() + "/dezavu-explore-XXXXXX");
+  chmod(Enc(root.path()).constData(), 0755);
+  // Two states at a time: the saves wait for little but the processes they run in. Under the
+  // sanitizers, whose processes are slow to start, the second save is killed at every third point.
+  const std::vector<explorer::TReport> reports =
+      explorer::ExploreAll(root.path(), [] { new testenv::TFileSizeLimit(4096); }, 2, false,
+                           qEnvironmentVariable("EXPLORE_ONLY"), UnderAddressSanitizer ? 3 : 1);
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const explorer::TState& state = explorer::States()[i];
+    const explorer::TReport& report = reports[i];
+    if (report.runs == 0 && report.faults.empty()) continue;
+    SCOPED_TRACE(state.Name);
+    std::string faults;
+    for (size_t f = 0; f < report.faults.size() && f < 8; ++f) faults += "\n  " + report.faults[f];
+    EXPECT_TRUE(report.faults.empty()) << report.faults.size() << " faults in " << report.runs << " runs:" << faults;
+    std::cout << "[          ] " << state.Name << ": " << report.runs << " runs;";
+    for (const auto& [outcome, count] : report.outcomes) std::cout << " " << count << "x " << outcome << ";";
+    std::cout << "\n";
+  }
+}
+
+// Mended: the warning about a dead save's copy said only where it was, and the next save removed
+// it. It says what the next completed save does with each copy, and that save does it: the copy of
+// a save that died goes into the backup (or, with backups off, is removed); a copy kept where the
+// backup could not take the old contents is removed.
+TEST(SafeWrite, TheWarningAboutALeftCopySaysWhatTheNextSaveDoes) {
+  TSaveScene scene(wInPlace);
+  ASSERT_TRUE(KilledAt(scene, ssWrittenOver, true));
+  const QStringList died = LeftOldCopies(scene.File());
+  ASSERT_EQ(died.size(), 1);
+  EXPECT_EQ(LeftCopiesWarning(scene.File(), true),
+            QStringLiteral("A save of \"%1\" did not complete. Its last saved contents are kept in \"%2\"; the next "
+                           "completed save puts them in the backup \"%3\" (or, where the backup cannot take them, keeps "
+                           "this copy until the save after), then removes this copy.")
+                .arg(scene.File(), died[0], scene.Backup()));
+  EXPECT_EQ(LeftCopiesWarning(scene.File(), false),
+            QStringLiteral("A save of \"%1\" did not complete. Its last saved contents are kept in \"%2\"; backups are "
+                           "off, so the next completed save removes this copy: copy it elsewhere to keep it.")
+                .arg(scene.File(), died[0]));
+  ASSERT_TRUE(WriteFileAtomic(scene.File(), "next", nullptr, true));
+  EXPECT_EQ(ReadBytes(scene.Backup()), scene.old);
+  EXPECT_EQ(LeftCopiesWarning(scene.File(), true), QString());
+
+  // A name too long for a backup beside it: the old contents are kept in a copy instead.
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QString(251, QLatin1Char('n')) + ".vxp");
+  ASSERT_TRUE(WriteBytes(name, "old"));
+  ASSERT_TRUE(WriteFileAtomic(name, "new", nullptr, true));
+  const QStringList kept = LeftOldCopies(name);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(LeftCopiesWarning(name, true),
+            QStringLiteral("The backup of \"%1\" could not be written. Its previous contents are kept in \"%2\" instead; "
+                           "the next completed save removes this copy.")
+                .arg(name, kept[0]));
+  ASSERT_TRUE(WriteFileAtomic(name, "newer", nullptr, false));
+  EXPECT_EQ(LeftCopiesWarning(name, true), QString());
 }
