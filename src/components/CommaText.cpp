@@ -15,6 +15,12 @@ QStringList ReadCommaText(QStringView Line) {
   return out;
 }
 
+bool CommaQuoteOpenAtEnd(QStringView Line) {
+  TCommaQuotes quotes;
+  quotes.Feed(Line.utf16(), Line.utf16() + Line.size());
+  return quotes.Open();
+}
+
 QStringList SplitSheetText(const QString& Text) {
   if (!Text.contains(QLatin1Char('"'))) return SplitLines(Text);
   const char16_t* const b = QStringView(Text).utf16();

@@ -284,10 +284,10 @@ TNumFormat ClampNumFormat(TNumFormat v) {
 TFileFormat DetectFileFormat(const QString& FirstLine) {
   const QString& L = FirstLine;
   const bool startsMarked = L.startsWith(QChar(TagMarker));
-  if (L.contains(QLatin1Char('\t'))) return startsMarked ? ffTSVTextTag : ffTSVTextOnly;
-  if (L.contains(QLatin1Char(','))) return startsMarked ? ffCSVTextTag : ffCSVTextOnly;
-  if (L.contains(QLatin1Char('"'))) return ffCSVTextOnly;
-  return ffTSVTextOnly;
+  const char16_t* b = QStringView(L).utf16();
+  if (IsCommaLayoutLine(b, b + L.size()))
+    return startsMarked && L.contains(QLatin1Char(',')) ? ffCSVTextTag : ffCSVTextOnly;
+  return startsMarked && L.contains(QLatin1Char('\t')) ? ffTSVTextTag : ffTSVTextOnly;
 }
 
 qint64 LayoutColumnCount(const QString& FirstLine, TFileFormat Format) {
