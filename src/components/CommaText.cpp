@@ -9,12 +9,6 @@ qsizetype CountCommaFields(QStringView Line) {
   return k;
 }
 
-QStringList ReadCommaText(QStringView Line) {
-  QStringList out;
-  ScanCommaText(Line, [&](QStringView f) { out << f.toString(); });
-  return out;
-}
-
 bool CommaQuoteOpenAtEnd(QStringView Line) {
   TCommaQuotes quotes;
   quotes.Feed(Line.utf16(), Line.utf16() + Line.size());

@@ -95,7 +95,6 @@ void ScanCommaText(QStringView Line, F&& Emit) {
   });
 }
 qsizetype CountCommaFields(QStringView Line);
-QStringList ReadCommaText(QStringView Line);
 
 // ---- records ----
 

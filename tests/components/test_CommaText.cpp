@@ -22,6 +22,13 @@ namespace {
 
 using testenv::L;
 
+// The fields of a line as the reader stores them.
+QStringList ReadCommaText(QStringView Line) {
+  QStringList out;
+  ScanCommaText(Line, [&](QStringView f) { out << f.toString(); });
+  return out;
+}
+
 // A line of fields as the save writes a case line.
 QString WriteLine(const QStringList& Fields) {
   QString line;
@@ -170,6 +177,8 @@ TEST(CommaRecords, StrayQuotesTakeNothingAndWellFormedFieldsSpanLines) {
       {"an inch mark inside a field", "A,B\n1,5\" pipe\n2,\"x\"\n", {"A|B", "1|5\" pipe", "2|x"}},
       {"a quote closed by text after it", "A,B\n1,\"x\ny\"z\n2,3\n", {"A|B", "1|x", "y\"z|", "2|3"}},
       {"a header line between stray quotes", "A,B\n1,\"x\n;@w\t9\t9\n2,\"y\"\n", {"A|B", "1|x", "2|y"}},
+      // A line starting with ";" is a record of its own: its quote takes no data line with it.
+      {"a comment opens no field", "A,B\n;note,\"c\nd\",1\n2,3\n", {"A|B", "d\"|1", "2|3"}},
   };
   // Every text is taken apart in parts; the cells are filled on one thread.
   const fuzz::TTinySplits tiny(TSheetSplit{SheetParallelCells, 1, 65536});
