@@ -9,10 +9,10 @@ qsizetype CountCommaFields(QStringView Line) {
   return k;
 }
 
-QStringList ReadCommaText(QStringView Line) {
-  QStringList out;
-  ScanCommaText(Line, [&](QStringView f) { out << f.toString(); });
-  return out;
+bool CommaQuoteOpenAtEnd(QStringView Line) {
+  TCommaQuotes quotes;
+  quotes.Feed(Line.utf16(), Line.utf16() + Line.size());
+  return quotes.Open();
 }
 
 QStringList SplitSheetText(const QString& Text) {

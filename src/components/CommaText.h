@@ -95,7 +95,6 @@ void ScanCommaText(QStringView Line, F&& Emit) {
   });
 }
 qsizetype CountCommaFields(QStringView Line);
-QStringList ReadCommaText(QStringView Line);
 
 // ---- records ----
 
@@ -142,6 +141,10 @@ class TCommaQuotes {
  private:
   enum { sFieldStart, sInField, sInQuote, sQuoteSeen } FState = sFieldStart;
 };
+
+// Whether a line read as comma text ends inside a quoted field, which the lines below it might
+// close (a tab names line that does is written with the tag field).
+bool CommaQuoteOpenAtEnd(QStringView Line);
 
 // Whether a quoted field open at a line break closes well formed: its first quote after there that
 // is not doubled is followed, after blanks, by a comma, a line break or the end of the text. The
@@ -236,12 +239,25 @@ const Ch* CommaRecordEnd(const Ch* Begin, const Ch* End, bool Final, C&& Closes,
 // the breaks kept inside them. Tab text, told from its first grid line, splits at every break.
 QStringList SplitSheetText(const QString& Text);
 
-// Whether the first grid line (or record) of sheet text makes it comma text: no TAB, and a comma
-// or a double quote.
+// The one layout rule of sheet text, told from its first grid record [From, To) (a line, or the
+// lines a well-formed quoted field holds): comma text when no TAB stands outside its well-formed
+// quoted fields and it holds a comma or a double quote; tab text otherwise. A TAB inside a quoted
+// field that closes well formed (its closing quote followed, after blanks, by a comma or the end)
+// is the field's: that is how Python's csv module and every spreadsheet write it.
 template <class Ch>
 bool IsCommaLayoutLine(const Ch* From, const Ch* To) {
   using comma_text::Find;
-  return Find(From, To, Ch('\t')) == To && (Find(From, To, Ch(',')) < To || Find(From, To, Ch('"')) < To);
+  if (Find(From, To, Ch(',')) == To && Find(From, To, Ch('"')) == To) return false;
+  qsizetype tabs = std::count(From, To, Ch('\t'));
+  if (tabs == 0) return true;
+  ScanCommaFields(From, To, [&](const Ch* F, const Ch* E, bool) {
+    // A quoted field ends at its closing quote; an unquoted one never ends at a quote.
+    if (E == To || *E != Ch('"')) return;
+    const Ch* after = E + 1;
+    while (after < To && comma_text::IsBlank(*after)) ++after;
+    if (after == To || *after == Ch(',')) tabs -= std::count(F, E, Ch('\t'));
+  });
+  return tabs == 0;
 }
 
 // ---- writing ----

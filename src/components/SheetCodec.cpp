@@ -284,17 +284,14 @@ TSheetBytes::TSheetBytes(std::shared_ptr<const TByteSource> ASource, qsizetype B
 
 void TSheetBytes::ReadCommaRecords() {
   if (FFirstPos < 0) return;
-  // Tab text is read line by line, whatever quotes it holds.
-  {
-    std::vector<char> block(size_t(std::min<qint64>(FFirstSize, FBlock)));
-    for (qint64 done = 0; done < FFirstSize;) {
-      const qint64 n =
-          FSource->ReadAt(FFirstPos + done, block.data(), std::min<qint64>(qint64(block.size()), FFirstSize - done));
-      if (n <= 0) throw EReadFailed::Changed();
-      if (std::memchr(block.data(), '\t', size_t(n))) return;
-      done += n;
-    }
-  }
+  // Tab text, told from the first record by the layout rule, is read line by line whatever
+  // quotes it holds.
+  bool comma = false;
+  ScanCommaRecords(*FSource, FFirstPos, FFirstPos + 1, FBlock, FLimit, [&](qint64, const char* B, const char* E, bool) {
+    comma = IsCommaLayoutLine(B, E);
+    return false;
+  });
+  if (!comma) return;
   struct TRecords {
     qint64 Next = 0;
     qint64 Count = 0;

@@ -12,6 +12,24 @@
 
 namespace {
 
+// The numeric date in the order of the short date format F.
+QString NumericDateFormat(const QString& f) {
+  for (const QChar c : f) {
+    switch (c.toUpper().unicode()) {
+      case 'E':
+      case 'Y':
+        return QStringLiteral("yyyy/m/d");
+      case 'D':
+        return QStringLiteral("d/m/yyyy");
+      case 'M':
+        return QStringLiteral("m/d/yyyy");
+      default:
+        break;
+    }
+  }
+  return QStringLiteral("m/d/yyyy");
+}
+
 // The date part of a full-precision date-time text: the locale's short date when it is purely
 // numeric (with the year forced to four digits), else the numeric form in the locale's date
 // order, so that the text reads back as the same date whatever the locale's display choices.
@@ -40,20 +58,75 @@ QString FullDateFormat(const TFormatSettings& s) {
     }
   }
   if (plain && fields == 3) return out;
-  for (const QChar c : f) {
-    switch (c.toUpper().unicode()) {
-      case 'E':
-      case 'Y':
-        return QStringLiteral("yyyy/m/d");
-      case 'D':
-        return QStringLiteral("d/m/yyyy");
-      case 'M':
-        return QStringLiteral("m/d/yyyy");
-      default:
-        break;
-    }
+  return NumericDateFormat(f);
+}
+
+// The locale's date-time and time value texts under S ("c" with a four-digit year, "tt").
+QString LocaleDateTimeText(double Value, const TFormatSettings& s) {
+  int h = 0, n = 0, sec = 0, ms = 0;
+  DecodeTime(Value, h, n, sec, ms);
+  QString fmt = FullDateFormat(s);
+  if (h != 0 || n != 0 || sec != 0) fmt += QStringLiteral(" tt");
+  return FormatDateTime(fmt, Value, s);
+}
+
+// Whether the date-time and time texts of S stand in Windows-1252 and read back, by the cell
+// parser's steps, as the values they were made from: not where the locale's date separator (the
+// right-to-left mark of Arabic locales), its AM and PM strings or a literal of its time format
+// have no byte in the code page, nor where a literal ("()" of Persian locales) or a leading AM
+// string keeps the text from being read.
+bool DateTextsFitFiles(const TFormatSettings& s) {
+  const double day = EncodeDate(2023, 12, 25);
+  const double times[] = {EncodeTime(18, 7, 9, 0), EncodeTime(6, 5, 4, 0)};
+  auto fits = [&](const QString& Text) {
+    if (Text.isEmpty() || !(Text[0].isDigit() || Text[0] == QLatin1Char('+') || Text[0] == QLatin1Char('-')))
+      return false;
+    return std::all_of(Text.begin(), Text.end(), [](QChar c) { return Win1252Byte(c) >= 0; });
+  };
+  double v = 0;
+  const QString date = LocaleDateTimeText(day, s);
+  if (!fits(date) || !TryStrToDateTime(date, v, s) || v != day) return false;
+  for (const double t : times) {
+    const QString dateTime = LocaleDateTimeText(day + t, s);
+    if (!fits(dateTime) || !TryStrToDateTime(dateTime, v, s) || v != day + t) return false;
+    const QString time = FormatDateTime(QStringLiteral("tt"), t, s);
+    if (!fits(time) || !TryStrToDateTime(time, v, s) || Trunc(v) != 0 || !TryStrToTime(time, v, s) || v != t)
+      return false;
   }
-  return QStringLiteral("m/d/yyyy");
+  return true;
+}
+
+// The settings that date-time and time value texts are made and read with where the locale's do
+// not fit a file: the locale's date order with "/", a 24-hour clock with ":" and the file's
+// decimal separator. Asked for each cell, so kept for the locale last seen, one per thread (the
+// save makes its lines on several).
+struct TDateTextSettings {
+  TFormatSettings Locale, File;
+  bool Fits = true, Known = false;
+};
+const TDateTextSettings& DateTextSettings() {
+  thread_local TDateTextSettings cache;
+  const TFormatSettings& s = FormatSettings();
+  const TFormatSettings& k = cache.Locale;
+  if (!cache.Known || k.ShortDateFormat != s.ShortDateFormat || k.LongTimeFormat != s.LongTimeFormat ||
+      k.DateSeparator != s.DateSeparator || k.TimeSeparator != s.TimeSeparator ||
+      k.DecimalSeparator != s.DecimalSeparator || k.TimeAMString != s.TimeAMString ||
+      k.TimePMString != s.TimePMString) {
+    cache.Locale = s;
+    cache.Fits = DateTextsFitFiles(s);
+    cache.File = s;
+    TFormatSettings& f = cache.File;
+    f.DateSeparator = QLatin1Char('/');
+    f.TimeSeparator = QLatin1Char(':');
+    f.ShortDateFormat = NumericDateFormat(s.ShortDateFormat);
+    f.LongTimeFormat = QStringLiteral("h:nn:ss");
+    f.ShortTimeFormat = QStringLiteral("h:nn");
+    f.TimeAMString = QStringLiteral("AM");
+    f.TimePMString = QStringLiteral("PM");
+    if (Win1252Byte(s.DecimalSeparator) < 0) f.DecimalSeparator = QLatin1Char('.');
+    cache.Known = true;
+  }
+  return cache;
 }
 
 }  // namespace
@@ -190,13 +263,21 @@ TCellKind ParseCellText(const QString& text, double& value) {
     return ckNumber;
   if (TryTextToFloat(text, value, s)) return ckNumber;
   double dt = 0;
-  if (TryStrToDateTime(text, dt, s)) {
+  // Where the locale's own date texts do not fit a file, the value texts are made in the file's
+  // form (DateTextSettings), which is read too.
+  const TFormatSettings* ds = &s;
+  bool read = TryStrToDateTime(text, dt, s);
+  if (!read) {
+    const TDateTextSettings& d = DateTextSettings();
+    if (!d.Fits) read = TryStrToDateTime(text, dt, *(ds = &d.File));
+  }
+  if (read) {
     if (Trunc(dt) != 0) {
       value = dt;
       return ckDateTime;
     }
     double t = 0;
-    if (TryStrToTime(text, t, s)) {
+    if (TryStrToTime(text, t, *ds)) {
       value = t;
       return ckTime;
     }
@@ -246,15 +327,13 @@ QString CellValueText(TCellKind Kind, double Value, const QString& Text) {
     case ckNumber:
       return FloatToStrF(Value, ffGeneral, 15, 0);
     case ckDateTime: {
-      const TFormatSettings& s = FormatSettings();
-      int h = 0, n = 0, sec = 0, ms = 0;
-      DecodeTime(Value, h, n, sec, ms);
-      QString fmt = FullDateFormat(s);
-      if (h != 0 || n != 0 || sec != 0) fmt += QStringLiteral(" tt");
-      return FormatDateTime(fmt, Value, s);
+      const TDateTextSettings& d = DateTextSettings();
+      return LocaleDateTimeText(Value, d.Fits ? d.Locale : d.File);
     }
-    case ckTime:
-      return FormatDateTime(QStringLiteral("tt"), Value);
+    case ckTime: {
+      const TDateTextSettings& d = DateTextSettings();
+      return FormatDateTime(QStringLiteral("tt"), Value, d.Fits ? d.Locale : d.File);
+    }
     default:
       return Text;
   }
@@ -284,10 +363,10 @@ TNumFormat ClampNumFormat(TNumFormat v) {
 TFileFormat DetectFileFormat(const QString& FirstLine) {
   const QString& L = FirstLine;
   const bool startsMarked = L.startsWith(QChar(TagMarker));
-  if (L.contains(QLatin1Char('\t'))) return startsMarked ? ffTSVTextTag : ffTSVTextOnly;
-  if (L.contains(QLatin1Char(','))) return startsMarked ? ffCSVTextTag : ffCSVTextOnly;
-  if (L.contains(QLatin1Char('"'))) return ffCSVTextOnly;
-  return ffTSVTextOnly;
+  const char16_t* b = QStringView(L).utf16();
+  if (IsCommaLayoutLine(b, b + L.size()))
+    return startsMarked && L.contains(QLatin1Char(',')) ? ffCSVTextTag : ffCSVTextOnly;
+  return startsMarked && L.contains(QLatin1Char('\t')) ? ffTSVTextTag : ffTSVTextOnly;
 }
 
 qint64 LayoutColumnCount(const QString& FirstLine, TFileFormat Format) {

@@ -314,7 +314,8 @@ TNumFormat ClampNumFormat(TNumFormat Value);
 
 // ---- text layouts ----
 
-// The layout of sheet text, told from its first line.
+// The layout of sheet text, told from its first grid record by IsCommaLayoutLine (comma text or
+// tab text), tagged when it starts with the tag marker (and, for comma text, holds a comma).
 TFileFormat DetectFileFormat(const QString& FirstLine);
 // The number of variables the first line of that layout gives (below 1: none).
 qint64 LayoutColumnCount(const QString& FirstLine, TFileFormat Format);

@@ -85,16 +85,21 @@ struct TLinePlan {
   int ColCount = 0;
 };
 
-// Whether an untagged tab file would read back wrong: a one-column file loses its empty cases
-// (empty lines are dropped on reading) and reads as comma text when its name holds a comma or a
-// quote, and a line starting with ";" reads as a header line. Only text cells can be empty or
-// start with ";": a value's text never does.
+// Whether an untagged tab file would read back wrong: its names line would not read as untagged
+// tab text by the layout rule (a one-column file whose name holds a comma or a quote, say), or
+// leaves a quoted field open that the lines below might close, which would make its first record
+// longer than the line; a one-column file loses its empty cases (empty lines are dropped on
+// reading); a line starting with ";" reads as a header line. Only text cells can be empty or start
+// with ";": a value's text never does.
 bool TabTextNeedsTagField(TSheetModel& Sheet) {
   const TSheetCells& cells = Sheet.SheetCells();
-  const QString name = Sheet.GetColName(1);
   const bool single = Sheet.ColCount() == 2;
-  if (StartsLikeHeaderLine(name) ||
-      (single && (name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"')))))
+  QString names;
+  for (int c = 1; c < Sheet.ColCount(); ++c) {
+    if (c > 1) names += QLatin1Char('\t');
+    names += Sheet.GetColName(c);
+  }
+  if (StartsLikeHeaderLine(names) || DetectFileFormat(names) != ffTSVTextOnly || CommaQuoteOpenAtEnd(names))
     return true;
   for (int r = 1; r < Sheet.RowCount(); ++r) {
     if (cells.Kind(1, r) != ckText) continue;

@@ -6,6 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +22,7 @@
 #endif
 
 #include "platform/MemoryInfo.h"
+#include "platform/TextCodec.h"
 
 namespace testenv {
 QString g_workDir;
@@ -50,6 +54,29 @@ bool LimitAddressSpace(qint64 RoomBytes) {
   (void)RoomBytes;
   return false;
 #endif
+}
+
+QList<TCsvTable> PythonCsvTables(int Count, int Seed, int* LateTabs) {
+  QList<TCsvTable> out;
+  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+  QTemporaryDir dir;
+  if (python.isEmpty() || !dir.isValid()) return out;
+  QProcess p;
+  p.start(python, {Fixture(QStringLiteral("csv_tables.py")), dir.path(), QString::number(Count), QString::number(Seed)});
+  if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "csv_tables.py: " << p.readAllStandardError().toStdString();
+    return out;
+  }
+  if (LateTabs) *LateTabs = ReadBytes(dir.filePath(QStringLiteral("summary"))).trimmed().toInt();
+  const QList<QByteArray> parts = ReadBytes(dir.filePath(QStringLiteral("tables"))).split('\0');
+  for (qsizetype k = 0; k + 1 < parts.size(); k += 2) {
+    TCsvTable t;
+    t.Bytes = parts[k];
+    for (const QString& row : DecodeWin1252(parts[k + 1]).split(QChar(0x1e))) t.Cells << row.split(QChar(0x1f));
+    out << t;
+  }
+  if (out.size() != Count) ADD_FAILURE() << "csv_tables.py wrote " << out.size() << " tables";
+  return out;
 }
 
 QStringList L(std::initializer_list<const char*> Lines) {

@@ -18,6 +18,16 @@ namespace testenv {
 QString WorkDir();
 // Path of a file under tests/fixtures.
 QString Fixture(const QString& name);
+// A table written by Python's csv module at test time (fixtures/csv_tables.py): its file's bytes
+// and the texts its cells must hold once read, a row a list, the names row first.
+struct TCsvTable {
+  QByteArray Bytes;
+  QList<QStringList> Cells;
+};
+// Count seeded random tables of texts with commas, quotes, TABs and line breaks. Empty when there
+// is no python3 (the caller skips). LateTabs: how many have a TAB inside a quoted field on a later
+// line of their first record.
+QList<TCsvTable> PythonCsvTables(int Count, int Seed, int* LateTabs = nullptr);
 // Lines written as UTF-8 literals, as a table of texts is easiest to read.
 QStringList L(std::initializer_list<const char*> Lines);
 // Whole-file bytes; empty when the file cannot be read.

@@ -22,6 +22,13 @@ namespace {
 
 using testenv::L;
 
+// The fields of a line as the reader stores them.
+QStringList ReadCommaText(QStringView Line) {
+  QStringList out;
+  ScanCommaText(Line, [&](QStringView f) { out << f.toString(); });
+  return out;
+}
+
 // A line of fields as the save writes a case line.
 QString WriteLine(const QStringList& Fields) {
   QString line;
@@ -170,6 +177,8 @@ TEST(CommaRecords, StrayQuotesTakeNothingAndWellFormedFieldsSpanLines) {
       {"an inch mark inside a field", "A,B\n1,5\" pipe\n2,\"x\"\n", {"A|B", "1|5\" pipe", "2|x"}},
       {"a quote closed by text after it", "A,B\n1,\"x\ny\"z\n2,3\n", {"A|B", "1|x", "y\"z|", "2|3"}},
       {"a header line between stray quotes", "A,B\n1,\"x\n;@w\t9\t9\n2,\"y\"\n", {"A|B", "1|x", "2|y"}},
+      // A line starting with ";" is a record of its own: its quote takes no data line with it.
+      {"a comment opens no field", "A,B\n;note,\"c\nd\",1\n2,3\n", {"A|B", "d\"|1", "2|3"}},
   };
   // Every text is taken apart in parts; the cells are filled on one thread.
   const fuzz::TTinySplits tiny(TSheetSplit{SheetParallelCells, 1, 65536});
@@ -259,4 +268,80 @@ TEST(CommaRecords, TextWrittenByPythonsCsvModuleReadsBackEqual) {
   const QStringList want = L({"Name|Note|Ratio", "a|two lines|x", "say \"hi\"|comma, inside|y", "cr  lf||z",
                               "5\" pipe|\"|w", "last|blank  line|v"});
   EXPECT_EQ(Rows(s), want);
+}
+
+// Random tables written by Python's csv module read back cell for cell through File > Open and
+// Paste as a New DataSheet: quoted fields hold commas, quotes, TABs and every kind of line break,
+// the first record's too. Mended: a TAB inside a quoted field on a later line of the first record
+// made the whole text tab text, and every quoted line break then split a case.
+TEST(CommaRecords, RandomTablesWrittenByPythonsCsvModuleReadBackEqual) {
+  int lateTabs = 0;
+  const QList<testenv::TCsvTable> tables = testenv::PythonCsvTables(1000, 53, &lateTabs);
+  if (tables.isEmpty()) GTEST_SKIP() << "no python3";
+  ASSERT_GT(lateTabs, 100);  // the tables reach the case mended
+  // Every tenth table is also taken apart in parts, in blocks of 5 bytes.
+  auto split = [](const QByteArray& Bytes) {
+    const fuzz::TTinySplits tiny(TSheetSplit{SheetParallelCells, 1, 65536});
+    return Opened(Bytes, 5);
+  };
+  int wrong = 0;
+  for (qsizetype k = 0; k < tables.size() && wrong < 5; ++k) {
+    QStringList want;
+    for (const QStringList& row : tables[k].Cells) want << row.join(QLatin1Char('|'));
+    const QByteArray& bytes = tables[k].Bytes;
+    const bool same = Opened(bytes) == want && Pasted(bytes) == want && (k % 10 != 0 || split(bytes) == want);
+    if (!same) {
+      ++wrong;
+      ADD_FAILURE() << "table " << k << ":\n" << bytes.toStdString() << "\nopened: "
+                    << Opened(bytes).join(QLatin1Char('\n')).toStdString()
+                    << "\npasted: " << Pasted(bytes).join(QLatin1Char('\n')).toStdString();
+    }
+  }
+}
+
+// One layout rule for the file reader, the paste and the save: a TAB makes tab text unless it
+// lies inside a quoted field that closes well formed; the save of a tab file whose names line
+// would read otherwise writes the tag field, so that it reads back as written.
+TEST(SheetLayout, OneRuleForOpenPasteAndSave) {
+  const struct {
+    const char* FirstRecord;
+    TFileFormat Layout;
+  } rules[] = {
+      {"A\tB", ffTSVTextOnly},
+      {"\xbb\tA\tB", ffTSVTextTag},
+      {"A,B", ffCSVTextOnly},
+      {"\xbb,A,B", ffCSVTextTag},
+      {"\"A\"", ffCSVTextOnly},
+      {"A", ffTSVTextOnly},
+      {"\"a\tb\",c", ffCSVTextOnly},              // the TAB is the field's
+      {"\"x\r\ny\tz\",w", ffCSVTextOnly},          // on a later line of the record
+      {"\"a\tb\" ,c", ffCSVTextOnly},             // blanks after the closing quote
+      {"\"a\tb\",c\td", ffTSVTextOnly},           // a TAB outside the quotes
+      {"\"a\tb\"x,c", ffTSVTextOnly},             // a quote not closed well formed
+      {"\"Na\tK\tCa", ffTSVTextOnly},             // a quote never closed
+      {"\"A\"\t\"B\"", ffTSVTextOnly},            // quoted tab fields
+      {"5\" pipe\tB", ffTSVTextOnly},
+  };
+  for (const auto& r : rules) EXPECT_EQ(DetectFileFormat(QString::fromLatin1(r.FirstRecord)), r.Layout) << r.FirstRecord;
+
+  // Names that would read as one quoted comma field, or leave a quote open for a later cell to
+  // close, are saved behind the tag field and read back as they were.
+  const QStringList nameSets[] = {L({"\"Na", "K\""}), L({"a,\"b", "c\""}), L({"\"Na", "K"})};
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const QStringList& names : nameSets) {
+    SCOPED_TRACE(names.join(QLatin1Char('|')).toStdString());
+    TPlainSheet s;
+    s.NewSheet(2, 2);
+    s.SetColName(1, names[0]);
+    s.SetColName(2, names[1]);
+    s.SetCell(1, 1, QStringLiteral("x\""));
+    s.SetCell(2, 2, QStringLiteral("y"));
+    const QString name = dir.filePath(QStringLiteral("t.tsv"));
+    QString error;
+    ASSERT_TRUE(WriteDataFile(s, name, TDataFileInfo{}, false, error)) << error.toStdString();
+    TPlainSheet back;
+    ASSERT_TRUE(ReadDataFile(back, name, true).Loaded());
+    EXPECT_EQ(Rows(back), Rows(s));
+  }
 }

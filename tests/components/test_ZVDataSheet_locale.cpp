@@ -12,11 +12,17 @@
 #include <numeric>
 #include <random>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "components/CommaText.h"
+#include "components/DataFile.h"
 #include "components/PlainSheet.h"
 #include "components/SortedList.h"
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -293,3 +299,98 @@ TEST(SortUnderLocales, SheetSortsTextColumnsByTheCollation) {
 }
 
 }  // namespace
+
+// Date-times and times under every column format of the program's lists, saved and read back
+// through File > Open and Paste as a New DataSheet. Where the locale's notation has characters
+// Windows-1252 lacks (the right-to-left mark, Arabic AM and PM) or does not read back ("()" in
+// the Persian time), they are written as its date order with "/" and a 24-hour time; every other
+// locale keeps its own notation, byte for byte. Mended: they were saved as "15??3??2023 6:00:00 ?"
+// and reopened as texts.
+TEST(DateTextsUnderLocales, EveryFormatReadsBackAsTheSameValue) {
+  const char* const dateTimeFormats[] = {
+      "c",      "ddd",     "dddd",      "mmm",     "mmmm",   "mmm/yy",           "mmmm/yyyy",
+      "yyyy",   "ddddd",   "ddddd t",   "ddddd tt", "ddddd h:nn am/pm", "ddddd h:nn:ss am/pm",
+      "dddddd", "dddddd t", "dddddd tt", "dddddd h:nn am/pm", "dddddd h:nn:ss am/pm"};
+  const char* const timeFormats[] = {"t",     "tt",    "h:nn am/pm", "h:nn:ss am/pm", "h:n",         "h:n:s",
+                                     "hh:nn", "hh:nn:ss", "h:n am/pm", "h:n:s am/pm", "hh:nn am/pm", "hh:nn:ss am/pm"};
+  const double dates[] = {EncodeDate(2023, 12, 25) + EncodeTime(18, 7, 9, 0), EncodeDate(2001, 2, 3),
+                          EncodeDate(1999, 7, 4) + EncodeTime(6, 5, 4, 0)};
+  const double times[] = {EncodeTime(18, 7, 9, 0), EncodeTime(6, 5, 4, 0), 0};
+  const struct {
+    const char* Locale;
+    const char* Texts[6];  // the value texts of dates[] and times[]
+  } cases[] = {
+      {"ar_EG", {"25/12/2023 18:07:09", "3/2/2001", "4/7/1999 6:05:04", "18:07:09", "6:05:04", "0:00:00"}},
+      {"ar_SA", {"25/12/2023 18:07:09", "3/2/2001", "4/7/1999 6:05:04", "18:07:09", "6:05:04", "0:00:00"}},
+      {"fa_IR", {"2023/12/25 18:07:09", "2001/2/3", "1999/7/4 6:05:04", "18:07:09", "6:05:04", "0:00:00"}},
+      {"ps_AF", {"2023/12/25 18:07:09", "2001/2/3", "1999/7/4 6:05:04", "18:07:09", "6:05:04", "0:00:00"}},
+      {"de_DE", {"25.12.2023 18:07:09", "03.02.2001", "04.07.1999 06:05:04", "18:07:09", "06:05:04", "00:00:00"}},
+      {"en_US",
+       {"12/25/2023 6:07:09 PM", "2/3/2001", "7/4/1999 6:05:04 AM", "6:07:09 PM", "6:05:04 AM", "12:00:00 AM"}},
+  };
+  const int dateCols = int(std::size(dateTimeFormats)), cols = dateCols + int(std::size(timeFormats));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Locale);
+    const TScopedFormatSettings fs{LocaleFormatSettings(QLocale(QString::fromLatin1(c.Locale)))};
+    TPlainSheet s;
+    s.NewSheet(cols, 3);
+    QStringList want[3];
+    for (int col = 1; col <= cols; ++col) {
+      const bool date = col <= dateCols;
+      if (date)
+        s.SetColDateTimeFormat(col, QString::fromLatin1(dateTimeFormats[col - 1]));
+      else
+        s.SetColTimeFormat(col, QString::fromLatin1(timeFormats[col - 1 - dateCols]));
+      for (int r = 1; r <= 3; ++r) {
+        if (date)
+          s.PutDateTime(col, r, dates[r - 1]);
+        else
+          s.PutTime(col, r, times[r - 1]);
+        want[r - 1] << QString::fromLatin1(c.Texts[(date ? 0 : 3) + r - 1]);
+      }
+    }
+    // A value read back is the same kind and value, and its column keeps its format.
+    auto same = [&](TPlainSheet& Back, const char* How) {
+      SCOPED_TRACE(How);
+      ASSERT_EQ(Back.ColCount(), cols + 1);
+      ASSERT_EQ(Back.RowCount(), 4);
+      for (int col = 1; col <= cols; ++col) {
+        const bool date = col <= dateCols;
+        for (int r = 1; r <= 3; ++r) {
+          double v = -1;
+          ASSERT_EQ(Back.GetCellKind(col, r), date ? ckDateTime : ckTime) << col << "," << r;
+          EXPECT_TRUE(date ? Back.GetDateTime(col, r, v) : Back.GetTime(col, r, v));
+          EXPECT_EQ(v, date ? dates[r - 1] : times[r - 1]) << col << "," << r;
+        }
+      }
+    };
+    for (const char* file : {"d.vxp", "d.tsv", "d.csv"}) {
+      const QString name = dir.filePath(QString::fromLatin1(file));
+      QString error;
+      ASSERT_TRUE(WriteDataFile(s, name, TDataFileInfo{}, false, error)) << error.toStdString();
+      TPlainSheet back;
+      ASSERT_TRUE(ReadDataFile(back, name, true).Loaded());
+      same(back, file);
+      if (QByteArray(file) == "d.vxp")
+        for (int col = 1; col <= cols; ++col) {
+          EXPECT_EQ(back.GetColDateTimeFormat(col), s.GetColDateTimeFormat(col));
+          EXPECT_EQ(back.GetColTimeFormat(col), s.GetColTimeFormat(col));
+        }
+      QFile f(name);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      const QByteArray bytes = f.readAll();
+      if (QByteArray(file) == "d.tsv") {
+        const QList<QByteArray> lines = bytes.split('\n');
+        ASSERT_GE(lines.size(), 4);
+        for (int r = 1; r <= 3; ++r) EXPECT_EQ(DecodeWin1252(lines[r].trimmed()), want[r - 1].join(QLatin1Char('\t')));
+      }
+      QStringList lines = SplitSheetText(DecodeWin1252(bytes));
+      QStringList headerSlots = EmptyHeaderSlots();
+      TPlainSheet pasted;
+      ASSERT_TRUE(LoadDataLines(pasted, lines, headerSlots, true).Loaded());
+      same(pasted, "pasted");
+    }
+  }
+}

@@ -521,6 +521,30 @@ TEST_F(MainTest, PasteAsNewSheet) {
   EXPECT_FALSE(found);
 }
 
+// Tables written by Python's csv module, put on the clipboard and pasted as a new sheet, read
+// back cell for cell: quoted fields keep their commas, quotes, TABs and line breaks, the names'
+// too.
+TEST_F(MainTest, PasteAsNewSheetReadsTablesWrittenByPythonsCsvModule) {
+  int lateTabs = 0;
+  const QList<testenv::TCsvTable> tables = testenv::PythonCsvTables(40, 55, &lateTabs);
+  if (tables.isEmpty()) GTEST_SKIP() << "no python3";
+  ASSERT_GT(lateTabs, 5);  // TABs on a later line of the first record, the case mended
+  Blank(3, 3);
+  for (qsizetype k = 0; k < tables.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "table " << k << ":\n" << tables[k].Bytes.toStdString());
+    const QList<QStringList>& want = tables[k].Cells;
+    QGuiApplication::clipboard()->setText(DecodeWin1252(tables[k].Bytes));
+    g()->Saved = true;
+    AnswerPasteDialog(true, true);
+    w->PasteNew1Click(nullptr);
+    ASSERT_EQ(g()->RowCount(), want.size());
+    ASSERT_EQ(g()->ColCount(), want[0].size() + 1);
+    for (int r = 0; r < want.size(); ++r)
+      for (int c = 1; c <= want[r].size(); ++c)
+        EXPECT_EQ(r == 0 ? g()->GetColName(c) : g()->Cells(c, r), want[r][c - 1]) << c << "," << r;
+  }
+}
+
 // A pasted sheet keeps only what its file can hold, so Save writes what the sheet shows.
 TEST_F(MainTest, PasteAsNewSheetKeepsWhatTheFileCanHold) {
   Blank(3, 3);
