@@ -134,11 +134,9 @@ void TVX_Graphs::CopyMetafileToClipboard(QMimeData* Data) {
   Data->setData(kEmfMimeType, metafile.EmfBytes());
 }
 
-// Also after a failed format the screen page is laid out again: the page metrics must not stay
-// those of the clipboard bitmap.
+// Each format switches the page metrics to its own; the screen's page comes back however the copy
+// ends, also after a failed format or short of memory.
 void TVX_Graphs::Copy1Click(QObject*) {
-  // Each format switches the page metrics to its own; the screen's page comes back however the copy
-  // ends, also short of memory.
   const TAtScopeEnd screen([this] { LayoutPage(); });
   // Freed again when making the pictures runs out of memory.
   auto data = std::make_unique<QMimeData>();
