@@ -147,10 +147,12 @@ class TSheetCells final : public TGridCells {
   void SwapCells(TSheetCells& Other) noexcept;
 
   // A count of the changes made to the cells, names, case headers, attributes and size (not by
-  // PutFreshNumber): equal counts, no change in between. A change undone whole may set it back.
+  // PutFreshNumber), and those the sheet notes: equal counts, no change in between. A change
+  // undone whole may set it back.
   quint64 Changes() const { return m_changes; }
   void SetChanges(quint64 Count) { m_changes = Count; }
-  // A change made through the attributes ColCell gives.
+  // A change made through the attributes ColCell gives, or one the sheet keeps outside the cells
+  // (a hidden line, its undo).
   void NoteChange() { ++m_changes; }
 
   // ---- columns ----

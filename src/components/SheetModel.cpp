@@ -392,11 +392,14 @@ int TSheetModel::CountTaggedCols() {
 void TSheetModel::HideRow(int ARow) {
   if (!IsDataRow(ARow)) return;
   if (FEditOptions & eoUntagHidden) UntagRow(ARow);
+  if (FGrid.RowHeights(ARow) > 0) FCells.NoteChange();
   FGrid.SetRowHeights(ARow, 0);
 }
 
 void TSheetModel::ShowRow(int ARow) {
-  if (IsDataRow(ARow) && FGrid.RowHeights(ARow) == 0) FGrid.SetRowHeights(ARow, FGrid.DefaultRowHeight());
+  if (!IsDataRow(ARow) || FGrid.RowHeights(ARow) != 0) return;
+  FCells.NoteChange();
+  FGrid.SetRowHeights(ARow, FGrid.DefaultRowHeight());
 }
 
 void TSheetModel::HideCol(int ACol) {
@@ -404,11 +407,14 @@ void TSheetModel::HideCol(int ACol) {
   TColCell* cc = ColCell(ACol);
   if (FGrid.ColWidths(ACol) > 0) cc->SavedWidth = FGrid.ColWidths(ACol);
   if (FEditOptions & eoUntagHidden) UntagCol(ACol);
+  if (FGrid.ColWidths(ACol) > 0) FCells.NoteChange();
   FGrid.SetColWidths(ACol, 0);
 }
 
 void TSheetModel::ShowCol(int ACol) {
-  if (IsDataCol(ACol) && FGrid.ColWidths(ACol) == 0) FGrid.SetColWidths(ACol, ColCell(ACol)->SavedWidth);
+  if (!IsDataCol(ACol) || FGrid.ColWidths(ACol) != 0) return;
+  FCells.NoteChange();
+  FGrid.SetColWidths(ACol, ColCell(ACol)->SavedWidth);
 }
 
 // Negative bounds are taken as their absolute values.
@@ -867,21 +873,13 @@ void TSheetModel::BufferSelection(TClipKind Kind) {
 
 // ---- undo ----
 
-void TSheetModel::FreeUndo() { FUndoItem.reset(); }
-
-qint64 TSheetModel::DocumentState() const {
-  // The cells' change count, and which undo the sheet holds: a command short of memory that left
-  // both leaves the document as it was.
-  quint64 h = FCells.Changes();
-  const auto mix = [&h](quint64 V) { h = (h ^ V) * 0x100000001B3ull; };
-  mix(quint64(reinterpret_cast<quintptr>(FUndoItem.get())));
-  if (FUndoItem) {
-    mix(quint64(FUndoItem->Kind));
-    mix(quint64(uint32_t(FUndoItem->Rect.Left)) << 32 | uint32_t(FUndoItem->Rect.Top));
-    mix(quint64(uint32_t(FUndoItem->Rect.Right)) << 32 | uint32_t(FUndoItem->Rect.Bottom));
-  }
-  return qint64(h);
+// The undo is the document's too: a command that replaced or dropped it changed what Undo does.
+void TSheetModel::FreeUndo() {
+  if (FUndoItem) FCells.NoteChange();
+  FUndoItem.reset();
 }
+
+qint64 TSheetModel::DocumentState() const { return qint64(FCells.Changes()); }
 
 // An edit still open when the structure changes would later land on whatever case then sits at
 // its row and column: it is stored first, where the user typed it.
@@ -904,6 +902,7 @@ void TSheetModel::SaveUndo(TUndoKind Kind, const TGridRect& Rect) {
     FUndoItem->Kind = Kind;
     FUndoItem->Rect = r;
   }
+  FCells.NoteChange();
   FUndoItem->RowOrder.clear();
   FUndoItem->ColOrder.clear();
   FUndoItem->OrderLineCount = 0;
@@ -992,7 +991,7 @@ void TSheetModel::Undo() {
       break;
     }
   }
-  FUndoItem.reset();
+  FreeUndo();
 }
 
 // ---- line moves and events ----

@@ -245,8 +245,8 @@ class TSheetModel {
   TClipKind ClipKind() const { return FClipKind; }
   void SaveUndo(TUndoKind Kind, const TGridRect& Rect);
   TUndoKind GetUndoKind() const;
-  // What the sheet holds now (cells, names, formats, size and which undo), compared before and
-  // after a command: equal values, nothing changed in between.
+  // The sheet's change stamp (cells, names, formats, size, hidden lines and its undo), compared
+  // before and after a command: equal values, nothing changed in between.
   qint64 DocumentState() const;
   void Undo();
   void CommitOpenEdit();

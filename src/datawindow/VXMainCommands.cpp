@@ -240,11 +240,7 @@ class TCommandRouter : public QObject {
 };
 
 void TVX_Main::ReportNoMemory(const QString& What, bool Changed) {
-  UiServices().MessageDlgPos(QStringLiteral("Not enough memory for \"%1\" on the DataSheet \"%2\".\n\r%3")
-                                 .arg(What, FFileName,
-                                      Changed ? QStringLiteral("The command stopped part way; what it had done "
-                                                               "is kept.")
-                                              : QStringLiteral("The command was not completed.")),
+  UiServices().MessageDlgPos(NoMemoryText(What, Changed, QStringLiteral("the DataSheet \"%1\"").arg(FFileName)),
                              mtError, mbOKOnly, 0, x() + 4, y() + 10);
 }
 

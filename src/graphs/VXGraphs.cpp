@@ -33,6 +33,7 @@
 #include "matrix/VXMatrix.h"
 #include "platform/Bitmap.h"
 #include "platform/AppPaths.h"
+#include "platform/Commands.h"
 #include "platform/FormFont.h"
 #include "platform/MathUtil.h"
 #include "platform/Shape.h"
@@ -509,15 +510,11 @@ void TVX_Graphs::UpdatePlotState() {
 
   if (FEngine.PlotState() == psTriangular || FEngine.PlotState() == psTetrahedral) {
     if (FEngine.Settings().FLogWarnings) FEngine.StartWarningsLog(Host ? Host->FileName() : QString());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     // The log is saved and the cursor restored also when a computation fails.
-    struct TFinally {
-      TVX_Graphs* g;
-      ~TFinally() {
-        if (const std::optional<QStringList> log = g->FEngine.TakeWarningsLog()) g->SaveWarningsLog(*log);
-        QApplication::restoreOverrideCursor();
-      }
-    } finally{this};
+    const TWaitCursor wait;
+    const TAtScopeEnd saveLog([this] {
+      if (const std::optional<QStringList> log = FEngine.TakeWarningsLog()) SaveWarningsLog(*log);
+    });
     FEngine.ComputeCoords();
   }
   RepaintPlot();

@@ -381,6 +381,9 @@ class TVX_Graphs : public QMainWindow {
   void SaveWarningsLog(const QStringList& Log);
 
   void CreateCommands();
+  // What the page shows now (the engine's settings and view, the zoom): the window's commands are
+  // compared by it before and after, so it takes no memory.
+  qint64 PageState() const;
   QString DataFileName() const;
   void FormHide(QObject* Sender);
   void FormShow(QObject* Sender);

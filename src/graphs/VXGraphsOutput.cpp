@@ -14,6 +14,7 @@
 #include "graphs/Bmp2Tiff.h"
 #include "graphs/VXGraphs.h"
 #include "platform/Bitmap.h"
+#include "platform/Commands.h"
 #include "platform/Metafile.h"
 #include "platform/Printer.h"
 #include "platform/UiServices.h"
@@ -88,6 +89,7 @@ bool TVX_Graphs::CheckPrinter() {
 
 void TVX_Graphs::Print1Click(QObject*) {
   if (!CheckPrinter()) return;
+  const TAtScopeEnd screen([this] { LayoutPage(); });
   UpdatePageMetrics(ptPrinter);
   QPrinter* printer = TPrinter::Instance().QtPrinter();
   printer->setDocName(QStringLiteral("Dezavu Graph"));
@@ -106,7 +108,6 @@ void TVX_Graphs::Print1Click(QObject*) {
     if (printer->printerState() == QPrinter::Active) printer->abort();
     UiServices().MessageDlg(kPrinterWriteError, mtError, mbOKOnly, 0);
   }
-  LayoutPage();
 }
 
 void TVX_Graphs::PrinterSetup1Click(QObject*) {
@@ -133,15 +134,15 @@ void TVX_Graphs::CopyMetafileToClipboard(QMimeData* Data) {
   Data->setData(kEmfMimeType, metafile.EmfBytes());
 }
 
-// Also after a failed format the screen page is laid out again: the page metrics must not stay
-// those of the clipboard bitmap.
+// Each format switches the page metrics to its own; the screen's page comes back however the copy
+// ends, also after a failed format or short of memory.
 void TVX_Graphs::Copy1Click(QObject*) {
+  const TAtScopeEnd screen([this] { LayoutPage(); });
   // Freed again when making the pictures runs out of memory.
   auto data = std::make_unique<QMimeData>();
   CopyBitmapToClipboard(data.get());
   CopyMetafileToClipboard(data.get());
   QGuiApplication::clipboard()->setMimeData(data.release());
-  LayoutPage();
 }
 
 void TVX_Graphs::Export1Click(QObject*) {
@@ -165,15 +166,13 @@ void TVX_Graphs::Export1Click(QObject*) {
 }
 
 void TVX_Graphs::ExportMetafile(const QString& FileName) {
+  const TAtScopeEnd screen([this] { LayoutPage(); });
   UpdatePageMetrics(ptMetafile);
-  {
-    TMetafile metafile(FEngine.PageWidth(), FEngine.PageHeight(), FPagePPI);
-    metafile.SetDescription(MetafileCreatorText(), QStringLiteral("Plot from data in: ") + DataFileName());
-    GPaintGraph(&metafile.Canvas());
-    QString error;
-    if (!metafile.SaveToFile(FileName, &error)) ShowFileWriteError(FileName, error);
-  }
-  LayoutPage();
+  TMetafile metafile(FEngine.PageWidth(), FEngine.PageHeight(), FPagePPI);
+  metafile.SetDescription(MetafileCreatorText(), QStringLiteral("Plot from data in: ") + DataFileName());
+  GPaintGraph(&metafile.Canvas());
+  QString error;
+  if (!metafile.SaveToFile(FileName, &error)) ShowFileWriteError(FileName, error);
 }
 
 void TVX_Graphs::ExportBitmap(const QString& FileName) {

@@ -293,6 +293,11 @@ bool TVX_Graphs::eventFilter(QObject* Watched, QEvent* Event) {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+qint64 TVX_Graphs::PageState() const {
+  // The scroll position is left out: an output stores it on its way without changing the view.
+  return qint64(qHashMulti(0, FEngine.Changes(), FZoomStyle, FZoom, FZoomHistory.size()));
+}
+
 void TVX_Graphs::CreateCommands() {
   auto make = [this](QMenu* Menu, QAction*& Action, const QString& Caption, const QString& Status, int Help,
                      const char* Name, std::function<void()> Run) {
@@ -300,7 +305,7 @@ void TVX_Graphs::CreateCommands() {
     Action->setObjectName(QLatin1String(Name));
     if (!Status.isEmpty()) Action->setStatusTip(Status);
     if (Help) Action->setData(Help);
-    if (Run) ConnectCommand(Action, this, std::move(Run));
+    if (Run) ConnectCommand(Action, this, std::move(Run), {}, [this] { return PageState(); });
     if (Menu) Menu->addAction(Action);
     return Action;
   };
@@ -469,7 +474,7 @@ void TVX_Graphs::CreateCommands() {
     Action->setObjectName(QLatin1String(Name));
     SetHint(Action, Hint);
     Action->setCheckable(Check);
-    if (Run) ConnectCommand(Action, this, std::move(Run));
+    if (Run) ConnectCommand(Action, this, std::move(Run), {}, [this] { return PageState(); });
     Bar->addAction(Action);
   };
   QToolBar* tb = GToolBarCommands;

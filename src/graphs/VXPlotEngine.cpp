@@ -76,6 +76,7 @@ TPlotEngine::TPlotEngine() {
 // Changes of the settings and the view
 
 void TPlotEngine::Mark(unsigned Changes) {
+  ++FChanges;
   if (Changes & pcReproject) FReproject = true;
   if (FBatchDepth > 0)
     FBatchChanges |= Changes;
@@ -92,7 +93,10 @@ void TPlotEngine::ChangeTogether(const std::function<void()>& Changes) {
     --FBatchDepth;
     throw;
   }
-  if (--FBatchDepth == 0) Mark(std::exchange(FBatchChanges, 0u));
+  // Each change was counted and marked as it was made; only the notice is left.
+  if (--FBatchDepth > 0) return;
+  const unsigned changes = std::exchange(FBatchChanges, 0u);
+  if (changes && OnChange) OnChange(changes);
 }
 
 bool TPlotEngine::SetRotation(double ZRot, double XRot) {

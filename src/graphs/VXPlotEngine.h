@@ -258,6 +258,8 @@ class TPlotEngine {
   void SetSettings(const TPlotSettings& Value);
   // The projection must be recomputed before the next tetrahedral view is drawn.
   bool Reproject() const { return FReproject; }
+  // A count of the changes made through the setters: equal counts, the same settings and view.
+  quint64 Changes() const { return FChanges; }
 
   DEZAVU_PLOT_SETTER(UseDefShape, bool, pcRepaint)
   DEZAVU_PLOT_SETTER(UseDefColor, bool, pcRepaint)
@@ -576,6 +578,7 @@ class TPlotEngine {
   bool FReproject = true;
   int FBatchDepth = 0;
   unsigned FBatchChanges = 0;
+  quint64 FChanges = 0;
 };
 
 #undef DEZAVU_PLOT_SETTER

@@ -28,16 +28,19 @@ int ReportColumnWidth(int Format) {
 }
 
 void TMWizReport::SetTextPadTabs(int TabCount) {
+  ++FWritten;
   if (Links.SetTabStops) Links.SetTabStops(TabCount, ReportColumnWidth(Format()));
 }
 
 void TMWizReport::FlushOutput(int TabCount) {
+  ++FWritten;
   if (Links.AddLines) Links.AddLines(FOutput);
   FOutput.clear();
   SetTextPadTabs(TabCount);
 }
 
 void TMWizReport::OutputHeader(const TMWizReportHeader& Header, int TabCount) {
+  ++FWritten;
   if (Links.NewDocument) Links.NewDocument();
   FOutput = ReportHeaderLines(Header);
   FlushOutput(TabCount);

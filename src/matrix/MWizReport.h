@@ -66,8 +66,12 @@ class TMWizReport : public TMWizOutput {
   void SetTextPadTabs(int TabCount);
   // A new TextPad document that begins with the header.
   void OutputHeader(const TMWizReportHeader& Header, int TabCount);
+  // How many times the report was handed to the TextPad (a new document, lines, tab stops): equal
+  // counts, the TextPad got nothing in between.
+  quint64 Written() const { return FWritten; }
 
  private:
   int Format() const { return Links.Format ? Links.Format() : 0; }
+  quint64 FWritten = 0;
   void AddRows(const std::function<QString(int Row)>& RowText, int Rows, const QString& Title, bool WithNames);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Commands.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -307,9 +308,10 @@ TReactionResult TReactionAnalyses::ReactionSpace(const TReactionOptions& Options
   FOutFFormat = Options.OutFFormat;
   FNormReac = Options.NormReac;
   FFilterRDups = Options.FilterRDups;
-  if (Links.SetBusy) Links.SetBusy(true);
   TReactionResult result = rrDone;
   {
+    const TAtScopeEnd notBusy([this] { SetBusy(false); });
+    SetBusy(true);
     Pump();
     const int m = FVarCount, k = FWMColCount, mEff = std::max(m, k);
     WriteSectionHead(QStringLiteral("NULL/REACTION SPACE"), QString(19, kMacron) + QStringLiteral("   "),
@@ -367,7 +369,6 @@ TReactionResult TReactionAnalyses::ReactionSpace(const TReactionOptions& Options
       Flush(k + 2);
     }
   }
-  if (Links.SetBusy) Links.SetBusy(false);
   if (result == rrDone) Pump();
   return result;
 }
@@ -380,7 +381,8 @@ TReactionResult TReactionAnalyses::Univariants(const TReactionOptions& Options) 
   FRelations.clear();
   TReactionResult result = rrDone;
   {
-    if (Links.SetBusy) Links.SetBusy(true);
+    const TAtScopeEnd notBusy([this] { SetBusy(false); });
+    SetBusy(true);
     Pump();
     if (!ListUnivariants()) {
       FRelations.clear();
@@ -408,20 +410,21 @@ TReactionResult TReactionAnalyses::Univariants(const TReactionOptions& Options) 
       Pump();
     }
   }
-  if (Links.SetBusy) Links.SetBusy(false);
   return result;
 }
 
 TReactionResult TReactionAnalyses::Intersections(const TReactionOptions& Options) {
   FOutFFormat = Options.OutFFormat;
   FNormReac = Options.NormReac;
-  // Each relation once, whatever the option says.
+  // Each relation once, whatever the option says, for this run only.
+  const TAtScopeEnd option([this, &Options] { FFilterRDups = Options.FilterRDups; });
   FFilterRDups = true;
   FCancelled = false;
   FRelations.clear();
   TReactionResult result = rrDone;
   {
-    if (Links.SetBusy) Links.SetBusy(true);
+    const TAtScopeEnd notBusy([this] { SetBusy(false); });
+    SetBusy(true);
     Pump();
     bool cancelled = !ListUnivariants();
     for (qsizetype i = FRelations.size() - 1; i >= 0 && !cancelled; --i) {
@@ -455,7 +458,5 @@ TReactionResult TReactionAnalyses::Intersections(const TReactionOptions& Options
     }
     Pump();
   }
-  if (Links.SetBusy) Links.SetBusy(false);
-  FFilterRDups = Options.FilterRDups;
   return result;
 }

@@ -141,6 +141,9 @@ class TReactionAnalyses {
 
  private:
   void Pump();
+  void SetBusy(bool Busy) {
+    if (Links.SetBusy) Links.SetBusy(Busy);
+  }
   // Pumps messages; true once a cancel was requested during this command.
   bool Poll();
   void Add(const QString& Line);

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -320,10 +321,10 @@ void TVX_MWiz::CreatePopupMenu() {
   AssemblageB1 = MWPopupMenu->addAction(QStringLiteral("Assemblage B"));
   AssemblageUndefined1 = MWPopupMenu->addAction(QStringLiteral("Assemblage Undefined"));
   connect(MWPopupMenu, &QMenu::aboutToShow, this, [this] { MWPopupMenuPopup(MWPopupMenu); });
-  ConnectCommand(Delete1, this, [this] { MWSButtonDeleteClick(Delete1); });
-  for (QAction* a : {Include1, Exclude1, IncludeAll1}) ConnectCommand(a, this, [this, a] { PMModifySetClick(a); });
+  Command(Delete1, [this] { MWSButtonDeleteClick(Delete1); });
+  for (QAction* a : {Include1, Exclude1, IncludeAll1}) Command(a, [this, a] { PMModifySetClick(a); });
   for (QAction* a : {AssemblageA1, AssemblageB1, AssemblageUndefined1})
-    ConnectCommand(a, this, [this, a] { PMModifyAssemblageClick(a); });
+    Command(a, [this, a] { PMModifyAssemblageClick(a); });
 }
 
 // Page 1: the case list.
@@ -358,8 +359,8 @@ void TVX_MWiz::CreateInputPage() {
   MWSButtonDelete = new QToolButton(MWTabSheetInput);
   MWSButtonDelete->setText(QStringLiteral("-"));
   MWSButtonDelete->setToolTip(QStringLiteral("Delete"));
-  ConnectCommand(MWSButtonAdd, this, [this] { MWSButtonAddClick(MWSButtonAdd); });
-  ConnectCommand(MWSButtonDelete, this, [this] { MWSButtonDeleteClick(MWSButtonDelete); });
+  Command(MWSButtonAdd, [this] { MWSButtonAddClick(MWSButtonAdd); });
+  Command(MWSButtonDelete, [this] { MWSButtonDeleteClick(MWSButtonDelete); });
   l->addWidget(MWSButtonAdd, 1, 1);
   l->addWidget(MWSButtonDelete, 2, 1);
   MWPanelCasesAdded = new QLabel(QStringLiteral("0"), MWTabSheetInput);
@@ -413,7 +414,7 @@ void TVX_MWiz::CreateSVDSetupPage() {
   wl->addWidget(MWStringGridWeight, 2, 0, 1, 2);
   MWSBtnResetWeights = new QToolButton(wbox);
   MWSBtnResetWeights->setText(QStringLiteral("&Reset weights"));
-  ConnectCommand(MWSBtnResetWeights, this, [this] { MWSBtnResetWeightsClick(MWSBtnResetWeights); });
+  Command(MWSBtnResetWeights, [this] { MWSBtnResetWeightsClick(MWSBtnResetWeights); });
   wl->addWidget(MWSBtnResetWeights, 3, 0);
   MWChkBoxOutWeighted = new QCheckBox(QStringLiteral("&Output weighted matrix"), wbox);
   wl->addWidget(MWChkBoxOutWeighted, 3, 1);
@@ -423,7 +424,7 @@ void TVX_MWiz::CreateSVDSetupPage() {
   tl->setContentsMargins(6, 4, 6, 4);
   MWSBtnEditErr = new QToolButton(tbox);
   MWSBtnEditErr->setText(QStringLiteral("&Edit tolerance matrix..."));
-  ConnectCommand(MWSBtnEditErr, this, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
+  Command(MWSBtnEditErr, [this] { MWSBtnEditErrClick(MWSBtnEditErr); });
   tl->addWidget(MWSBtnEditErr);
   tl->addWidget(
       WrappedLabel(QStringLiteral("Click to inspect or modify tolerance values for the current input matrix. "
@@ -460,7 +461,7 @@ void TVX_MWiz::CreateModelPage() {
   MWSBtnShowSVPlot->setText(QStringLiteral("View Plot"));
   MWSBtnShowSVPlot->setToolTip(QStringLiteral("View Plot"));
   MWSBtnShowSVPlot->setCheckable(true);
-  ConnectCommand(MWSBtnShowSVPlot, this, [this] { MWSBtnShowSVPlotClick(MWSBtnShowSVPlot); });
+  Command(MWSBtnShowSVPlot, [this] { MWSBtnShowSVPlotClick(MWSBtnShowSVPlot); });
   pl->addWidget(MWSBtnShowSVPlot, 0, 2);
 
   MWGroupBoxRankCalc = new QGroupBox(QStringLiteral(" Zero threshold && rank "), pbox);
@@ -524,7 +525,7 @@ void TVX_MWiz::CreateModelPage() {
   ml->addWidget(MWSpinEditDesiredRank);
   MWSBtnTestModel = new QToolButton(mbox);
   MWSBtnTestModel->setText(QStringLiteral("&Test Model"));
-  ConnectCommand(MWSBtnTestModel, this, [this] { MWSBtnTestModelClick(MWSBtnTestModel); });
+  Command(MWSBtnTestModel, [this] { MWSBtnTestModelClick(MWSBtnTestModel); });
   ml->addWidget(MWSBtnTestModel);
   MWChkBoxOutModel = new QCheckBox(QStringLiteral("Output tested &model"), mbox);
   MWChkBoxOutModel->setChecked(true);
@@ -590,10 +591,10 @@ void TVX_MWiz::CreateReactionsPage() {
   cl->setColumnStretch(1, 1);
   MWBBtnInvariants->hide();
   MWBBtnInvariants->setEnabled(false);
-  ConnectCommand(MWBBtnRSpace, this, [this] { MWBBtnRSpaceClick(MWBBtnRSpace); });
-  ConnectCommand(MWBBtnUnivariants, this, [this] { MWBBtnUnivariantsClick(MWBBtnUnivariants); });
-  ConnectCommand(MWBBtnIntersect, this, [this] { MWBBtnIntersectClick(MWBBtnIntersect); });
-  ConnectCommand(MWBBtnInvariants, this, [this] { MWBBtnInvariantsClick(MWBBtnInvariants); });
+  Command(MWBBtnRSpace, [this] { MWBBtnRSpaceClick(MWBBtnRSpace); });
+  Command(MWBBtnUnivariants, [this] { MWBBtnUnivariantsClick(MWBBtnUnivariants); });
+  Command(MWBBtnIntersect, [this] { MWBBtnIntersectClick(MWBBtnIntersect); });
+  Command(MWBBtnInvariants, [this] { MWBBtnInvariantsClick(MWBBtnInvariants); });
   l->addWidget(cbox, 3, 1);
   l->setRowStretch(3, 1);
   l->setColumnStretch(1, 1);
@@ -622,9 +623,9 @@ QLayout* TVX_MWiz::CreateNavigation() {
   SetToolImage(MWTBStayOnTop, QStringLiteral("stay-on-top"));
   SetToolImage(MWTBTxt, QStringLiteral("accessories-text-editor"));
   for (QToolButton* b : {MWTButtonHelp, MWTBStayOnTop, MWTBTxt}) MWToolBar->addWidget(b);
-  ConnectCommand(MWTButtonHelp, this, [this] { MWTButtonHelpClick(MWTButtonHelp); });
-  ConnectCommand(MWTBStayOnTop, this, [this] { MWTBStayOnTopClick(MWTBStayOnTop); });
-  ConnectCommand(MWTBTxt, this, [this] { MWTBTxtClick(MWTBTxt); });
+  Command(MWTButtonHelp, [this] { MWTButtonHelpClick(MWTButtonHelp); });
+  Command(MWTBStayOnTop, [this] { MWTBStayOnTopClick(MWTBStayOnTop); });
+  Command(MWTBTxt, [this] { MWTBTxtClick(MWTBTxt); });
   bottom->addWidget(MWToolBar);
   bottom->addStretch(1);
   MWBBack = new QPushButton(QStringLiteral("&Back"), this);
@@ -633,10 +634,10 @@ QLayout* TVX_MWiz::CreateNavigation() {
   MWBOptions = new QPushButton(QStringLiteral("&Options..."), this);
   MWBCancel = new QPushButton(QStringLiteral("&Close"), this);
   for (QPushButton* b : {MWBBack, MWBNextFinish, MWBOptions, MWBCancel}) bottom->addWidget(b);
-  ConnectCommand(MWBBack, this, [this] { MWBBackClick(MWBBack); });
-  ConnectCommand(MWBNextFinish, this, [this] { MWBNextFinishClick(MWBNextFinish); });
-  ConnectCommand(MWBOptions, this, [this] { MWOptionsClick(MWBOptions); });
-  ConnectCommand(MWBCancel, this, [this] { MWBCancelClick(MWBCancel); });
+  Command(MWBBack, [this] { MWBBackClick(MWBBack); });
+  Command(MWBNextFinish, [this] { MWBNextFinishClick(MWBNextFinish); });
+  Command(MWBOptions, [this] { MWOptionsClick(MWBOptions); });
+  Command(MWBCancel, [this] { MWBCancelClick(MWBCancel); });
   return bottom;
 }
 
@@ -795,6 +796,40 @@ void TVX_MWiz::FormDestroy() {
 int TVX_MWiz::ActivePageIndex() const { return MWPageControl->currentIndex(); }
 
 bool TVX_MWiz::StayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+qint64 TVX_MWiz::RunState() const {
+  size_t h = qHash(FReport.Written());
+  const auto mix = [&h](const auto& Value) { h = qHashMulti(h, Value); };
+  const auto bytes = [&h](const auto& Block) { h = qHashBits(&Block, sizeof Block, h); };
+  mix(ActivePageIndex());
+  mix(FCaseList);
+  bytes(FCaseRows);
+  bytes(FInputRows);
+  bytes(FInputCols);
+  mix(FVarCount);
+  mix(FCaseCount);
+  mix(FColumnLabels);
+  mix(FLabelsLine);
+  for (const auto* m : {FInputMatrix.get(), FUMatrix.get(), FVMatrix.get(), FModelMatrix.get(), FToleranceMatrix.get()})
+    if (m) bytes(*m);
+  for (const auto* v : {FSingularValues.get(), FWeights.get()})
+    if (v) bytes(*v);
+  bytes(FSVOrder);
+  for (const double d : {FNumericZT, FGuessZT, FGapValue}) mix(d);
+  for (const int i :
+       {FNumericRank, FGuessRank, FLastTestedRank, FLabelCol, FCommentCol, FListLabelCol, FListCommentCol})
+    mix(i);
+  mix(FTestedRanks);
+  for (const bool b :
+       {FInputChanged, FSvdNeeded, FReacGridReset, FWeightsChanged, FWeightingOn, FModelIsInput, FModelFromLastTest})
+    mix(b);
+  std::apply([&](const auto&... Option) { (mix(Option), ...); }, WizardOptionFields(*this));
+  for (const TReacSetupRow& row : FReacSetup) mix(int(row.Included) << 8 | int(row.Assemblage));
+  bytes(FReactions.FWorkMatrix);
+  for (const TFlagSet* set : {&FReactions.FWMColumns, &FReactions.FAssemblageA, &FReactions.FAssemblageB})
+    mix(quint64(set->to_ullong()));
+  return qint64(h);
+}
 
 void TVX_MWiz::SetBusy(bool Value) {
   FBusy = Value;
@@ -1086,16 +1121,18 @@ void TVX_MWiz::ReadInputStep() {
     FInputChanged = false;
     BuildDefaultTolerances();
     const int m = FVarCount;
-    FUpdatingWeights = true;
-    MWStringGridWeight->setColumnCount(m);
-    for (int i = 1; i <= m; ++i) {
-      auto* name = new QTableWidgetItem(VarName(i));
-      name->setFlags(Qt::ItemIsEnabled);
-      name->setBackground(ToQColor(kLightColor));
-      MWStringGridWeight->setItem(0, i - 1, name);
-      MWStringGridWeight->setItem(1, i - 1, new QTableWidgetItem(QStringLiteral("1")));
+    {
+      // The grid's own changes are not the user's edits, also when memory runs out half way.
+      const QScopedValueRollback<bool> updating(FUpdatingWeights, true);
+      MWStringGridWeight->setColumnCount(m);
+      for (int i = 1; i <= m; ++i) {
+        auto* name = new QTableWidgetItem(VarName(i));
+        name->setFlags(Qt::ItemIsEnabled);
+        name->setBackground(ToQColor(kLightColor));
+        MWStringGridWeight->setItem(0, i - 1, name);
+        MWStringGridWeight->setItem(1, i - 1, new QTableWidgetItem(QStringLiteral("1")));
+      }
     }
-    FUpdatingWeights = false;
     for (int i = 1; i <= MaxMatrixSize; ++i) (*FWeights)[i] = 1.0;
     MWLabelInputInfo->setText(QStringLiteral("Input matrix has %1 rows (from tagged variables) and %2 columns (from "
                                              "added cases).")
@@ -1142,7 +1179,7 @@ void TVX_MWiz::BuildDefaultTolerances() {
 // ---- weights ------------------------------------------------------------------------------------
 
 void TVX_MWiz::ShowWeights() {
-  FUpdatingWeights = true;
+  const QScopedValueRollback<bool> updating(FUpdatingWeights, true);
   for (int i = 1; i <= FVarCount && i <= MWStringGridWeight->columnCount(); ++i) {
     const QString text = GeneralText((*FWeights)[i]);
     if (QTableWidgetItem* item = MWStringGridWeight->item(1, i - 1))
@@ -1150,7 +1187,6 @@ void TVX_MWiz::ShowWeights() {
     else
       MWStringGridWeight->setItem(1, i - 1, new QTableWidgetItem(text));
   }
-  FUpdatingWeights = false;
 }
 
 void TVX_MWiz::MWStringGridWeightSetEditText(QObject*, int ACol, int ARow, const QString& Value) {
@@ -1209,9 +1245,10 @@ void TVX_MWiz::SvdStep() {
   if (result == ssComputed) {
     PanelNumericZero->setText(ExponentText(FNumericZT, 15) + QLatin1Char(' '));
     MWPanelNumericRank->setText(QString::number(FNumericRank));
-    FUpdatingSpin = true;
-    MWSpinEditDesiredRank->setRange(std::min(1, FNumericRank), FNumericRank);
-    FUpdatingSpin = false;
+    {
+      const QScopedValueRollback<bool> updating(FUpdatingSpin, true);
+      MWSpinEditDesiredRank->setRange(std::min(1, FNumericRank), FNumericRank);
+    }
     ShowSingularValues();
     MWNumEditGuessThreshold->SetValue(FGuessZT);
     UpdateGuessRank(true);
@@ -1250,9 +1287,8 @@ void TVX_MWiz::UpdateGuessRank(bool SyncRank) {
 }
 
 void TVX_MWiz::SetDesiredRank(int Value) {
-  FUpdatingSpin = true;
+  const QScopedValueRollback<bool> updating(FUpdatingSpin, true);
   MWSpinEditDesiredRank->setValue(Value);
-  FUpdatingSpin = false;
 }
 
 void TVX_MWiz::MWSpinEditDesiredRankChange(QObject*) {
@@ -1298,9 +1334,12 @@ void TVX_MWiz::MWSBtnTestModelClick(QObject*) {
                                    mtConfirmation, mbYesNo, 0, at.x() - 1, at.y() + 10) != mrYes)
       return;
   }
-  SetBusy(true);
-  TestModel(true);
-  SetBusy(false);
+  {
+    // Free again however the test ends: one short of memory leaves the wizard usable.
+    const TAtScopeEnd notBusy([this] { SetBusy(false); });
+    SetBusy(true);
+    TestModel(true);
+  }
   if (r >= 0 && r < 64) FTestedRanks |= uint64_t{1} << r;
   FLastTestedRank = r;
 }
@@ -1309,8 +1348,9 @@ void TVX_MWiz::TestModel(bool Output) {
   TWaitCursor wait;
   const int m = FVarCount, n = FCaseCount;
   const int r = MWSpinEditDesiredRank->value();
+  // The model counts as the test's only once the test has brought it back to the input's units.
+  FModelFromLastTest = false;
   ModelOfRank(*FUMatrix, *FVMatrix, *FSingularValues, FSVOrder, m, n, r, *FModelMatrix);
-  FModelFromLastTest = Output;
   if (!Output) return;
   const TModelTestInput in{.X = *FInputMatrix,
                            .T = *FToleranceMatrix,
@@ -1323,6 +1363,7 @@ void TVX_MWiz::TestModel(bool Output) {
                            .OutResiduals = MWCheckBoxOutTestRes->isChecked(),
                            .LabelsLine = FLabelsLine};
   WriteModelTest(in, *FModelMatrix, FReport);
+  FModelFromLastTest = true;
 }
 
 // ---- model step ---------------------------------------------------------------------------------

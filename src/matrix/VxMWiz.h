@@ -20,6 +20,7 @@
 #include "matrix/MWizReport.h"
 #include "matrix/VXMatrix.h"
 #include "matrix/VXReactions.h"
+#include "platform/Commands.h"
 #include "platform/StringGrid.h"
 
 class QAction;
@@ -276,6 +277,14 @@ class TVX_MWiz : public QWidget {
   void LayoutListColumns();
   void ShowWeights();
   void FitReacGrid();  // the Reactions grid as wide as its labels need, within the page
+  // What the run holds now (page, cases, matrices, results, marks, options and what the report
+  // wrote): the wizard's commands are compared by it before and after, so it takes no memory.
+  qint64 RunState() const;
+  // Sender's command through the command runner, compared by the run's state.
+  template <class TSender>
+  void Command(TSender* Sender, std::function<void()> Run) {
+    ConnectCommand(Sender, this, std::move(Run), {}, [this] { return RunState(); });
+  }
 
   friend struct TMWizProbe;  // tests that set up a state no command leads to
   // ---- state (indices 1..60 as in the matrices; element 0 unused) ----

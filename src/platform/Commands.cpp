@@ -15,10 +15,11 @@ QString CommandName(const QString& Caption) {
   return name.trimmed();
 }
 
-QString NoMemoryText(const QString& Name, bool Changed) {
-  return QStringLiteral("Not enough memory for \"%1\".\n\r%2")
-      .arg(Name, Changed ? QStringLiteral("The command stopped part way; what it had done is kept.")
-                         : QStringLiteral("The command was not completed."));
+QString NoMemoryText(const QString& Name, bool Changed, const QString& Place) {
+  return QStringLiteral("Not enough memory for \"%1\"%2.\n\r%3")
+      .arg(Name, Place.isEmpty() ? QString() : QStringLiteral(" on ") + Place,
+           Changed ? QStringLiteral("The command stopped part way; what it had done is kept.")
+                   : QStringLiteral("The command was not completed."));
 }
 
 void RunCommand(const QString& Name, const std::function<void()>& Run, const TNoMemoryTeller& Tell,

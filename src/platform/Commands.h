@@ -3,6 +3,8 @@
 // command is told, and the window goes on with what the command left.
 #include <QString>
 #include <functional>
+#include <new>
+#include <utility>
 
 class QAbstractButton;
 class QAction;
@@ -22,8 +24,29 @@ void RunCommand(const QString& Name, const std::function<void()>& Run, const TNo
                 const TDocumentState& State = {});
 // The name a caption gives a command: no "&", no "..." at its end, no shortcut after a tab.
 QString CommandName(const QString& Caption);
-// The plain message of a command short of memory.
-QString NoMemoryText(const QString& Name, bool Changed);
+// The message of a command short of memory, every window's: the command by name, on Place (a
+// window's document, as "the DataSheet \"x\"") when given, and whether it changed anything.
+QString NoMemoryText(const QString& Name, bool Changed, const QString& Place = QString());
+
+// Runs End when the scope it lives in ends, however it ends: what a command switched on for its run
+// (a busy flag, an output's page) is switched off also when memory ran out in the middle. End runs
+// while a bad_alloc may be on its way out, so one of its own is dropped, never let out of a
+// destructor.
+class TAtScopeEnd {
+ public:
+  explicit TAtScopeEnd(std::function<void()> End) : FEnd(std::move(End)) {}
+  ~TAtScopeEnd() {
+    try {
+      if (FEnd) FEnd();
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  TAtScopeEnd(const TAtScopeEnd&) = delete;
+  TAtScopeEnd& operator=(const TAtScopeEnd&) = delete;
+
+ private:
+  std::function<void()> FEnd;
+};
 
 // Action's triggered and Button's clicked run Run through RunCommand, named by the caption it has
 // when it runs, while Context lives.

@@ -79,6 +79,13 @@ QList<TCsvTable> PythonCsvTables(int Count, int Seed, int* LateTabs) {
   return out;
 }
 
+void LiftAddressSpaceLimit() {
+  rlimit lim{};
+  getrlimit(RLIMIT_AS, &lim);
+  lim.rlim_cur = lim.rlim_max;
+  setrlimit(RLIMIT_AS, &lim);
+}
+
 QStringList L(std::initializer_list<const char*> Lines) {
   QStringList out;
   for (const char* l : Lines) out << QString::fromUtf8(l);

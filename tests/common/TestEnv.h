@@ -74,6 +74,8 @@ void ExpectFailedWritesChangeNothing(const TWriterCase& Case);
 // Caps this process's address space at what it uses now plus RoomBytes (RLIMIT_AS): for a child
 // process that must meet memory running out. False where the limit cannot be set.
 bool LimitAddressSpace(qint64 RoomBytes);
+// Takes such a cap off again, so that a child can check what it did.
+void LiftAddressSpaceLimit();
 // Whether such a cap makes allocations fail: not under AddressSanitizer, where a test that needs
 // memory to really run out skips.
 constexpr bool AllocationsMeetLimits = !UnderAddressSanitizer;

@@ -1,7 +1,6 @@
 // The graphs window driven as a user drives it: page metrics per output target, the zoom with its
 // history and scroll positions, the page drawn at two zooms, the mouse on the page (rotate, pan,
 // rubber band, point selection), the commands' rules and Go to Selected.
-#include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
@@ -19,13 +18,19 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <numbers>
+#include <utility>
 
 #include "GraphsFixture.h"
 #include "common/TestEnv.h"
 #include "components/ZVGLPaintBox.h"
+#include "platform/Commands.h"
 #include "platform/MathUtil.h"
 #include "platform/Printer.h"
 #include "platform/Shape.h"
@@ -474,7 +479,8 @@ TEST_F(GraphsWindowTest, GoToSelectedSelectsAndScrollsToTheRow) {
 
 // The graphs window's Copy and Export on 100,000 plotted cases, each under an address-space cap a
 // few to a hundred MB above what the window uses: done (the clipboard holds the picture, the file is
-// written whole), or told with a message, never killed. Such caps do not bind under
+// written whole), or told with a message, never killed; told as not completed, since neither
+// changes the page, and with the screen's page laid out again. Such caps do not bind under
 // AddressSanitizer, where the test skips.
 TEST_F(GraphsTest, CommandsShortOfMemoryAreDoneOrToldNeverKilled) {
   if (!testenv::AllocationsMeetLimits) GTEST_SKIP() << "address-space caps do not bind here";
@@ -508,6 +514,13 @@ TEST_F(GraphsTest, CommandsShortOfMemoryAreDoneOrToldNeverKilled) {
            }},
           };
   constexpr qint64 kMB = 1024 * 1024;
+  int told = 0;
+  const testenv::TDoneOrTold doneOrTold{&told};
+  // The page metrics the engine draws with.
+  const auto metrics = [this] {
+    const TPlotEngine& e = graphs->Engine();
+    return std::array<double, 3>{double(e.PageWidth()), double(e.PageHeight()), e.PageScale()};
+  };
   for (const C& c : cases)
     for (const qint64 margin : {4 * kMB, 16 * kMB, 64 * kMB, 128 * kMB}) {
       EXPECT_EXIT(
@@ -515,19 +528,62 @@ TEST_F(GraphsTest, CommandsShortOfMemoryAreDoneOrToldNeverKilled) {
             QGuiApplication::clipboard()->clear();
             ui.ui.Clear();
             ui.ui.QueueText(bmp);
+            const auto screen = metrics();
             if (!testenv::LimitAddressSpace(margin)) testenv::EndChild(false, "no limit");
             (graphs.get()->*c.action)->trigger();
-            rlimit lim{};
-            getrlimit(RLIMIT_AS, &lim);
-            lim.rlim_cur = lim.rlim_max;
-            setrlimit(RLIMIT_AS, &lim);
+            testenv::LiftAddressSpaceLimit();
             QString said;
             for (const TUiRequest& r : ui.ui.requests)
               if (r.kind != TUiRequest::SaveFile) said += r.text;
+            if (metrics() != screen)
+              testenv::EndChild(false, "the page keeps the output's metrics: " + said);
             if (said.isEmpty()) testenv::EndChild(c.done(), "nothing said, and the command was not done");
-            testenv::EndChild(said.contains(QStringLiteral("emory")), said);
+            // A bitmap that cannot be made is the platform's own report; any other shortage is the
+            // runner's, and the page is as it was.
+            const QString bitmap = QStringLiteral("Out of memory.");
+            const QString rest = said.startsWith(bitmap) ? said.mid(bitmap.size()) : said;
+            if (rest == QStringLiteral("Not enough memory for \"%1\".\n\rThe command was not completed.")
+                            .arg(QLatin1String(c.name)))
+              std::_Exit(testenv::kToldUnchanged);
+            testenv::EndChild(rest.isEmpty(), said);
           },
-          ::testing::ExitedWithCode(0), "")
+          doneOrTold, "")
           << c.name << " with " << margin / kMB << " MB";
     }
+  std::printf("[ graphs outputs under caps ] %d told, not completed\n", told);
+}
+
+// Copy meeting memory running out as it makes its bitmap (one too large for the memory, whose
+// report then runs short): told once as not completed, since the page did not change, and the
+// screen's page laid out again, not left at the bitmap's size; the next Copy is done.
+TEST_F(GraphsTest, CopyShortOfMemoryIsToldNotCompletedAndLeavesTheScreenPage) {
+  struct TShortUi : TScriptedUiServices {
+    bool FailNext = false;
+    int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override {
+      if (std::exchange(FailNext, false)) throw std::bad_alloc();
+      return TScriptedUiServices::MessageDlg(Msg, DlgType, Buttons, HelpCtx);
+    }
+  } shortUi;
+  MakeSheet({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+            {{"1", "2", "3"}, {"3", "2", "1"}, {"2", "2", "2"}});
+  Link();
+  ChooseApexes({1, 2, 3});
+  TPlotEngine& e = graphs->Engine();
+  e.SetUseDisplayBMPSize(false);
+  e.SetDefaultBMPWidth(2000000, graphs->PageAspect());
+  const std::array<double, 3> screen{double(e.PageWidth()), double(e.PageHeight()), e.PageScale()};
+  SetUiServices(&shortUi);
+  const TAtScopeEnd restore([this] { SetUiServices(&ui.ui); });
+  shortUi.FailNext = true;
+  graphs->Copy1->trigger();
+  ASSERT_EQ(shortUi.requests.size(), 1u);
+  EXPECT_EQ(shortUi.requests[0].text, QStringLiteral("Not enough memory for \"Copy\".\n\rThe command was not completed."));
+  EXPECT_EQ((std::array<double, 3>{double(e.PageWidth()), double(e.PageHeight()), e.PageScale()}), screen);
+  e.SetDefaultBMPWidth(800, graphs->PageAspect());
+  shortUi.Clear();
+  QGuiApplication::clipboard()->clear();
+  graphs->Copy1->trigger();
+  EXPECT_TRUE(shortUi.requests.empty());
+  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+  EXPECT_TRUE(m && m->hasImage());
 }

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "common/SheetFill.h"
 #include "components/ZVDataSheet.h"
@@ -49,7 +51,16 @@ struct TOthers {
   bool MAWOpen = false;
   bool GraphsVisible = true;
   bool Disconnect = false;
+  // The next call of the link that asks whether the TextPad shows (made by every change of the
+  // buttons), or of the one that appends lines, meets memory running out.
+  bool FailVisible = false;
+  bool FailLines = false;
 };
+
+// Throws bad_alloc once when Fail is set.
+void RunShortIf(bool& Fail) {
+  if (std::exchange(Fail, false)) throw std::bad_alloc();
+}
 
 // Columns: 1 Label, 2 A, 3 B, 4 C (the system set), 5 Comment; rows 1..70. Rows 1 to 3 hold
 // diag(10, 5, 0.001) in A..C, the others A = r, B = 2r + 1, C = 3.
@@ -91,14 +102,20 @@ class MWizTest : public ::testing::Test {
     l.SetSheetReadOnly = [this](bool V) { O.SheetReadOnly = V; };
     l.GraphsVisible = [this] { return O.GraphsVisible; };
     l.CloseGraphs = [this] { O.GraphsVisible = false; };
-    l.TextPadVisible = [] { return true; };
+    l.TextPadVisible = [this] {
+      RunShortIf(O.FailVisible);
+      return true;
+    };
     l.TextPadReadOnly = [this] { return O.TextPadReadOnly; };
     l.TextPadReadOnlyClick = [this](QObject*) { O.TextPadReadOnly = !O.TextPadReadOnly; };
     l.TextPadNew = [this](QObject*) {
       O.Lines.clear();
       ++O.News;
     };
-    l.TextPadAddLines = [this](const QStringList& L) { O.Lines += L; };
+    l.TextPadAddLines = [this](const QStringList& L) {
+      RunShortIf(O.FailLines);
+      O.Lines += L;
+    };
     l.TextPadSetTabStops = [this](int C, int W) {
       O.TabCount = C;
       O.TabWidth = W;
@@ -121,6 +138,45 @@ class MWizTest : public ::testing::Test {
     ASSERT_EQ(Wiz->ActivePageIndex(), 3);
   }
   void UserRank(int R) { Wiz->MWSpinEditDesiredRank->setValue(R); }
+  // On to page 4 at rank 2 (three columns of rank 2: one reaction), case 1 in assemblage A and
+  // case 2 in B.
+  void ToReactionsPage() {
+    ToModelPage();
+    Next();
+    ASSERT_EQ(Wiz->ActivePageIndex(), 4);
+    for (int row = 1; row <= 2; ++row) {
+      Wiz->MWStringGridReacSetup->setCurrentCell(row, 2);
+      Wiz->PMModifyAssemblageClick(row == 1 ? Wiz->AssemblageA1 : Wiz->AssemblageB1);
+    }
+  }
+  // The wizard free for the user: its navigation and Command enabled, Close a close again.
+  bool Usable(QAbstractButton* Command) const {
+    return !Wiz->Busy() && Command->isEnabled() && Wiz->MWBBack->isEnabled() && Wiz->MWBNextFinish->isEnabled() &&
+           Wiz->MWBOptions->isEnabled() && Wiz->MWBCancel->isEnabled() &&
+           Wiz->MWBCancel->text() == QStringLiteral("&Close");
+  }
+  // A command of page 3 or 4, and the first line of the report section it writes.
+  struct TWizardCommand {
+    const char* name;
+    QAbstractButton* (*button)(TVX_MWiz& W);
+    bool modelPage;
+    const char* title;
+  };
+  static constexpr TWizardCommand kCommands[] = {
+      {"Test Model", [](TVX_MWiz& W) -> QAbstractButton* { return W.MWSBtnTestModel; }, true,
+       "TEST: Model matrix of rank 2"},
+      {"Reaction Space", [](TVX_MWiz& W) -> QAbstractButton* { return W.MWBBtnRSpace; }, false, "NULL/REACTION SPACE"},
+      {"\"Univariants\"", [](TVX_MWiz& W) -> QAbstractButton* { return W.MWBBtnUnivariants; }, false,
+       "\"UNIVARIANT\" RELATIONS (null/reaction space of rank+1 column selections)"},
+      {"Intersections", [](TVX_MWiz& W) -> QAbstractButton* { return W.MWBBtnIntersect; }, false,
+       "ASSEMBLAGE RELATIONS"},
+  };
+  void ToPageOf(const TWizardCommand& C) {
+    if (C.modelPage)
+      ToModelPage();
+    else
+      ToReactionsPage();
+  }
   int Count(const QString& Line) const { return static_cast<int>(O.Lines.count(Line)); }
 
   TScopedFormatSettings fs{FixedFormatSettings()};
@@ -563,6 +619,42 @@ TEST_F(MWizTest, ModelAtNumericRankIsTheWeightedInput) {
   EXPECT_TRUE(TMWizProbe::FModelIsInput(*Wiz));
   EXPECT_DOUBLE_EQ((*TMWizProbe::FModelMatrix(*Wiz))(3, 1), 12);
   EXPECT_DOUBLE_EQ((*TMWizProbe::FModelMatrix(*Wiz))(1, 2), 5);
+}
+
+// Test Model and the reaction commands meeting memory running out at their start (the busy
+// buttons' update) and in their report: each is told once by name, as not completed only when the
+// run is as it was, and leaves the wizard free, its buttons enabled; run again, it writes its
+// section.
+TEST_F(MWizTest, CommandsShortOfMemoryLeaveTheWizardUsable) {
+  const QString notDone = QStringLiteral("The command was not completed.");
+  const QString partWay = QStringLiteral("The command stopped part way; what it had done is kept.");
+  for (const TWizardCommand& c : kCommands)
+    for (const bool atStart : {true, false}) {
+      const std::string row = std::string(c.name) + (atStart ? " at its start" : " in its report");
+      delete Wiz.data();
+      O = TOthers();
+      Wiz = Create();
+      ToPageOf(c);
+      QAbstractButton* command = c.button(*Wiz);
+      ASSERT_TRUE(Usable(command)) << row;
+      const QStringList before = O.Lines;
+      ui.ui.Clear();
+      (atStart ? O.FailVisible : O.FailLines) = true;
+      command->click();
+      ASSERT_EQ(ui.ui.requests.size(), 1u) << row;
+      // At its start nothing is done; in its report a test has its model, an analysis has handed
+      // its lines on.
+      EXPECT_EQ(ui.ui.requests[0].text, QStringLiteral("Not enough memory for \"%1\".\n\r").arg(QLatin1String(c.name)) +
+                                            (atStart ? notDone : partWay))
+          << row;
+      EXPECT_EQ(O.Lines, before) << row;
+      EXPECT_TRUE(Usable(command)) << row;
+      ui.ui.Clear();
+      command->click();
+      EXPECT_TRUE(ui.ui.requests.empty()) << row;
+      EXPECT_TRUE(O.Lines.contains(QLatin1String(c.title))) << row;
+      EXPECT_TRUE(Usable(command)) << row;
+    }
 }
 
 TEST_F(MWizTest, BusyRefusesCloseAndTurnsCloseIntoCancel) {
