@@ -7,13 +7,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+#include "../bench/BenchMemory.h"
 #include "components/DataFile.h"
 #include "components/PlainSheet.h"
 #include "fuzz/SheetSupport.h"
@@ -673,6 +680,84 @@ TEST_F(DataDocument, FailedWritesChangeNothing) {
                          [&] { scoped.ui.Clear(); }};
   testenv::ExpectFailedWritesChangeNothing(c);
   EXPECT_TRUE(QFile::exists(Path("Big~.vxp")));
+}
+
+// The open's estimate against the memory the open takes, each open in a child process of its
+// own: never under the peak, and at most kEstimateFactor times it, whatever ends the lines. Files
+// of 12 to 15 MB: numbers, short names beside numbers, and long remarks.
+TEST(DataFileOpen, EstimateCoversThePeakOnEveryLineEnd) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's own memory swamps the figures";
+  constexpr double kEstimateFactor = 1.5;
+  struct TContent {
+    const char* Name;
+    int Lines;
+    std::function<QByteArray(int)> Line;
+  };
+  const TContent contents[] = {
+      {"numbers", 100000, [](int r) {
+         QByteArray l;
+         for (int c = 0; c < 20; ++c) l += (c ? "\t" : "") + QByteArray::number((r * 37 + c * 11) % 5000 / 100.0, 'f', 4);
+         return l;
+       }},
+      {"short texts", 110000, [](int r) {
+         QByteArray l = "name" + QByteArray::number(r * 7919 % 100003) + " site";
+         for (int c = 1; c < 16; ++c) l += "\t" + QByteArray::number((r + c) % 977 / 10.0, 'f', 4);
+         return l + "\tok" + QByteArray::number(r % 13);
+       }},
+      {"long texts", 40000, [](int r) {
+         QByteArray l = QByteArray::number(r);
+         for (int c = 0; c < 3; ++c)
+           l += "\tA remark on sample " + QByteArray::number(r) + " that runs on " + QByteArray(40 + (r + c) % 60, char('a' + c));
+         return l;
+       }},
+  };
+  const std::pair<const char*, QByteArray> ends[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+  QTemporaryDir dir;
+  for (const TContent& content : contents)
+    for (const auto& [endName, eol] : ends) {
+      const int fields = int(content.Line(0).count('\t')) + 1;
+      QByteArray text = "V1";
+      for (int c = 2; c <= fields; ++c) text += "\tV" + QByteArray::number(c);
+      text += eol;
+      for (int r = 0; r < content.Lines; ++r) text += content.Line(r) + eol;
+      const QString path = dir.filePath(QStringLiteral("%1 %2.tsv").arg(QLatin1String(content.Name), QLatin1String(endName)));
+      ASSERT_TRUE(testenv::WriteBytes(path, text));
+      text.clear();
+      // The child tells the estimate, the peak above what it held before the open, and the cases read.
+      int pipeFds[2];
+      ASSERT_EQ(pipe(pipeFds), 0);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        double out[3] = {0, 0, -1};
+        {
+          const TSheetBytes bytes(OpenFileBytes(path));
+          out[0] = double(SheetNeedBytes(bytes, true));
+        }
+        TPlainSheet s;
+        malloc_trim(0);
+        const double before = benchmem::Resident();
+        benchmem::ResetPeakRss();
+        const TDataLoadResult r = ReadDataFile(s, path, true);
+        out[1] = benchmem::PeakRss() - before;
+        out[2] = r.Loaded() ? s.RowCount() - 1 : -1;
+        const bool written = write(pipeFds[1], out, sizeof out) == ssize_t(sizeof out);
+        _exit(written ? 0 : 1);
+      }
+      close(pipeFds[1]);
+      double got[3] = {0, 0, -1};
+      const bool read = ::read(pipeFds[0], got, sizeof got) == ssize_t(sizeof got);
+      close(pipeFds[0]);
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0) << content.Name << ", " << endName;
+      const auto [estimate, peak, cases] = got;
+      std::printf("%-12s %-6s file %5.1f MB  estimate %5.1f MB  peak %5.1f MB  ratio %.2f\n", content.Name, endName,
+                  QFileInfo(path).size() / 1048576.0, estimate / 1048576.0, peak / 1048576.0, estimate / peak);
+      EXPECT_EQ(cases, content.Lines) << content.Name << ", " << endName;
+      EXPECT_GE(estimate, peak) << content.Name << ", " << endName;
+      EXPECT_LE(estimate, kEstimateFactor * peak) << content.Name << ", " << endName;
+    }
 }
 
 }  // namespace
