@@ -72,7 +72,8 @@ std::unique_ptr<TVX_Main> NewWindow() {
 // paint of the loaded sheet; the memory it leaves resident is counted per cell, and the process's
 // peak resident memory during the open is told beside the file's size. LastCell3, when given, is
 // the text the last case's third cell must hold.
-TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added, const QString& LastCell3 = {}) {
+TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added, const QString& LastCell3 = {},
+              int Cols = kCols) {
   auto w = NewWindow();
   malloc_trim(0);
   const double before = benchmem::AnonResident(), resident = benchmem::Resident();
@@ -84,15 +85,15 @@ TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added
   r.seconds = Seconds(t0);
   r.memory = benchmem::PeakRss();
   Added = std::max(Added, r.memory - resident);
-  r.threads = int(SheetThreadCount(qint64(Rows) * kCols));
-  BytesPerCell = (benchmem::AnonResident() - before) / (double(kCols) * Rows);
+  r.threads = int(SheetThreadCount(qint64(Rows) * Cols));
+  BytesPerCell = (benchmem::AnonResident() - before) / (double(Cols) * Rows);
   TZVDataSheet& s = *w->ZVDataSheet1;
-  r.ok = ok && s.RowCount() == Rows + 1 && s.ColCount() == kCols + 1 &&
+  r.ok = ok && s.RowCount() == Rows + 1 && s.ColCount() == Cols + 1 &&
          (LastCell3.isEmpty() || s.Cells(3, Rows) == LastCell3);
   r.check = 0;
   double v = 0;
   for (int row = 1; row <= Rows && r.ok; ++row)
-    for (int c = 1; c <= kCols; ++c)
+    for (int c = 1; c <= Cols; ++c)
       if (s.GetNumber(c, row, v)) r.check += v;
   return r;
 }
@@ -195,15 +196,17 @@ void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
   const double fileBytes = double(QFile(path).size());
   double bytesPerCell = 0, added = 0;
   state.counters["dezavu_fresh_peak_per_file"] = FreshOpenPeak(path) / fileBytes;
+  const int cols = ColsOf(Format);
   RunRounds(state,
-            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added); }},
-             {"limit", [&] { return ReadFromCharsLimit(path, rows); }},
+            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added, {}, cols); }},
+             {"limit", [&] { return ReadFromCharsLimit(path, rows); },
+              cols == kCols ? std::string() : std::string("the limit reads numbers only")},
              {"pandas", [&] { return RunPeer(kPandas, "read", path, Layout, rows); }, PeerMissing(kPandas)},
              {"fread", [&] { return RunPeer(kDataTable, "read", path, Layout, rows); }, PeerMissing(kDataTable)}},
             "peak_per_file", 1 / fileBytes);
   state.counters["heap_bytes_per_cell"] = bytesPerCell;
   state.counters["dezavu_added_per_file"] = added / fileBytes;
-  state.SetItemsProcessed(state.iterations() * int64_t(rows) * kCols);
+  state.SetItemsProcessed(state.iterations() * int64_t(rows) * cols);
   state.SetBytesProcessed(state.iterations() * int64_t(fileBytes));
 }
 
@@ -275,7 +278,7 @@ void Register(const std::vector<int>& Sizes) {
     b->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
   };
   for (TLayout l : {lyTab, lyComma})
-    for (TFormat f : {fmGoal, fmPerf, fmOwn}) {
+    for (TFormat f : {fmMade, fmMadeNames, fmMadeRepeated, fmGoal, fmPerf, fmOwn}) {
       const std::string name = std::string("BM_Open/") + LayoutName(l) + "/" + FormatName(f);
       sized(benchmark::RegisterBenchmark(name.c_str(), BM_Open, f, l));
     }
