@@ -247,7 +247,7 @@ inline std::string PeerMissing(const TPeer& P) {
 
 // One job of a peer on a file: "read", "save" (to Out) or "sort"; checks the table's shape.
 inline TRun RunPeer(const TPeer& P, const char* Job, const QString& Path, TLayout Layout, int Rows,
-             const QString& Out = QString()) {
+             const QString& Out = QString(), int Cols = kCols) {
   const QString script = WorkDir().filePath(QLatin1String(P.file));
   if (!QFile::exists(script)) {
     QFile f(script);
@@ -267,7 +267,7 @@ inline TRun RunPeer(const TPeer& P, const char* Job, const QString& Path, TLayou
   while (std::fgetc(p) != EOF) {
   }
   const int rc = pclose(p);
-  r.ok = got == 6 && rc == 0 && rows == Rows && cols == kCols;
+  r.ok = got == 6 && rc == 0 && rows == Rows && cols == Cols;
   return r;
 }
 

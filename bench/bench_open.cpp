@@ -201,8 +201,9 @@ void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
             {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added, {}, cols); }},
              {"limit", [&] { return ReadFromCharsLimit(path, rows); },
               cols == kCols ? std::string() : std::string("the limit reads numbers only")},
-             {"pandas", [&] { return RunPeer(kPandas, "read", path, Layout, rows); }, PeerMissing(kPandas)},
-             {"fread", [&] { return RunPeer(kDataTable, "read", path, Layout, rows); }, PeerMissing(kDataTable)}},
+             {"pandas", [&] { return RunPeer(kPandas, "read", path, Layout, rows, {}, cols); }, PeerMissing(kPandas)},
+             {"fread", [&] { return RunPeer(kDataTable, "read", path, Layout, rows, {}, cols); },
+              PeerMissing(kDataTable)}},
             "peak_per_file", 1 / fileBytes);
   state.counters["heap_bytes_per_cell"] = bytesPerCell;
   state.counters["dezavu_added_per_file"] = added / fileBytes;

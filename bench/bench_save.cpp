@@ -83,9 +83,11 @@ void BM_Save(benchmark::State& state, TFormat Format, TLayout Layout) {
   };
   RunRounds(state,
             {{"dezavu", save},
-             {"pandas", [&] { return checked(RunPeer(kPandas, "save", path, Layout, rows, theirs), theirs); },
+             {"pandas",
+              [&] { return checked(RunPeer(kPandas, "save", path, Layout, rows, theirs, ColsOf(Format)), theirs); },
               PeerMissing(kPandas)},
-             {"fwrite", [&] { return checked(RunPeer(kDataTable, "save", path, Layout, rows, theirs), theirs); },
+             {"fwrite",
+              [&] { return checked(RunPeer(kDataTable, "save", path, Layout, rows, theirs, ColsOf(Format)), theirs); },
               PeerMissing(kDataTable)}},
             "added_MB", 1e-6, 1e-9 * std::max(std::fabs(source), 1.0));
   state.counters["dezavu_added_per_file"] = addedPerFile;

@@ -208,11 +208,11 @@ QList<int> TZVRichEdit::ParagraphTabs(int Block) const {
 
 qint64 TZVRichEdit::TextNeedBytes(qint64 Chars, qint64 Paragraphs) {
   // Measured once laid out, whatever ends the lines: some 7.3 bytes a character (the text handed
-  // in, the one joined from its lines, the document's own and its layout's lines) and 700 a
-  // paragraph (its block, format and layout). Counted as 8 and 800, with a few megabytes for the
-  // window to go on, the estimate stays above the peak by a little and at most half again
+  // in, the one joined from its lines, the document's own and its layout's lines) and 750 a
+  // paragraph (its block, format and layout). Counted as 8 and 900, with a few megabytes for the
+  // window to go on, the estimate stays above the peak by a tenth at least and at most half again
   // (ZVRichEditLoad.EstimateCoversThePeakOnEveryLineEnd).
-  return 8 * Chars + 800 * Paragraphs + (qint64(4) << 20);
+  return 8 * Chars + 900 * Paragraphs + (qint64(4) << 20);
 }
 
 bool TZVRichEdit::RoomForText(qint64 Chars, qint64 Paragraphs, QString* Error) {

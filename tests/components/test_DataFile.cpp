@@ -12,15 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-#include "../bench/BenchMemory.h"
 #include "components/DataFile.h"
 #include "components/PlainSheet.h"
 #include "fuzz/SheetSupport.h"
@@ -682,18 +677,13 @@ TEST_F(DataDocument, FailedWritesChangeNothing) {
   EXPECT_TRUE(QFile::exists(Path("Big~.vxp")));
 }
 
-// The open's estimate against the memory the open takes, each open in a child process of its
-// own: never under the peak, and at most kEstimateFactor times it, whatever ends the lines. Files
-// of 12 to 15 MB: numbers, short names beside numbers, and long remarks.
+// The open's estimate against the memory the open takes, on every line end: never under the
+// peak, and at most half again. Files of 12 to 15 MB: numbers, short names beside numbers, and
+// long remarks.
 TEST(DataFileOpen, EstimateCoversThePeakOnEveryLineEnd) {
   if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's own memory swamps the figures";
-  constexpr double kEstimateFactor = 1.5;
-  struct TContent {
-    const char* Name;
-    int Lines;
-    std::function<QByteArray(int)> Line;
-  };
-  const TContent contents[] = {
+  testenv::TEstimateCase c;
+  c.Contents = {
       {"numbers", 100000, [](int r) {
          QByteArray l;
          for (int c = 0; c < 20; ++c) l += (c ? "\t" : "") + QByteArray::number((r * 37 + c * 11) % 5000 / 100.0, 'f', 4);
@@ -711,53 +701,21 @@ TEST(DataFileOpen, EstimateCoversThePeakOnEveryLineEnd) {
          return l;
        }},
   };
-  const std::pair<const char*, QByteArray> ends[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
-  QTemporaryDir dir;
-  for (const TContent& content : contents)
-    for (const auto& [endName, eol] : ends) {
-      const int fields = int(content.Line(0).count('\t')) + 1;
-      QByteArray text = "V1";
-      for (int c = 2; c <= fields; ++c) text += "\tV" + QByteArray::number(c);
-      text += eol;
-      for (int r = 0; r < content.Lines; ++r) text += content.Line(r) + eol;
-      const QString path = dir.filePath(QStringLiteral("%1 %2.tsv").arg(QLatin1String(content.Name), QLatin1String(endName)));
-      ASSERT_TRUE(testenv::WriteBytes(path, text));
-      text.clear();
-      // The child tells the estimate, the peak above what it held before the open, and the cases read.
-      int pipeFds[2];
-      ASSERT_EQ(pipe(pipeFds), 0);
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        double out[3] = {0, 0, -1};
-        {
-          const TSheetBytes bytes(OpenFileBytes(path));
-          out[0] = double(SheetNeedBytes(bytes, true));
-        }
-        TPlainSheet s;
-        malloc_trim(0);
-        const double before = benchmem::Resident();
-        benchmem::ResetPeakRss();
-        const TDataLoadResult r = ReadDataFile(s, path, true);
-        out[1] = benchmem::PeakRss() - before;
-        out[2] = r.Loaded() ? s.RowCount() - 1 : -1;
-        const bool written = write(pipeFds[1], out, sizeof out) == ssize_t(sizeof out);
-        _exit(written ? 0 : 1);
-      }
-      close(pipeFds[1]);
-      double got[3] = {0, 0, -1};
-      const bool read = ::read(pipeFds[0], got, sizeof got) == ssize_t(sizeof got);
-      close(pipeFds[0]);
-      int status = 0;
-      waitpid(child, &status, 0);
-      ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0) << content.Name << ", " << endName;
-      const auto [estimate, peak, cases] = got;
-      std::printf("%-12s %-6s file %5.1f MB  estimate %5.1f MB  peak %5.1f MB  ratio %.2f\n", content.Name, endName,
-                  QFileInfo(path).size() / 1048576.0, estimate / 1048576.0, peak / 1048576.0, estimate / peak);
-      EXPECT_EQ(cases, content.Lines) << content.Name << ", " << endName;
-      EXPECT_GE(estimate, peak) << content.Name << ", " << endName;
-      EXPECT_LE(estimate, kEstimateFactor * peak) << content.Name << ", " << endName;
-    }
+  // A names line of as many fields as the lines have.
+  c.Head = [](const testenv::TEstimateContent& Content) {
+    QByteArray names = "V1";
+    for (qsizetype k = 2; k <= Content.Line(0).count('\t') + 1; ++k) names += "\tV" + QByteArray::number(k);
+    return names;
+  };
+  c.Factor = 1.5;
+  c.Estimate = [](const QString& Path) { return double(SheetNeedBytes(TSheetBytes(OpenFileBytes(Path)), true)); };
+  c.Prepare = [](const QString& Path) {
+    return std::function<double()>([Path] {
+      TPlainSheet s;
+      return ReadDataFile(s, Path, true).Loaded() ? s.RowCount() - 1 : -1.0;
+    });
+  };
+  testenv::ExpectEstimatesCoverPeaks(c);
 }
 
 }  // namespace

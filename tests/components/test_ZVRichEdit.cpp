@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
-#include <cstdio>
 #include <functional>
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
 
-#include "../bench/BenchMemory.h"
 #include "common/TestEnv.h"
 #include "components/ZVRichEdit.h"
 #include "platform/MemoryInfo.h"
@@ -156,18 +150,13 @@ TEST(ZVRichEdit, TabStopsAreAbsoluteOnAnIndentedFirstLine) {
   EXPECT_EQ(e.ParagraphFirstIndent(0), 30);
 }
 
-// The TextPad's estimate against the memory a text takes once loaded into the control and laid out,
-// each load in a child process of its own: never under the peak, and at most kEstimateFactor times
-// it, whatever ends the lines. Texts of 2 to 4 MB: lines of numbers, many short lines, long lines.
+// The TextPad's estimate against the memory a text takes once loaded into the control and laid
+// out, on every line end: never under the peak, and at most half again. Texts of 2 to 4 MB: lines
+// of numbers, many short lines, long lines.
 TEST(ZVRichEditLoad, EstimateCoversThePeakOnEveryLineEnd) {
   if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's own memory swamps the figures";
-  constexpr double kEstimateFactor = 1.5;
-  struct TContent {
-    const char* Name;
-    int Lines;
-    std::function<QByteArray(int)> Line;
-  };
-  const TContent contents[] = {
+  testenv::TEstimateCase c;
+  c.Contents = {
       {"numbers", 30000, [](int r) {
          QByteArray l;
          for (int c = 0; c < 10; ++c) l += (c ? "\t" : "") + QByteArray::number((r * 37 + c * 11) % 5000 / 100.0, 'f', 4);
@@ -176,59 +165,27 @@ TEST(ZVRichEditLoad, EstimateCoversThePeakOnEveryLineEnd) {
       {"short lines", 150000, [](int r) { return "line " + QByteArray::number(r); }},
       {"long lines", 4000, [](int r) { return QByteArray(500 + r % 1000, char('a' + r % 26)); }},
   };
-  const std::pair<const char*, QByteArray> ends[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
-  QTemporaryDir dir;
-  for (const TContent& content : contents)
-    for (const auto& [endName, eol] : ends) {
-      QByteArray text;
-      for (int r = 0; r < content.Lines; ++r) text += content.Line(r) + eol;
-      const QString path = dir.filePath(QStringLiteral("%1 %2.txt").arg(QLatin1String(content.Name), QLatin1String(endName)));
-      ASSERT_TRUE(testenv::WriteBytes(path, text));
-      text.clear();
-      // The child tells the estimate for the text's characters and paragraphs (as the load counts
-      // them), the peak above what it held before the load, and the paragraphs loaded.
-      int pipeFds[2];
-      ASSERT_EQ(pipe(pipeFds), 0);
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        double out[3] = {0, 0, 0};
-        {
-          QStringList lines;
-          ReadTextLines(path, lines);
-          qint64 chars = 0;
-          for (const QString& l : lines) chars += l.size() + 1;
-          out[0] = double(TZVRichEdit::TextNeedBytes(chars, lines.size()));
-        }
-        TZVRichEdit e;
-        e.resize(800, 600);
-        e.show();
-        QApplication::processEvents();
-        malloc_trim(0);
-        const double before = benchmem::Resident();
-        benchmem::ResetPeakRss();
-        QString error;
-        const bool loaded = e.LoadFromFile(path, error);
-        // Laid out whole, and shown.
-        e.document()->size();
-        QApplication::processEvents();
-        out[1] = benchmem::PeakRss() - before;
-        out[2] = loaded ? e.document()->blockCount() - 1 : -1;
-        const bool written = write(pipeFds[1], out, sizeof out) == ssize_t(sizeof out);
-        _exit(written ? 0 : 1);
-      }
-      close(pipeFds[1]);
-      double got[3] = {0, 0, 0};
-      const bool read = ::read(pipeFds[0], got, sizeof got) == ssize_t(sizeof got);
-      close(pipeFds[0]);
-      int status = 0;
-      waitpid(child, &status, 0);
-      ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0) << content.Name << ", " << endName;
-      const auto [estimate, peak, paragraphs] = got;
-      std::printf("%-12s %-6s file %4.1f MB  estimate %6.1f MB  peak %6.1f MB  ratio %.2f\n", content.Name, endName,
-                  QFileInfo(path).size() / 1048576.0, estimate / 1048576.0, peak / 1048576.0, estimate / peak);
-      EXPECT_EQ(paragraphs, content.Lines) << content.Name << ", " << endName;
-      EXPECT_GE(estimate, peak) << content.Name << ", " << endName;
-      EXPECT_LE(estimate, kEstimateFactor * peak) << content.Name << ", " << endName;
-    }
+  c.Factor = 1.5;
+  // For the characters and paragraphs of the text as the load counts them.
+  c.Estimate = [](const QString& Path) {
+    QStringList lines;
+    ReadTextLines(Path, lines);
+    qint64 chars = 0;
+    for (const QString& l : lines) chars += l.size() + 1;
+    return double(TZVRichEdit::TextNeedBytes(chars, lines.size()));
+  };
+  // Shown at its size, and laid out whole, but never painted: the painter's helper threads stayed
+  // in the parent process.
+  c.Prepare = [](const QString& Path) {
+    auto e = std::make_shared<TZVRichEdit>();
+    e->resize(800, 600);
+    e->show();
+    return std::function<double()>([e, Path] {
+      QString error;
+      if (!e->LoadFromFile(Path, error)) return -1.0;
+      e->document()->size();
+      return double(e->document()->blockCount() - 1);
+    });
+  };
+  testenv::ExpectEstimatesCoverPeaks(c);
 }
