@@ -9,6 +9,8 @@
 // before left), so dezavu_fresh_peak_per_file tells the same of one open in a process of its own,
 // started as the program starts (a window, then File > Open), as each peer runs in its own; and
 // dezavu_added_per_file the peak above what was resident before the open.
+// The goals' own files are make_data.py's ("made": numbers; "madenames": a first variable of
+// names, all different; "maderepeated": 1,000 names over the cases; the comma layout quotes them).
 // Goals: the open at most 1.0 x fread, the first sort at most 1.0 x setorder on 4 threads, by a
 // number key and by a text key (the names file); the open's peak memory at 1,000,000 cases of the
 // goal file at most 2.5 x the file; at most 32 bytes of memory per numeric cell after loading
