@@ -44,13 +44,20 @@ inline QTemporaryDir& WorkDir() {
 // field a name of eight letters and a site, all different; fmQuoted: the perf file's numbers with
 // two of the twenty fields quoted texts (a sample name with a comma and a remark), CR LF;
 // fmQuotedBreaks: the same with a line break inside a quoted remark every 1,000 cases.
-enum TFormat { fmOwn, fmPerf, fmGoal, fmNames, fmQuoted, fmQuotedBreaks };
+// The goals' own files, as make_data.py writes them (the comma layout quotes the names): fmMade,
+// 20 oxide analyses a case; fmMadeNames, a first variable of sample names, every one different;
+// fmMadeRepeated, the same with 1,000 names over the cases.
+enum TFormat { fmOwn, fmPerf, fmGoal, fmNames, fmQuoted, fmQuotedBreaks, fmMade, fmMadeNames, fmMadeRepeated };
 enum TLayout { lyTab, lyComma };
 
 inline const char* FormatName(TFormat F) {
-  const char* const names[] = {"own", "perf", "goal", "names", "quoted", "quotedbreaks"};
+  const char* const names[] = {"own", "perf", "goal", "names", "quoted", "quotedbreaks", "made", "madenames",
+                               "maderepeated"};
   return names[F];
 }
+inline bool IsMadeFile(TFormat F) { return F == fmMade || F == fmMadeNames || F == fmMadeRepeated; }
+// The variables a file of the format has.
+inline int ColsOf(TFormat F) { return F == fmMadeNames || F == fmMadeRepeated ? kCols + 1 : kCols; }
 inline const char* LayoutName(TLayout L) { return L == lyTab ? "tab" : "comma"; }
 inline char Separator(TLayout L) { return L == lyTab ? '\t' : ','; }
 
@@ -64,6 +71,12 @@ inline QString DataFile(int Rows, TFormat Format, TLayout Layout) {
                                            .arg(QLatin1String(FormatName(Format)))
                                            .arg(Rows)
                                            .arg(Layout == lyTab ? QStringLiteral("tsv") : QStringLiteral("csv")));
+  if (IsMadeFile(Format)) {
+    std::string cmd = std::string("python3 '") + DEZAVU_MAKE_DATA + "' '" + p.toStdString() + "' " + std::to_string(Rows);
+    if (Layout == lyComma) cmd += " --csv";
+    if (Format != fmMade) cmd += Format == fmMadeNames ? " --names 0" : " --names 1000";
+    return made[id] = std::system(cmd.c_str()) == 0 ? p : QString();
+  }
   QFile f(p);
   bool ok = f.open(QIODevice::WriteOnly);
   const char sep = Separator(Layout);
@@ -234,7 +247,7 @@ inline std::string PeerMissing(const TPeer& P) {
 
 // One job of a peer on a file: "read", "save" (to Out) or "sort"; checks the table's shape.
 inline TRun RunPeer(const TPeer& P, const char* Job, const QString& Path, TLayout Layout, int Rows,
-             const QString& Out = QString()) {
+             const QString& Out = QString(), int Cols = kCols) {
   const QString script = WorkDir().filePath(QLatin1String(P.file));
   if (!QFile::exists(script)) {
     QFile f(script);
@@ -254,7 +267,7 @@ inline TRun RunPeer(const TPeer& P, const char* Job, const QString& Path, TLayou
   while (std::fgetc(p) != EOF) {
   }
   const int rc = pclose(p);
-  r.ok = got == 6 && rc == 0 && rows == Rows && cols == kCols;
+  r.ok = got == 6 && rc == 0 && rows == Rows && cols == Cols;
   return r;
 }
 

@@ -9,6 +9,8 @@
 // before left), so dezavu_fresh_peak_per_file tells the same of one open in a process of its own,
 // started as the program starts (a window, then File > Open), as each peer runs in its own; and
 // dezavu_added_per_file the peak above what was resident before the open.
+// The goals' own files are make_data.py's ("made": numbers; "madenames": a first variable of
+// names, all different; "maderepeated": 1,000 names over the cases; the comma layout quotes them).
 // Goals: the open at most 1.0 x fread, the first sort at most 1.0 x setorder on 4 threads, by a
 // number key and by a text key (the names file); the open's peak memory at 1,000,000 cases of the
 // goal file at most 2.5 x the file; at most 32 bytes of memory per numeric cell after loading
@@ -72,7 +74,8 @@ std::unique_ptr<TVX_Main> NewWindow() {
 // paint of the loaded sheet; the memory it leaves resident is counted per cell, and the process's
 // peak resident memory during the open is told beside the file's size. LastCell3, when given, is
 // the text the last case's third cell must hold.
-TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added, const QString& LastCell3 = {}) {
+TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added, const QString& LastCell3 = {},
+              int Cols = kCols) {
   auto w = NewWindow();
   malloc_trim(0);
   const double before = benchmem::AnonResident(), resident = benchmem::Resident();
@@ -84,15 +87,15 @@ TRun OpenOnce(const QString& Path, int Rows, double& BytesPerCell, double& Added
   r.seconds = Seconds(t0);
   r.memory = benchmem::PeakRss();
   Added = std::max(Added, r.memory - resident);
-  r.threads = int(SheetThreadCount(qint64(Rows) * kCols));
-  BytesPerCell = (benchmem::AnonResident() - before) / (double(kCols) * Rows);
+  r.threads = int(SheetThreadCount(qint64(Rows) * Cols));
+  BytesPerCell = (benchmem::AnonResident() - before) / (double(Cols) * Rows);
   TZVDataSheet& s = *w->ZVDataSheet1;
-  r.ok = ok && s.RowCount() == Rows + 1 && s.ColCount() == kCols + 1 &&
+  r.ok = ok && s.RowCount() == Rows + 1 && s.ColCount() == Cols + 1 &&
          (LastCell3.isEmpty() || s.Cells(3, Rows) == LastCell3);
   r.check = 0;
   double v = 0;
   for (int row = 1; row <= Rows && r.ok; ++row)
-    for (int c = 1; c <= kCols; ++c)
+    for (int c = 1; c <= Cols; ++c)
       if (s.GetNumber(c, row, v)) r.check += v;
   return r;
 }
@@ -195,15 +198,18 @@ void BM_Open(benchmark::State& state, TFormat Format, TLayout Layout) {
   const double fileBytes = double(QFile(path).size());
   double bytesPerCell = 0, added = 0;
   state.counters["dezavu_fresh_peak_per_file"] = FreshOpenPeak(path) / fileBytes;
+  const int cols = ColsOf(Format);
   RunRounds(state,
-            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added); }},
-             {"limit", [&] { return ReadFromCharsLimit(path, rows); }},
-             {"pandas", [&] { return RunPeer(kPandas, "read", path, Layout, rows); }, PeerMissing(kPandas)},
-             {"fread", [&] { return RunPeer(kDataTable, "read", path, Layout, rows); }, PeerMissing(kDataTable)}},
+            {{"dezavu", [&] { return OpenOnce(path, rows, bytesPerCell, added, {}, cols); }},
+             {"limit", [&] { return ReadFromCharsLimit(path, rows); },
+              cols == kCols ? std::string() : std::string("the limit reads numbers only")},
+             {"pandas", [&] { return RunPeer(kPandas, "read", path, Layout, rows, {}, cols); }, PeerMissing(kPandas)},
+             {"fread", [&] { return RunPeer(kDataTable, "read", path, Layout, rows, {}, cols); },
+              PeerMissing(kDataTable)}},
             "peak_per_file", 1 / fileBytes);
   state.counters["heap_bytes_per_cell"] = bytesPerCell;
   state.counters["dezavu_added_per_file"] = added / fileBytes;
-  state.SetItemsProcessed(state.iterations() * int64_t(rows) * kCols);
+  state.SetItemsProcessed(state.iterations() * int64_t(rows) * cols);
   state.SetBytesProcessed(state.iterations() * int64_t(fileBytes));
 }
 
@@ -275,7 +281,7 @@ void Register(const std::vector<int>& Sizes) {
     b->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
   };
   for (TLayout l : {lyTab, lyComma})
-    for (TFormat f : {fmGoal, fmPerf, fmOwn}) {
+    for (TFormat f : {fmMade, fmMadeNames, fmMadeRepeated, fmGoal, fmPerf, fmOwn}) {
       const std::string name = std::string("BM_Open/") + LayoutName(l) + "/" + FormatName(f);
       sized(benchmark::RegisterBenchmark(name.c_str(), BM_Open, f, l));
     }

@@ -1,10 +1,11 @@
 // Saving: File > Save's writer (WriteDataFile) of a sheet opened from a 100,000, 1,000,000 and
 // (with DEZAVU_BENCH_LARGE=1) 5,000,000-case by 20-variable numeric file, to a tab-separated file
-// and to a comma file (the numbers, and a comma file with two quoted texts a case),
+// and to a comma file (the numbers, and a comma file with two quoted texts a case; the goals'
+// own files as make_data.py writes them, numbers and quoted names),
 // in rounds with its peers (BenchRounds.h, BenchPeers.h): pandas' to_csv and data.table's fwrite
 // writing what they read from the same file, each followed by a sync of its file as the
-// program's save syncs. In the first round every written file's numbers must add up to the
-// numbers of the file read.
+// program's save syncs. In every round every written file's numbers must add up to the numbers
+// of the file read.
 // <who>_added_MB is the peak of resident memory during the save above what was resident before
 // it; dezavu_added_per_file that peak over the size of the file written.
 // Goals: the save at most 1.0 x fwrite; a save adds at most a quarter of the file's size, and
@@ -54,11 +55,10 @@ void BM_Save(benchmark::State& state, TFormat Format, TLayout Layout) {
     return;
   }
   double addedPerFile = 0;
-  // The sum of the numbers written, in the first round only (a parse of the whole file).
+  // The sum of the numbers written, in every round (a parse of the whole file, untimed).
   const double source = FileNumberSum(path);
-  int checks = 0;
   auto checked = [&](TRun r, const QString& Written) {
-    if (r.ok && checks++ < 3) r.check = FileNumberSum(Written) - source;
+    if (r.ok) r.check = FileNumberSum(Written) - source;
     return r;
   };
   auto save = [&] {
@@ -83,15 +83,17 @@ void BM_Save(benchmark::State& state, TFormat Format, TLayout Layout) {
   };
   RunRounds(state,
             {{"dezavu", save},
-             {"pandas", [&] { return checked(RunPeer(kPandas, "save", path, Layout, rows, theirs), theirs); },
+             {"pandas",
+              [&] { return checked(RunPeer(kPandas, "save", path, Layout, rows, theirs, ColsOf(Format)), theirs); },
               PeerMissing(kPandas)},
-             {"fwrite", [&] { return checked(RunPeer(kDataTable, "save", path, Layout, rows, theirs), theirs); },
+             {"fwrite",
+              [&] { return checked(RunPeer(kDataTable, "save", path, Layout, rows, theirs, ColsOf(Format)), theirs); },
               PeerMissing(kDataTable)}},
             "added_MB", 1e-6, 1e-9 * std::max(std::fabs(source), 1.0));
   state.counters["dezavu_added_per_file"] = addedPerFile;
   QFile::remove(ours);
   QFile::remove(theirs);
-  state.SetItemsProcessed(state.iterations() * int64_t(rows) * kCols);
+  state.SetItemsProcessed(state.iterations() * int64_t(rows) * ColsOf(Format));
 }
 
 // File > Open of a 1,000,000 x 20 file into an empty sheet (0) and into a sheet that holds the
@@ -131,8 +133,9 @@ int main(int argc, char** argv) {
   std::vector<int> sizes{100000, 1000000};
   if (qEnvironmentVariableIntValue("DEZAVU_BENCH_LARGE") > 0) sizes.push_back(5000000);
   // The comma layout quotes what needs it: the quoted file's texts, and nothing of the numbers.
-  const std::pair<TLayout, TFormat> saves[] = {
-      {lyTab, fmPerf}, {lyTab, fmOwn}, {lyComma, fmPerf}, {lyComma, fmQuoted}};
+  const std::pair<TLayout, TFormat> saves[] = {{lyTab, fmMade},  {lyComma, fmMade}, {lyComma, fmMadeNames},
+                                               {lyTab, fmPerf},  {lyTab, fmOwn},   {lyComma, fmPerf},
+                                               {lyComma, fmQuoted}};
   for (const auto& [l, f] : saves) {
     const std::string name = std::string("BM_Save/") + LayoutName(l) + "/" + FormatName(f);
     auto* b = benchmark::RegisterBenchmark(name.c_str(), BM_Save, f, l);

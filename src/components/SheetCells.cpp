@@ -310,12 +310,28 @@ bool TSheetCells::StoreValue(int ACol, int ARow, TCellKind AKind, double AValue)
 }
 
 bool TSheetCells::PutFreshNumber(int ACol, int ARow, double AValue) {
-  if (!IsDataCell(ACol, ARow) || !std::isfinite(AValue)) return false;
+  return PutFreshValue(ACol, ARow, ckNumber, AValue);
+}
+
+bool TSheetCells::PutFreshValue(int ACol, int ARow, TCellKind AKind, double AValue) {
+  if (!IsDataCell(ACol, ARow)) return false;
+  if (AKind == ckNumber ? !std::isfinite(AValue) : (AKind != ckDateTime && AKind != ckTime) || !InDateTimeRange(AValue))
+    return false;
   TSheetCell& cell = CellAt(ACol, ARow);
   if (cell.Kind != ckText || cell.TextSlot != 0) return false;
-  cell.Kind = ckNumber;
+  cell.Kind = AKind;
   cell.Value = AValue;
   return true;
+}
+
+void TSheetCells::PutFreshText(int ACol, int ARow, QStringView AText, TTextPool::TRun& Run) {
+  if (ACol == 0) {
+    if (ARow >= 1 && ARow < RowCount() && !m_rows[ARow].HeaderSlot) m_rows[ARow].HeaderSlot = m_texts.PutAt(Run, AText);
+    return;
+  }
+  if (!IsDataCell(ACol, ARow)) return;
+  TSheetCell& cell = CellAt(ACol, ARow);
+  if (cell.Kind == ckText && !cell.TextSlot) cell.TextSlot = m_texts.PutAt(Run, AText);
 }
 
 void TSheetCells::StoreText(int ACol, int ARow, const QString& AText) {

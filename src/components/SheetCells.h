@@ -130,6 +130,14 @@ class TSheetCells final : public TGridCells {
   // changed, for any other cell or value. Touches nothing but the cell, so loads can fill
   // different rows side by side.
   bool PutFreshNumber(int ACol, int ARow, double AValue);
+  // The same for a date-time or time as well (StoreValue's checks).
+  bool PutFreshValue(int ACol, int ARow, TCellKind AKind, double AValue);
+  // A load's texts stored side by side: ReserveFreshTexts takes Count slots and Bytes bytes in
+  // the pool at once (TTextPool::Extend), and PutFreshText stores a text that is not empty in an
+  // empty data cell or case header (column 0) at the run's next place, touching nothing but that
+  // cell and the run; each slot reserved gets a text. Not counted as changes, as PutFreshNumber.
+  TTextPool::TRun ReserveFreshTexts(size_t Count, size_t Bytes) { return m_texts.Extend(Count, Bytes); }
+  void PutFreshText(int ACol, int ARow, QStringView AText, TTextPool::TRun& Run);
   // Room in the text pool for More texts beyond those it holds, of Chars characters in all, so
   // that a load that knows them fills it without growing it step by step.
   void ReserveTexts(size_t More, size_t Chars) { m_texts.Reserve(More, Chars); }

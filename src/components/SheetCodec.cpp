@@ -450,10 +450,10 @@ class TWaitingFields {
   }
   size_t Count() const { return m_count; }
   size_t Bytes() const { return m_bytes; }
-  // Hands each field to Store(Col, Row, From, Size) in the order added, each block given back
-  // once read.
+  // Hands each field to Store(Col, Row, From, Size) in the order added; with GiveBack each block
+  // goes back to the system once read, and the fields with it.
   template <class F>
-  void Drain(F&& Store) {
+  void Walk(bool GiveBack, F&& Store) {
     qint64 row = 0;
     for (TBlock& b : m_blocks) {
       const char* p = b.Room->data();
@@ -467,9 +467,9 @@ class TWaitingFields {
         Store(int(uint32_t(col)), row, p, size_t(size));
         p += size;
       }
-      b.Room.reset();
+      if (GiveBack) b.Room.reset();
     }
-    std::vector<TBlock>().swap(m_blocks);
+    if (GiveBack) std::vector<TBlock>().swap(m_blocks);
   }
 
  private:
@@ -512,10 +512,10 @@ class TWaitingFields {
 // The lines below the first of either layout into a sheet just made, a part of them at a time
 // (side by side when asked): ReadPart(I, Line) hands each line of part I to Line(K, From, End), K
 // its index in the grid text, and Split takes a line apart into its fields. Plain numbers go
-// straight into their cells; every other field is stored after them, here (the text pool is the
-// sheet's own), names untagged or not as the layout has it.
+// straight into their cells; every other field (a data cell's or a case header's: the names are
+// the first line's) is stored after them, here, side by side too.
 template <class Ch, class S, class R>
-TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, bool UntagNames, size_t Parts,
+TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, size_t Parts,
                        bool SideBySide, S&& Split, R&& ReadPart) {
   // Fields of Windows-1252 bytes wait as those bytes (TWaitingFields); a field of text waits as
   // its view.
@@ -561,35 +561,65 @@ TPasteResult LoadParts(TSheetModel& Sheet, const TGridRect& Rect, int Width, boo
     });
   });
   TPasteResult res = 0;
-  // The pool takes its room once: a pool grown by doubling would hold the old room and the new one
-  // at the same time, beside the fields not stored yet.
-  size_t texts = 0, chars = 0;
-  for (const TPart& part : parts) {
+  for (const TPart& part : parts) res |= part.Res;
+  // The fields left are stored side by side as well. First each part's are sorted out: values go
+  // into their cells, and the texts' places in the pool are counted, from an even and from an odd
+  // byte (a wide text starts at an even one). Then the pool takes its room once, the parts' runs
+  // laid out one after the other as one thread storing them in order would lay them, and each
+  // part stores its texts into its run, its waiting fields going back to the system as it goes:
+  // the pool grows as they shrink, and the two are never whole at once.
+  struct TTexts {
+    std::vector<bool> IsText;  // by field, in the order added
+    size_t Count = 0, End[2] = {0, 1};
+    TTextPool::TRun Run;
+  };
+  std::vector<TTexts> texts(Parts);
+  auto eachField = [&](TPart& Part, bool GiveBack, auto&& Field) {
     if constexpr (kBytes) {
-      texts += part.Left.Count();
-      chars += part.Left.Bytes();
-    } else {
-      texts += part.Left.size();
-      for (const TField& f : part.Left) chars += size_t(f.Text.size());
-    }
-  }
-  Sheet.ReserveTexts(texts, chars);
-  for (TPart& part : parts) {
-    res |= part.Res;
-    for (size_t c = 0; c < part.Numbers.size(); ++c)
-      if (part.Numbers[c]) Sheet.MarkNumberColumn(static_cast<int>(c));
-    // A part's fields go back to the system as they are stored: the pool grows as they shrink,
-    // and the two are never whole at once.
-    if constexpr (kBytes) {
-      part.Left.Drain([&](int Col, qint64 Row, const char* From, size_t Size) {
-        const QString text = DecodeWin1252(From, qsizetype(Size));
-        Sheet.StoreField(Col, int(Row), text, UntagNames, &text);
+      Part.Left.Walk(GiveBack, [&](int Col, qint64 Row, const char* From, size_t Size) {
+        QString text = DecodeWin1252(From, qsizetype(Size));
+        Field(Col, int(Row), text);
       });
     } else {
-      for (const TField& f : part.Left) Sheet.StoreField(f.Col, f.Row, f.Text, UntagNames);
-      std::vector<TField>().swap(part.Left);
+      for (const TField& f : Part.Left) {
+        QString text = f.Text.toString();
+        Field(f.Col, f.Row, text);
+      }
+      if (GiveBack) std::vector<TField>().swap(Part.Left);
     }
+  };
+  RunParts(Parts, SideBySide, [&](size_t i) {
+    TTexts& t = texts[i];
+    eachField(parts[i], false, [&](int Col, int Row, QString& Text) {
+      const TCellKind kind = Sheet.SortFreshField(Col, Row, Text);
+      t.IsText.push_back(kind == ckText);
+      if (kind != ckText) {
+        if (kind != ckNone) parts[i].Numbers[size_t(Col)] = 1;
+        return;
+      }
+      ++t.Count;
+      for (size_t& end : t.End) end = TTextPool::PlaceAfter(end, Text);
+    });
+  });
+  // Extend of nothing tells where the pool's texts end now, and so where the first run starts.
+  const TTextPool::TRun start = Sheet.ReserveFreshTexts(0, 0);
+  size_t count = 0, end = start.At;
+  for (TTexts& t : texts) {
+    t.Run = TTextPool::TRun{uint32_t(start.Slot + count), end};
+    count += t.Count;
+    end = end - (end & 1) + t.End[end & 1];
   }
+  Sheet.ReserveFreshTexts(count, end - start.At);
+  RunParts(Parts, SideBySide, [&](size_t i) {
+    TTexts& t = texts[i];
+    size_t k = 0;
+    eachField(parts[i], true, [&](int Col, int Row, QString& Text) {
+      if (t.IsText[k++]) Sheet.PutFreshText(Col, Row, TSheetModel::SanitizedText(Text), t.Run);
+    });
+  });
+  for (const TPart& part : parts)
+    for (size_t c = 0; c < part.Numbers.size(); ++c)
+      if (part.Numbers[c]) Sheet.MarkNumberColumn(static_cast<int>(c));
   return res;
 }
 
@@ -600,7 +630,7 @@ TPasteResult LoadTabParts(TSheetModel& Sheet, const QString& FirstLine, const TG
                           size_t Parts, bool SideBySide, R&& ReadPart) {
   const TPasteResult res =
       Sheet.WriteTabLines(QStringList{FirstLine}, 0, TGridRect{Rect.Left, Rect.Top, Rect.Right, Rect.Top}, Width);
-  return res | LoadParts<Ch>(Sheet, Rect, Width, true, Parts, SideBySide, TTabFields(), ReadPart);
+  return res | LoadParts<Ch>(Sheet, Rect, Width, Parts, SideBySide, TTabFields(), ReadPart);
 }
 
 // The tab layout from text lines, List[0] the first.
@@ -672,7 +702,16 @@ TPasteResult LoadBytes(TSheetModel& Sheet, const TSheetBytes& Text, const QStrin
   if (!Comma) return LoadTabParts<char>(Sheet, FirstLine, Rect, Width, Text.PartCount(), sideBySide, readPart);
   // The first line is stored from its text, which is read already: a huge one is not read again.
   const TPasteResult res = StoreCommaLine(Sheet, FirstLine, Rect.Top, Rect.Left);
-  return res | LoadParts<char>(Sheet, Rect, Width, false, Text.PartCount(), sideBySide, TCommaFields(), readPart);
+  return res | LoadParts<char>(Sheet, Rect, Width, Text.PartCount(), sideBySide, TCommaFields(), readPart);
+}
+
+// The memory a sheet of Cols variables and Cases cases takes as it is made: every data cell is
+// one TSheetCell; a row also has its header, its place and its height. The first line's fields
+// become texts of their own beside the line (FirstLineBytes), and TextBytes the cells' texts.
+qint64 SheetBytes(qint64 Cols, qint64 Cases, qint64 FirstLineBytes, qint64 TextBytes) {
+  constexpr qint64 kRowBytes = 64;
+  return Cols * (Cases + 1) * qint64(sizeof(TSheetCell)) + (Cases + 1) * kRowBytes + (Cols > 1 ? FirstLineBytes : 0) +
+         TextBytes;
 }
 
 using TLayoutFill = std::function<TPasteResult(TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect,
@@ -703,12 +742,8 @@ TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 Line
   if (cases > MaxSheetRows)
     throw ESheetTooLarge(
         QStringLiteral("It has %1 lines; a sheet holds at most %2 cases.").arg(cases).arg(MaxSheetRows));
-  // Every data cell is one TSheetCell; a row also has its header, its place and its height. The
-  // first line's fields become texts of their own beside the line.
-  constexpr qint64 kRowBytes = 64;
   // The texts of the cells come on top: the old sheet stays whole until the new one is filled.
-  const qint64 need = n * (cases + 1) * qint64(sizeof(TSheetCell)) + (cases + 1) * kRowBytes +
-                      (n > 1 ? FirstLineBytes : 0) + (TextBytes ? TextBytes(n * cases, IsCommaLayout(fmt)) : 0);
+  const qint64 need = SheetBytes(n, cases, FirstLineBytes, TextBytes ? TextBytes(n * cases, IsCommaLayout(fmt)) : 0);
   const qint64 room = AvailableMemoryBytes();
   if (need > room)
     throw ESheetTooLarge(QStringLiteral("A sheet of %1 cases and %2 variables needs about %3 of memory, and %4 "
@@ -737,13 +772,17 @@ TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 Line
   return res;
 }
 
-// What the cells' texts of a file take in memory, judged from lines spread over it: the share of
-// the fields that stay texts and the characters they hold, put to the whole file. A text counts
-// 64 bytes and its characters twice: more than its pool entry and its bytes, as they wait and in
-// the pool, take, so that a file refused before is refused still.
+// What the cells' texts of a file take in memory while it is read in, judged from lines spread
+// over it: the share of the fields that stay texts and the characters they hold, put to the whole
+// file. A text's characters wait as bytes until the threads store them in the pool (a byte a
+// character), and the two meet only while the waiting blocks go back: measured, a character
+// takes 1.2 to 1.35 bytes at the peak, a text some 34 besides (its waiting record, its pool entry,
+// the blocks' rounding). Counted as 1.5 and 48, the open's estimate stays above its peak by a
+// little and at most half again (DataFileOpen.EstimateCoversThePeakOnEveryLineEnd).
 qint64 SampledTextBytes(const TSheetBytes& Text, qint64 Cells, bool Comma) {
   constexpr qint64 kSampleBytes = 16 * 1024;
-  constexpr qint64 kTextBytes = 64;
+  constexpr qint64 kTextBytes = 48;
+  constexpr double kCharBytes = 1.5;
   const TByteSource& source = Text.Source();
   const qint64 size = source.Size();
   if (size <= 0 || Cells <= 0) return 0;
@@ -751,27 +790,27 @@ qint64 SampledTextBytes(const TSheetBytes& Text, qint64 Cells, bool Comma) {
   const int separatorByte = PlainNumberSeparatorByte();
   // A small file is read whole, a larger one in 16 samples spread over it.
   const int samples = size <= 16 * kSampleBytes ? 1 : 16;
-  qint64 seen = 0, fields = 0, texts = 0, chars = 0;
+  qint64 seen = 0, texts = 0, chars = 0;
   std::vector<char> buf;
   for (int k = 0; k < samples; ++k) {
     const qint64 from = size / samples * k;
     buf.resize(size_t(std::min(samples == 1 ? size : kSampleBytes, size - from)));
     const qint64 got = source.ReadAt(from, buf.data(), qint64(buf.size()));
     if (got <= 0) continue;
-    const char* p = buf.data();
-    const char* const end = p + got;
-    // The first line of a sample is a line's rest (or the names), the last one may be cut: neither counts.
-    p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-    while (p && ++p < end) {
-      const char* const eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-      if (!eol) break;
-      const char* lineEnd = eol > p && eol[-1] == '\r' ? eol - 1 : eol;
-      seen += eol + 1 - p;
-      if (lineEnd > p && *p != ';') {
-        for (const char* f = p; f <= lineEnd;) {
-          const char* e = static_cast<const char*>(std::memchr(f, separator, size_t(lineEnd - f)));
-          if (!e) e = lineEnd;
-          ++fields;
+    const char* const end = buf.data() + got;
+    // The first line of a sample is a line's rest (or the names), the last one may be cut:
+    // neither counts. Any line end ends a line.
+    const char* p = FindLineBreak(buf.data(), end);
+    if (p == end || CRWaitsForLF(p, end)) continue;
+    for (p = SkipLineBreak(p, end); p < end;) {
+      const char* const eol = FindLineBreak(p, end);
+      if (eol == end || CRWaitsForLF(eol, end)) break;
+      const char* const next = SkipLineBreak(eol, end);
+      seen += next - p;
+      if (eol > p && *p != ';') {
+        for (const char* f = p; f <= eol;) {
+          const char* e = static_cast<const char*>(std::memchr(f, separator, size_t(eol - f)));
+          if (!e) e = eol;
           double v = 0;
           if (e > f && !ParsePlainNumberBytes(f, e - f, separatorByte, v) &&
               ParseCellText(DecodeWin1252(f, e - f), v) == ckText) {
@@ -781,13 +820,13 @@ qint64 SampledTextBytes(const TSheetBytes& Text, qint64 Cells, bool Comma) {
           f = e + 1;
         }
       }
-      p = eol;
+      p = next;
     }
   }
-  if (seen == 0 || fields == 0) return 0;
+  if (seen == 0) return 0;
   const double scale = double(size) / double(seen);
   const double textCells = std::min(double(Cells), double(texts) * scale);
-  return qint64(textCells * kTextBytes + 2.0 * double(chars) * scale);
+  return qint64(textCells * kTextBytes + kCharBytes * double(chars) * scale);
 }
 
 }  // namespace
@@ -803,6 +842,14 @@ TPasteResult LoadFromStrings(TSheetModel& Sheet, const QStringList& List, bool H
       for (qsizetype k = 1; k < List.size(); ++k) Store(QStringView(List[k]));
     });
   });
+}
+
+qint64 SheetNeedBytes(const TSheetBytes& Text, bool HasHeader) {
+  const QString first = Text.FirstLine();
+  const TFileFormat fmt = DetectFileFormat(first);
+  const qint64 n = LayoutColumnCount(first, fmt);
+  const qint64 cases = std::max<qint64>(HasHeader ? Text.LineCount() - 1 : Text.LineCount(), 1);
+  return SheetBytes(n, cases, 2 * first.size(), SampledTextBytes(Text, n * cases, IsCommaLayout(fmt)));
 }
 
 TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool HasHeader,

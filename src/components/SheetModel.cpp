@@ -1074,6 +1074,19 @@ void TSheetModel::StoreField(int ACol, int ARow, QStringView Field, bool UntagNa
   }
 }
 
+TCellKind TSheetModel::SortFreshField(int ACol, int ARow, QString& Field) {
+  double v = 0;
+  if (ACol >= 1 && ParsePlainNumberText(Field, v)) return FCells.PutFreshNumber(ACol, ARow, v) ? ckNumber : ckNone;
+  Field = Sanitized(Field);
+  if (ACol >= 1) {
+    const TCellKind kind = ParseCellText(Field, v);
+    if (kind != ckText) return FCells.PutFreshValue(ACol, ARow, kind, v) ? kind : ckNone;
+  }
+  return Field.isEmpty() ? ckNone : ckText;
+}
+
+QString TSheetModel::SanitizedText(const QString& Field) { return Sanitized(Field); }
+
 TPasteResult TSheetModel::WriteTabLines(const QStringList& List, int FirstLine, const TGridRect& Rect, int Width) {
   TPasteResult res = 0;
   for (int r = Rect.Top; r <= Rect.Bottom; ++r) {

@@ -297,6 +297,17 @@ class TSheetModel {
   // filling other cells; false when the cell cannot take it so (it is stored as a field then).
   bool PutFreshNumber(int ACol, int ARow, double Value) { return FCells.PutFreshNumber(ACol, ARow, Value); }
   void ReserveTexts(size_t More, size_t Chars) { FCells.ReserveTexts(More, Chars); }
+  // The other fields of a fresh sheet's data cells and case headers (column 0), side by side with
+  // other threads filling other rows, as StoreField takes them: SortFreshField puts a value into
+  // its cell and tells its kind (ckNone when StoreField would store nothing), or tells ckText and
+  // leaves in Field the text, never empty, the cell is to hold; PutFreshText then stores that in
+  // the run its pool room was reserved for (TSheetCells'), given SanitizedText of the same field.
+  TCellKind SortFreshField(int ACol, int ARow, QString& Field);
+  static QString SanitizedText(const QString& Field);
+  TTextPool::TRun ReserveFreshTexts(size_t Count, size_t Bytes) { return FCells.ReserveFreshTexts(Count, Bytes); }
+  void PutFreshText(int ACol, int ARow, QStringView Text, TTextPool::TRun& Run) {
+    FCells.PutFreshText(ACol, ARow, Text, Run);
+  }
   // Once a column took numbers by PutFreshNumber: its attributes made, as a stored field makes them.
   void MarkNumberColumn(int ACol) { ColCell(ACol); }
   // A field of grid text into its cell: a name (a leading tag marker tags the variable; without

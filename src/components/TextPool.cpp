@@ -181,3 +181,46 @@ void TTextPool::Repack(size_t Capacity) {
   m_capacity = Capacity;
   m_unused = 0;
 }
+
+// ---- runs filled side by side ----
+
+size_t TTextPool::PlaceAfter(size_t At, QStringView AText) {
+  const bool wide = !FitsCodePage(AText);
+  return At + (wide ? At & 1 : 0) + Footprint(size_t(AText.size()), wide);
+}
+
+TTextPool::TRun TTextPool::Extend(size_t Count, size_t Bytes) {
+  constexpr size_t kLimit = size_t(1) << (64 - kOffsetShift);
+  if (Count > UINT32_MAX - m_entries.size() || Bytes > kLimit - m_size) throw std::bad_alloc();
+  if (m_capacity - m_size < Bytes) {
+    char* block = static_cast<char*>(std::realloc(m_block, m_size + Bytes));
+    if (!block) throw std::bad_alloc();
+    m_block = block;
+    m_capacity = m_size + Bytes;
+  }
+  const TRun run{uint32_t(m_entries.size() + 1), m_size};
+  m_entries.resize(m_entries.size() + Count);  // may throw: the block's room alone is harmless
+  m_size += Bytes;
+  return run;
+}
+
+uint32_t TTextPool::PutAt(TRun& Run, QStringView AText) {
+  const bool wide = !FitsCodePage(AText);
+  const size_t length = size_t(AText.size());
+  size_t at = Run.At + (wide ? Run.At & 1 : 0);
+  if (length >= kLongText) {
+    const uint64_t n = length;
+    std::memcpy(m_block + at, &n, 8);
+    at += 8;
+  }
+  if (wide) {
+    std::memcpy(m_block + at, AText.data(), length * 2);
+  } else {
+    char* out = m_block + at;
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(PoolByte(AText[qsizetype(i)].unicode()));
+  }
+  const uint32_t slot = Run.Slot++;
+  m_entries[slot - 1] = uint64_t(at) << kOffsetShift | std::min<uint64_t>(length, kLongText) << 1 | (wide ? 1 : 0);
+  Run.At = at + length * (wide ? 2 : 1);
+  return slot;
+}

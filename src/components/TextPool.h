@@ -31,6 +31,20 @@ class TTextPool {
   // without growing the pool step by step.
   void Reserve(size_t More, size_t Chars);
   void Clear() noexcept;
+
+  // Many new texts stored from several threads at once, into runs laid out beforehand: a run is
+  // the next slot and byte place it fills. PlaceAfter tells where a text put at byte At ends;
+  // Extend adds Count slots and Bytes bytes after the pool's last at once (std::bad_alloc with
+  // the pool as it was) and gives the run starting there; PutAt stores a text that is not empty at
+  // the run's slot and place, which it moves on, and takes nothing. Runs that do not overlap are
+  // filled side by side; every slot Extend added is filled before the pool is used otherwise.
+  struct TRun {
+    uint32_t Slot = 0;
+    size_t At = 0;
+  };
+  static size_t PlaceAfter(size_t At, QStringView AText);
+  TRun Extend(size_t Count, size_t Bytes);
+  uint32_t PutAt(TRun& Run, QStringView AText);
   // The bytes the block takes, room and unused texts included, and the bytes of the texts in use.
   size_t BlockBytes() const { return m_capacity; }
   size_t UsedBytes() const { return m_size - m_unused; }

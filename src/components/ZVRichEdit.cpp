@@ -206,11 +206,17 @@ QList<int> TZVRichEdit::ParagraphTabs(int Block) const {
   return out;
 }
 
+qint64 TZVRichEdit::TextNeedBytes(qint64 Chars, qint64 Paragraphs) {
+  // Measured once laid out, whatever ends the lines: some 7.3 bytes a character (the text handed
+  // in, the one joined from its lines, the document's own and its layout's lines) and 750 a
+  // paragraph (its block, format and layout). Counted as 8 and 900, with a few megabytes for the
+  // window to go on, the estimate stays above the peak by a tenth at least and at most half again
+  // (ZVRichEditLoad.EstimateCoversThePeakOnEveryLineEnd).
+  return 8 * Chars + 900 * Paragraphs + (qint64(4) << 20);
+}
+
 bool TZVRichEdit::RoomForText(qint64 Chars, qint64 Paragraphs, QString* Error) {
-  // The characters (two bytes each) a few times over: the text handed in, the copy a paste or load
-  // makes of it, the document's own and its layout's; a block with its layout for each paragraph;
-  // and room for the window to go on.
-  const qint64 need = 12 * Chars + 1024 * Paragraphs + (qint64(32) << 20);
+  const qint64 need = TextNeedBytes(Chars, Paragraphs);
   const qint64 room = AvailableMemoryBytes();
   if (need <= room) return true;
   if (Error)

@@ -68,6 +68,9 @@ class TZVRichEdit : public QTextEdit {
   // control (a text control cannot be left half filled, so a text is refused before it goes in);
   // false with the reason in Error.
   static bool RoomForText(qint64 Chars, qint64 Paragraphs, QString* Error = nullptr);
+  // The memory a text of Chars characters in Paragraphs paragraphs takes once in the control and
+  // laid out, as RoomForText judges it.
+  static qint64 TextNeedBytes(qint64 Chars, qint64 Paragraphs);
   bool LoadFromFile(const QString& FileName, QString& Error);
   // With Backup, the file's previous contents are kept as its "~" backup (WriteTextLines).
   bool SaveToFile(const QString& FileName, QString& Error, bool Backup = false);

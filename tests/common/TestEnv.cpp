@@ -16,11 +16,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
 #endif
 
+#include "../bench/BenchMemory.h"
 #include "platform/MemoryInfo.h"
 #include "platform/TextCodec.h"
 
@@ -96,6 +101,50 @@ void EndChild(bool Ok, const QString& Why) {
   if (!Ok) std::fprintf(stderr, "%s\n", Why.toLocal8Bit().constData());
   std::fflush(stderr);
   std::_Exit(Ok ? 0 : 1);
+}
+
+void ExpectEstimatesCoverPeaks(const TEstimateCase& Case) {
+  const std::pair<const char*, QByteArray> ends[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+  QTemporaryDir dir;
+  for (const TEstimateContent& content : Case.Contents)
+    for (const auto& [endName, eol] : ends) {
+      SCOPED_TRACE(std::string(content.Name) + ", " + endName);
+      QByteArray text = Case.Head ? Case.Head(content) : QByteArray();
+      if (!text.isEmpty()) text += eol;
+      for (int r = 0; r < content.Lines; ++r) text += content.Line(r) + eol;
+      const QString path = dir.filePath(QStringLiteral("%1 %2.txt").arg(QLatin1String(content.Name), QLatin1String(endName)));
+      ASSERT_TRUE(WriteBytes(path, text));
+      const double fileMB = text.size() / 1048576.0;
+      text = QByteArray();
+      // The child tells the estimate, the peak and the lines taken through a pipe.
+      int pipeFds[2];
+      ASSERT_EQ(pipe(pipeFds), 0);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        double out[3] = {Case.Estimate(path), 0, -1};
+        const std::function<double()> load = Case.Prepare(path);
+        malloc_trim(0);
+        const double before = benchmem::Resident();
+        benchmem::ResetPeakRss();
+        out[2] = load();
+        out[1] = benchmem::PeakRss() - before;
+        _exit(write(pipeFds[1], out, sizeof out) == ssize_t(sizeof out) ? 0 : 1);
+      }
+      close(pipeFds[1]);
+      double got[3] = {0, 0, -1};
+      const bool read = ::read(pipeFds[0], got, sizeof got) == ssize_t(sizeof got);
+      close(pipeFds[0]);
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      const auto [estimate, peak, lines] = got;
+      std::printf("%-12s %-6s file %5.1f MB  estimate %6.1f MB  peak %6.1f MB  ratio %.2f\n", content.Name, endName,
+                  fileMB, estimate / 1048576.0, peak / 1048576.0, estimate / peak);
+      EXPECT_EQ(lines, content.Lines);
+      EXPECT_GE(estimate, peak);
+      EXPECT_LE(estimate, Case.Factor * peak);
+    }
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {

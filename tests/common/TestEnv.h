@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -93,6 +94,25 @@ struct TDoneOrTold {
     return WEXITSTATUS(Status) == 0 || WEXITSTATUS(Status) == kToldUnchanged;
   }
 };
+// A memory estimate against the peak it estimates, over a table of files: each content written
+// with LF, CR LF and CR line ends (Head, then its lines), and each file measured in a child
+// process of its own, so that nothing else of the test program counts: Estimate(Path) there, then
+// Prepare(Path), whose result loads the file and tells how many lines it took, with the peak of
+// resident memory taken around that load alone. The estimate must be at least the peak and at
+// most Factor times it, and the load must take every line; each row is printed.
+struct TEstimateContent {
+  const char* Name;
+  int Lines;
+  std::function<QByteArray(int Line)> Line;
+};
+struct TEstimateCase {
+  std::vector<TEstimateContent> Contents;
+  std::function<QByteArray(const TEstimateContent&)> Head;
+  double Factor;
+  std::function<double(const QString& Path)> Estimate;
+  std::function<std::function<double()>(const QString& Path)> Prepare;
+};
+void ExpectEstimatesCoverPeaks(const TEstimateCase& Case);
 // Types Name into a file dialog's name field and accepts, as a user does. (QFileDialog::selectFile
 // leaves the field as it is once the field has the focus, and the dialog would take the old name.)
 void TypeFileNameAndAccept(QFileDialog* Dialog, const QString& Name);

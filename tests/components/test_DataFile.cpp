@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "components/DataFile.h"
@@ -673,6 +675,47 @@ TEST_F(DataDocument, FailedWritesChangeNothing) {
                          [&] { scoped.ui.Clear(); }};
   testenv::ExpectFailedWritesChangeNothing(c);
   EXPECT_TRUE(QFile::exists(Path("Big~.vxp")));
+}
+
+// The open's estimate against the memory the open takes, on every line end: never under the
+// peak, and at most half again. Files of 12 to 15 MB: numbers, short names beside numbers, and
+// long remarks.
+TEST(DataFileOpen, EstimateCoversThePeakOnEveryLineEnd) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's own memory swamps the figures";
+  testenv::TEstimateCase c;
+  c.Contents = {
+      {"numbers", 100000, [](int r) {
+         QByteArray l;
+         for (int c = 0; c < 20; ++c) l += (c ? "\t" : "") + QByteArray::number((r * 37 + c * 11) % 5000 / 100.0, 'f', 4);
+         return l;
+       }},
+      {"short texts", 110000, [](int r) {
+         QByteArray l = "name" + QByteArray::number(r * 7919 % 100003) + " site";
+         for (int c = 1; c < 16; ++c) l += "\t" + QByteArray::number((r + c) % 977 / 10.0, 'f', 4);
+         return l + "\tok" + QByteArray::number(r % 13);
+       }},
+      {"long texts", 40000, [](int r) {
+         QByteArray l = QByteArray::number(r);
+         for (int c = 0; c < 3; ++c)
+           l += "\tA remark on sample " + QByteArray::number(r) + " that runs on " + QByteArray(40 + (r + c) % 60, char('a' + c));
+         return l;
+       }},
+  };
+  // A names line of as many fields as the lines have.
+  c.Head = [](const testenv::TEstimateContent& Content) {
+    QByteArray names = "V1";
+    for (qsizetype k = 2; k <= Content.Line(0).count('\t') + 1; ++k) names += "\tV" + QByteArray::number(k);
+    return names;
+  };
+  c.Factor = 1.5;
+  c.Estimate = [](const QString& Path) { return double(SheetNeedBytes(TSheetBytes(OpenFileBytes(Path)), true)); };
+  c.Prepare = [](const QString& Path) {
+    return std::function<double()>([Path] {
+      TPlainSheet s;
+      return ReadDataFile(s, Path, true).Loaded() ? s.RowCount() - 1 : -1.0;
+    });
+  };
+  testenv::ExpectEstimatesCoverPeaks(c);
 }
 
 }  // namespace

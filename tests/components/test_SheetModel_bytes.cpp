@@ -323,6 +323,47 @@ TEST(SheetSplits, TinySplitsGiveTheSameSheetAndLines) {
 }
 
 
+// Texts stored by several threads at once, each part into its own run of the pool laid out before:
+// texts of every length parity, plain and with characters beyond ASCII (the euro sign, an umlaut),
+// case headers, dates, numbers and empty fields, in a part a thread. Every cell holds what its
+// line gave, as the load on one thread gives it.
+TEST(SheetSplits, TextsStoredSideBySideKeepTheirCells) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  constexpr int kCases = 60;
+  auto narrow = [](int r) { return QString(r % 5 + 1, QChar(u'a' + r % 26)) + QString::number(r); };
+  auto beyond = [](int r) { return QString(r % 4 + 1, QChar(u'\u20AC')) + QStringLiteral("\u00E4") + QString::number(r); };
+  QStringList lines{QString(QChar(TagMarker)) + QStringLiteral("\tA\tB\tC\tD")};
+  for (int r = 1; r <= kCases; ++r) {
+    const QString header = r % 3 == 0 ? QString() : QStringLiteral("case ") + QString::number(r);
+    const QString c = r % 4 == 0 ? QStringLiteral("3/4/2001") : QStringLiteral("t") + QString::number(r);
+    const QString d = r % 5 == 0 ? QString() : (r % 2 ? beyond(r) : narrow(r * 7));
+    lines << header + QLatin1Char('\t') + (r % 2 ? narrow(r) : beyond(r)) + QLatin1Char('\t') + QString::number(r) +
+                 QLatin1Char('\t') + c + QLatin1Char('\t') + d;
+  }
+  auto check = [&](TPlainSheet& s, const char* What) {
+    ASSERT_EQ(s.RowCount(), kCases + 1) << What;
+    for (int r = 1; r <= kCases; ++r) {
+      EXPECT_EQ(s.Cells(0, r), r % 3 == 0 ? QString() : QStringLiteral("case ") + QString::number(r)) << What << r;
+      EXPECT_EQ(s.Cells(1, r), r % 2 ? narrow(r) : beyond(r)) << What << r;
+      double v = 0;
+      EXPECT_TRUE(s.GetNumber(2, r, v) && v == r) << What << r;
+      EXPECT_EQ(s.GetCellKind(3, r), r % 4 == 0 ? ckDateTime : ckText) << What << r;
+      if (r % 4) {
+        EXPECT_EQ(s.Cells(3, r), QStringLiteral("t") + QString::number(r)) << What << r;
+      }
+      EXPECT_EQ(s.Cells(4, r), r % 5 == 0 ? QString() : (r % 2 ? beyond(r) : narrow(r * 7))) << What << r;
+    }
+  };
+  TPlainSheet usual;
+  ASSERT_EQ(usual.LoadFromStrings(lines, true), 0);
+  check(usual, "on one thread");
+  const TTinySplits tiny(TSheetSplit{1, 1, 65536});
+  TPlainSheet s;
+  ASSERT_EQ(s.LoadFromStrings(lines, true), 0);
+  check(s, "side by side");
+  EXPECT_EQ(fuzz::Snapshot(s), fuzz::Snapshot(usual));
+}
+
 // Comma text split into parts at every place the padding before it moves the part ends to, read on
 // threads: the values its rules give, and the same sheet as the text read in one part and as its
 // lines (records) read from strings. Quoted fields that hold line breaks make records of several

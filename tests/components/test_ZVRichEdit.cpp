@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
+#include <memory>
 
+#include "common/TestEnv.h"
 #include "components/ZVRichEdit.h"
+#include "platform/MemoryInfo.h"
+#include "platform/TextCodec.h"
 
 namespace {
 void SelectFromTo(TZVRichEdit& e, int anchor, int position) {
@@ -142,4 +148,44 @@ TEST(ZVRichEdit, TabStopsAreAbsoluteOnAnIndentedFirstLine) {
   // The positions read back as they were set.
   EXPECT_EQ(e.ParagraphTabs(0), (QList<int>{90, 180}));
   EXPECT_EQ(e.ParagraphFirstIndent(0), 30);
+}
+
+// The TextPad's estimate against the memory a text takes once loaded into the control and laid
+// out, on every line end: never under the peak, and at most half again. Texts of 2 to 4 MB: lines
+// of numbers, many short lines, long lines.
+TEST(ZVRichEditLoad, EstimateCoversThePeakOnEveryLineEnd) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's own memory swamps the figures";
+  testenv::TEstimateCase c;
+  c.Contents = {
+      {"numbers", 30000, [](int r) {
+         QByteArray l;
+         for (int c = 0; c < 10; ++c) l += (c ? "\t" : "") + QByteArray::number((r * 37 + c * 11) % 5000 / 100.0, 'f', 4);
+         return l;
+       }},
+      {"short lines", 150000, [](int r) { return "line " + QByteArray::number(r); }},
+      {"long lines", 4000, [](int r) { return QByteArray(500 + r % 1000, char('a' + r % 26)); }},
+  };
+  c.Factor = 1.5;
+  // For the characters and paragraphs of the text as the load counts them.
+  c.Estimate = [](const QString& Path) {
+    QStringList lines;
+    ReadTextLines(Path, lines);
+    qint64 chars = 0;
+    for (const QString& l : lines) chars += l.size() + 1;
+    return double(TZVRichEdit::TextNeedBytes(chars, lines.size()));
+  };
+  // Shown at its size, and laid out whole, but never painted: the painter's helper threads stayed
+  // in the parent process.
+  c.Prepare = [](const QString& Path) {
+    auto e = std::make_shared<TZVRichEdit>();
+    e->resize(800, 600);
+    e->show();
+    return std::function<double()>([e, Path] {
+      QString error;
+      if (!e->LoadFromFile(Path, error)) return -1.0;
+      e->document()->size();
+      return double(e->document()->blockCount() - 1);
+    });
+  };
+  testenv::ExpectEstimatesCoverPeaks(c);
 }
