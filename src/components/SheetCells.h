@@ -52,13 +52,19 @@ class TCellBlock {
   TSheetCell* data() { return m_data; }
   const TSheetCell* data() const { return m_data; }
   size_t size() const { return m_size; }
-  // At least Size cells, the new ones empty; when the room runs out it grows by an eighth at
-  // least, so that rows added one at a time do not copy the block each time.
+  // At least Size cells, the new ones empty; when the room runs out it grows by GrownRoom, so
+  // that rows added one at a time do not copy the block each time.
   void Grow(size_t Size);
+  // Its places of OldStride cells become places of NewStride (more), in the same order, each
+  // keeping its cells at its start and empty beyond them. The block keeps its pages and moves
+  // the places within them: columns added one at a time do not make the sheet's pages anew.
+  void Widen(size_t OldStride, size_t NewStride);
   // Every cell empty, the size kept.
   void Clear();
 
  private:
+  // Room for Capacity cells (more than now), the new ones empty.
+  void Reserve(size_t Capacity);
   TSheetCell* m_data = nullptr;
   size_t m_size = 0;
   size_t m_capacity = 0;
