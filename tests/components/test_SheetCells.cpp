@@ -413,15 +413,16 @@ TEST_F(SheetCells, ColumnsAddedOneAtATimeEqualColumnsAddedAtOnce) {
 }
 
 // The room the cell block keeps for columns added one at a time grows by a share of itself: from
-// 40 to 240 columns over 8,000 cases the block grows a few times, each time by an eighth of its
+// 40 to 160 columns over 32,000 cases the block grows a few times, each time by an eighth of its
 // columns at least and never more than doubling, not once a column; every cell stays where it
 // was through every growth and each column comes into empty room. A block of this size is mapped
-// on its own, so the process's address space tells when and by how much it grows (not so under
-// AddressSanitizer, where only the cells are checked).
+// on its own, so the process's address space tells when and by how much it grows; under
+// AddressSanitizer it is not, and only the cells, of fewer cases, are checked.
 TEST(SheetCellsRoom, RoomForAddedColumnsGrowsGeometrically) {
   TScopedFormatSettings fs{FixedFormatSettings()};
-  constexpr int kRows = 8000, kFrom = 40, kTo = 240;
-  // A column's share of the block: a cell in every row, row 0 included.
+  constexpr int kRows = UnderAddressSanitizer ? 2000 : 32000, kFrom = 40, kTo = 160;
+  // A column's share of the block, a cell in every row and row 0: 512 KB, several times what
+  // anything else this test allocates can move the address space by.
   constexpr qint64 kColumnBytes = qint64(kRows + 1) * qint64(sizeof(TSheetCell));
   TSheetCells t;
   t.Resize(kFrom + 1, kRows + 1);
@@ -442,8 +443,7 @@ TEST(SheetCellsRoom, RoomForAddedColumnsGrowsGeometrically) {
     const qint64 before = AddressSpaceInUse();
     t.Resize(width + 1, kRows + 1);
     const qint64 added = AddressSpaceInUse() - before;
-    // Other allocations move the address space by far less than two columns.
-    if (added >= 2 * kColumnBytes) growths.emplace_back(width, (added + kColumnBytes / 2) / kColumnBytes);
+    if (added >= kColumnBytes / 2) growths.emplace_back(width, (added + kColumnBytes / 2) / kColumnBytes);
     int wrong = 0;
     for (int r = 1; r <= kRows; ++r) wrong += t.Kind(width, r) != ckText || !t.Text(width, r).isEmpty();
     ASSERT_EQ(wrong, 0) << "column " << width << " came into room that was not empty";
@@ -466,8 +466,8 @@ TEST(SheetCellsRoom, RoomForAddedColumnsGrowsGeometrically) {
   EXPECT_EQ(wrong, 0);
   if (UnderAddressSanitizer) return;
   ASSERT_FALSE(growths.empty()) << "the block never grew";
-  // An eighth at a time takes 16 growths from 40 to 240 columns; a column at a time, 200.
-  EXPECT_LE(growths.size(), 20u);
+  // An eighth at a time takes 12 growths from 40 to 160 columns; a column at a time, 120.
+  EXPECT_LE(growths.size(), 16u);
   for (const auto& [width, room] : growths) {
     EXPECT_GE(room, (width - 1) / 8) << "at " << width << " columns";
     EXPECT_LE(room, width) << "at " << width << " columns";
