@@ -195,9 +195,9 @@ void TimeAddingColumns(benchmark::State& state, std::map<int, double>& PerColumn
   const double growth = PerColumn[cols] / PerColumn[kBaseColumns];
   state.counters["x_10k"] = growth;
   if (growth > kMostGrowth) {
-    char why[120];
-    std::snprintf(why, sizeof why, "a column takes %.2f times as long as at %d columns (at most %.1f)", growth,
-                  kBaseColumns, kMostGrowth);
+    char why[160];
+    std::snprintf(why, sizeof why, "a column takes %.2f times as long as at %d columns, %.3g us against %.3g (at most %.1f)",
+                  growth, kBaseColumns, PerColumn[cols] * 1e6, PerColumn[kBaseColumns] * 1e6, kMostGrowth);
     state.SkipWithError(why);
   }
 }

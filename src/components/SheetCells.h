@@ -11,8 +11,9 @@
 //
 // All data cells live in one block, a row's cells side by side; rows refer to their place in it,
 // so a permutation of many cases moves no cell, and a sheet costs one allocation, not one per
-// row. A place is as wide as the sheet until columns are added: it then gets room to spare, so
-// that columns added one at a time copy the block only now and then, as rows do. The store serves a
+// row. A place is as wide as the sheet until columns are added: it then gets room to spare (by
+// GrownRoom, as every growing store here), so that columns added one at a time widen the places
+// only now and then, within the block's own pages, as rows added grow it. The store serves a
 // string grid through TGridCells: Text is the display text, Object a name cell's TColCell.
 //
 // Typed operations take (column, row) and check the position: they do nothing, or return ckNone,
