@@ -202,6 +202,12 @@ void TimeAddingColumns(benchmark::State& state, std::map<int, double>& PerColumn
   }
 }
 
+// The sizes both run at, and how they are timed.
+void ColumnCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(kBaseColumns)->Arg(kCheckedColumns)->Arg(100000);
+  b->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
+}
+
 void BM_ScriptAddColumns(benchmark::State& state) {
   TScopedUiServices ui;
   TScopedFormatSettings fmt{FixedFormatSettings()};
@@ -227,13 +233,7 @@ void BM_ScriptAddColumns(benchmark::State& state) {
     return added ? t : -1.0;
   });
 }
-BENCHMARK(BM_ScriptAddColumns)
-    ->Arg(kBaseColumns)
-    ->Arg(kCheckedColumns)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchrounds::kRounds)
-    ->UseManualTime();
+BENCHMARK(BM_ScriptAddColumns)->Apply(ColumnCounts);
 
 void BM_ModelAddColumns(benchmark::State& state) {
   TScopedFormatSettings fmt{FixedFormatSettings()};
@@ -250,13 +250,7 @@ void BM_ModelAddColumns(benchmark::State& state) {
     return s.ColCount() == Cols + 2 && s.GetColName(Cols + 1) == QStringLiteral("C%1").arg(Cols) ? t : -1.0;
   });
 }
-BENCHMARK(BM_ModelAddColumns)
-    ->Arg(kBaseColumns)
-    ->Arg(kCheckedColumns)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchrounds::kRounds)
-    ->UseManualTime();
+BENCHMARK(BM_ModelAddColumns)->Apply(ColumnCounts);
 
 // Compiling a script of a few hundred lines (the editor compiles on every run).
 void BM_CompileMediumScript(benchmark::State& state) {
