@@ -4,21 +4,25 @@
 // string built by 1 M appends, an array grown to 1 M elements. Both run on one thread and are
 // timed by the processor time their process takes (the wall clock of a loaded machine counts
 // other programs' turns); python3 inside its process, start-up left out. The goals: each job at
-// most 1.0 x python3. Also: a script adding 10,000 and 20,000 columns to a sheet of 5 cases one
-// at a time (DSheet.AddColumn), whose time per column must not grow with the columns.
+// most 1.0 x python3. Also: columns added one at a time to a sheet of 5 cases, 10,000, 40,000 and
+// 100,000 of them, by a script (DSheet.AddColumn) and on the model alone, whose time per column
+// must not grow with the columns.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QString>
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "BenchHome.h"
 #include "BenchRounds.h"
 #include "common/MainProbe.h"
+#include "components/PlainSheet.h"
 #include "datawindow/VXMain.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
@@ -146,18 +150,72 @@ BENCHMARK(BM_ScriptGrowArray1M)->Unit(benchmark::kMillisecond)->Iterations(bench
 void BM_ScriptAppend1M(benchmark::State& state) { ScriptBesidePython(state, kAppendScript, kAppendPython, "1000000"); }
 BENCHMARK(BM_ScriptAppend1M)->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
 
-// A script adding Arg columns one at a time to a new sheet of 5 cases, as a user's script does;
-// us_per_column (the median run over the columns) at 20,000 columns against 10,000 shows whether
-// a column costs more the more there are. Processor time, one thread.
-void BM_ScriptAddColumns(benchmark::State& state) {
+// Columns added one at a time to a new sheet of 5 cases, Arg of them, each named as it comes:
+// by a user's script through the data window (DSheet.AddColumn: the script host, the grid widget,
+// its line sizes and the window's notices) and on the model alone (AddCols and SetColName, as
+// AddColumn calls them). A column must cost the same however many there are: at 40,000 columns, a
+// median time per column above 1.5 times the one at 10,000 fails the benchmark; at every size
+// above 10,000 the ratio is told (x_10k). The 10,000 figure is the one this run measured, or is
+// measured first when the filter left it out. Processor time, one thread.
+constexpr int kBaseColumns = 10000, kCheckedColumns = 40000;
+constexpr double kMostGrowth = 1.5;
+
+// One run adding Cols columns: its processor seconds, or a negative number when the sheet did not
+// come out with those columns and names.
+using TAddColumnsRun = std::function<double(int Cols)>;
+
+void TimeAddingColumns(benchmark::State& state, std::map<int, double>& PerColumn, const TAddColumnsRun& Run) {
   const int cols = int(state.range(0));
-  TScopedUiServices ui;
-  TScopedFormatSettings fmt{FixedFormatSettings()};
-  const QString src = QStringLiteral("var i: Integer;\nfor i := 1 to %1 do DSheet.AddColumn('C' + IntToStr(i));\n"
-                                     "PrintLn(DSheet.MaxCol);\n")
-                          .arg(cols);
   std::vector<double> times;
   for (auto _ : state) {
+    const double t = Run(cols);
+    if (t < 0) {
+      state.SkipWithError("the columns were not added");
+      return;
+    }
+    state.SetIterationTime(t);
+    times.push_back(t);
+  }
+  const double median = benchrounds::Median(times);
+  PerColumn[cols] = median / cols;
+  state.counters["us_per_column"] = median / cols * 1e6;
+  state.counters["spread"] = (*std::max_element(times.begin(), times.end()) - *std::min_element(times.begin(), times.end())) / median;
+  if (cols <= kBaseColumns) return;
+  if (!PerColumn.count(kBaseColumns)) {
+    std::vector<double> base;
+    for (int k = 0; k < benchrounds::kRounds; ++k) {
+      base.push_back(Run(kBaseColumns));
+      if (base.back() < 0) {
+        state.SkipWithError("the columns were not added");
+        return;
+      }
+    }
+    PerColumn[kBaseColumns] = benchrounds::Median(base) / kBaseColumns;
+  }
+  const double growth = PerColumn[cols] / PerColumn[kBaseColumns];
+  state.counters["x_10k"] = growth;
+  if (cols == kCheckedColumns && growth > kMostGrowth) {
+    char why[160];
+    std::snprintf(why, sizeof why, "a column takes %.2f times as long as at %d columns, %.3g us against %.3g (at most %.1f)",
+                  growth, kBaseColumns, PerColumn[cols] * 1e6, PerColumn[kBaseColumns] * 1e6, kMostGrowth);
+    state.SkipWithError(why);
+  }
+}
+
+// The sizes both run at, and how they are timed.
+void ColumnCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(kBaseColumns)->Arg(kCheckedColumns)->Arg(100000);
+  b->Unit(benchmark::kMillisecond)->Iterations(benchrounds::kRounds)->UseManualTime();
+}
+
+void BM_ScriptAddColumns(benchmark::State& state) {
+  TScopedUiServices ui;
+  TScopedFormatSettings fmt{FixedFormatSettings()};
+  static std::map<int, double> perColumn;
+  TimeAddingColumns(state, perColumn, [](int Cols) {
+    const QString src = QStringLiteral("var i: Integer;\nfor i := 1 to %1 do DSheet.AddColumn('C' + IntToStr(i));\n"
+                                       "PrintLn(DSheet.MaxCol);\n")
+                            .arg(Cols);
     TVX_Main main;
     TMainProbe::FDefaultColCount(main) = 1;
     TMainProbe::FDefaultRowCount(main) = 5;
@@ -169,24 +227,30 @@ void BM_ScriptAddColumns(benchmark::State& state) {
     const double t0 = benchrounds::CpuNow();
     host.Run();
     const double t = benchrounds::CpuNow() - t0;
-    state.SetIterationTime(t);
-    times.push_back(t);
-    if (host.GetResultText() != QString::number(cols + 1) + QStringLiteral("\r\n") ||
-        main.ZVDataSheet1->ColCount() != cols + 2 || main.ZVDataSheet1->GetColName(cols + 1) != QStringLiteral("C%1").arg(cols)) {
-      state.SkipWithError("the columns were not added");
-      return;
-    }
-  }
-  const double median = benchrounds::Median(times);
-  state.counters["us_per_column"] = median / cols * 1e6;
-  state.counters["spread"] = (*std::max_element(times.begin(), times.end()) - *std::min_element(times.begin(), times.end())) / median;
+    const bool added = host.GetResultText() == QString::number(Cols + 1) + QStringLiteral("\r\n") &&
+                       main.ZVDataSheet1->ColCount() == Cols + 2 &&
+                       main.ZVDataSheet1->GetColName(Cols + 1) == QStringLiteral("C%1").arg(Cols);
+    return added ? t : -1.0;
+  });
 }
-BENCHMARK(BM_ScriptAddColumns)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchrounds::kRounds)
-    ->UseManualTime();
+BENCHMARK(BM_ScriptAddColumns)->Apply(ColumnCounts);
+
+void BM_ModelAddColumns(benchmark::State& state) {
+  TScopedFormatSettings fmt{FixedFormatSettings()};
+  static std::map<int, double> perColumn;
+  TimeAddingColumns(state, perColumn, [](int Cols) {
+    TPlainSheet s;
+    s.NewSheet(1, 5);
+    const double t0 = benchrounds::CpuNow();
+    for (int i = 1; i <= Cols; ++i) {
+      s.AddCols(1);
+      s.SetColName(s.ColCount() - 1, QStringLiteral("C") + QString::number(i));
+    }
+    const double t = benchrounds::CpuNow() - t0;
+    return s.ColCount() == Cols + 2 && s.GetColName(Cols + 1) == QStringLiteral("C%1").arg(Cols) ? t : -1.0;
+  });
+}
+BENCHMARK(BM_ModelAddColumns)->Apply(ColumnCounts);
 
 // Compiling a script of a few hundred lines (the editor compiles on every run).
 void BM_CompileMediumScript(benchmark::State& state) {

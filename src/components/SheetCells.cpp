@@ -35,15 +35,34 @@ void TCellBlock::swap(TCellBlock& Other) noexcept {
   std::swap(m_capacity, Other.m_capacity);
 }
 
+void TCellBlock::Reserve(size_t Capacity) {
+  if (Capacity > SIZE_MAX / sizeof(TSheetCell)) throw std::bad_alloc();
+  void* data = ReallocateZeroed(m_data, m_capacity * sizeof(TSheetCell), Capacity * sizeof(TSheetCell));
+  if (!data) throw std::bad_alloc();
+  m_data = static_cast<TSheetCell*>(data);
+  m_capacity = Capacity;
+}
+
 void TCellBlock::Grow(size_t Size) {
   if (Size <= m_size) return;
-  if (Size > m_capacity) {
-    TCellBlock more(std::max(Size, m_size + m_size / 8));
-    if (m_size) std::memcpy(static_cast<void*>(more.m_data), m_data, m_size * sizeof(TSheetCell));
-    more.m_size = m_size;
-    swap(more);
-  }
+  if (Size > m_capacity) Reserve(GrownRoom(m_capacity, Size));
   m_size = Size;
+}
+
+void TCellBlock::Widen(size_t OldStride, size_t NewStride) {
+  if (OldStride == 0 || NewStride <= OldStride) return;
+  const size_t places = m_size / OldStride;
+  if (places > SIZE_MAX / NewStride) throw std::bad_alloc();
+  const size_t size = places * NewStride;
+  if (size > m_capacity) Reserve(size);
+  // From the last place down, so that no place is written over before it has moved; the room
+  // beyond the size was empty and stays so.
+  for (size_t p = places; p-- > 0;) {
+    TSheetCell* to = m_data + p * NewStride;
+    std::memmove(static_cast<void*>(to), m_data + p * OldStride, OldStride * sizeof(TSheetCell));
+    std::memset(static_cast<void*>(to + OldStride), 0, (NewStride - OldStride) * sizeof(TSheetCell));
+  }
+  m_size = size;
 }
 
 void TCellBlock::Clear() { ZeroAgain(m_data, m_capacity * sizeof(TSheetCell)); }
@@ -90,15 +109,20 @@ void TSheetCells::Resize(int Cols, int Rows) {
   const size_t freeAfter = m_freePlaces.size() + size_t(std::max(oldRows - Rows, 0));
   // The block is made anew: exactly as wide for fewer columns; with room to spare for columns
   // beyond the room, so that columns added one at a time do not copy the sheet each time (a
-  // sheet's first columns get no room); packed when more places are unused than used.
+  // sheet's first columns get no room); packed when more places are unused than used. Columns
+  // added to rows that stay as they are widen the places where they lie instead, so that the
+  // sheet's pages are not made anew either.
   bool relayout = true;
   size_t stride = m_stride;
   if (width < oldWidth)
     stride = width;
   else if (width > m_stride)
-    stride = m_stride ? std::max(width, m_stride + std::max<size_t>(m_stride / 8, 1)) : width;
+    stride = m_stride ? GrownRoom(m_stride, width) : width;
   else
     relayout = freeAfter > size_t(Rows);
+  // Columns added beyond the room, the rows as they are: the places widen where they lie.
+  const bool widen = relayout && m_stride > 0 && width > m_stride && Rows == oldRows && freeAfter <= size_t(Rows);
+  if (widen) relayout = false;
   // Everything the change needs is taken before a cell moves, so that running short of memory
   // leaves the store as it was.
   size_t dropped = 0;  // texts freed below: each gives its slot back to the free list
@@ -113,18 +137,21 @@ void TSheetCells::Resize(int Cols, int Rows) {
       for (size_t c = width; c < oldWidth; ++c) dropped += cells[c].TextSlot ? 1 : 0;
     }
   m_texts.ReserveDrops(dropped);
-  m_rows.reserve(size_t(Rows));
-  m_names.reserve(size_t(Cols));
-  m_attrs.reserve(size_t(Cols));
+  ReserveGrown(m_rows, size_t(Rows));
+  ReserveGrown(m_names, size_t(Cols));
+  ReserveGrown(m_attrs, size_t(Cols));
   // Rows added that no free place takes.
   const size_t grown =
       Rows > oldRows ? size_t(Rows - oldRows) - std::min(m_freePlaces.size(), size_t(Rows - oldRows)) : 0;
   size_t next = m_stride ? m_cells.size() / m_stride : oldRows + m_freePlaces.size();
   TCellBlock block;
-  if (relayout)
+  if (widen) {
+    m_cells.Widen(m_stride, stride);  // the last taking: a widening that fails keeps the block
+    m_stride = stride;
+  } else if (relayout)
     TCellBlock(size_t(Rows) * stride).swap(block);
   else if (Rows < oldRows)
-    m_freePlaces.reserve(freeAfter);
+    ReserveGrown(m_freePlaces, freeAfter);
   else if (grown > 0 && m_stride > 0)
     m_cells.Grow(m_cells.size() + grown * m_stride);  // the last taking: a growth that fails keeps the block
   for (int r = Rows; r < oldRows; ++r) {

@@ -11,8 +11,9 @@
 //
 // All data cells live in one block, a row's cells side by side; rows refer to their place in it,
 // so a permutation of many cases moves no cell, and a sheet costs one allocation, not one per
-// row. A place is as wide as the sheet until columns are added: it then gets room to spare, so
-// that columns added one at a time copy the block only now and then, as rows do. The store serves a
+// row. A place is as wide as the sheet until columns are added: it then gets room to spare (by
+// GrownRoom, as every growing store here), so that columns added one at a time widen the places
+// only now and then, within the block's own pages, as rows added grow it. The store serves a
 // string grid through TGridCells: Text is the display text, Object a name cell's TColCell.
 //
 // Typed operations take (column, row) and check the position: they do nothing, or return ckNone,
@@ -52,13 +53,19 @@ class TCellBlock {
   TSheetCell* data() { return m_data; }
   const TSheetCell* data() const { return m_data; }
   size_t size() const { return m_size; }
-  // At least Size cells, the new ones empty; when the room runs out it grows by an eighth at
-  // least, so that rows added one at a time do not copy the block each time.
+  // At least Size cells, the new ones empty; when the room runs out it grows by GrownRoom, so
+  // that rows added one at a time do not copy the block each time.
   void Grow(size_t Size);
+  // Its places of OldStride cells become places of NewStride (more), in the same order, each
+  // keeping its cells at its start and empty beyond them. The block keeps its pages and moves
+  // the places within them: columns added one at a time do not make the sheet's pages anew.
+  void Widen(size_t OldStride, size_t NewStride);
   // Every cell empty, the size kept.
   void Clear();
 
  private:
+  // Room for Capacity cells (more than now), the new ones empty.
+  void Reserve(size_t Capacity);
   TSheetCell* m_data = nullptr;
   size_t m_size = 0;
   size_t m_capacity = 0;

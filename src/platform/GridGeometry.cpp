@@ -20,8 +20,8 @@ bool TLineSizes::StaysUniform(int Count, int Size) const {
 void TLineSizes::Reserve(int Count, int Size) {
   Count = std::max(Count, 0);
   if (StaysUniform(Count, std::max(Size, 0))) return;
-  m_sizes.reserve(size_t(Count));
-  m_tree.reserve(size_t(Count) + 1);
+  ReserveGrown(m_sizes, size_t(Count));
+  ReserveGrown(m_tree, size_t(Count) + 1);
 }
 
 void TLineSizes::Resize(int Count, int Size) {
@@ -35,9 +35,21 @@ void TLineSizes::Resize(int Count, int Size) {
     return;
   }
   StoreSizes();
+  const int old = m_count;
   m_sizes.resize(size_t(Count), Size);
   m_count = Count;
-  Rebuild();
+  if (Uniform()) {  // no line left
+    Rebuild();
+    return;
+  }
+  // A node of the tree sums lines before it only: the nodes of the lines kept stay right, and
+  // a line added costs its own node, not the whole tree.
+  m_tree.resize(size_t(std::min(old, Count)) + 1);
+  for (int k = old + 1; k <= Count; ++k) {
+    qint64 sum = Extent(k - 1);
+    for (int j = k - 1; j > k - (k & -k); j -= j & -j) sum += m_tree[j];
+    m_tree.push_back(sum);
+  }
 }
 
 void TLineSizes::Fill(int Size) {

@@ -105,6 +105,33 @@ void* AllocateZeroed(size_t Bytes) {
   return std::calloc(std::max<size_t>(Bytes, 1), 1);
 }
 
+void* ReallocateZeroed(void* Block, size_t Bytes, size_t NewBytes) {
+  if (!Block) return AllocateZeroed(NewBytes);
+  if (NewBytes <= Bytes) return Block;
+#ifdef Q_OS_LINUX
+  if (Bytes >= kMappedBytes) {
+    // The pages held stay where they are; only the room added is new.
+    void* p = mremap(Block, Bytes, NewBytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, NewBytes, MADV_HUGEPAGE);
+#endif
+    return p;
+  }
+  if (NewBytes >= kMappedBytes) {
+    void* p = AllocateZeroed(NewBytes);
+    if (!p) return nullptr;
+    std::memcpy(p, Block, Bytes);
+    FreeZeroed(Block, Bytes);
+    return p;
+  }
+#endif
+  void* p = std::realloc(Block, NewBytes);
+  if (!p) return nullptr;
+  std::memset(static_cast<char*>(p) + Bytes, 0, NewBytes - Bytes);
+  return p;
+}
+
 void FreeZeroed(void* Block, size_t Bytes) {
   if (!Block) return;
 #ifdef Q_OS_LINUX

@@ -3,6 +3,7 @@
 // (reading a file, building a sheet) can be refused with a reason instead of failing halfway.
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -37,6 +38,10 @@ QString MegabytesText(qint64 Bytes);
 // memory is not there. Free it with FreeZeroed and the same size.
 void* AllocateZeroed(size_t Bytes);
 void FreeZeroed(void* Block, size_t Bytes);
+// Such a block of Bytes made NewBytes long (no shorter), its bytes kept and the ones added zero;
+// a large one keeps its pages, which need not be made again. Null, the block as it was, when the
+// memory is not there.
+void* ReallocateZeroed(void* Block, size_t Bytes, size_t NewBytes);
 // Makes a block of AllocateZeroed all zero again; a large one gives its pages back instead of
 // writing them.
 void ZeroAgain(void* Block, size_t Bytes);
@@ -68,3 +73,16 @@ class TScratchRoom {
   size_t m_bytes;
   T* m_data;
 };
+
+// The room a store that grows a few items at a time takes when Need items no longer fit in Room:
+// an eighth more at least, so that items added one by one are each copied a bounded number of
+// times however many come, while a large store keeps little of its room unused. Every store that
+// grows so takes its room by this rule.
+constexpr size_t GrownRoom(size_t Room, size_t Need) {
+  return Need <= Room ? Room : std::max(Need, Room + std::max<size_t>(Room / 8, 1));
+}
+// Room in v for Need items, by GrownRoom; std::bad_alloc, v as it was, when it is not there.
+template <class V>
+void ReserveGrown(V& v, size_t Need) {
+  if (Need > v.capacity()) v.reserve(GrownRoom(v.capacity(), Need));
+}

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "components/SheetCells.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
+#include "platform/MemoryInfo.h"
 #include "platform/StringGrid.h"
 
 // The compact cell store on its own and under a grid.
@@ -406,6 +410,68 @@ TEST_F(SheetCells, ColumnsAddedOneAtATimeEqualColumnsAddedAtOnce) {
   EXPECT_EQ(other.Value(5, 1), 501);
   EXPECT_TRUE(other.Text(69, 2).isEmpty());
   EXPECT_EQ(other.Kind(69, 1), ckText);
+}
+
+// The room the cell block keeps for columns added one at a time grows by a share of itself: from
+// 40 to 160 columns over 32,000 cases the block grows a few times, each time by an eighth of its
+// columns at least and never more than doubling, not once a column; every cell stays where it
+// was through every growth and each column comes into empty room. A block of this size is mapped
+// on its own, so the process's address space tells when and by how much it grows; under
+// AddressSanitizer it is not, and only the cells, of fewer cases, are checked.
+TEST(SheetCellsRoom, RoomForAddedColumnsGrowsGeometrically) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  constexpr int kRows = UnderAddressSanitizer ? 2000 : 32000, kFrom = 40, kTo = 160;
+  // A column's share of the block, a cell in every row and row 0: 512 KB, several times what
+  // anything else this test allocates can move the address space by.
+  constexpr qint64 kColumnBytes = qint64(kRows + 1) * qint64(sizeof(TSheetCell));
+  TSheetCells t;
+  t.Resize(kFrom + 1, kRows + 1);
+  const int filledRows[] = {1, 3, kRows / 2, kRows};
+  auto value = [](int c, int r) { return c * 100000.0 + r; };
+  auto fill = [&](int c) {
+    for (int r : filledRows) t.StoreValue(c, r, ckNumber, value(c, r));
+    t.StoreText(c, 2, QStringLiteral("t%1").arg(c));
+  };
+  auto filled = [&](int c) {
+    for (int r : filledRows)
+      if (t.Kind(c, r) != ckNumber || t.Value(c, r) != value(c, r)) return false;
+    return t.Text(c, 2) == QStringLiteral("t%1").arg(c);
+  };
+  for (int c = 1; c <= kFrom; ++c) fill(c);
+  std::vector<std::pair<int, qint64>> growths;  // the width reached and the columns of room added
+  for (int width = kFrom + 1; width <= kTo; ++width) {
+    const qint64 before = AddressSpaceInUse();
+    t.Resize(width + 1, kRows + 1);
+    const qint64 added = AddressSpaceInUse() - before;
+    if (added >= kColumnBytes / 2) growths.emplace_back(width, (added + kColumnBytes / 2) / kColumnBytes);
+    int wrong = 0;
+    for (int r = 1; r <= kRows; ++r) wrong += t.Kind(width, r) != ckText || !t.Text(width, r).isEmpty();
+    ASSERT_EQ(wrong, 0) << "column " << width << " came into room that was not empty";
+    fill(width);
+    if (!growths.empty() && growths.back().first == width) {
+      for (int c = 1; c <= width; ++c) ASSERT_TRUE(filled(c)) << "column " << c << " after a growth to " << width;
+    }
+  }
+  int wrong = 0;
+  for (int c = 1; c <= kTo; ++c)
+    for (int r = 1; r <= kRows; ++r) {
+      const bool isFilled = std::find(std::begin(filledRows), std::end(filledRows), r) != std::end(filledRows);
+      if (isFilled)
+        wrong += t.Value(c, r) != value(c, r);
+      else if (r == 2)
+        wrong += t.Text(c, r) != QStringLiteral("t%1").arg(c);
+      else
+        wrong += t.Kind(c, r) != ckText || !t.Text(c, r).isEmpty();
+    }
+  EXPECT_EQ(wrong, 0);
+  if (UnderAddressSanitizer) return;
+  ASSERT_FALSE(growths.empty()) << "the block never grew";
+  // An eighth at a time takes 12 growths from 40 to 160 columns; a column at a time, 120.
+  EXPECT_LE(growths.size(), 16u);
+  for (const auto& [width, room] : growths) {
+    EXPECT_GE(room, (width - 1) / 8) << "at " << width << " columns";
+    EXPECT_LE(room, width) << "at " << width << " columns";
+  }
 }
 
 struct SheetGrid : TStringGrid {

@@ -805,76 +805,89 @@ TEST(SheetStore, NumberTextsKeepTheirValue) {
 }  // namespace
 
 // Columns added one at a time, as a script adds them, give the sheet that adding them at once
-// gives: cells of every kind, names, formats, tags and the undo of a later column deletion and of
-// a sort alike.
+// gives: cells of every kind, names, formats, tags, the undo the adding drops, and the undo of a
+// later column deletion and of a sort alike; for 1, 10, 45 and 10,000 columns.
 TEST(SheetModelColumns, AddedOneAtATimeGiveTheSheetAddedAtOnce) {
   TScopedFormatSettings fs{FixedFormatSettings()};
-  constexpr int kAdded = 45;
-  auto build = [](TPlainSheet& s, bool OneAtATime) {
-    s.SetDefColNamePrefix(QStringLiteral("Var"));
-    s.NewSheet(3, 4);
-    FillMixedSheet(s);
-    s.SetColNumberFormat(2, TNumFormat{ffFixed, 15, 1});
-    if (OneAtATime)
-      for (int k = 0; k < kAdded; ++k) s.AddCols(1);
-    else
-      s.AddCols(kAdded);
-    for (int c = 4; c < s.ColCount(); ++c) {
-      s.SetColName(c, QStringLiteral("New %1").arg(c));
-      for (int r = 1; r < s.RowCount(); ++r) {
-        if (c % 4 == 0) s.SetCell(c, r, QString::number(c * 10 + r));
-        if (c % 4 == 1) s.SetCell(c, r, QStringLiteral("text %1").arg(r));
-        if (c % 4 == 2 && r % 2) s.SetCell(c, r, QStringLiteral("3/%1/2001").arg(r));
+  for (const int added : {1, 10, 45, 10000}) {
+    SCOPED_TRACE(added);
+    const int first = 4, last = 3 + added;  // the columns added
+    auto build = [&](TPlainSheet& s, bool OneAtATime) {
+      s.SetDefColNamePrefix(QStringLiteral("Var"));
+      s.NewSheet(3, 4);
+      FillMixedSheet(s);
+      s.SetColNumberFormat(2, TNumFormat{ffFixed, 15, 1});
+      s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});  // adding drops it
+      if (OneAtATime)
+        for (int k = 0; k < added; ++k) s.AddCols(1);
+      else
+        s.AddCols(added);
+      for (int c = first; c <= last; ++c) {
+        if (c % 3) s.SetColName(c, QStringLiteral("New %1").arg(c));  // the others keep the default name
+        for (int r = 1; r < s.RowCount(); ++r) {
+          if (c % 4 == 0) s.SetCell(c, r, QString::number(c * 10 + r));
+          if (c % 4 == 1) s.SetCell(c, r, QStringLiteral("text %1").arg(r));
+          if (c % 4 == 2 && r % 2) s.SetCell(c, r, QStringLiteral("3/%1/2001").arg(r));
+        }
       }
+      s.SetColNumberFormat(first, TNumFormat{ffFixed, 15, 0});
+      s.SetColTimeFormat(last, QStringLiteral("h:nn"));
+      s.TagCol(last);
+      s.AddRows(2);
+      s.SetCell(last, 6, QStringLiteral("last"));
+    };
+    auto dump = [](TPlainSheet& s) {
+      QStringList out{QString::number(s.GetUndoKind())};
+      for (int r = 0; r < s.RowCount(); ++r)
+        for (int c = 0; c < s.ColCount(); ++c)
+          out << (r ? QStringLiteral("%1 %2 %3").arg(s.GetCellKind(c, r)).arg(s.Cells(c, r), s.GetValueText(c, r))
+                    : s.Cells(c, r));
+      for (int c = 1; c < s.ColCount(); ++c) {
+        const TNumFormat f = s.GetColNumberFormat(c);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                   .arg(int(f.Format))
+                   .arg(f.Precision)
+                   .arg(f.Digits)
+                   .arg(s.GetColTimeFormat(c), s.GetColDateTimeFormat(c))
+                   .arg(s.IsColTagged(c))
+                   .arg(s.IsColHidden(c));
+      }
+      return out.join(QLatin1Char('|'));
+    };
+    TPlainSheet one, all;
+    build(one, true);
+    build(all, false);
+    ASSERT_EQ(one.ColCount(), last + 1);
+    EXPECT_EQ(one.GetUndoKind(), ukNone);
+    EXPECT_EQ(one.Cells(first, 2), QStringLiteral("42"));
+    EXPECT_EQ(one.Cells(last, 6), QStringLiteral("last"));
+    // A column left unnamed gets its default name when first asked.
+    for (TPlainSheet* s : {&one, &all})
+      EXPECT_EQ(s->GetColName(last), last % 3 ? QStringLiteral("New %1").arg(last) : QStringLiteral("Var %1").arg(last));
+    EXPECT_EQ(dump(one), dump(all));
+    // What either sheet then undoes, it undoes alike.
+    const int to = std::min(last, 9);
+    for (TPlainSheet* s : {&one, &all}) {
+      s->SetSelection(TGridRect{3, 1, to, s->RowCount() - 1});
+      s->DeleteCols(3, to);
     }
-    s.SetColNumberFormat(8, TNumFormat{ffFixed, 15, 0});
-    s.SetColTimeFormat(10, QStringLiteral("h:nn"));
-    s.TagCol(12);
-    s.AddRows(2);
-    s.SetCell(kAdded + 3, 6, QStringLiteral("last"));
-  };
-  auto dump = [](TPlainSheet& s) {
-    QStringList out;
-    for (int r = 0; r < s.RowCount(); ++r)
-      for (int c = 0; c < s.ColCount(); ++c)
-        out << (r ? QStringLiteral("%1 %2 %3").arg(s.GetCellKind(c, r)).arg(s.Cells(c, r), s.GetValueText(c, r))
-                  : s.Cells(c, r));
-    for (int c = 1; c < s.ColCount(); ++c) {
-      const TNumFormat f = s.GetColNumberFormat(c);
-      out << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                 .arg(int(f.Format))
-                 .arg(f.Precision)
-                 .arg(f.Digits)
-                 .arg(s.GetColTimeFormat(c), s.GetColDateTimeFormat(c))
-                 .arg(s.IsColTagged(c));
+    EXPECT_EQ(one.ColCount(), last + 1 - (to - 2));
+    EXPECT_EQ(dump(one), dump(all));
+    for (TPlainSheet* s : {&one, &all}) s->Undo();
+    EXPECT_EQ(one.ColCount(), last + 1);
+    EXPECT_EQ(one.Cells(first, 2), QStringLiteral("42"));
+    EXPECT_TRUE(one.IsColHidden(3));
+    EXPECT_EQ(dump(one), dump(all));
+    for (TPlainSheet* s : {&one, &all}) {
+      s->SetSortDirection(sdDescending);
+      s->SortRows(first, 1, 6);
+      s->AddCols(1);
+      s->Undo();
     }
-    return out.join(QLatin1Char('|'));
-  };
-  TPlainSheet one, all;
-  build(one, true);
-  build(all, false);
-  ASSERT_EQ(one.ColCount(), kAdded + 4);
-  EXPECT_EQ(one.Cells(8, 2), QStringLiteral("82"));
-  EXPECT_EQ(one.Cells(kAdded + 3, 6), QStringLiteral("last"));
-  EXPECT_EQ(dump(one), dump(all));
-  // What either sheet then undoes, it undoes alike.
-  for (TPlainSheet* s : {&one, &all}) {
-    s->SetSelection(TGridRect{5, 1, 9, s->RowCount() - 1});
-    s->DeleteCols(5, 9);
+    // A column added drops the sort's undo: the sort stays in either.
+    EXPECT_EQ(dump(one), dump(all));
+    if (added > 1) {  // with one, "last" sorts there
+      EXPECT_EQ(one.Cells(first, 1), QStringLiteral("44"));
+    }
   }
-  EXPECT_EQ(one.ColCount(), kAdded - 1);
-  EXPECT_EQ(dump(one), dump(all));
-  for (TPlainSheet* s : {&one, &all}) s->Undo();
-  EXPECT_EQ(one.ColCount(), kAdded + 4);
-  EXPECT_EQ(one.Cells(8, 2), QStringLiteral("82"));
-  EXPECT_EQ(dump(one), dump(all));
-  for (TPlainSheet* s : {&one, &all}) {
-    s->SetSortDirection(sdDescending);
-    s->SortRows(4, 1, 6);
-    s->AddCols(1);
-    s->Undo();
-  }
-  // A column added drops the sort's undo: the sort stays in either.
-  EXPECT_EQ(dump(one), dump(all));
-  EXPECT_EQ(one.Cells(4, 1), QStringLiteral("44.000"));
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QRect>
 #include <array>
 #include <vector>
 
 #include "common/SheetFill.h"
+#include "components/PlainSheet.h"
 #include "components/ZVDataSheet.h"
 #include "platform/DateTimeUtil.h"
 #include "platform/Locale.h"
@@ -134,6 +136,73 @@ TEST(SheetHooks, SubclassHandlersSeeEveryEvent) {
   EXPECT_EQ(h.tags.back(), (A3{0, 1, 0}));
   EXPECT_EQ(tagEvents, 3);
   EXPECT_TRUE(h.Saved);
+}
+
+// Through the widget, 10,000 columns added one at a time and named as they come, as a script adds
+// them, give the sheet adding them at once gives: names, formats, widths (a hidden and a sized
+// column among them), where each column lies on the screen, the undo the adding drops and the
+// undo of a later deletion.
+TEST(SheetWidgetColumns, AddedOneAtATimeGiveTheSheetAddedAtOnce) {
+  TScopedFormatSettings fs{FixedFormatSettings()};
+  constexpr int kAdded = 10000, kLast = 3 + kAdded;
+  auto build = [](TZVDataSheet& s, bool OneAtATime) {
+    s.resize(500, 300);
+    s.SetDefColNamePrefix(QStringLiteral("Var"));
+    s.NewSheet(3, 4);
+    FillMixedSheet(s);  // column 3 hidden
+    s.SetColWidths(2, 120);
+    s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});
+    if (OneAtATime) {
+      for (int k = 0; k < kAdded; ++k) {
+        s.AddCols(1);
+        s.SetColName(s.ColCount() - 1, QStringLiteral("C%1").arg(s.ColCount() - 1));
+      }
+    } else {
+      s.AddCols(kAdded);
+      for (int c = 4; c <= kLast; ++c) s.SetColName(c, QStringLiteral("C%1").arg(c));
+    }
+    s.SetColWidths(5000, 30);
+    s.HideCols(6000, 6001, true);
+    s.SetColNumberFormat(kLast, TNumFormat{ffGeneral, 15, 0});
+    s.SetCell(kLast, 1, QStringLiteral("0.25"));
+  };
+  auto dump = [](TZVDataSheet& s) {
+    QStringList out{QString::number(s.GetUndoKind())};
+    for (int c = 0; c < s.ColCount(); ++c)
+      out << QStringLiteral("%1 %2 %3 %4").arg(s.Cells(c, 0)).arg(s.ColWidths(c)).arg(s.Cells(c, 1)).arg(
+                 int(s.GetColNumberFormat(c).Format));
+    // where the columns lie with the view scrolled far to the right
+    s.SetLeftCol(4997);
+    for (int c = 4997; c < 5005; ++c) {
+      const QRect r = s.CellRect(c, 1);
+      out << QStringLiteral("%1,%2").arg(r.left()).arg(r.width());
+    }
+    out << QString::number(s.MaxLeftCol());
+    return out.join(QLatin1Char('|'));
+  };
+  TZVDataSheet one, all;
+  build(one, true);
+  build(all, false);
+  ASSERT_EQ(one.ColCount(), kLast + 1);
+  EXPECT_EQ(one.GetUndoKind(), ukNone);
+  EXPECT_EQ(one.GetColName(kLast), QStringLiteral("C%1").arg(kLast));
+  EXPECT_EQ(one.Cells(kLast, 1), QStringLiteral("0.25"));
+  EXPECT_EQ(one.ColWidths(3), 0);
+  EXPECT_EQ(one.ColWidths(5000), 30);
+  EXPECT_EQ(one.ColWidths(6001), 0);
+  one.SetLeftCol(4999);
+  EXPECT_EQ(one.CellRect(5001, 1).left() - one.CellRect(5000, 1).left(), 30 + one.GridLineWidth());
+  EXPECT_EQ(dump(one), dump(all));
+  for (TZVDataSheet* s : {&one, &all}) {
+    s->SetSelection(TGridRect{2, 1, 6, s->RowCount() - 1});
+    s->DeleteCols(2, 6);
+  }
+  EXPECT_EQ(one.ColCount(), kLast + 1 - 5);
+  EXPECT_EQ(dump(one), dump(all));
+  for (TZVDataSheet* s : {&one, &all}) s->Undo();
+  EXPECT_EQ(one.ColCount(), kLast + 1);
+  EXPECT_EQ(one.ColWidths(2), 120);
+  EXPECT_EQ(dump(one), dump(all));
 }
 
 TEST_F(Sheet, PromptAnswers) {

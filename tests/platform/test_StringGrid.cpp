@@ -208,6 +208,24 @@ TEST(LineSizes, OffsetsMatchAPlainWalk) {
   ls.Resize(55, 3);
   ls.Set(54, 0);
   check();
+  // Lines added one at a time, as a script adds columns, some of them sized or hidden as they
+  // come, then cut back and added again: each added line's offset comes from the lines before it.
+  for (int n = 56; n <= 300; ++n) {
+    sizes.push_back(9);
+    ls.Resize(n, 9);
+    if (n % 5 == 0) {
+      sizes[n - 1] = n % 3 ? int(rng() % 40) : 0;
+      ls.Set(n - 1, sizes[n - 1]);
+    }
+    if (n % 50 == 0) check();
+  }
+  sizes.resize(130);
+  ls.Resize(130, 9);
+  for (int n = 131; n <= 170; ++n) {
+    sizes.push_back(n % 4 ? 11 : 0);
+    ls.Resize(n, sizes.back());
+  }
+  check();
 }
 
 TEST(StringGrid, HiddenLinesTakeNoRoomAndTheEndStaysInView) {
