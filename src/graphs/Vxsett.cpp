@@ -912,10 +912,10 @@ void TVX_Settings::SCBoxChange(QObject* Sender) {
   const TPlotEngine& e = *Engine();
   auto fromVariable = [&] {
     switch (kind) {
-      case 0: return e.ViewPoints() && !e.Settings().FUseDefShape;
-      case 1: return e.ViewPoints() && !e.Settings().FUseDefColor;
-      case 2: return e.ViewPoints() && !e.Settings().FUseDefSize;
-      case 3: return e.ViewLabels() && !e.Settings().FUseCaseNumbers;
+      case 0:
+      case 1:
+      case 2: return e.ViewPoints() && StyleFromVariable(kind);
+      case 3: return e.ViewLabels() && StyleFromVariable(kind);
       case 4: return e.ViewTieLines();
       default: return e.ViewRegions();
     }
