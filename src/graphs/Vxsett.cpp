@@ -468,12 +468,10 @@ void TVX_Settings::FormCreate() {
   LoadFromGraphs();
   if (FGraphs) FGraphs->StoreChoices();
   if (FGraphs) RestoreDockState();
-  if (FGraphs) FGraphs->SetSettingsCreated(true);
 }
 
 void TVX_Settings::FormDestroy() {
   if (FGraphs) SaveDockState();
-  if (FGraphs) FGraphs->SetSettingsCreated(false);
 }
 
 bool TVX_Settings::Docked() const { return !isWindow(); }
