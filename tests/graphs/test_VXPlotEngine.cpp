@@ -115,7 +115,7 @@ TEST_F(SymbolTest, HalfSizeIsRoundedEvenAndAtLeastTwo) {
   const std::pair<int, int> table[] = {{0, 2},  {2, 2},  {5, 2},  {6, 4},  {7, 4},  {9, 4},
                                        {10, 6}, {11, 6}, {13, 6}, {14, 8}, {34, 18}, {36, 18}};
   for (const auto& [f, r] : table) {
-    ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbSize = f; });
+    ChangePlotSettings(engine, [size = f](TPlotSettings& ps) { ps.FDefSymbSize = size; });
     engine.DrawSymbol(canvas, 1, 0, 0, false);
     EXPECT_EQ(engine.SelSymbolHalf(), r) << f;
   }
