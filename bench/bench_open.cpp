@@ -49,7 +49,7 @@
 #include "platform/MemoryInfo.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
-#include "common/MainProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -60,8 +60,7 @@ using namespace benchpeers;
 
 std::unique_ptr<TVX_Main> NewWindow() {
   auto w = std::make_unique<TVX_Main>();
-  TMainProbe::FAutoConnect(*w) = false;
-  TMainProbe::FBackupFiles(*w) = false;
+  SetPreferences(*w, {{"AutoConnect", "0"}, {"BackupFiles", "0"}});
   w->resize(1280, 800);
   w->show();
   QApplication::processEvents();

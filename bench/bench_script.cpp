@@ -217,12 +217,10 @@ void BM_ScriptAddColumns(benchmark::State& state) {
                                        "PrintLn(DSheet.MaxCol);\n")
                             .arg(Cols);
     TVX_Main main;
-    TMainProbe::FDefaultColCount(main) = 1;
-    TMainProbe::FDefaultRowCount(main) = 5;
-    TMainProbe::FSetupNewUtilVars(main) = false;
+    TMainProbe::SetDefaultSheetSize(main, 1, 5);  // below what Preferences allows; no utility variables
     main.New1Click(nullptr);
     TVX_ScriptModule host;
-    host.FTimeOut = 0;
+    host.SetTimeOut(0);
     host.SetSource({src, QStringLiteral("Columns.vxr")});
     const double t0 = benchrounds::CpuNow();
     host.Run();

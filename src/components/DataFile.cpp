@@ -149,6 +149,6 @@ bool WriteDataFile(TSheetModel& Sheet, const QString& FileName, const TDataFileI
     return false;
   }
   // Only a written file counts as saved.
-  if (written) Sheet.Saved = true;
+  if (written) Sheet.SetSaved(true);
   return written;
 }

@@ -183,7 +183,10 @@ class TSheetModel {
   QString DefColNamePrefix() const { return FDefColNamePrefix; }
   void SetDefColNamePrefix(const QString& Value) { FDefColNamePrefix = Value; }
 
-  bool Saved = true;
+  // Whether the sheet is as it was last loaded, saved or made new; the window asks before
+  // discarding a sheet that is not.
+  bool IsSaved() const { return Saved; }
+  void SetSaved(bool Value) { Saved = Value; }
 
   // ---- tags, hidden lines, selection ----
   TEditOptions EditOptions() const { return FEditOptions; }
@@ -335,6 +338,7 @@ class TSheetModel {
   void ApplyColRowTagsChanged(int OldTaggedColCount, int OldTaggedRowCount, bool SheetSizeChanged);
 
  private:
+  bool Saved = true;
   TColCell* ColCell(int ACol) { return FCells.ColCell(ACol); }
   // Stores a name, case header or text cell and repaints it.
   void SetCellText(int ACol, int ARow, const QString& Text);

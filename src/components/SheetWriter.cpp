@@ -248,5 +248,5 @@ void SaveToStrings(TSheetModel& Sheet, QStringList& List) {
     List << Lines;
     return true;
   });
-  Sheet.Saved = true;
+  Sheet.SetSaved(true);
 }

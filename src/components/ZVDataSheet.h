@@ -144,7 +144,8 @@ class TZVDataSheet : public TStringGrid {
   QString DefColNamePrefix() const { return FModel.DefColNamePrefix(); }
   void SetDefColNamePrefix(const QString& Value) { FModel.SetDefColNamePrefix(Value); }
 
-  bool& Saved = FModel.Saved;
+  bool Saved() const { return FModel.IsSaved(); }
+  void SetSaved(bool Value) { FModel.SetSaved(Value); }
 
   // ---- tags, hidden lines, selection ----
   TEditOptions EditOptions() const { return FModel.EditOptions(); }

@@ -105,11 +105,11 @@ void TVX_Main::ChangeDescription(const QString& Description) {
   line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   if (line == FDescription) return;
   FDescription = line;
-  ZVDataSheet1->Saved = false;
+  ZVDataSheet1->SetSaved(false);
 }
 
 int TVX_Main::QuerySaveChanges() {
-  if (ZVDataSheet1->Saved) return mrNo;
+  if (ZVDataSheet1->Saved()) return mrNo;
   return UiServices().MessageDlg(QStringLiteral("DataSheet \"") + FFileName +
                                      QStringLiteral("\" has changed.\r\rSave changes ?"),
                                  mtConfirmation, mbYesNoCancel, 0);
@@ -122,7 +122,7 @@ bool TVX_Main::CanDiscardSheet() {
     case mrYes:
       // A Yes whose save did not happen (Save As cancelled, write failed) must not lose the sheet.
       Save1Click(this);
-      return ZVDataSheet1->Saved;
+      return ZVDataSheet1->Saved();
     default:
       return false;
   }
@@ -147,7 +147,7 @@ void TVX_Main::New1Click(QObject*) {
     g->SetColNumberFormat(4, nf);
     g->SetColNumberFormat(6, nf);
     g->SetColHAlignment(5, caCenter);
-    g->Saved = true;
+    g->SetSaved(true);
   }
   FFirstNew = false;
 }
@@ -346,7 +346,7 @@ void TVX_Main::PasteNew1Click(QObject*) {
   }
   SetDocumentName(kUntitled);
   FDescription.clear();
-  ZVDataSheet1->Saved = false;
+  ZVDataSheet1->SetSaved(false);
   if (FAutoConnect && OnGraphsConnect) OnGraphsConnect();
 }
 

@@ -43,11 +43,6 @@ class TVX_Txt : public QMainWindow, public TTextEditorFrame {
     std::function<bool()> BackupFiles;  // the data window's BackupFiles preference
   } Links;
 
-  // FFileName (the frame's) is exactly "Untitled" while the text has no file.
-  int FMaxColWidth = 0;   // largest ColWidthChars given to SetTabStops since the last New
-  int FMaxTabCount = 0;   // largest TabCount given to SetTabStops since the last New
-  int FCharWidth = 0;     // average digit width of the text font, in pixels
-
   TZVRichEdit* TxtRichEdit = nullptr;
   TZVFormPlacement* ZVFormPlacementTxtPad = nullptr;
   QToolBar* TXTToolBarStandard = nullptr;
@@ -99,6 +94,13 @@ class TVX_Txt : public QMainWindow, public TTextEditorFrame {
   void showEvent(QShowEvent* Event) override;
 
  private:
+  friend struct TTxtProbe;  // tests that read the tab-stop state, or set a width no font here gives
+
+  // FFileName (the frame's) is exactly "Untitled" while the text has no file.
+  int FMaxColWidth = 0;  // largest ColWidthChars given to SetTabStops since the last New
+  int FMaxTabCount = 0;  // largest TabCount given to SetTabStops since the last New
+  int FCharWidth = 0;    // average digit width of the text font, in pixels
+
   void CreateComponents();
   void SetDocumentCaption() override;
   void ClearDocument() override;

@@ -326,8 +326,7 @@ class TVX_Graphs : public QMainWindow {
   double Zoom() const { return FZoom; }
 
   // ---- the Graph Settings window ----
-  // It tells when it is created and destroyed, and, floating, whether it is to show with this window.
-  void SetSettingsCreated(bool Value) { FSettingsCreated = Value; }
+  // Floating, it tells whether it is to show with this window.
   bool SettingsWasVisible() const { return FSettingsWasVisible; }
   void SetSettingsWasVisible(bool Value) { FSettingsWasVisible = Value; }
   // Status panel 0: whether negative points are plotted.
@@ -365,7 +364,6 @@ class TVX_Graphs : public QMainWindow {
   TPoint FMousePos;
   bool FMouseDragged = false;
   bool FPanning = false;
-  bool FSettingsCreated = false;
   bool FSettingsWasVisible = false;
 
   int ApexIndexOfChooser(QObject* Sender) const;

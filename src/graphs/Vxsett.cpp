@@ -468,12 +468,10 @@ void TVX_Settings::FormCreate() {
   LoadFromGraphs();
   if (FGraphs) FGraphs->StoreChoices();
   if (FGraphs) RestoreDockState();
-  if (FGraphs) FGraphs->SetSettingsCreated(true);
 }
 
 void TVX_Settings::FormDestroy() {
   if (FGraphs) SaveDockState();
-  if (FGraphs) FGraphs->SetSettingsCreated(false);
 }
 
 bool TVX_Settings::Docked() const { return !isWindow(); }
@@ -912,10 +910,10 @@ void TVX_Settings::SCBoxChange(QObject* Sender) {
   const TPlotEngine& e = *Engine();
   auto fromVariable = [&] {
     switch (kind) {
-      case 0: return e.ViewPoints() && !e.Settings().FUseDefShape;
-      case 1: return e.ViewPoints() && !e.Settings().FUseDefColor;
-      case 2: return e.ViewPoints() && !e.Settings().FUseDefSize;
-      case 3: return e.ViewLabels() && !e.Settings().FUseCaseNumbers;
+      case 0:
+      case 1:
+      case 2: return e.ViewPoints() && StyleFromVariable(kind);
+      case 3: return e.ViewLabels() && StyleFromVariable(kind);
       case 4: return e.ViewTieLines();
       default: return e.ViewRegions();
     }

@@ -35,9 +35,9 @@ TProgramWindowHooks ScriptWindowHooks() {
       links.UpdateScriptEditor = [] {
         if (VX_Script_IDE) VX_Script_IDE->UpdateToolbarAndStatus();
       };
-      links.ScriptPaused = [] { return VX_ScriptModule && VX_ScriptModule->FInDebugStep; };
+      links.ScriptPaused = [] { return VX_ScriptModule && VX_ScriptModule->InDebugStep(); };
       links.ScriptRunning = [] {
-        return VX_ScriptModule && (VX_ScriptModule->IsRunning() || VX_ScriptModule->FInDebugStep);
+        return VX_ScriptModule && (VX_ScriptModule->IsRunning() || VX_ScriptModule->InDebugStep());
       };
       links.StopScript = [] {
         if (VX_Script_IDE)

@@ -83,7 +83,7 @@ TScriptFileRun RunScriptFileOn(TVX_ScriptModule& Host, const QString& FileName, 
   Host.SetOptimize(Optimize);
   Host.SetOnDebugStep(nullptr);
   Host.SetSource(TScriptSource{lines.join(QStringLiteral("\r\n")), QFileInfo(FileName).fileName()});
-  Host.FRunningFromEditor = false;
+  Host.SetRunningFromEditor(false);
   Host.Run();
   return sfrRan;
 }

@@ -423,11 +423,11 @@ TScriptValue TVX_ScriptModule::UnitDataClassesTScriptMethodsHaltEval(TScriptCall
 }
 
 TScriptValue TVX_ScriptModule::UnitDataClassesTScriptMethodsGetRunningFromEditorEval(TScriptCall& Info) {
-  return TScriptValue(Info.Host<TVX_ScriptModule>().FRunningFromEditor);
+  return TScriptValue(Info.Host<TVX_ScriptModule>().RunningFromEditor());
 }
 
 TScriptValue TVX_ScriptModule::UnitDataClassesTScriptMethodsGetScriptNameEval(TScriptCall& Info) {
-  return TScriptValue(Info.Host<TVX_ScriptModule>().FSource.Name);
+  return TScriptValue(Info.Host<TVX_ScriptModule>().Source().Name);
 }
 
 TScriptValue TVX_ScriptModule::UnitExtrasFunctionsVarToStrEval(TScriptCall& Info) {

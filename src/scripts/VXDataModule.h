@@ -4,7 +4,7 @@
 // UnitExtras: VarToStr). The script editor and its run-file entry drive it:
 //
 //   VX_ScriptModule->SetSource({text, "Rocks.vxr"});
-//   VX_ScriptModule->FRunningFromEditor = true;
+//   VX_ScriptModule->SetRunningFromEditor(true);
 //   VX_ScriptModule->SetOnDebugStep(stepHandler);   // empty for an untraced run
 //   VX_ScriptModule->Run();                         // returns when the run has ended
 //   if (!VX_ScriptModule->IsStopRequested()) ... VX_ScriptModule->GetMsgs() ...
@@ -54,18 +54,16 @@ class TVX_ScriptModule : public QObject {
 
   TScriptEngine VXCompiler;
 
-  std::unique_ptr<TScriptProgram> FProgram;  // the last compile's result; none before the first
-  int32_t FTimeOut = 10;                     // run time limit in seconds; 0 or less: none
-  TScriptSource FSource{QString(), QStringLiteral("Untitled")};
-  bool FOptimize = false;
-  bool FUseDebugger = false;
-  bool FInDebugStep = false;  // true while a traced run is paused in the step callback
-  bool FNeedsCompile = true;
-  bool FRunningFromEditor = false;
-  TDebugStepEvent FOnDebugStep;
-
+  // The last compile's result; none before the first.
+  const TScriptProgram* Program() const { return FProgram.get(); }
   int32_t TimeOut() const { return FTimeOut; }
   void SetTimeOut(int32_t Value) { FTimeOut = Value; }
+  const TScriptSource& Source() const { return FSource; }
+  // True exactly while a traced run is paused in the step callback.
+  bool InDebugStep() const { return FInDebugStep; }
+  // Told by whoever starts a run; scripts read it as Script.RunningFromEditor.
+  bool RunningFromEditor() const { return FRunningFromEditor; }
+  void SetRunningFromEditor(bool Value) { FRunningFromEditor = Value; }
 
   void DataModuleCreate(QObject* Sender);
   void DataModuleDestroy(QObject* Sender);
@@ -131,6 +129,18 @@ class TVX_ScriptModule : public QObject {
   void* UnitDataVariablesScriptInstantiate();
 
  private:
+  friend struct TScriptModuleProbe;  // tests that read when a compile is due
+
+  std::unique_ptr<TScriptProgram> FProgram;
+  int32_t FTimeOut = 10;  // run time limit in seconds; 0 or less: none
+  TScriptSource FSource{QString(), QStringLiteral("Untitled")};
+  bool FOptimize = false;
+  bool FUseDebugger = false;  // FOnDebugStep is set
+  bool FInDebugStep = false;
+  bool FNeedsCompile = true;
+  bool FRunningFromEditor = false;
+  TDebugStepEvent FOnDebugStep;
+
   void InstallUnits();
 };
 

@@ -277,7 +277,7 @@ void TVX_Script_IDE::FormClose(QObject*) {
 void TVX_Script_IDE::FormCloseQuery(QObject* Sender, bool&) {
   if (TVX_ScriptModule* host = VX_ScriptModule) {
     if (host->IsRunning()) host->Stop();
-    if (host->FInDebugStep) {
+    if (host->InDebugStep()) {
       host->SetOnDebugStep(nullptr);
       FStepReleased = true;
     }
@@ -312,7 +312,7 @@ TScriptEditorState TVX_Script_IDE::EditorState() const {
   st.ClipboardHasText = ClipboardHasText();
   if (const TVX_ScriptModule* h = VX_ScriptModule) {
     st.Running = h->IsRunning();
-    st.Paused = h->FInDebugStep;
+    st.Paused = h->InDebugStep();
     st.StopRequested = h->IsStopRequested();
   }
   return st;
@@ -409,7 +409,7 @@ bool TVX_Script_IDE::ListRunMsgs() {
   ClearMsgs();
   ListMsgs();
   if (host->IsTimedOut())
-    FStatusNote = QStringLiteral(" Script stopped: time limit of %1 s exceeded").arg(host->FProgram->TimeLimit());
+    FStatusNote = QStringLiteral(" Script stopped: time limit of %1 s exceeded").arg(host->Program()->TimeLimit());
   return true;
 }
 
@@ -417,7 +417,7 @@ void TVX_Script_IDE::ListMsgs() {
   const TVX_ScriptModule* host = VX_ScriptModule;
   const QList<TScriptMessage>* msgs = host ? host->GetMsgs() : nullptr;
   if (!msgs) return;
-  FCompiledText = host->FProgram ? host->FProgram->SourceText() : QString();
+  FCompiledText = host->Program() ? host->Program()->SourceText() : QString();
   FListedMsgs = *msgs;
   for (const TScriptMessage& m : FListedMsgs) LbMsgs->addItem(m.DisplayText());
 }
@@ -525,7 +525,7 @@ void TVX_Script_IDE::Compile1Click(QObject* Sender) {
 void TVX_Script_IDE::Execute1Click(QObject*) {
   TVX_ScriptModule* host = VX_ScriptModule;
   if (!host) return;
-  if (host->FInDebugStep) {
+  if (host->InDebugStep()) {
     // The rest of the run goes untraced; the command that started it hands over its results.
     host->SetOnDebugStep(nullptr);
     FStepReleased = true;
@@ -545,7 +545,7 @@ void TVX_Script_IDE::Execute1Click(QObject*) {
   FStepReleased = false;
   SetPanel(1, QStringLiteral("Executing.."));
   IDEStatusBar1->repaint();
-  host->FRunningFromEditor = true;
+  host->SetRunningFromEditor(true);
   host->Run();
   HandOverOutput();
   if (ListRunMsgs()) HighlightFirstMsg();
@@ -582,7 +582,7 @@ void TVX_Script_IDE::Stop1Click(QObject*) {
   QTextCursor c = IDERichEdit->textCursor();
   c.setPosition(c.selectionStart());
   IDERichEdit->setTextCursor(c);
-  if (host->FInDebugStep) FStepReleased = true;
+  if (host->InDebugStep()) FStepReleased = true;
 }
 
 void TVX_Script_IDE::Step1Click(QObject*) { FStepReleased = true; }

@@ -1,27 +1,28 @@
 #pragma once
-// Reaches the graphs window's private state, for tests that set up a page, zoom or mouse state no
-// command leads to on a test machine (a printer page, a screen's resolution) or read one no caller
-// needs.
+// Reaches the graphs window's private state: sets a page or zoom no command leads to on a test
+// machine (a printer page, a screen's resolution, a zoom of a given figure) and reads the zoom and
+// mouse state no caller needs.
 #include "graphs/VXGraphs.h"
 
 struct TGraphsProbe {
-#define DEZAVU_PROBE(Field) \
+#define DEZAVU_PROBE_SET(Field) \
   static auto& Field(TVX_Graphs& Window) { return Window.Field; }
-  DEZAVU_PROBE(FPrinterPageWidth)
-  DEZAVU_PROBE(FPrinterPageHeight)
-  DEZAVU_PROBE(FPrinterDPI)
-  DEZAVU_PROBE(FPrinterPxPerTenthMM)
-  DEZAVU_PROBE(FPageAspect)
-  DEZAVU_PROBE(FPagePPI)
-  DEZAVU_PROBE(FScreenPPI)
-  DEZAVU_PROBE(FZoomStyle)
-  DEZAVU_PROBE(FZoom)
-  DEZAVU_PROBE(FZoomHistory)
-  DEZAVU_PROBE(FSelectionZoomMode)
-  DEZAVU_PROBE(FVScrollWidth)
-  DEZAVU_PROBE(FMouseDragged)
-  DEZAVU_PROBE(FPanning)
-  DEZAVU_PROBE(FSettingsCreated)
-  DEZAVU_PROBE(FSettingsWasVisible)
-#undef DEZAVU_PROBE
+#define DEZAVU_PROBE_READ(Field) \
+  static const auto& Field(const TVX_Graphs& Window) { return Window.Field; }
+  DEZAVU_PROBE_SET(FPrinterPageWidth)
+  DEZAVU_PROBE_SET(FPrinterPageHeight)
+  DEZAVU_PROBE_SET(FPrinterPxPerTenthMM)
+  DEZAVU_PROBE_SET(FPageAspect)
+  DEZAVU_PROBE_SET(FScreenPPI)
+  DEZAVU_PROBE_SET(FZoom)
+  DEZAVU_PROBE_READ(FPrinterDPI)
+  DEZAVU_PROBE_READ(FPagePPI)
+  DEZAVU_PROBE_READ(FZoomStyle)
+  DEZAVU_PROBE_READ(FZoomHistory)
+  DEZAVU_PROBE_READ(FSelectionZoomMode)
+  DEZAVU_PROBE_READ(FVScrollWidth)
+  DEZAVU_PROBE_READ(FMouseDragged)
+  DEZAVU_PROBE_READ(FPanning)
+#undef DEZAVU_PROBE_SET
+#undef DEZAVU_PROBE_READ
 };

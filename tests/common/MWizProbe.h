@@ -1,43 +1,52 @@
 #pragma once
-// Reaches the wizard's private state, for tests that set up a state no command leads to (a busy
-// run, a changed weight) or read the working values the pages are made from.
+// Reaches the wizard's private state: sets what no command leads to (a changed weight marked
+// unchanged, a case list emptied under the page, singular values and a threshold made by hand) and
+// reads the working values the pages are made from.
+#include <functional>
+
 #include "matrix/VxMWiz.h"
 
 struct TMWizProbe {
-#define DEZAVU_PROBE(Field) \
+#define DEZAVU_PROBE_SET(Field) \
   static auto& Field(TVX_MWiz& Wizard) { return Wizard.Field; }
-  DEZAVU_PROBE(FCaseList)
-  DEZAVU_PROBE(FCaseRows)
-  DEZAVU_PROBE(FVarCount)
-  DEZAVU_PROBE(FCaseCount)
-  DEZAVU_PROBE(FLabelsLine)
-  DEZAVU_PROBE(FInputMatrix)
-  DEZAVU_PROBE(FModelMatrix)
-  DEZAVU_PROBE(FToleranceMatrix)
-  DEZAVU_PROBE(FSingularValues)
-  DEZAVU_PROBE(FWeights)
-  DEZAVU_PROBE(FSVOrder)
-  DEZAVU_PROBE(FNumericZT)
-  DEZAVU_PROBE(FGuessZT)
-  DEZAVU_PROBE(FGapValue)
-  DEZAVU_PROBE(FNumericRank)
-  DEZAVU_PROBE(FGuessRank)
-  DEZAVU_PROBE(FLastTestedRank)
-  DEZAVU_PROBE(FInputChanged)
-  DEZAVU_PROBE(FWeightsChanged)
-  DEZAVU_PROBE(FModelIsInput)
-  DEZAVU_PROBE(FBusy)
-  DEZAVU_PROBE(FCancelRequested)
-  DEZAVU_PROBE(FOutFFormat)
-  DEZAVU_PROBE(FNormReac)
-  DEZAVU_PROBE(FOutSVD)
-  DEZAVU_PROBE(FOutTol)
-  DEZAVU_PROBE(FFilterRDups)
-  DEZAVU_PROBE(FRTolMajor)
-  DEZAVU_PROBE(FRTolMinor)
-  DEZAVU_PROBE(FRTolTrace)
-  DEZAVU_PROBE(FRTolAbsent)
-  DEZAVU_PROBE(FRefGap)
-  DEZAVU_PROBE(FReactions)
-#undef DEZAVU_PROBE
+#define DEZAVU_PROBE_READ(Field) \
+  static const auto& Field(const TVX_MWiz& Wizard) { return Wizard.Field; }
+  DEZAVU_PROBE_SET(FCaseList)
+  DEZAVU_PROBE_SET(FSingularValues)
+  DEZAVU_PROBE_SET(FGuessZT)
+  DEZAVU_PROBE_SET(FWeightsChanged)
+  DEZAVU_PROBE_READ(FCaseRows)
+  DEZAVU_PROBE_READ(FLabelsLine)
+  DEZAVU_PROBE_READ(FInputMatrix)
+  DEZAVU_PROBE_READ(FModelMatrix)
+  DEZAVU_PROBE_READ(FToleranceMatrix)
+  DEZAVU_PROBE_READ(FWeights)
+  DEZAVU_PROBE_READ(FSVOrder)
+  DEZAVU_PROBE_READ(FNumericZT)
+  DEZAVU_PROBE_READ(FGapValue)
+  DEZAVU_PROBE_READ(FNumericRank)
+  DEZAVU_PROBE_READ(FGuessRank)
+  DEZAVU_PROBE_READ(FLastTestedRank)
+  DEZAVU_PROBE_READ(FInputChanged)
+  DEZAVU_PROBE_READ(FModelIsInput)
+  DEZAVU_PROBE_READ(FCancelRequested)
+  DEZAVU_PROBE_READ(FOutFFormat)
+  DEZAVU_PROBE_READ(FNormReac)
+  DEZAVU_PROBE_READ(FOutSVD)
+  DEZAVU_PROBE_READ(FOutTol)
+  DEZAVU_PROBE_READ(FFilterRDups)
+  DEZAVU_PROBE_READ(FRTolMajor)
+  DEZAVU_PROBE_READ(FRTolMinor)
+  DEZAVU_PROBE_READ(FRTolAbsent)
+  DEZAVU_PROBE_READ(FRefGap)
+  DEZAVU_PROBE_READ(FReactions)
+#undef DEZAVU_PROBE_SET
+#undef DEZAVU_PROBE_READ
 };
+
+// Changes the wizard's options as loading them does: the whole set through the wizard's setter.
+inline void ChangeMWizOptions(TVX_MWiz& Wizard, const std::function<void(TMWizOptions&)>& Change) {
+  TMWizOptions options = Wizard.Options();
+  Change(options);
+  Wizard.SetOptions(options);
+}

@@ -1,25 +1,25 @@
 #pragma once
-// Reaches the data window's private state, for tests that set up a state no command leads to (a
-// preference without the settings file, a link without a graphs window) or read one no caller needs.
+// Reaches the data window's private state: sets what no command leads to (a document name without
+// its file, a link without a graphs window, a first sheet smaller than Preferences allows) and
+// reads what no caller needs. Preferences go through the settings file (MainPrefs.h).
 #include "datawindow/VXMain.h"
 
 struct TMainProbe {
-#define DEZAVU_PROBE(Field) \
+#define DEZAVU_PROBE_SET(Field) \
   static auto& Field(TVX_Main& Window) { return Window.Field; }
-  DEZAVU_PROBE(FFileName)
-  DEZAVU_PROBE(FDescription)
-  DEZAVU_PROBE(FFirstNew)
-  DEZAVU_PROBE(FBackupFiles)
-  DEZAVU_PROBE(FParseWarnings)
-  DEZAVU_PROBE(FAutoConnect)
-  DEZAVU_PROBE(FDefaultColCount)
-  DEZAVU_PROBE(FDefaultRowCount)
-  DEZAVU_PROBE(FSetupNewUtilVars)
-  DEZAVU_PROBE(FMWGDisconnect)
-  DEZAVU_PROBE(FToolBarTop)
-  DEZAVU_PROBE(FToolBarLeft)
-  DEZAVU_PROBE(FGraphsLinked)
-  DEZAVU_PROBE(FScriptEditorOpen)
-  DEZAVU_PROBE(FScriptDir)
-#undef DEZAVU_PROBE
+#define DEZAVU_PROBE_READ(Field) \
+  static const auto& Field(const TVX_Main& Window) { return Window.Field; }
+  DEZAVU_PROBE_SET(FFileName)
+  DEZAVU_PROBE_SET(FDescription)
+  DEZAVU_PROBE_SET(FGraphsLinked)
+  DEZAVU_PROBE_READ(FFirstNew)
+  DEZAVU_PROBE_READ(FToolBarTop)
+  DEZAVU_PROBE_READ(FToolBarLeft)
+  DEZAVU_PROBE_READ(FScriptDir)
+#undef DEZAVU_PROBE_SET
+#undef DEZAVU_PROBE_READ
+  static void SetDefaultSheetSize(TVX_Main& Window, int Cols, int Rows) {
+    Window.FDefaultColCount = Cols;
+    Window.FDefaultRowCount = Rows;
+  }
 };

@@ -305,11 +305,11 @@ class DataDocument : public ::testing::Test {
 TEST_F(DataDocument, NativeSaveWritesTheFileBytesAndReadsBackTheSameSheet) {
   TPlainSheet s;
   Fill(s);
-  ASSERT_FALSE(s.Saved);
+  ASSERT_FALSE(s.IsSaved());
   const QString p = Path("Rocks.vxp");
   QString error;
   ASSERT_TRUE(WriteDataFile(s, p, Info(QString::fromLatin1("Rocks \xE9")), false, error)) << error.toStdString();
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   EXPECT_EQ(s.Cells(0, 0), QString(QChar(TagMarker)));
   EXPECT_EQ(ReadBytes(p), QByteArray("; Rocks.vxp (Dezavu 1.2.3.4). Last saved on 1/2/2003 4:05:06 AM. Cases: 2 "
                                      "Variables: 3\r\n"
@@ -331,7 +331,7 @@ TEST_F(DataDocument, NativeSaveWritesTheFileBytesAndReadsBackTheSameSheet) {
   EXPECT_EQ(r.Parse & (prExcessFields | prMissingFields), 0);
   EXPECT_EQ(r.Description, QString::fromLatin1("Rocks \xE9"));
   EXPECT_FALSE(r.OldFormat);
-  EXPECT_TRUE(back.Saved);
+  EXPECT_TRUE(back.IsSaved());
   EXPECT_EQ(fuzz::Snapshot(back), fuzz::Snapshot(s));
   for (int c = 1; c <= 3; ++c) {
     EXPECT_EQ(back.ColWidths(c), s.ColWidths(c)) << c;
@@ -477,7 +477,7 @@ TEST_F(DataDocument, LoadedCellsShowTheFileFormats) {
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(s.Cells(c, r), shown[r - 1][c - 1]) << c << "," << r;
   EXPECT_EQ(s.GetValueText(1, 1), "-1234567.891");
   EXPECT_EQ(s.GetValueText(1, 2), "0.04");
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
 
   QStringList lines = SplitLines(QString::fromLatin1(bytes));
   QStringList headerSlots = EmptyHeaderSlots();
@@ -620,7 +620,7 @@ TEST_F(DataDocument, OldFormatIsFoundAndConverted) {
   EXPECT_FALSE(s.IsColTagged(1));
   EXPECT_TRUE(s.IsColTagged(2));
   EXPECT_FALSE(s.IsColTagged(3));
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
   // Without a names line there is nothing to convert.
   EXPECT_FALSE(ReadDataFile(s, FixturePath("oldformat.vxp"), false).OldFormat);
   EXPECT_FALSE(ReadDataFile(s, FixturePath("scattered.vxp"), true).OldFormat);
@@ -652,7 +652,7 @@ TEST_F(DataDocument, FailedWritesChangeNothing) {
   QString error;
   EXPECT_FALSE(WriteDataFile(s, folder, Info(), true, error));
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
 
   // Rows enough for more than one piece of the chunked writer.
   s.InsertRows(3000, 1, true);
@@ -666,7 +666,7 @@ TEST_F(DataDocument, FailedWritesChangeNothing) {
                            QString why;
                            if (!WriteDataFile(s, file, Info(), true, why)) ShowFileWriteError(file, why);
                          },
-                         [&] { return !s.Saved; },
+                         [&] { return !s.IsSaved(); },
                          [&] {
                            QStringList out;
                            for (const TUiRequest& r : scoped.ui.requests) out << r.text;

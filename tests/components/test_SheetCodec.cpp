@@ -78,16 +78,16 @@ TEST(SheetCodec, FileFormatsReachTheNewSheetsEvent) {
 TEST(SheetCodec, OnlySaveToStringsMarksTheSheetSaved) {
   TPlainSheet s;
   ASSERT_EQ(s.LoadFromStrings({"A", "1", "2"}, true), 0);
-  s.Saved = false;
+  s.SetSaved(false);
   QStringList pieces;
   ASSERT_TRUE(SaveToPieces(s, [&](QStringList& Lines) {
     pieces << Lines;
     return true;
   }));
   EXPECT_EQ(pieces, (QStringList{"A", "1", "2"}));
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
   QStringList lines;
   SaveToStrings(s, lines);
   EXPECT_EQ(lines, pieces);
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
 }

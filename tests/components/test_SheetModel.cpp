@@ -47,12 +47,12 @@ TEST_F(SheetModel, DateTimeAndTimeColumnsFollowTheirFormats) {
   s.PutTime(1, 2, EncodeTime(14, 5, 9, 0));
   EXPECT_EQ(s.Cells(1, 1), QStringLiteral("3/4/2001 2:05:09 PM"));
   EXPECT_EQ(s.Cells(1, 2), QStringLiteral("2:05:09 PM"));
-  s.Saved = true;
+  s.SetSaved(true);
   s.SetColDateTimeFormat(1, QStringLiteral("dddd d mmmm yyyy, hh:nn"));
   s.SetColTimeFormat(1, QStringLiteral("h:nn am/pm"));
   EXPECT_EQ(s.Cells(1, 1), QStringLiteral("Sunday 4 March 2001, 14:05"));
   EXPECT_EQ(s.Cells(1, 2), QStringLiteral("2:05 pm"));
-  EXPECT_TRUE(s.Saved);  // a format is no change of the data
+  EXPECT_TRUE(s.IsSaved());  // a format is no change of the data
   EXPECT_EQ(s.GetColDateTimeFormat(0), QStringLiteral("c"));
   EXPECT_EQ(s.GetColTimeFormat(9), QStringLiteral("tt"));
 }
@@ -81,21 +81,21 @@ TEST_F(SheetModel, ValueTextIsFullPrecisionAndReadsBack) {
 TEST_F(SheetModel, SetCellComparesTheDatumNotTheDisplay) {
   s.PutNumber(1, 1, 1.23456);
   ASSERT_EQ(s.Cells(1, 1), QStringLiteral("1.235"));
-  s.Saved = true;
+  s.SetSaved(true);
   s.SetCell(1, 1, QStringLiteral("1.235"));
   double v = 0;
   ASSERT_TRUE(s.GetNumber(1, 1, v));
   EXPECT_EQ(v, 1.235);
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
   // the same value written differently, or the same text, is no change
-  s.Saved = true;
+  s.SetSaved(true);
   s.SetCell(1, 1, QStringLiteral("1.2350"));
   s.SetCell(1, 2, QStringLiteral("abc"));
-  s.Saved = true;
+  s.SetSaved(true);
   s.SetCell(1, 2, QStringLiteral("abc"));
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   s.PutNumber(1, 1, 1.235);
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   // a text equal to a number's display text is still a change of kind
   s.SetCell(1, 3, QStringLiteral("x"));
   s.SetCell(1, 3, QStringLiteral("5"));
@@ -138,9 +138,9 @@ TEST_F(SheetModel, StoredTextsCannotBreakTheLayouts) {
   s.SetColName(2, kMark + kMark + QStringLiteral("  Mass\tX \n"));
   EXPECT_EQ(s.GetColName(2), QStringLiteral("Mass X"));
   EXPECT_FALSE(s.IsColTagged(2));
-  s.Saved = true;
+  s.SetSaved(true);
   s.SetColName(2, QStringLiteral(" Mass X "));
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   s.SetColName(0, QStringLiteral("no"));
   EXPECT_EQ(s.Cells(0, 0), QString());
 }
@@ -148,7 +148,7 @@ TEST_F(SheetModel, StoredTextsCannotBreakTheLayouts) {
 // Mended: non-finite values have no display text and would poison the matrix.
 TEST_F(SheetModel, NonFiniteValuesAreRefused) {
   s.PutNumber(1, 1, 4);
-  s.Saved = true;
+  s.SetSaved(true);
   for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
     s.PutNumber(1, 1, bad);
     s.StoreNumber(1, 1, bad);
@@ -160,19 +160,19 @@ TEST_F(SheetModel, NonFiniteValuesAreRefused) {
   EXPECT_TRUE(s.GetNumber(1, 1, v));
   EXPECT_EQ(v, 4);
   EXPECT_EQ(s.Cells(1, 1), QStringLiteral("4.000"));
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
 }
 
 TEST_F(SheetModel, ReformattingRebuildsTextsOnly) {
   s.PutNumber(3, 1, 2.5);
   s.SetCell(3, 2, QStringLiteral("label"));
   s.PutTime(3, 3, 0.25);
-  s.Saved = true;
+  s.SetSaved(true);
   s.SetColNumberFormat(3, TNumFormat{ffExponent, 3, 0});
   EXPECT_EQ(s.Cells(3, 1), QStringLiteral("2.50E+0"));
   EXPECT_EQ(s.Cells(3, 2), QStringLiteral("label"));
   EXPECT_EQ(s.Cells(3, 3), QStringLiteral("6:00:00 AM"));
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   // setting the stored format again touches nothing
   s.SetCells(3, 1, QStringLiteral("stale"));
   s.SetColNumberFormat(3, TNumFormat{ffExponent, 3, 0});
@@ -186,10 +186,10 @@ TEST_F(SheetModel, ReformattingRebuildsTextsOnly) {
 TEST_F(SheetModel, NamesKindsAndPositions) {
   EXPECT_EQ(s.GetColName(3), QStringLiteral("Var 3"));
   s.SetCells(3, 0, QString());
-  s.Saved = true;
+  s.SetSaved(true);
   EXPECT_EQ(s.GetColName(3), QStringLiteral("Var 3"));
   EXPECT_EQ(s.Cells(3, 0), QStringLiteral("Var 3"));
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   EXPECT_EQ(s.GetColName(0), QString());
   EXPECT_EQ(s.GetColName(s.ColCount()), QString());
   for (auto [c, r] : {std::pair{0, 1}, {1, 0}, {0, 0}, {99, 99}, {-1, 1}}) EXPECT_EQ(s.GetCellKind(c, r), ckNone);
@@ -204,10 +204,10 @@ TEST_F(SheetModel, NamesKindsAndPositions) {
   EXPECT_EQ(s.GetCellPosKind(2, 2), cpData);
   EXPECT_EQ(s.GetCellPosKind(5, 2), cpOutside);
   // Put... on a name cell or outside does nothing
-  s.Saved = true;
+  s.SetSaved(true);
   s.PutNumber(2, 0, 1);
   s.PutNumber(9, 9, 1);
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   EXPECT_EQ(s.Cells(2, 0), QStringLiteral("Var 2"));
   // a new TColCell takes the defaults of its time
   EXPECT_EQ(s.GetColNumberFormat(1).Format, ffFixed);
@@ -250,16 +250,16 @@ TEST_F(SheetModel, TagsOfSingleLinesAndRanges) {
   s.TagRow(2);
   EXPECT_FALSE(s.IsRowTagged(2));
   s.SetEditOptions(0);
-  s.Saved = true;
+  s.SetSaved(true);
   s.TagRow(2);
   EXPECT_TRUE(s.IsRowTagged(2));
   EXPECT_EQ(s.Cells(0, 2), kMark);
   EXPECT_EQ(s.TaggedRowCount(), 1);
   EXPECT_TRUE(ev.tags.empty());
-  EXPECT_TRUE(s.Saved);  // a single line raises nothing and leaves Saved
+  EXPECT_TRUE(s.IsSaved());  // a single line raises nothing and leaves Saved
   s.TagRows(3, 1, true);
   EXPECT_EQ(ev.tags, (std::vector<A3>{{0, 1, 0}}));
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
   ev.Clear();
   s.ToggleRowTags(3, 4);  // one off, one on: the count stays, no event
   EXPECT_TRUE(ev.tags.empty());
@@ -421,7 +421,7 @@ TEST_F(SheetModel, DeleteRowsAndUndo) {
   EXPECT_EQ(s.Selection(), (TGridRect{1, 2, 1, 2}));
   EXPECT_EQ(s.GetUndoKind(), ukDeleteRows);
   ev.Clear();
-  s.Saved = true;
+  s.SetSaved(true);
   s.Undo();
   EXPECT_EQ(s.RowCount(), 7);
   for (int r = 1; r <= 6; ++r) EXPECT_EQ(s.Cells(2, r), QStringLiteral("%1.000").arg(20 + r)) << r;
@@ -430,7 +430,7 @@ TEST_F(SheetModel, DeleteRowsAndUndo) {
   EXPECT_EQ(ev.size, (std::vector<A3>{{5, 4, sctRowsInserted}}));
   EXPECT_EQ(ev.tags, (std::vector<A3>{{0, 1, 1}}));
   EXPECT_EQ(s.Selection(), (TGridRect{0, 3, 4, 5}));
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
   ev.Clear();
   s.Undo();  // nothing left
   EXPECT_TRUE(ev.size.empty());
@@ -507,13 +507,13 @@ TEST_F(SheetModel, UndoOfDeletionsAtTheEndAppends) {
 TEST_F(SheetModel, DeletingTheOnlyCaseClearsSaved) {
   s.NewSheet(2, 1);
   s.PutNumber(1, 1, 5);
-  s.Saved = true;
+  s.SetSaved(true);
   ev.Clear();
   s.DeleteRows(1, 1);
   EXPECT_EQ(s.RowCount(), 2);
   EXPECT_TRUE(ev.size.empty());
   EXPECT_EQ(s.Cells(1, 1), QString());
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
 }
 
 TEST_F(SheetModel, DeleteColsAndUndoWithTagsAndHiddenWidth) {
@@ -615,7 +615,7 @@ TEST_F(SheetModel, UndoOfAPasteRestoresObjectsAndTexts) {
   s.SetCell(2, 2, QStringLiteral("1"));
   s.SetCell(2, 3, QStringLiteral("x"));
   s.SetCell(3, 2, QStringLiteral("2"));
-  s.Saved = true;
+  s.SetSaved(true);
   s.Undo();
   EXPECT_EQ(s.Objects(2, 2), nullptr);
   EXPECT_EQ(s.GetCellKind(2, 2), ckText);
@@ -625,7 +625,7 @@ TEST_F(SheetModel, UndoOfAPasteRestoresObjectsAndTexts) {
   double v = 0;
   EXPECT_TRUE(s.GetNumber(2, 3, v) && v == 7);
   EXPECT_EQ(s.Selection(), (TGridRect{2, 2, 3, 3}));
-  EXPECT_FALSE(s.Saved);  // mended: the undone state is unsaved
+  EXPECT_FALSE(s.IsSaved());  // mended: the undone state is unsaved
 }
 
 // Mended: restoring from a buffer recounts tags, raises the event and re-formats texts.
@@ -720,7 +720,7 @@ TEST_F(SheetModel, NewSheetResetsEverything) {
   s.SetSelection(TGridRect{3, 3, 3, 3});
   s.LockPanes();
   ev.Clear();
-  s.Saved = false;
+  s.SetSaved(false);
   s.NewSheet(0, 0);
   EXPECT_EQ(s.ColCount(), 2);
   EXPECT_EQ(s.RowCount(), 2);
@@ -730,7 +730,7 @@ TEST_F(SheetModel, NewSheetResetsEverything) {
   EXPECT_EQ(s.FixedRows(), 1);
   EXPECT_EQ(s.TaggedRowCount() + s.TaggedColCount(), 0);
   EXPECT_EQ(s.GetUndoKind(), ukNone);
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   EXPECT_EQ(s.Selection(), (TGridRect{1, 1, 1, 1}));
   EXPECT_EQ(ev.size, (std::vector<A3>{{-1, -1, sctNewSheet}}));
   EXPECT_EQ(ev.tags, (std::vector<A3>{{-1, -1, 1}}));
@@ -742,7 +742,7 @@ TEST_F(SheetModel, NewSheetResetsEverything) {
   s.AddCols(0);
   s.AddCols(1);
   EXPECT_EQ(ev.size, (std::vector<A3>{{4, 6, sctRowsAdded}, {4, 8, sctColsAdded}}));
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
 }
 
 // What a batch tool does with the model alone: read text, sort, write text, take the sort back.
@@ -753,11 +753,11 @@ TEST(SheetModelBatch, LoadSortSaveAndUndoWithoutAWindow) {
   ASSERT_EQ(s.LoadFromStrings(text, true), 0);
   EXPECT_EQ(s.Cells(2, 1), QStringLiteral("52.500"));
   s.SortRows(2, 1, 3);
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
   QStringList out;
   s.SaveToStrings(out);
   EXPECT_EQ(out, (QStringList{"Name\tSiO2", "a\t7", "c\t10", "b\t52.5"}));
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   s.Undo();
   out.clear();
   s.SaveToStrings(out);

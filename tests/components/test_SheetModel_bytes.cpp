@@ -136,7 +136,7 @@ TEST_P(SheetBytes, LinesTagsAndRaggedLines) {
   }
   EXPECT_EQ(s.TaggedRowCount(), 2);
   EXPECT_EQ(s.TaggedColCount(), 1);
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
 }
 
 // Comma text and a text without a names line come from bytes as from lines; a text without grid

@@ -463,7 +463,7 @@ TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
   s.SetSelection(TGridRect{2, 0, 2, s.RowCount() - 1});
   s.BufferSelection(cbColumns);
   ASSERT_EQ(s.ClipKind(), cbColumns);
-  s.Saved = true;
+  s.SetSaved(true);
   s.SortRows(1, 1, 6);
   EXPECT_EQ(Letters(), "fbcaed");
   EXPECT_EQ(s.Cells(0, 4), kMark);  // the tag travels with its case
@@ -471,7 +471,7 @@ TEST_F(SheetSearch, UndoOfASortRestoresRowsTagsAndHiddenCases) {
   EXPECT_TRUE(s.IsRowHidden(6));  // and so does the hidden state
   EXPECT_FALSE(s.IsRowHidden(4));
   EXPECT_EQ(s.ClipKind(), cbNone);  // a columns buffer would no longer line up with the cases
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
   EXPECT_EQ(s.GetUndoKind(), ukSort);
   s.BufferSelection(cbColumns);
   s.UntagRow(4);  // tag changes since the sort are undone with it
@@ -578,7 +578,7 @@ TEST_F(SheetSearch, ReplaceAllReplacesEveryOccurrenceAndRestoresTheView) {
   s.SetCell(1, 6, QStringLiteral("2cat5"));
   s.SetSelection(TGridRect{2, 2, 3, 4});
   s.SaveUndo(ukEdit, TGridRect{1, 1, 1, 1});
-  s.Saved = true;
+  s.SetSaved(true);
   s.SetSearchOptions(soReplace | soReplaceAll | soWholeWord);
   s.SetSearchRange(TSearchRange{TGridRect{1, 1, 3, 6}, {1, 1}, {3, 6}});
   int n = 0;
@@ -589,7 +589,7 @@ TEST_F(SheetSearch, ReplaceAllReplacesEveryOccurrenceAndRestoresTheView) {
   EXPECT_EQ(s.Cells(3, 5), QStringLiteral("concat cat"));
   EXPECT_EQ(s.Selection(), (TGridRect{2, 2, 3, 4}));
   EXPECT_EQ(s.GetUndoKind(), ukNone);
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.IsSaved());
   // the new text is parsed again
   s.SetSearchOptions(soReplace | soReplaceAll);
   ASSERT_TRUE(s.FindReplace(QStringLiteral("CAT"), QStringLiteral("."), n));

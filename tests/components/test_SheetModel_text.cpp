@@ -59,7 +59,7 @@ TEST_F(SheetText, TabLayoutsRoundTripByteForByte) {
   const QStringList plain = Save(ffTSVTextOnly);
   EXPECT_EQ(plain, L({"Sample name\tSiO2\tDate", "A 1\t52.1\t3/4/2001 2:30:00 PM", "\t1E-5\t12:15:00 PM",
                       "say \"hi\"\t-0.0001\tx,y", "B\t123456789.123457\t"}));
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.IsSaved());
   const QStringList tagged = Save(ffTSVTextTag);
   EXPECT_EQ(tagged[0], M + "\tSample name\t" + M + "SiO2\tDate");
   EXPECT_EQ(tagged[2], M + "\t\t1E-5\t12:15:00 PM");
@@ -68,9 +68,9 @@ TEST_F(SheetText, TabLayoutsRoundTripByteForByte) {
     TPlainSheet t;
     tags.clear();
     t.OnColRowTagsChanged = [this](int c, int r, bool b) { tags.push_back({c, r, int(b)}); };
-    t.Saved = false;
+    t.SetSaved(false);
     EXPECT_EQ(t.LoadFromStrings(lines, true), 0);
-    EXPECT_TRUE(t.Saved);
+    EXPECT_TRUE(t.IsSaved());
     EXPECT_EQ(tags, (std::vector<A3>{{-1, -1, 1}, {-1, -1, 0}}));
     EXPECT_EQ(t.GetCellKind(3, 1), ckDateTime);
     EXPECT_EQ(t.GetCellKind(3, 2), ckTime);
@@ -288,7 +288,7 @@ TEST_F(SheetText, LoadedFieldsTakeTheirKinds) {
       EXPECT_EQ(s.GetValueText(1, r), QString::fromUtf8(c.value)) << c.field << csv;
       EXPECT_EQ(s.Cells(2, r), QStringLiteral("z"));
     }
-    EXPECT_TRUE(s.Saved);
+    EXPECT_TRUE(s.IsSaved());
   }
   // a one-column sheet of numbers keeps the plain layout
   s.LoadFromStrings(L({"V", "1", "2.5"}), true);

@@ -60,12 +60,12 @@ TEST_F(Sheet, UndoLifetime) {
   s.SaveUndo(ukClear, TGridRect{1, 1, 1, 1});
   s.SetSelection(TGridRect{0, 2, s.ColCount() - 1, 2});
   s.BufferSelection(cbRows);
-  s.Saved = true;
+  s.SetSaved(true);
   s.MoveColumn(1, 3);
   EXPECT_EQ(moved, 1);
   EXPECT_EQ(s.GetUndoKind(), ukNone);
   EXPECT_EQ(s.ClipKind(), cbNone);
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.Saved());
 }
 
 // Mended: a whole-columns clip buffer must not survive a reordering of the rows.
@@ -128,14 +128,14 @@ TEST(SheetHooks, SubclassHandlersSeeEveryEvent) {
   // the default handling still runs behind them
   EXPECT_EQ(sizeEvents, 3);
   EXPECT_EQ(tagEvents, 3);
-  EXPECT_FALSE(h.Saved);
+  EXPECT_FALSE(h.Saved());
   // a handler that keeps an event to itself: no upkeep, no event
   h.passOn = false;
-  h.Saved = true;
+  h.SetSaved(true);
   h.TagCols(1, 3, true);
   EXPECT_EQ(h.tags.back(), (A3{0, 1, 0}));
   EXPECT_EQ(tagEvents, 3);
-  EXPECT_TRUE(h.Saved);
+  EXPECT_TRUE(h.Saved());
 }
 
 // Through the widget, 10,000 columns added one at a time and named as they come, as a script adds

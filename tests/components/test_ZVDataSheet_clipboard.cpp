@@ -115,12 +115,12 @@ TEST_F(SheetClipboard, CutAndClear) {
   FillMixed();
   s.SetEditOptions(eoCopyHidden);
   s.SetSelection(TGridRect{1, 1, 2, 1});
-  s.Saved = true;
+  s.SetSaved(true);
   s.CutToClipboard();
   EXPECT_EQ(ClipboardText(), QStringLiteral("A 1\t52.1\r\n"));
   EXPECT_EQ(s.Cells(1, 1), QString());
   EXPECT_EQ(s.GetUndoKind(), ukClear);
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.Saved());
   s.Undo();
   EXPECT_EQ(s.Cells(2, 1), QStringLiteral("52.100"));
   // whole rows go to the undo, and the clip buffer survives the deletion
@@ -140,16 +140,16 @@ TEST_F(SheetClipboard, CutAndClear) {
   EXPECT_EQ(s.ClipKind(), cbColumns);
   // ClearSelection never touches names or tag marks, and clears hidden cells too
   s.SetSelection(TGridRect{0, 1, s.ColCount() - 1, s.RowCount() - 1});
-  s.Saved = true;
+  s.SetSaved(true);
   s.ClearSelection();
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.Saved());
   for (int r = 1; r < s.RowCount(); ++r)
     for (int c = 1; c < s.ColCount(); ++c) EXPECT_EQ(s.Cells(c, r), QString());
   EXPECT_TRUE(s.IsRowTagged(3));
   EXPECT_EQ(s.GetColName(1), QStringLiteral("Sample name"));
-  s.Saved = true;
+  s.SetSaved(true);
   s.ClearSelection();  // nothing left to change
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.Saved());
 }
 
 // Mended: without eoCopyHidden hidden lines are not copied, so a cut leaves them in place.

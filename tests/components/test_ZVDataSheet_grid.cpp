@@ -424,7 +424,7 @@ TEST_F(GridUi, CtrlDragMovesLinesAndFreesTheUndo) {
   EXPECT_FALSE(s.Options() & goColMoving);
   EXPECT_TRUE(moved.empty());
   // a real move: the column travels, the undo goes, the event is raised
-  s.Saved = true;
+  s.SetSaved(true);
   Press(Center(2, 0), Qt::ControlModifier);
   Move(Center(4, 0), Qt::ControlModifier);
   Release(Center(4, 0), Qt::ControlModifier);
@@ -432,7 +432,7 @@ TEST_F(GridUi, CtrlDragMovesLinesAndFreesTheUndo) {
   EXPECT_EQ(s.GetColName(4), QStringLiteral("Var 2"));
   EXPECT_EQ(moved, (std::vector<std::pair<int, int>>{{2, 4}}));
   EXPECT_EQ(s.GetUndoKind(), ukNone);
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.Saved());
   // rows: a whole-columns clip buffer no longer fits and is emptied
   s.SetSelection(TGridRect{1, 0, 1, s.RowCount() - 1});
   s.CopyToClipboard();
@@ -481,7 +481,7 @@ TEST_F(GridUi, EditorStartsWithTheFullPrecisionValue) {
 
 TEST_F(GridUi, EditCommitRules) {
   s.PutNumber(2, 3, 1.5);
-  s.Saved = true;
+  s.SetSaved(true);
   std::vector<QString> exits, changes;
   bool accept = true;
   s.OnExitInPlaceEdit = [&](QObject*, int, int, QString& v, bool& a) {
@@ -499,7 +499,7 @@ TEST_F(GridUi, EditCommitRules) {
   EXPECT_EQ(exits, (std::vector<QString>{QStringLiteral("1.5")}));
   EXPECT_EQ(s.Cells(2, 3), QStringLiteral("1.500"));
   EXPECT_EQ(s.GetUndoKind(), ukNone);
-  EXPECT_TRUE(s.Saved);
+  EXPECT_TRUE(s.Saved());
   // Enter with the text unchanged: no undo, no change event
   Key(Qt::Key_Return);
   Key(Qt::Key_Return);
@@ -519,7 +519,7 @@ TEST_F(GridUi, EditCommitRules) {
   EXPECT_EQ(s.Cells(2, 3), QStringLiteral("123456789012.000"));
   EXPECT_EQ(changes, (std::vector<QString>{QStringLiteral("2,3:1.5>123456789012")}));
   EXPECT_EQ(s.GetUndoKind(), ukEdit);
-  EXPECT_FALSE(s.Saved);
+  EXPECT_FALSE(s.Saved());
   EXPECT_GT(s.ColWidths(2), width);
   EXPECT_EQ(s.ColWidths(2), QFontMetrics(TestFont()).horizontalAdvance(s.Cells(2, 3)) + 10);
   s.Undo();

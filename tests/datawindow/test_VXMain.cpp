@@ -26,6 +26,7 @@
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 #include "common/MainProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -71,17 +72,16 @@ class MainTest : public ::testing::Test {
 
   // A blank sheet of the given size without utility variables.
   void Blank(int cols, int rows) {
-    TMainProbe::FDefaultColCount(*w) = cols;
-    TMainProbe::FDefaultRowCount(*w) = rows;
-    TMainProbe::FSetupNewUtilVars(*w) = false;
-    g()->Saved = true;
+    SetPreferences(*w, {{"SetupNewUtilVars", "0"}});
+    TMainProbe::SetDefaultSheetSize(*w, cols, rows);  // down to 2 x 1, below what Preferences allows
+    g()->SetSaved(true);
     w->New1Click(nullptr);
   }
   // A modified untitled sheet holding "keep" in cell (1, 1).
   void ModifiedSheet() {
     Blank(3, 3);
     g()->SetCell(1, 1, "keep");
-    ASSERT_FALSE(g()->Saved);
+    ASSERT_FALSE(g()->Saved());
   }
   QString WriteFile(const QString& name, const QByteArray& bytes) {
     const QString p = Path(name);
@@ -132,7 +132,7 @@ TEST_F(MainTest, FirstNewGivesUtilityVariablesWithoutAQuestion) {
   }
   EXPECT_EQ(s->GetColNumberFormat(1).Format, s->DefNumberFormat());
   EXPECT_EQ(s->GetColHAlignment(5), caCenter);
-  EXPECT_TRUE(s->Saved);
+  EXPECT_TRUE(s->Saved());
   EXPECT_EQ(fresh.FileName(), "Untitled.vxp");
   EXPECT_EQ(fresh.windowTitle(), "DezavuData - Untitled.vxp");
   EXPECT_EQ(ApplicationTitle(), "Untitled.vxp - Dezavu");
@@ -200,7 +200,7 @@ TEST_F(MainTest, SaveAsNativeWritesHeaderLinesAboveTheTaggedGrid) {
   EXPECT_EQ(w->FileName(), path);
   EXPECT_EQ(w->windowTitle(), "DezavuData - Rocks.vxp");
   EXPECT_EQ(ApplicationTitle(), "Rocks.vxp - Dezavu");
-  EXPECT_TRUE(g()->Saved);
+  EXPECT_TRUE(g()->Saved());
   EXPECT_EQ(w->WSFileHist.Files().value(0), path);
 
   // Reading it back gives the same sheet.
@@ -258,7 +258,7 @@ TEST_F(MainTest, HeaderLinesAnywhereTopmostOfAKindWins) {
     EXPECT_EQ(g()->GetColTimeFormat(c), e.timeFormat) << c;
   }
   EXPECT_TRUE(g()->IsColHidden(2));
-  EXPECT_TRUE(g()->Saved);
+  EXPECT_TRUE(g()->Saved());
   EXPECT_EQ(w->WSFileHist.Files().value(0), path);
 }
 
@@ -286,7 +286,7 @@ TEST_F(MainTest, OldFormatIsConvertedOnlyWhenTheUserAgrees) {
   EXPECT_TRUE(g()->IsColTagged(2));
   EXPECT_FALSE(g()->IsColTagged(3));
   EXPECT_EQ(g()->RowCount(), 3);  // LF-only lines read as well
-  EXPECT_FALSE(g()->Saved);     // the names changed
+  EXPECT_FALSE(g()->Saved());     // the names changed
 
   ui().Clear();
   ui().Queue(mrNo);
@@ -294,7 +294,7 @@ TEST_F(MainTest, OldFormatIsConvertedOnlyWhenTheUserAgrees) {
   EXPECT_EQ(ui().requests.size(), 1u);
   EXPECT_EQ(g()->GetColName(1), "Ca#");
   EXPECT_EQ(g()->TaggedColCount(), 0);
-  EXPECT_TRUE(g()->Saved);
+  EXPECT_TRUE(g()->Saved());
 
   // The same text as ".tsv", or read without a names line, is never offered the conversion.
   ui().Clear();
@@ -395,7 +395,7 @@ TEST_F(MainTest, ParseWarningsExcessFirstThenMissing) {
   EXPECT_EQ(w->FileName(), p);
 
   ui().Clear();
-  TMainProbe::FParseWarnings(*w) = false;
+  SetPreferences(*w, {{"ParseWarnings", "0"}});
   ASSERT_TRUE(w->OpenDataFile(p, true));
   EXPECT_TRUE(ui().requests.empty());
 }
@@ -418,7 +418,7 @@ TEST_F(MainTest, BackupKeepsThePreviousContents) {
   EXPECT_EQ(ReadBytes(backup), second);
   EXPECT_TRUE(ReadBytes(path).contains("\tthird\t"));
 
-  TMainProbe::FBackupFiles(*w) = false;
+  SetPreferences(*w, {{"BackupFiles", "0"}});
   QFile::remove(backup);
   w->Save1Click(nullptr);
   EXPECT_FALSE(QFile::exists(backup));
@@ -480,7 +480,7 @@ TEST_F(MainTest, PasteAsNewSheet) {
   EXPECT_EQ(g()->GetColHAlignment(1), g()->DefHAlignment());  // header lines are dropped, not applied
   EXPECT_EQ(w->FileName(), "Untitled.vxp");
   EXPECT_EQ(w->Description(), "");
-  EXPECT_FALSE(g()->Saved);  // a pasted sheet counts as modified
+  EXPECT_FALSE(g()->Saved());  // a pasted sheet counts as modified
 
   // Without names line every line is a case.
   ui().Queue(mrNo);
@@ -498,7 +498,7 @@ TEST_F(MainTest, PasteAsNewSheet) {
   EXPECT_EQ(g()->RowCount(), 3);
 
   // Text the grid cannot take.
-  g()->Saved = true;
+  g()->SetSaved(true);
   QGuiApplication::clipboard()->setText("; only a comment\r\n");
   AnswerPasteDialog(true, true);
   w->PasteNew1Click(nullptr);
@@ -563,7 +563,7 @@ TEST_F(MainTest, PasteAsNewSheetKeepsWhatTheFileCanHold) {
 TEST_F(MainTest, OpenAsksAboutForeignFilesAndFromTemplateMakesAnUntitledSheet) {
   const QString tpl = FixturePath("minerals.vxt");
   Blank(2, 2);
-  TMainProbe::FDefaultRowCount(*w) = 5;
+  SetPreferences(*w, {{"DefaultRowCount", "5"}});
   ui().QueueText(tpl);
   w->Open1Click(w->FromTemplate1);
   auto dialogs = Requests(TUiRequest::OpenFile);
@@ -585,7 +585,7 @@ TEST_F(MainTest, OpenAsksAboutForeignFilesAndFromTemplateMakesAnUntitledSheet) {
 
   // Plain Open of the template keeps its name.
   ui().Clear();
-  g()->Saved = true;
+  g()->SetSaved(true);
   ui().QueueText(tpl);
   w->Open1Click(nullptr);
   EXPECT_EQ(Requests(TUiRequest::OpenFile)[0]->file.FilterIndex, 1);
@@ -675,7 +675,7 @@ TEST_F(MainTest, UnsavedYesCountsAsCancel) {
         ui().Queue(0);  // the Save As dialog is cancelled
       cmd.run();
       EXPECT_EQ(g()->Cells(1, 1), "keep") << cmd.name << failWrite;
-      EXPECT_FALSE(g()->Saved) << cmd.name << failWrite;
+      EXPECT_FALSE(g()->Saved()) << cmd.name << failWrite;
       EXPECT_EQ(w->FileName(), "Untitled.vxp") << cmd.name << failWrite;
       EXPECT_TRUE(Requests(TUiRequest::OpenFile).empty()) << cmd.name;
       EXPECT_EQ(Requests(TUiRequest::Message).size(), failWrite ? 2u : 1u) << cmd.name;
@@ -708,7 +708,7 @@ TEST_F(MainTest, FailedSaveAsKeepsNameSavedFlagAndRecentList) {
   EXPECT_EQ(errors[0]->type, mtError);
   EXPECT_EQ(w->FileName(), "Untitled.vxp");
   EXPECT_EQ(w->windowTitle(), "DezavuData - Untitled.vxp");
-  EXPECT_FALSE(g()->Saved);
+  EXPECT_FALSE(g()->Saved());
   EXPECT_EQ(w->WSFileHist.Count(), 0);
 
   // A successful Save As of a linked sheet retitles the graphs window.
@@ -718,7 +718,7 @@ TEST_F(MainTest, FailedSaveAsKeepsNameSavedFlagAndRecentList) {
   ui().QueueText(Path("Good.vxp"));
   w->SaveAs1Click(nullptr);
   EXPECT_EQ(graphsCaption, "DezavuGraphs [Linked to Good.vxp]");
-  EXPECT_TRUE(g()->Saved);
+  EXPECT_TRUE(g()->Saved());
 }
 
 TEST_F(MainTest, RelativePathsAreStoredAbsolute) {
@@ -740,9 +740,9 @@ TEST_F(MainTest, EditingTheDescriptionMarksTheSheetModified) {
   const QString p = WriteFile("d.vxp", "\xBB\tA\r\n;;old\r\n\t1\r\n");
   ASSERT_TRUE(w->OpenDataFile(p, true));
   w->ChangeDescription("old");
-  EXPECT_TRUE(g()->Saved);
+  EXPECT_TRUE(g()->Saved());
   w->ChangeDescription("new");
-  EXPECT_FALSE(g()->Saved);
+  EXPECT_FALSE(g()->Saved());
   ui().Queue(mrCancel);
   EXPECT_EQ(w->QuerySaveChanges(), mrCancel);
   EXPECT_EQ(ui().requests.at(0).text, "DataSheet \"" + p + "\" has changed.\r\rSave changes ?");
@@ -766,7 +766,7 @@ TEST_F(MainTest, OpeningRunsNoPendingCommandUnderTheOldName) {
   ASSERT_TRUE(w->OpenDataFile(a, true));
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-  TMainProbe::FBackupFiles(*w) = false;
+  SetPreferences(*w, {{"BackupFiles", "0"}});
   bool saved = false;
   QTimer::singleShot(0, w.get(), [&] {
     saved = true;
@@ -785,7 +785,7 @@ TEST_F(MainTest, AutoConnectAfterLoadAndPaste) {
   const QString p = WriteFile("c.vxp", "\xBB\tA\r\n\t1\r\n");
   ASSERT_TRUE(w->OpenDataFile(p, true));
   EXPECT_EQ(connects, 0);
-  TMainProbe::FAutoConnect(*w) = true;
+  SetPreferences(*w, {{"AutoConnect", "1"}});
   ASSERT_TRUE(w->OpenDataFile(p, true));
   EXPECT_EQ(connects, 1);
   QGuiApplication::clipboard()->setText("A\r\n1\r\n");

@@ -29,6 +29,7 @@
 #include "platform/UiServices.h"
 #include "common/MainProbe.h"
 #include "common/MWizProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -473,7 +474,7 @@ TEST_F(CommandsTest, StatusBarCountsAndHints) {
 }
 
 TEST_F(CommandsTest, ScriptsMenuFromTheScriptsFolder) {
-  TMainProbe::FScriptDir(*main) = QStringLiteral("/nonexistent-folder/");
+  SetPreferences(*main, {{"ScriptDir", QStringLiteral("/nonexistent-folder/")}});
   main->BuildScriptsMenu();
   main->UpdateMenuStates(main->Script1);
   EXPECT_FALSE(main->Execute1->menuAction()->isEnabled());

@@ -20,7 +20,7 @@
 #include "graphs/Vxsett.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
-#include "common/MainProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -81,10 +81,10 @@ class DecorTest : public ::testing::Test {
 
   // A blank sheet of the given size, without utility variables and unsaved changes.
   void Blank(int cols, int rows) {
-    TMainProbe::FDefaultColCount(*main) = cols;
-    TMainProbe::FDefaultRowCount(*main) = rows;
-    TMainProbe::FSetupNewUtilVars(*main) = false;
-    g()->Saved = true;
+    SetPreferences(*main, {{"DefaultColCount", QString::number(cols)},
+                           {"DefaultRowCount", QString::number(rows)},
+                           {"SetupNewUtilVars", "0"}});
+    g()->SetSaved(true);
     main->New1Click(nullptr);
   }
 
@@ -104,7 +104,7 @@ class DecorTest : public ::testing::Test {
     g()->TagCols(1, 4, true);
     g()->TagRows(1, 5, true);
     g()->TagRows(2, 2, false);
-    g()->Saved = true;
+    g()->SetSaved(true);
   }
 
   void Connect() {
@@ -263,7 +263,7 @@ TEST_F(DecorTest, MarkersAndLightsFollowTheLink) {
   shot = Grab();
   EXPECT_TRUE(HasLed(shot, 1, 1));
   EXPECT_TRUE(HasLed(shot, 2, 3));
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+  graphs->Engine().SetPlotPage(ppTriangularPlot);
   g()->RepaintCol(0);
   shot = Grab();
   EXPECT_TRUE(HasLed(shot, 1, 0));
@@ -369,8 +369,8 @@ TEST_F(DecorTest, StructureAndTagChangesReachTheGraphsWindow) {
 TEST_F(DecorTest, ANewSheetDisconnectsAndEmptiesTheLists) {
   PlotSheet();
   Connect();
-  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = true;
-  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FCoordScaling = true; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FPlotNegPoints = true; });
   Blank(4, 4);
   EXPECT_FALSE(main->GraphsLinked());
   EXPECT_FALSE(graphs->isVisible());
@@ -389,10 +389,10 @@ TEST_F(DecorTest, AutoConnectAfterALoad) {
   QTemporaryDir dir;
   const QString path = dir.filePath("rocks.tsv");
   ASSERT_TRUE(testenv::WriteBytes(path, "A\tB\tC\r\n1\t2\t3\r\n"));
-  TMainProbe::FAutoConnect(*main) = false;
+  SetPreferences(*main, {{"AutoConnect", "0"}});
   ASSERT_TRUE(main->OpenDataFile(path, true));
   EXPECT_FALSE(main->GraphsLinked());
-  TMainProbe::FAutoConnect(*main) = true;
+  SetPreferences(*main, {{"AutoConnect", "1"}});
   ASSERT_TRUE(main->OpenDataFile(path, true));
   EXPECT_TRUE(main->GraphsLinked());
   EXPECT_TRUE(graphs->isVisible());

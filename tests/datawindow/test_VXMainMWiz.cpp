@@ -11,6 +11,7 @@
 #include "datawindow/VXTxt.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
+#include "common/TxtProbe.h"
 
 TEST(MWizOpen, OneWizardWritingIntoTheTextPad) {
   QTemporaryDir dir;
@@ -43,7 +44,7 @@ TEST(MWizOpen, OneWizardWritingIntoTheTextPad) {
   const QStringList lines = txt->TxtRichEdit->Lines();
   EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("Matrix analysis results. (Dezavu ")));
   EXPECT_TRUE(lines.contains(QStringLiteral("INPUT MATRIX:")));
-  EXPECT_GE(txt->FMaxTabCount, 5);
+  EXPECT_GE(TTxtProbe::MaxTabCount(*txt), 5);
 
   wiz->close();
   EXPECT_FALSE(txt->TxtRichEdit->ReadOnly());

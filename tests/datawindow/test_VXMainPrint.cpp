@@ -21,6 +21,7 @@
 #include "platform/Printer.h"
 #include "platform/UiServices.h"
 #include "common/MainProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ class MainPrint : public ::testing::Test {
 };
 
 TEST_F(MainPrint, PrintCommandWritesPagesAndLaysThePlotPageOut) {
-  TMainProbe::FDefaultRowCount(*w) = 300;  // several pages
+  SetPreferences(*w, {{"DefaultRowCount", "300"}});  // several pages
   w->New1Click(nullptr);
   QueuePrint(false);
   w->WSPrint1Click(nullptr);
@@ -301,7 +302,7 @@ TEST_F(CloseQuery, NoToBothCloses) {
 }
 
 TEST_F(CloseQuery, AnUnmodifiedSheetAndTextAskNothing) {
-  g()->Saved = true;
+  g()->SetSaved(true);
   txt->TxtRichEdit->SetModified(false);
   EXPECT_TRUE(Query());
   EXPECT_TRUE(ui().requests.empty());

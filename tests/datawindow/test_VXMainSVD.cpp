@@ -21,6 +21,7 @@
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
 #include "common/MainProbe.h"
+#include "common/TxtProbe.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class SvdCommand : public ::testing::Test {
   }
   // Every cell text and the saved state: the command leaves the sheet as it was.
   QStringList Snapshot() {
-    QStringList all{sheet.Saved ? "saved" : "changed"};
+    QStringList all{sheet.IsSaved() ? "saved" : "changed"};
     for (int r = 0; r < sheet.RowCount(); ++r)
       for (int c = 0; c < sheet.ColCount(); ++c) all << sheet.Cells(c, r);
     return all;
@@ -235,8 +236,8 @@ TEST_F(SvdCommand, ReportOfADiagonalMatrix) {
   EXPECT_GT(lines[1].size(), QString("Data from: Rocks.vxp - ").size());
 
   // Tab stops for n + 2 columns of the Long format's width, over the whole report.
-  EXPECT_EQ(txt->FMaxTabCount, 5);
-  EXPECT_EQ(txt->FMaxColWidth, 16);
+  EXPECT_EQ(TTxtProbe::MaxTabCount(*txt), 5);
+  EXPECT_EQ(TTxtProbe::MaxColWidth(*txt), 16);
   EXPECT_EQ(txt->TxtRichEdit->ParagraphTabs(0).size(), 5);
   EXPECT_EQ(txt->TxtRichEdit->ParagraphTabs(lines.size() - 1), txt->TxtRichEdit->ParagraphTabs(0));
   EXPECT_EQ(txt->FFileName, "Untitled");
@@ -275,7 +276,7 @@ TEST_F(SvdCommand, FromTheDataWindow) {
   EXPECT_EQ(lines[3], "2\t3\t4\t(case number)");
   EXPECT_EQ(lines[5], "INPUT MATRIX:");
   EXPECT_EQ(lines.last(), " Guess Rank: 2");
-  EXPECT_EQ(txt->FMaxColWidth, 14);
+  EXPECT_EQ(TTxtProbe::MaxColWidth(*txt), 14);
 }
 
 }  // namespace

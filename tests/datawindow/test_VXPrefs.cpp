@@ -104,11 +104,15 @@ TEST_F(PrefsTest, PreferencesReadBeforeTheFirstNew) {
 
 TEST_F(PrefsTest, EveryKeyWrittenUnderItsNameAndReadBack) {
   w = std::make_unique<TVX_Main>();
-  TMainProbe::FAutoConnect(*w) = true;
-  TMainProbe::FParseWarnings(*w) = false;
-  TMainProbe::FDefaultColCount(*w) = 44;
+  RunPrefs(w.get(), [](TVX_Prefs* d) {
+    d->PChkBoxAutoConnect->click();
+    d->PChkBoxParseWarnings->click();
+    d->PSpinEditNumCols->setValue(44);
+    d->ButtonOK->click();
+  });
   w->SetColMarkers(false);
-  TMainProbe::FScriptDir(*w) = "/data/scripts/";
+  scoped.ui.QueueText("/data/scripts");
+  w->CommandFolder1Click(w->CommandFolder1);
   g()->SetTagBkgColor(0x123456);
   g()->SetTagBkgMode(tbmBoth);
   g()->SetEditOptions(eoCopyHidden | eoCtlColRowDrag);  // untag lock off, copy hidden on
@@ -296,7 +300,7 @@ TEST_F(PrefsTest, OkAppliesTheRestAndTheNextNewUsesIt) {
   EXPECT_EQ(g()->EditOptions() & (eoUntagHidden | eoCopyHidden), eoCopyHidden);
   EXPECT_EQ(timeOut, 120);
 
-  g()->Saved = true;
+  g()->SetSaved(true);
   w->New1Click(nullptr);
   EXPECT_EQ(g()->ColCount(), 12);
   EXPECT_EQ(g()->RowCount(), 8);

@@ -24,6 +24,7 @@
 #include "platform/IniFile.h"
 #include "platform/Printer.h"
 #include "platform/UiServices.h"
+#include "common/TxtProbe.h"
 
 namespace {
 
@@ -79,13 +80,13 @@ TEST_F(TextPad, Creation) {
   EXPECT_FALSE(ed->Modified());
   EXPECT_TRUE(ed->PlainText());
   EXPECT_EQ(ed->lineWrapMode(), QTextEdit::NoWrap);
-  EXPECT_EQ(w->FCharWidth, QFontMetrics(ed->font()).horizontalAdvance(QStringLiteral("0123456789")) / 10);
-  EXPECT_EQ(ed->ParagraphFirstIndent(0), w->FCharWidth * 72 / TZVRichEdit::ScreenPixelsPerInch());
+  EXPECT_EQ(TTxtProbe::CharWidth(*w), QFontMetrics(ed->font()).horizontalAdvance(QStringLiteral("0123456789")) / 10);
+  EXPECT_EQ(ed->ParagraphFirstIndent(0), TTxtProbe::CharWidth(*w) * 72 / TZVRichEdit::ScreenPixelsPerInch());
 }
 
 TEST_F(TextPad, TabStopsAt96PixelsPerInchAndGrowingMaxima) {
   if (TZVRichEdit::ScreenPixelsPerInch() != 96) GTEST_SKIP() << "the figures assume 96 pixels per inch";
-  w->FCharWidth = 6;
+  TTxtProbe::SetCharWidth(*w, 6);
   ed->SetLines({QStringLiteral("a\tb"), QStringLiteral("c\td")});
   ed->SetModified(false);
   auto expectTabs = [&](const QList<int>& tabs) {
@@ -104,7 +105,7 @@ TEST_F(TextPad, TabStopsAt96PixelsPerInchAndGrowingMaxima) {
   w->SetTabStops(3, 10);  // smaller tables keep the wider layout
   expectTabs({67, 130, 193, 256, 319});
   w->SetTabStops(0, 20);  // widens the step for later tables, sets no positions
-  EXPECT_EQ(w->FMaxColWidth, 20);
+  EXPECT_EQ(TTxtProbe::MaxColWidth(*w), 20);
   expectTabs({67, 130, 193, 256, 319});
   ed->AddLine(QStringLiteral("e\tf"));
   w->SetTabStops(1, 1);  // step 20 x 6 x 72 div 96 = 90, still five stops
@@ -112,8 +113,8 @@ TEST_F(TextPad, TabStopsAt96PixelsPerInchAndGrowingMaxima) {
 
   Ui().Queue(mrNo);
   w->New1Click(nullptr);
-  EXPECT_EQ(w->FMaxTabCount, 0);
-  EXPECT_EQ(w->FMaxColWidth, 0);
+  EXPECT_EQ(TTxtProbe::MaxTabCount(*w), 0);
+  EXPECT_EQ(TTxtProbe::MaxColWidth(*w), 0);
   w->SetTabStops(0, 20);
   expectTabs({});
   w->SetTabStops(2, 10);
@@ -143,11 +144,11 @@ TEST_F(TextPad, FontChangeRelaysTabStopsWithTheKeptMaxima) {
   w->SetTabStops(3, 10);
   const int ppi = TZVRichEdit::ScreenPixelsPerInch();
   auto expected = [&] {
-    const int cw = w->FCharWidth;
+    const int cw = TTxtProbe::CharWidth(*w);
     const int indent = cw * 72 / ppi, step = 10 * cw * 72 / ppi;
     return QList<int>{indent + step, indent + 2 * step, indent + 3 * step};
   };
-  const int oldWidth = w->FCharWidth;
+  const int oldWidth = TTxtProbe::CharWidth(*w);
 
   QFont big(QStringLiteral("Liberation Mono"));
   big.setPointSize(20);
@@ -155,8 +156,8 @@ TEST_F(TextPad, FontChangeRelaysTabStopsWithTheKeptMaxima) {
   w->Font1Click(w->Font1);
   EXPECT_EQ(ed->font().pointSize(), 20);
   EXPECT_EQ(ed->FontColor(), clRed);
-  EXPECT_EQ(w->FCharWidth, QFontMetrics(big).horizontalAdvance(QStringLiteral("0123456789")) / 10);
-  EXPECT_GT(w->FCharWidth, oldWidth);
+  EXPECT_EQ(TTxtProbe::CharWidth(*w), QFontMetrics(big).horizontalAdvance(QStringLiteral("0123456789")) / 10);
+  EXPECT_GT(TTxtProbe::CharWidth(*w), oldWidth);
   EXPECT_EQ(ed->ParagraphTabs(0), expected());
 
   // Apply takes effect at once and stays when the dialog is then cancelled.
@@ -605,7 +606,7 @@ TEST_F(TextPad, FontSettingsReadAtCreationWrittenAtDestruction) {
     EXPECT_EQ(ed->font().pointSize(), c.valid ? 14 : defaultSize);
     const TColor colour = c.valid ? clRed : c.color[0] == '$' ? clFuchsia : clWindowText;
     EXPECT_EQ(ed->FontColor(), colour);
-    EXPECT_EQ(w->FCharWidth, QFontMetrics(ed->font()).horizontalAdvance(QStringLiteral("0123456789")) / 10);
+    EXPECT_EQ(TTxtProbe::CharWidth(*w), QFontMetrics(ed->font()).horizontalAdvance(QStringLiteral("0123456789")) / 10);
   }
   w.reset();
   const TIniFile f(ini);

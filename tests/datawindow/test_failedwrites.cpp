@@ -23,7 +23,7 @@
 #include "platform/SafeWrite.h"
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
-#include "common/MainProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST_F(FailedWrites, DataFilesAndTextPadKeepTheirFilesAndStayUnsaved) {
     scoped.ui.QueueText(Path(Name));
     pad->SaveAs1Click(nullptr);
   };
-  auto sheetUnsaved = [this] { return !main->ZVDataSheet1->Saved; };
+  auto sheetUnsaved = [this] { return !main->ZVDataSheet1->Saved(); };
   auto textUnsaved = [this] { return pad->TxtRichEdit->Modified(); };
   const testenv::TWriterCase cases[] = {
       Case("data file, Save", "Rocks.vxp", [this] { ChangeCell(); },
@@ -116,7 +116,7 @@ TEST_F(FailedWrites, DataFilesAndTextPadKeepTheirFilesAndStayUnsaved) {
 TEST_F(FailedWrites, ExitAfterAFailedSaveStillAsks) {
   scoped.ui.QueueText(Path("Rocks.vxp"));
   main->SaveAs1Click(nullptr);
-  ASSERT_TRUE(main->ZVDataSheet1->Saved);
+  ASSERT_TRUE(main->ZVDataSheet1->Saved());
   ChangeCell();
   {
     testenv::TFileSizeLimit full(100);
@@ -191,11 +191,11 @@ TEST(FileSizeLimit, TheProgramSaysWhyAndGoesOn) {
         VX_Main->ZVDataSheet1->SetCell(2, 1, QStringLiteral("changed"));
         VX_Main->Save1Click(nullptr);
         if (scripted && !scripted->ui.requests.empty()) said = scripted->ui.requests.back().text;
-        unsavedAfterFailure = !VX_Main->ZVDataSheet1->Saved;
+        unsavedAfterFailure = !VX_Main->ZVDataSheet1->Saved();
         rlimit none{RLIM_INFINITY, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &none);
         VX_Main->Save1Click(nullptr);
-        savedAfterLift = VX_Main->ZVDataSheet1->Saved;
+        savedAfterLift = VX_Main->ZVDataSheet1->Saved();
         VX_Main->close();
       });
       const int code = RunDezavu({file}, *windows);
@@ -239,7 +239,7 @@ TEST_F(FailedWrites, ACopyLeftByASaveThatDiedIsNamedUntilTheNextSave) {
   ASSERT_EQ(copies.size(), 1);
   EXPECT_EQ(LeftOldCopies(other), QStringList());
 
-  TMainProbe::FBackupFiles(*main) = false;
+  SetPreferences(*main, {{"BackupFiles", "0"}});
   auto warnings = [this] {
     QStringList out;
     for (const TUiRequest& r : scoped.ui.requests)

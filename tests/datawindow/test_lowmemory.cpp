@@ -29,6 +29,7 @@
 #include "platform/MemoryInfo.h"
 #include "platform/UiServices.h"
 #include "common/MainProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -80,10 +81,9 @@ class LowMemory : public ::testing::Test {
   TZVDataSheet* g() const { return w->ZVDataSheet1; }
   // A saved sheet of Cases cases of 20 numbers each.
   void SavedSheet(int Cases, const QString& File) {
-    TMainProbe::FDefaultColCount(*w) = 20;
-    TMainProbe::FDefaultRowCount(*w) = Cases;
-    TMainProbe::FSetupNewUtilVars(*w) = false;
-    g()->Saved = true;
+    SetPreferences(*w, {{"SetupNewUtilVars", "0"}});
+    TMainProbe::SetDefaultSheetSize(*w, 20, Cases);  // up to 100,000 cases, beyond what Preferences allows
+    g()->SetSaved(true);
     w->New1Click(nullptr);
     for (int r = 1; r <= Cases; ++r)
       for (int c = 1; c <= 20; ++c) g()->Model().PutNumber(c, r, r * 100.0 + c + 0.25);
@@ -95,7 +95,7 @@ class LowMemory : public ::testing::Test {
   QStringList Sample() {
     TSheetModel& m = g()->Model();
     QStringList s{QString::number(g()->ColCount()), QString::number(g()->RowCount()), QString::number(m.GetUndoKind()),
-                  QString::number(m.Saved)};
+                  QString::number(m.IsSaved())};
     for (const int r : {0, 1, 2, g()->RowCount() / 2, g()->RowCount() - 1})
       for (const int c : {1, 5, 6, 7, 20, g()->ColCount() - 1}) s << m.GetValueText(c, r) << m.Cells(c, r);
     for (const int c : {1, 6, g()->ColCount() - 1}) {
@@ -143,7 +143,7 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
   const QByteArray newBytes = AfterFirstLine(ReadBytes(Path("expected.vxp")));
   const QByteArray newTsv = ReadBytes(Path("expected.tsv"));
   g()->Model().PutNumber(1, 1, 101.25);
-  g()->Saved = true;
+  g()->SetSaved(true);
 
   const TGridRect allColumns{1, 0, 20, kCases};
   const TGridRect block{2, 1, 20, kCases};
@@ -163,13 +163,13 @@ TEST_F(LowMemory, CommandsAreDoneOrToldNeverKilled) {
   const C cases[] =
       {
           {"Save", [&] { m.PutNumber(1, 1, 0.5); }, &TVX_Main::Save1, false,
-           [&] { return AfterFirstLine(ReadBytes(file)) == newBytes && g()->Saved; }},
+           [&] { return AfterFirstLine(ReadBytes(file)) == newBytes && g()->Saved(); }},
           {"Save",
            [&] {
     m.PutNumber(1, 1, 0.5);
     TMainProbe::FFileName(*w) = tsv;
            },
-           &TVX_Main::Save1, false, [&] { return ReadBytes(tsv) == newTsv && g()->Saved; }},
+           &TVX_Main::Save1, false, [&] { return ReadBytes(tsv) == newTsv && g()->Saved(); }},
           {"Copy", [&] { g()->SetSelection(allColumns); }, &TVX_Main::Copy1, false,
            [&] { return QGuiApplication::clipboard()->text().size() > 20 * kCases; }},
           {"Cut", [&] { g()->SetSelection(block); }, &TVX_Main::Cut1, false,

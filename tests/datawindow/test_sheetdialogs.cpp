@@ -345,7 +345,7 @@ TEST_F(SheetDialogsTest, SortOnTheChosenVariableAndItsUndo) {
     g->SetCell(3, r, QStringLiteral("case %1").arg(r));
   }
   g->SetSelection(TGridRect{1, 1, 1, 1});
-  g->Saved = true;
+  g->SetSaved(true);
   WhenUp<TVX_SortDlg>([](TVX_SortDlg* d) {
     d->SOVComboBoxIndexVar->setCurrentIndex(1);
     d->SortScopeAll->setChecked(true);
@@ -355,7 +355,7 @@ TEST_F(SheetDialogsTest, SortOnTheChosenVariableAndItsUndo) {
   main->SortClick(main->Sort1);
   EXPECT_EQ(Column(3), QStringList({"case 3", "case 5", "case 1", "case 4", "case 2"}));
   EXPECT_EQ(g->SortDirection(), sdDescending);
-  EXPECT_FALSE(g->Saved);
+  EXPECT_FALSE(g->Saved());
   EXPECT_EQ(g->GetUndoKind(), ukSort);
   main->Undo1Click(main->Undo1);
   EXPECT_EQ(Column(3), QStringList({"case 1", "case 2", "case 3", "case 4", "case 5"}));
@@ -474,7 +474,7 @@ TEST_F(SheetDialogsTest, SystemSetNamesEqualButForCaseTagTheFirstOnly) {
 // ---- description ----
 
 TEST_F(SheetDialogsTest, DescriptionEditor) {
-  g->Saved = true;
+  g->SetSaved(true);
   WhenUp<TVX_EditHeaderLine>([](TVX_EditHeaderLine* d) {
     EXPECT_EQ(d->EditHeaderLine->text(), DescriptionPrompt);
     EXPECT_EQ(d->HLineLabel1->text(), "Untitled.vxp");
@@ -482,7 +482,7 @@ TEST_F(SheetDialogsTest, DescriptionEditor) {
   });
   main->HeaderLine1Click(main->HeaderLine1);
   EXPECT_EQ(main->Description(), "");
-  EXPECT_TRUE(g->Saved);
+  EXPECT_TRUE(g->Saved());
 
   WhenUp<TVX_EditHeaderLine>([](TVX_EditHeaderLine* d) {
     d->EditHeaderLine->setText(QStringLiteral(" \tBasalts of the north  "));
@@ -497,7 +497,7 @@ TEST_F(SheetDialogsTest, DescriptionEditor) {
   });
   main->HeaderLine1Click(main->HeaderLine1);
   EXPECT_EQ(main->Description(), "Basalts of the north");
-  EXPECT_FALSE(g->Saved);  // a changed description is not lost without the save question
+  EXPECT_FALSE(g->Saved());  // a changed description is not lost without the save question
 
   WhenUp<TVX_EditHeaderLine>([](TVX_EditHeaderLine* d) {
     EXPECT_EQ(d->EditHeaderLine->text(), "Basalts of the north");
@@ -514,11 +514,11 @@ TEST_F(SheetDialogsTest, DescriptionEditor) {
 TEST_F(SheetDialogsTest, LongDescriptionIsNotCut) {
   const QString text = QString(300, QLatin1Char('x'));
   TMainProbe::FDescription(*main) = text;
-  g->Saved = true;
+  g->SetSaved(true);
   WhenUp<TVX_EditHeaderLine>([](TVX_EditHeaderLine* d) { d->ButtonOK->click(); });
   main->HeaderLine1Click(main->HeaderLine1);
   EXPECT_EQ(main->Description(), text);
-  EXPECT_TRUE(g->Saved);
+  EXPECT_TRUE(g->Saved());
 }
 
 TEST(MinimizeName, LongPathsLoseFoldersFromTheMiddle) {

@@ -10,7 +10,7 @@
 #include "components/DataFile.h"
 #include "datawindow/VXMain.h"
 #include "fuzz/SheetSupport.h"
-#include "common/MainProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ TVX_Main& Window() {
     fuzz::App();
     auto* m = new TVX_Main;
     m->WSFileHist.SetIniFileName(fuzz::Path(QStringLiteral("recent.INI")));
-    TMainProbe::FBackupFiles(*m) = false;
+    SetPreferences(*m, {{"BackupFiles", "0"}});
     return m;
   }();
   return *w;

@@ -95,12 +95,10 @@ TEST(PageGeometry, SelectionHintNamesTheCaseAndItsApexes) {
   sheet.SetRows({{"1", "2", "3", "4", "one"}, {"5", "6", "7", "8", "two"}});
   TPlotEngine engine;
   engine.SetPlotSheet(&sheet);
-  TPlotEngineProbe::FApexNames(engine) = {"Si", "Al", "Fe", "Mg"};
-  TPlotEngineProbe::FApexCols(engine) = {1, 2, 3, 4};
-  TPlotEngineProbe::FLabelCol(engine) = 5;
+  engine.SetChoices({"Si", "Al", "Fe", "Mg"}, {1, 2, 3, 4}, {0, 0, 0, 5, 0, 0}, 5);
   TPlotEngineProbe::FHasLabelVar(engine) = true;
   EXPECT_EQ(engine.SelectedPointHint(2), QStringLiteral("[2] two\r\nSi: 5\r\nAl: 6\r\nFe: 7\r\nMg: 8"));
-  TPlotEngineProbe::FPlotPage(engine) = ppTriangularPlot;
+  engine.SetPlotPage(ppTriangularPlot);
   TPlotEngineProbe::FHasLabelVar(engine) = false;
   EXPECT_EQ(engine.SelectedPointHint(1), QStringLiteral("[1] \r\nSi: 1\r\nAl: 2\r\nFe: 3"));
 }

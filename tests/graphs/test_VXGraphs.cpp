@@ -44,8 +44,8 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   sheet->UntagRow(5);  // problems of untagged cases are listed too
   Link();
   ChooseApexes({1, 2, 3});
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
-  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = true;
+  graphs->Engine().SetPlotPage(ppTriangularPlot);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLogWarnings = true; });
   graphs->UpdatePlotState();
   const QStringList expected{"File: /data/Rocks.vxp",         "Plot type: Barycentric triangular",
                              "----------------",              "Case 2: Missing value(s)",
@@ -58,7 +58,7 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   f.close();
 
   // A tetrahedral page in plot state 1 logs its header only.
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppSingleTetrahedron;
+  graphs->Engine().SetPlotPage(ppSingleTetrahedron);
   graphs->UpdatePlotState();
   EXPECT_EQ(graphs->WarningsLog(),
             (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------"}));
@@ -66,7 +66,7 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
   // A log that cannot be written is reported and still kept in memory.
   ASSERT_TRUE(QFile::remove(f.fileName()));
   ASSERT_TRUE(QDir().mkpath(f.fileName()));
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+  graphs->Engine().SetPlotPage(ppTriangularPlot);
   graphs->UpdatePlotState();
   EXPECT_EQ(ui.ui.Count(TUiRequest::Message), 1);
   EXPECT_EQ(graphs->WarningsLog().size(), 7);
@@ -77,8 +77,8 @@ TEST_F(GraphsTest, WarningsLogTextAndFile) {
 TEST_F(GraphsTest, StyleColumnsReadTheGridAndSetTheButtons) {
   MakeSheet({"Symbol", "Color", "Size"}, {{"#20", "$0000FF", "-3"}, {"-5.5", "3", "1500"}, {"abc", "x", "2.5"}});
   Link();
-  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbShape = 7;
-  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbColor = 0x123456;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FDefSymbShape = 7; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FDefSymbColor = 0x123456; });
   graphs->LoadStyleColumn(0, 1);
   graphs->LoadStyleColumn(1, 2);
   graphs->LoadStyleColumn(2, 3);
@@ -241,7 +241,7 @@ TEST_F(GraphsTest, DepthOrderTiesFollowTheIndexSort) {
   graphs->Engine().ProjectAll(1);
   EXPECT_EQ(graphs->Engine().DepthOrder(), (TIntegerArray{2, 4, 0, 3, 1}));
 
-  TPlotEngineProbe::Settings(graphs->Engine()).FShowApexLabels = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FShowApexLabels = false; });
   const QImage img = Render(1000, 700);
   int x = 0, y = 0;
   ASSERT_TRUE(graphs->Engine().TetScreenPos(1, x, y));
@@ -275,14 +275,14 @@ TEST_F(GraphsTest, RenderedApexesAndPointsSitWhereTheArithmeticPutsThem) {
   EXPECT_EQ(graphs->Engine().HitCount(), 1);
   EXPECT_EQ(graphs->Engine().HitList()[0].Row, 1);
 
-  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FPlotNegPoints = true; });
   Render(1000, 700);
   EXPECT_EQ(graphs->Engine().CasesPlotted(), 2);
 
   // Stereo page: views 200 px left and right of the centre; the count is the right view's, the
   // hit list holds both.
-  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = false;
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppStereoPair;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FPlotNegPoints = false; });
+  graphs->Engine().SetPlotPage(ppStereoPair);
   const QImage stereo = Render(1000, 700);
   EXPECT_EQ(PixelAt(stereo, 300, 350), Rgb(0xFFCC00));
   EXPECT_EQ(PixelAt(stereo, 700, 350), Rgb(0xFFCC00));
@@ -313,13 +313,13 @@ TEST_F(GraphsTest, ScreenMessagesAndApexLabels) {
   ChooseApexes({1, 2, 3, 4});
   sheet->UntagRow(1);
   graphs->UpdateTaggedFlags();
-  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = true;
-  TPlotEngineProbe::Settings(graphs->Engine()).FApexScale[1] = TApexScale{5, false};
-  TPlotEngineProbe::Settings(graphs->Engine()).FApexScale[2] = TApexScale{3, true};
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FCoordScaling = true; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FApexScale[1] = TApexScale{5, false}; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FApexScale[2] = TApexScale{3, true}; });
   EXPECT_EQ(Texts(paint(ptScreen)),
             (QStringList{"A", "B (x5)", "C (/3)", "D", "- No cases are currently included for plotting (tagged) -"}));
   // Triangular page: state 1 and 2 give the tagging message, state 0 the variables message.
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+  graphs->Engine().SetPlotPage(ppTriangularPlot);
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- No cases are currently included for plotting (tagged) -"));
   ChooseApexes({0, 2, 3, 4});
   EXPECT_TRUE(Texts(paint(ptScreen)).contains("- Not enough plot variables selected -"));
@@ -390,13 +390,13 @@ TEST_F(GraphsTest, StaleDepthOrderNeverDrawsRemovedRows) {
   ASSERT_EQ(graphs->Engine().DepthOrder()[2], 2);
   ASSERT_EQ(graphs->Engine().DepthOrder()[3], 5);
 
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+  graphs->Engine().SetPlotPage(ppTriangularPlot);
   sheet->DeleteRows(4, 9);
   ASSERT_TRUE(graphs->AllocRows(sheet->RowCount(), false));
   EXPECT_TRUE(graphs->Engine().Reproject());
   Render(400, 300);
   TPlotEngineProbe::KeepProjection(graphs->Engine());
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppSingleTetrahedron;
+  graphs->Engine().SetPlotPage(ppSingleTetrahedron);
   Render(400, 300);
   // The kept order names rows 1, 4, 2 and 5: only 1 and 2 still exist.
   ASSERT_EQ(graphs->Engine().HitCount(), 2);
@@ -416,10 +416,10 @@ TEST_F(GraphsTest, CasesThatCannotBeDrawnAreNotPlottable) {
                                    {"0", "-10", "0", "9"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
-  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
-  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FPlotNegPoints = true; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLogWarnings = true; });
   graphs->UpdatePlotState();
-  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLogWarnings = false; });
   EXPECT_EQ(graphs->WarningsLog(),
             (QStringList{"File: /data/Rocks.vxp", "Plot type: Barycentric tetrahedral", "----------------",
                          "Case 2: At or behind the eye", "Case 3: Coordinates out of range",
@@ -446,10 +446,10 @@ TEST_F(GraphsTest, CasesThatCannotBeDrawnAreNotPlottable) {
   // The triangle: coordinates beyond a double are not plottable and logged; (0, 10, 0) is far
   // outside the triangle but has a position.
   ChooseApexes({1, 2, 3, 0});
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
-  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = true;
+  graphs->Engine().SetPlotPage(ppTriangularPlot);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLogWarnings = true; });
   graphs->UpdatePlotState();
-  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLogWarnings = false; });
   EXPECT_EQ(graphs->WarningsLog().mid(3),
             (QStringList{"Case 3: Coordinates out of range", "Case 4: Negative barycentric sum"}));
   EXPECT_TRUE(graphs->Engine().TriPoints()[2].Plottable);
@@ -467,13 +467,13 @@ TEST_F(GraphsTest, StereoPairDrawsBothImagesOrNone) {
   MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"99", "9", "1", "-97"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
-  TPlotEngineProbe::Settings(graphs->Engine()).FZRot = 0;
-  TPlotEngineProbe::Settings(graphs->Engine()).FXRot = 0;
-  TPlotEngineProbe::Settings(graphs->Engine()).FEyeDistance = 0.5;
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppStereoPair;
-  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FZRot = 0; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FXRot = 0; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FEyeDistance = 0.5; });
+  graphs->Engine().SetPlotPage(ppStereoPair);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLogWarnings = true; });
   graphs->UpdatePlotState();
-  TPlotEngineProbe::Settings(graphs->Engine()).FLogWarnings = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLogWarnings = false; });
   EXPECT_EQ(graphs->WarningsLog().mid(3), (QStringList{"Case 2: At or behind the eye"}));
   EXPECT_FALSE(graphs->Engine().TetPoints()[2].Plottable);
   Render(1000, 700);
@@ -482,7 +482,7 @@ TEST_F(GraphsTest, StereoPairDrawsBothImagesOrNone) {
   EXPECT_EQ(graphs->Engine().HitList()[0].Row, 1);
   EXPECT_EQ(graphs->Engine().HitList()[1].Row, 1);
   // The single view (no half angle) has it at depth 0.5: at the eye, still no image.
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppSingleTetrahedron;
+  graphs->Engine().SetPlotPage(ppSingleTetrahedron);
   ASSERT_TRUE(graphs->Engine().Reproject());  // the pair's views leave it stale
   Render(1000, 700);
   EXPECT_EQ(graphs->Engine().CasesPlotted(), 1);
@@ -496,7 +496,7 @@ TEST_F(GraphsTest, FarAndInvisiblePointsNeverReachIntegers) {
                                    {"0", "1", "0", "0"}});                    // apex B, depth 0.44
   Link();
   ChooseApexes({1, 2, 3, 4});
-  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FPlotNegPoints = true; });
   Render(1000, 700);
   EXPECT_EQ(graphs->Engine().CasesPlotted(), 3);  // rows 1, 4 and 5
   for (int i = 0; i < graphs->Engine().HitCount(); ++i) {

@@ -34,10 +34,10 @@ TEST_F(GraphsTest, SymbolLabels) {
   MakeSheet({"A", "B", "C", "Label"}, {{"1", "1", "1", "alpha"}, {"-1", "-1", "-1", "beta"}});
   Link();
   ChooseApexes({1, 2, 3});
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+  graphs->Engine().SetPlotPage(ppTriangularPlot);
   graphs->Engine().SetPageMetrics(200, 200, 1.0, 1.0);
-  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbSize = 16;  // r 8, pen 2
-  TPlotEngineProbe::Settings(graphs->Engine()).FLabelFont.SetSize(10);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FDefSymbSize = 16; });  // r 8, pen 2
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLabelFont.SetSize(10); });
 
   auto label = [&](int Row, bool Infinity) {
     TRecordingCanvas c;
@@ -60,13 +60,14 @@ TEST_F(GraphsTest, SymbolLabels) {
   t = label(2, true);
   EXPECT_EQ(t.Text, "to beta");
   EXPECT_EQ(t.Points[0], (TPoint{62, 40}));
-  TPlotEngineProbe::Settings(graphs->Engine()).FUseCaseNumbers = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FUseCaseNumbers = true; });
   EXPECT_EQ(label(1, false).Text, "1");
 
   // The page scale multiplies the font size; no labels while they are out of view.
-  TPlotEngineProbe::FPageScale(graphs->Engine()) = 2;
+  TPlotEngine& e = graphs->Engine();
+  e.SetPageMetrics(e.PageWidth(), e.PageHeight(), e.PagePxPerTenthMM(), 2);
   EXPECT_EQ(label(1, false).Font.Size(), 20);
-  TPlotEngineProbe::FViewLabels(graphs->Engine()) = false;
+  graphs->Engine().SetViewLabels(false);
   EXPECT_TRUE(label(1, false).Text.isEmpty());
 }
 
@@ -93,7 +94,7 @@ TEST(CaseSets, WalkOfTheKeyList) {
 class TriPageTest : public GraphsTest {
  protected:
   TRecordingCanvas Paint() {
-    TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+    graphs->Engine().SetPlotPage(ppTriangularPlot);
     graphs->Engine().SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
     TRecordingCanvas c;
     graphs->PaintPage(c, ptBitmap);
@@ -120,13 +121,13 @@ TEST_F(TriPageTest, TieSetsAndInfinityRays) {
   sheet->UntagRow(17);
   Link();
   ChooseApexes({1, 2, 3});
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+  graphs->Engine().SetPlotPage(ppTriangularPlot);
   settings->SCBTielinVar->setCurrentIndex(4);
   graphs->LoadStyleColumn(4, 4);
-  TPlotEngineProbe::FViewPoints(graphs->Engine()) = false;
-  TPlotEngineProbe::FViewDiagram(graphs->Engine()) = false;
-  TPlotEngineProbe::FViewLabels(graphs->Engine()) = true;
-  TPlotEngineProbe::Settings(graphs->Engine()).FTieStyle = 2;
+  graphs->Engine().SetViewPoints(false);
+  graphs->Engine().SetViewDiagram(false);
+  graphs->Engine().SetViewLabels(true);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FTieStyle = 2; });
 
   TRecordingCanvas c = Paint();
   const auto lines = OfKind(c, TCanvasRecord::rkLine);
@@ -166,8 +167,8 @@ TEST_F(TriPageTest, TieSetsAndInfinityRays) {
   EXPECT_EQ(OfKind(c, TCanvasRecord::rkEllipse).size(), 4u);  // two symbols, two rings
 
   // Colours: the first member's colour when the default is off, filled triangles lightened.
-  TPlotEngineProbe::Settings(graphs->Engine()).FUseDefTieColor = false;
-  TPlotEngineProbe::Settings(graphs->Engine()).FTiesFilled = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FUseDefTieColor = false; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FTiesFilled = true; });
   settings->SCBSymbolColorVar->setCurrentIndex(5);
   graphs->LoadStyleColumn(1, 5);
   c = Paint();
@@ -192,11 +193,11 @@ TEST_F(TriPageTest, LinesAndRegions) {
   sheet->UntagRow(3);
   Link();
   ChooseApexes({1, 2, 3});
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;
+  graphs->Engine().SetPlotPage(ppTriangularPlot);
   settings->SCBLinRegVar->setCurrentIndex(4);
   graphs->LoadStyleColumn(5, 4);
-  TPlotEngineProbe::FViewDiagram(graphs->Engine()) = false;
-  TPlotEngineProbe::FViewPoints(graphs->Engine()) = false;
+  graphs->Engine().SetViewDiagram(false);
+  graphs->Engine().SetViewPoints(false);
   const std::vector<TPoint> members{At(1, 0, 0), At(0, 1, 0), At(0, 0, 1), At(1, 1, 1)};
 
   // Defaults: open polyline; the fill has no effect.
@@ -207,7 +208,7 @@ TEST_F(TriPageTest, LinesAndRegions) {
   EXPECT_EQ(c.Records()[0].Pen.Color, 0xFFD4D4u);
   EXPECT_EQ(c.Records()[0].Pen.Width, 3);  // round(7 x 96 / 254)
 
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegClosed = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegClosed = true; });
   c = Paint();
   ASSERT_EQ(c.Records().size(), 1u);
   EXPECT_EQ(c.Records()[0].Kind, TCanvasRecord::rkPolygon);
@@ -215,15 +216,15 @@ TEST_F(TriPageTest, LinesAndRegions) {
   EXPECT_EQ(c.Records()[0].Brush.Style, bsSolid);
   EXPECT_EQ(c.Records()[0].Brush.Color, 0xFFD4D4u);
 
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegLightFill = true;
-  TPlotEngineProbe::Settings(graphs->Engine()).FUseDefRegionColor = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegLightFill = true; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FUseDefRegionColor = false; });
   settings->SCBSymbolColorVar->setCurrentIndex(5);
   graphs->LoadStyleColumn(1, 5);
   c = Paint();
   EXPECT_EQ(c.Records()[0].Pen.Color, clBlue);  // colour code 2 of the first member
   EXPECT_EQ(c.Records()[0].Brush.Color, LightenColor(clBlue, 75));
 
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegFilled = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegFilled = false; });
   c = Paint();
   ASSERT_EQ(c.Records().size(), 1u);
   EXPECT_EQ(c.Records()[0].Kind, TCanvasRecord::rkPolyline);
@@ -232,9 +233,9 @@ TEST_F(TriPageTest, LinesAndRegions) {
   EXPECT_EQ(c.Records()[0].Points, loop);
 
   // Rendered with the fill: the interior takes the fill colour.
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegFilled = true;
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegLightFill = false;
-  TPlotEngineProbe::Settings(graphs->Engine()).FUseDefRegionColor = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegFilled = true; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegLightFill = false; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FUseDefRegionColor = true; });
   const QImage img = Render(1000, 700);
   EXPECT_EQ(PixelAt(img, At(1, 1, 1).X + 20, At(1, 1, 1).Y), Rgb(0xFFD4D4));
 }
@@ -248,7 +249,7 @@ TEST_F(GraphsTest, TieAndLineSetsOnATetrahedralView) {
   graphs->LoadStyleColumn(4, 5);
   settings->SCBLinRegVar->setCurrentIndex(5);
   graphs->LoadStyleColumn(5, 5);
-  TPlotEngineProbe::FViewDiagram(graphs->Engine()) = false;
+  graphs->Engine().SetViewDiagram(false);
   graphs->Engine().SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
   TRecordingCanvas c;
   graphs->PaintPage(c, ptBitmap);
@@ -267,14 +268,14 @@ TEST_F(GraphsTest, TieAndLineSetsOnATetrahedralView) {
 TEST_F(TriPageTest, TicksGridScaleAndVertexLabels) {
   MakeSheet({"Quartz", "Feldspar", "Mica"}, {{"1", "1", "1"}});
   Link();
-  TPlotEngineProbe::FViewPoints(graphs->Engine()) = false;
-  TPlotEngineProbe::Settings(graphs->Engine()).FApexFont.SetSize(20);
-  TPlotEngineProbe::Settings(graphs->Engine()).FTickScale = true;
+  graphs->Engine().SetViewPoints(false);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FApexFont.SetSize(20); });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FTickScale = true; });
 
   // Ticks, ten divisions: three polylines per division point, the scale beside the A-B points in
   // 0.6 of the apex font, half-width pen for the marks, full width for the outline.
-  TPlotEngineProbe::Settings(graphs->Engine()).FTypeOfMarks = 1;
-  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 9;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FTypeOfMarks = 1; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FNumBaryTicks = 9; });
   graphs->Engine().BuildTickTables();
   TRecordingCanvas c = Paint();
   const auto ticks = OfKind(c, TCanvasRecord::rkPolyline);
@@ -307,24 +308,24 @@ TEST_F(TriPageTest, TicksGridScaleAndVertexLabels) {
   EXPECT_EQ(texts[11]->Points[0], (TPoint{200 - Extent(f, "C").cx - gap, 610}));
 
   // Three divisions: thirds in general format.
-  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 2;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FNumBaryTicks = 2; });
   graphs->Engine().BuildTickTables();
   EXPECT_EQ(Texts(Paint()).mid(0, 2), (QStringList{"33.3333333333333", "66.6666666666667"}));
   // 100 divisions: 0.3 of the apex font.
-  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 99;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FNumBaryTicks = 99; });
   graphs->Engine().BuildTickTables();
   c = Paint();
   EXPECT_EQ(OfKind(c, TCanvasRecord::rkTextOut)[0]->Font.Size(), 6);
   EXPECT_EQ(OfKind(c, TCanvasRecord::rkTextOut)[0]->Text, "1");
 
   // Grid, two divisions: the three midlines, each from one side to another.
-  TPlotEngineProbe::Settings(graphs->Engine()).FTypeOfMarks = 2;
-  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 1;
-  TPlotEngineProbe::Settings(graphs->Engine()).FTickScale = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FTypeOfMarks = 2; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FNumBaryTicks = 1; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FTickScale = false; });
   graphs->Engine().BuildTickTables();
   ChooseApexes({1, 2, 3});
-  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = true;
-  TPlotEngineProbe::Settings(graphs->Engine()).FApexScale[2] = TApexScale{4, true};
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FCoordScaling = true; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FApexScale[2] = TApexScale{4, true}; });
   c = Paint();
   const auto grid = OfKind(c, TCanvasRecord::rkLine);
   ASSERT_EQ(grid.size(), 3u);
@@ -349,9 +350,9 @@ TEST_F(TriPageTest, PointsAndTheOrderOfPasses) {
   graphs->LoadStyleColumn(4, 4);
   settings->SCBLinRegVar->setCurrentIndex(4);
   graphs->LoadStyleColumn(5, 4);
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegClosed = true;
-  TPlotEngineProbe::Settings(graphs->Engine()).FVarInset = true;
-  TPlotEngineProbe::FViewLabels(graphs->Engine()) = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegClosed = true; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FVarInset = true; });
+  graphs->Engine().SetViewLabels(false);
 
   TRecordingCanvas c = Paint();
   std::vector<TCanvasRecord::TKind> kinds;
@@ -364,7 +365,7 @@ TEST_F(TriPageTest, PointsAndTheOrderOfPasses) {
   EXPECT_EQ(graphs->Engine().HitList()[0].X, 800);
   EXPECT_EQ(graphs->Engine().HitList()[0].Y, 610);
   EXPECT_EQ(graphs->Engine().CasesPlotted(), 2);
-  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FPlotNegPoints = true; });
   Paint();
   EXPECT_EQ(graphs->Engine().CasesPlotted(), 3);
 
@@ -389,9 +390,10 @@ TEST_F(GraphsTest, VariableInset) {
   MakeSheet(names, {row}, system);
   Link();
   ChooseApexes({1, 2, 3, 4});
-  TPlotEngineProbe::Settings(graphs->Engine()).FVarInset = true;
-  TPlotEngineProbe::FViewDiagram(graphs->Engine()) = TPlotEngineProbe::FViewPoints(graphs->Engine()) = false;
-  TPlotEngineProbe::Settings(graphs->Engine()).FApexFont.SetSize(20);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FVarInset = true; });
+  graphs->Engine().SetViewDiagram(false);
+  graphs->Engine().SetViewPoints(false);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FApexFont.SetSize(20); });
   graphs->Engine().SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
   auto inset = [&] {
     TRecordingCanvas c;
@@ -400,7 +402,7 @@ TEST_F(GraphsTest, VariableInset) {
   };
 
   // Fifteen names and "more..", written from the last line up, the last at the anchor.
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppTriangularPlot;  // anchor (200 - 40, 610 - 280); D counts as not plotted here
+  graphs->Engine().SetPlotPage(ppTriangularPlot);  // anchor (200 - 40, 610 - 280); D counts as not plotted here
   TRecordingCanvas c = inset();
   QStringList expected;
   for (int i = 19; i >= 6; --i) expected << QStringLiteral("+V%1").arg(i - 5);
@@ -414,7 +416,7 @@ TEST_F(GraphsTest, VariableInset) {
     EXPECT_EQ(lines[i]->Points[0], (TPoint{160, 330 - static_cast<int>(i) * lh}));
 
   // Tetrahedral page: D is plotted; anchor (500 + 200, 350 - 160).
-  TPlotEngineProbe::FPlotPage(graphs->Engine()) = ppSingleTetrahedron;
+  graphs->Engine().SetPlotPage(ppSingleTetrahedron);
   c = inset();
   EXPECT_EQ(Texts(c).size(), 16);
   EXPECT_EQ(Texts(c).front(), "+more..");

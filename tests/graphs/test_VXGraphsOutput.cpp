@@ -250,9 +250,9 @@ TEST_F(GraphsTest, LargeScaleFactorsReadBackAsStored) {
   MakeSheet({"A", "B", "C", "D"}, {{"1", "1", "1", "1"}, {"1", "2", "3", "4"}});
   Link();
   ChooseApexes({1, 2, 3, 4});
-  TPlotEngineProbe::Settings(graphs->Engine()).FScale = TPlotEngineProbe::Settings(graphs->Engine()).FStereoSFactor = 1e300;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FScale = ps.FStereoSFactor = 1e300; });
   for (uint8_t page : {0, 1, 2}) {
-    TPlotEngineProbe::FPlotPage(graphs->Engine()) = static_cast<TPlotPage>(page);
+    graphs->Engine().SetPlotPage(static_cast<TPlotPage>(page));
     Render(800, 560);
   }
   EXPECT_EQ(graphs->Engine().StereoHalfSep(), 1 << 24);
@@ -261,20 +261,20 @@ TEST_F(GraphsTest, LargeScaleFactorsReadBackAsStored) {
 TEST_F(GraphsTest, PlotSettingsFileRoundTripAndLoadingDefaults) {
   QTemporaryDir dir;
   host.fileName = QStringLiteral("/data/rocks.vxp");
-  TPlotEngineProbe::Settings(graphs->Engine()).FZRot = 33.4 * std::numbers::pi / 180;
-  TPlotEngineProbe::Settings(graphs->Engine()).FXRot = -12.6 * std::numbers::pi / 180;
-  TPlotEngineProbe::Settings(graphs->Engine()).FStereoRot = 7 * std::numbers::pi / 180;
-  TPlotEngineProbe::Settings(graphs->Engine()).FEyeDistance = 9;
-  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbSize = 44;
-  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbShape = 11;
-  TPlotEngineProbe::Settings(graphs->Engine()).FScale = 1.25;
-  TPlotEngineProbe::Settings(graphs->Engine()).FStereoSFactor = 0.85;
-  TPlotEngineProbe::Settings(graphs->Engine()).FDiagramPenWidth = 12;
-  TPlotEngineProbe::Settings(graphs->Engine()).FTiePenWidth = 4;
-  TPlotEngineProbe::Settings(graphs->Engine()).FInfinityTieLenFac = 17;
-  TPlotEngineProbe::Settings(graphs->Engine()).FLabelFont.Name = QStringLiteral("Courier New");
-  TPlotEngineProbe::Settings(graphs->Engine()).FLabelFont.SetSize(9);
-  TPlotEngineProbe::Settings(graphs->Engine()).FApexFont.SetSize(20);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FZRot = 33.4 * std::numbers::pi / 180; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FXRot = -12.6 * std::numbers::pi / 180; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FStereoRot = 7 * std::numbers::pi / 180; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FEyeDistance = 9; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FDefSymbSize = 44; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FDefSymbShape = 11; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FScale = 1.25; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FStereoSFactor = 0.85; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FDiagramPenWidth = 12; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FTiePenWidth = 4; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FInfinityTieLenFac = 17; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLabelFont.Name = QStringLiteral("Courier New"); });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLabelFont.SetSize(9); });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FApexFont.SetSize(20); });
   const QString file = dir.filePath(QStringLiteral("set.vxg"));
   {
     TIniFile keep(file);
@@ -291,11 +291,11 @@ TEST_F(GraphsTest, PlotSettingsFileRoundTripAndLoadingDefaults) {
   EXPECT_EQ(saved.ReadString(QStringLiteral("3D"), QStringLiteral("X_Rot"), QString()), QStringLiteral("-13"));
   EXPECT_EQ(saved.ReadString(QStringLiteral("Scales"), QStringLiteral("StereoSFactor"), QString()), QStringLiteral("0.85"));
 
-  TPlotEngineProbe::Settings(graphs->Engine()).FZRot = TPlotEngineProbe::Settings(graphs->Engine()).FXRot = 0;
-  TPlotEngineProbe::Settings(graphs->Engine()).FEyeDistance = 3;
-  TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbSize = 1;
-  TPlotEngineProbe::Settings(graphs->Engine()).FScale = 3;
-  TPlotEngineProbe::Settings(graphs->Engine()).FLabelFont.Name = QStringLiteral("Arial");
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FZRot = ps.FXRot = 0; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FEyeDistance = 3; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FDefSymbSize = 1; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FScale = 3; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FLabelFont.Name = QStringLiteral("Arial"); });
   WatchChanges();
   ui.ui.QueueText(file);
   graphs->LoadPlotSettings1Click(graphs->LoadPlotSettings1);
@@ -392,8 +392,12 @@ TEST_F(GraphsTest, SettingsWindowDockStateIsStoredAndRestored) {
 // Mended: an export or a plot-settings file that failed to be written (the disk full) was left
 // empty or cut short, with no message. Each failure names the file and leaves the old one.
 TEST_F(GraphsOutputTest, FailedExportsAndPlotSettingsKeepTheOldFile) {
-  auto changePlot = [this] { TPlotEngineProbe::Settings(graphs->Engine()).FDiagramColor = graphs->Engine().Settings().FDiagramColor == clGray ? clRed : clGray; };
-  auto changeSettings = [this] { TPlotEngineProbe::Settings(graphs->Engine()).FDefSymbSize = graphs->Engine().Settings().FDefSymbSize == 30 ? 40 : 30; };
+  auto changePlot = [this] {
+    ChangePlotSettings(graphs->Engine(), [](TPlotSettings& ps) { ps.FDiagramColor = ps.FDiagramColor == clGray ? clRed : clGray; });
+  };
+  auto changeSettings = [this] {
+    ChangePlotSettings(graphs->Engine(), [](TPlotSettings& ps) { ps.FDefSymbSize = ps.FDefSymbSize == 30 ? 40 : 30; });
+  };
   auto command = [this](QString File, void (TVX_Graphs::*Click)(QObject*)) {
     return [this, File, Click] {
       ui.ui.QueueText(File);

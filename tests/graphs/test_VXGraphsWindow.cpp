@@ -109,8 +109,7 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
     int W, H, PPI;
     double Scale;
   };
-  TGraphsProbe::FZoomStyle(*graphs) = 1;
-  graphs->LayoutPage();  // actual size: 2000 x 96 / 200 = 960 wide
+  graphs->ActualSize1Click(graphs->ActualSize1);  // 2000 x 96 / 200 = 960 wide
   const int boxW = graphs->GPaintBox->width();
   const int boxH = graphs->GPaintBox->height();
   EXPECT_EQ(boxW, 960);
@@ -124,7 +123,7 @@ TEST_F(GraphsWindowTest, PageMetricsPerTargetForAKnownPrinterPage) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Target);
-    TPlotEngineProbe::Settings(graphs->Engine()).FUseDisplayBMPSize = c.DisplaySize;
+    ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FUseDisplayBMPSize = c.DisplaySize; });
     graphs->UpdatePageMetrics(c.Target);
     EXPECT_EQ(graphs->Engine().PageWidth(), c.W);
     EXPECT_EQ(graphs->Engine().PageHeight(), c.H);
@@ -435,10 +434,10 @@ TEST_F(GraphsWindowTest, ShortcutsFollowTheMenuRules) {
   EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FStereoSFactor, sep + 0.05);
 
   // Reduce never takes the scale to 0.05 or below; Enlarge has no limit.
-  TPlotEngineProbe::Settings(graphs->Engine()).FScale = 0.15;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FScale = 0.15; });
   QTest::keyClick(graphs.get(), Qt::Key_Down, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FScale, 0.15 - 0.05);
-  TPlotEngineProbe::Settings(graphs->Engine()).FScale = 0.1;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FScale = 0.1; });
   QTest::keyClick(graphs.get(), Qt::Key_Down, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(graphs->Engine().Settings().FScale, 0.1 - 0.05 > 0.05 ? 0.05 : 0.1);
 

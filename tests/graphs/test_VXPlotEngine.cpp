@@ -31,12 +31,12 @@ class SymbolTest : public PlotEngineTest {
  protected:
   SymbolTest() {
     engine.SetPageMetrics(200, 200, 1.0, 1.0);
-    TPlotEngineProbe::FViewLabels(engine) = false;
+    engine.SetViewLabels(false);
   }
   // Draws shape Shape with half size R at (X, Y) on the recording canvas.
   void Draw(int Shape, int R, int X = 50, int Y = 40, bool Infinity = false) {
-    TPlotEngineProbe::Settings(engine).FDefSymbShape = static_cast<uint8_t>(Shape);
-    TPlotEngineProbe::Settings(engine).FDefSymbSize = 2 * R;
+    ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbShape = static_cast<uint8_t>(Shape); });
+    ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbSize = 2 * R; });
     engine.DrawSymbol(canvas, 1, X, Y, Infinity);
   }
   TRecordingCanvas canvas;
@@ -62,9 +62,9 @@ TEST_F(PlotEngineTest, ModelApexesAndBarycentre) {
 
 TEST_F(PlotEngineTest, ProjectionOfPoints) {
   // The window's default angles: the barycentre stays at the origin, apex B lies above it on the screen.
-  TPlotEngineProbe::Settings(engine).FZRot = 21 * std::numbers::pi / 180;
-  TPlotEngineProbe::Settings(engine).FXRot = -54 * std::numbers::pi / 180;
-  TPlotEngineProbe::Settings(engine).FStereoRot = 5 * std::numbers::pi / 180;
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FZRot = 21 * std::numbers::pi / 180; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FXRot = -54 * std::numbers::pi / 180; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FStereoRot = 5 * std::numbers::pi / 180; });
   const T3DPoint c = engine.ProjectPoint(T3DPoint{0, 0, 0}, 0);
   EXPECT_EQ(c.X, 0);
   EXPECT_EQ(c.Y, 0);
@@ -77,7 +77,7 @@ TEST_F(PlotEngineTest, ProjectionOfPoints) {
   EXPECT_NEAR(b.Z, 0.440838939219355, 1e-13);
 
   // Without rotation: depth 1 is magnified by 6/5, depth -1 by 6/7.
-  TPlotEngineProbe::Settings(engine).FZRot = TPlotEngineProbe::Settings(engine).FXRot = 0;
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FZRot = ps.FXRot = 0; });
   const T3DPoint near = engine.ProjectPoint(T3DPoint{0.5, 0.25, 1}, 0);
   EXPECT_NEAR(near.X, 0.6, 1e-15);
   EXPECT_NEAR(near.Y, 0.3, 1e-15);
@@ -100,7 +100,7 @@ TEST_F(PlotEngineTest, ProjectionOfPoints) {
   }
 
   // A point at the eye's depth or behind it has no image (and no division by zero).
-  TPlotEngineProbe::Settings(engine).FEyeDistance = 1;
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FEyeDistance = 1; });
   for (double z : {1.0, 2.0}) {
     const T3DPoint p = engine.ProjectPoint(T3DPoint{0.5, 0.5, z}, 0);
     EXPECT_FALSE(std::isfinite(p.X) || std::isfinite(p.Y)) << z;
@@ -109,13 +109,13 @@ TEST_F(PlotEngineTest, ProjectionOfPoints) {
 }
 
 TEST_F(SymbolTest, HalfSizeIsRoundedEvenAndAtLeastTwo) {
-  TPlotEngineProbe::FPointSelected(engine) = true;
+  engine.SetPointSelected(true);
   TPlotEngineProbe::FSelPoint(engine).Row = 1;
   // Full size f in pixels -> half size r: round(f / 2) halves to even, below 2 -> 2, odd -> +1.
   const std::pair<int, int> table[] = {{0, 2},  {2, 2},  {5, 2},  {6, 4},  {7, 4},  {9, 4},
                                        {10, 6}, {11, 6}, {13, 6}, {14, 8}, {34, 18}, {36, 18}};
   for (const auto& [f, r] : table) {
-    TPlotEngineProbe::Settings(engine).FDefSymbSize = f;
+    ChangePlotSettings(engine, [size = f](TPlotSettings& ps) { ps.FDefSymbSize = size; });
     engine.DrawSymbol(canvas, 1, 0, 0, false);
     EXPECT_EQ(engine.SelSymbolHalf(), r) << f;
   }
@@ -123,8 +123,8 @@ TEST_F(SymbolTest, HalfSizeIsRoundedEvenAndAtLeastTwo) {
   // The default symbol on a 300 dpi page: f = 35.43, r = 18, pen 4 px inside the frame, darkened.
   canvas.Clear();
   engine.SetPageMetrics(3508, 2480, 300.0 / 254.0, 1.0);
-  TPlotEngineProbe::Settings(engine).FDefSymbShape = 2;
-  TPlotEngineProbe::Settings(engine).FDefSymbSize = 30;
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbShape = 2; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbSize = 30; });
   engine.DrawSymbol(canvas, 1, 100, 100, false);
   ASSERT_EQ(canvas.Records().size(), 1u);
   const TCanvasRecord& e = canvas.Records()[0];
@@ -211,7 +211,7 @@ TEST_F(SymbolTest, NineteenShapesGeometry) {
     img.fill(Qt::white);
     {
       TQtCanvas qt(&img);
-      TPlotEngineProbe::Settings(engine).FDefSymbShape = static_cast<uint8_t>(shape);
+      ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbShape = static_cast<uint8_t>(shape); });
       engine.DrawSymbol(qt, 1, X, Y, false);
     }
     const QRect box = InkBox(img);
@@ -251,7 +251,7 @@ TEST_F(SymbolTest, InfinityRingHitListAndSelection) {
   EXPECT_EQ(engine.HitList()[1].Row, 1);
 
   // The selected row's position goes to the left or the right view's record.
-  TPlotEngineProbe::FPointSelected(engine) = true;
+  engine.SetPointSelected(true);
   TPlotEngineProbe::FSelPoint(engine).Row = 1;
   Draw(2, 8, 11, 12);
   EXPECT_TRUE(engine.SelPointDrawn());
@@ -273,12 +273,12 @@ TEST_F(SymbolTest, LabelsBesideTheSymbol) {
   engine.SetPlotSheet(&sheet);
   engine.ResizeRows(5);
   TPlotEngineProbe::FTetPoints(engine)[4].Negative = true;
-  TPlotEngineProbe::FViewLabels(engine) = true;
-  TPlotEngineProbe::Settings(engine).FLabelFont.Name = QStringLiteral("Times New Roman");
-  TPlotEngineProbe::Settings(engine).FLabelFont.SetSize(10);
-  TPlotEngineProbe::Settings(engine).FLabelFont.Color = clGray;
-  TPlotEngineProbe::Settings(engine).FDefSymbShape = 2;
-  TPlotEngineProbe::Settings(engine).FDefSymbSize = 30;  // r 16 (15 raised to even), pen 3
+  engine.SetViewLabels(true);
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FLabelFont.Name = QStringLiteral("Times New Roman"); });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FLabelFont.SetSize(10); });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FLabelFont.Color = clGray; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbShape = 2; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbSize = 30; });  // r 16 (15 raised to even), pen 3
   struct TCase {
     int Row;
     bool Infinity, LabelVar;
@@ -288,8 +288,8 @@ TEST_F(SymbolTest, LabelsBesideTheSymbol) {
                {3, false, true, 69, 40, "Ol-7"}, {3, true, true, 71, 40, "to Ol-7"}, {2, false, true, 69, 40, ""}};
   for (const TCase& k : cases) {
     TPlotEngineProbe::FHasLabelVar(engine) = k.LabelVar;
-    TPlotEngineProbe::Settings(engine).FUseCaseNumbers = !k.LabelVar;
-    TPlotEngineProbe::FLabelCol(engine) = k.LabelVar ? 2 : -1;
+    ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FUseCaseNumbers = !k.LabelVar; });
+    engine.SetChoices(engine.ApexNames(), engine.ApexCols(), engine.StyleCols(), k.LabelVar ? 2 : -1);
     canvas.Clear();
     engine.DrawSymbol(canvas, k.Row, 50, 40, k.Infinity);
     const auto texts = OfKind(canvas, TCanvasRecord::rkTextOut);
@@ -310,7 +310,7 @@ TEST_F(SymbolTest, LabelsBesideTheSymbol) {
 
 TEST_F(PlotEngineTest, InfinityRayDirections) {
   engine.SetPageMetrics(1000, 700, 1.0, 1.0);  // plot unit 400 px, rays 120 px
-  TPlotEngineProbe::FViewLabels(engine) = false;
+  engine.SetViewLabels(false);
   struct TCase {
     TPoint F, I, E;
   };
@@ -351,7 +351,7 @@ TEST_F(PlotEngineTest, TickTables) {
   const TCase cases[] = {{1, 0.02},   {5, 0.02},   {6, 0.015},  {9, 0.015}, {18, 0.015},
                          {19, 0.012}, {48, 0.012}, {49, 0.008}, {99, 0.008}};
   for (const TCase& k : cases) {
-    TPlotEngineProbe::Settings(engine).FNumBaryTicks = k.n;
+    ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FNumBaryTicks = k.n; });
     engine.BuildTickTables();
     ASSERT_EQ(engine.TicksAB().size(), static_cast<size_t>(k.n));
     ASSERT_EQ(engine.TicksBC().size(), static_cast<size_t>(k.n));
@@ -382,7 +382,7 @@ TEST_F(PlotEngineTest, TickTables) {
       {9, 2, 'c', {0.3, 0.2925, 0.3075}, {0, 0.012990381056766, 0.012990381056766}},
   };
   for (const TMark& k : marks) {
-    TPlotEngineProbe::Settings(engine).FNumBaryTicks = k.n;
+    ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FNumBaryTicks = k.n; });
     engine.BuildTickTables();
     const TTickMarkArray& side = k.side == 'a' ? engine.TicksAB() : k.side == 'b' ? engine.TicksBC() : engine.TicksCA();
     const TTickMark& m = side[k.i];
@@ -393,7 +393,7 @@ TEST_F(PlotEngineTest, TickTables) {
     }
   }
 
-  TPlotEngineProbe::Settings(engine).FNumBaryTicks = 0;
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FNumBaryTicks = 0; });
   engine.BuildTickTables();
   EXPECT_TRUE(engine.TicksAB().empty());
 }
@@ -413,14 +413,12 @@ TEST_F(PlotEngineTest, PaintPassReadsChoicesFromItsState) {
   TPlotEngineProbe::FTriPoints(engine)[1] = T2DSafePoint{0.5, 0.25, true};
   TPlotEngineProbe::FApexValues(engine)[0] = TPlotEngineProbe::FApexValues(engine)[1] = TPlotEngineProbe::FApexValues(engine)[2] = TFloatArray{0, 1};
   TPlotEngineProbe::FPlotState(engine) = psTriangular;
-  TPlotEngineProbe::FPlotPage(engine) = ppTriangularPlot;
-  TPlotEngineProbe::FApexNames(engine) = {"Si", "Al", "Fe", ""};
-  TPlotEngineProbe::FApexCols(engine) = {1, 2, 3, 0};
+  engine.SetPlotPage(ppTriangularPlot);
+  engine.SetChoices({"Si", "Al", "Fe", ""}, {1, 2, 3, 0}, {0, 0, 0, 4, 0, 0}, 4);
   TPlotEngineProbe::FHasLabelVar(engine) = true;
-  TPlotEngineProbe::Settings(engine).FUseCaseNumbers = false;
-  TPlotEngineProbe::FLabelCol(engine) = 4;
-  TPlotEngineProbe::Settings(engine).FVarInset = true;
-  TPlotEngineProbe::Settings(engine).FTypeOfMarks = 0;
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FUseCaseNumbers = false; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FVarInset = true; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FTypeOfMarks = 0; });
   engine.SetPageMetrics(1000, 700, 96.0 / 254.0, 1.0);
   TRecordingCanvas c;
   engine.PaintPage(c, ptBitmap);
@@ -429,7 +427,7 @@ TEST_F(PlotEngineTest, PaintPassReadsChoicesFromItsState) {
   EXPECT_EQ(Texts(c), (QStringList{"Si", "Al", "Fe", "+Ca", "first"}));
 
   // Case numbers instead of the label column; no label column at all gives them too.
-  TPlotEngineProbe::FLabelCol(engine) = -1;
+  engine.SetChoices({"Si", "Al", "Fe", ""}, {1, 2, 3, 0}, {0, 0, 0, 4, 0, 0}, -1);
   TRecordingCanvas d;
   engine.PaintPage(d, ptBitmap);
   EXPECT_EQ(Texts(d).back(), "1");
@@ -491,16 +489,16 @@ TEST(PlotSettings, BitmapHeightAndDefaultProjection) {
   EXPECT_EQ(s.Settings().FDefaultBMPWidth, 500);
   EXPECT_EQ(s.Settings().FDefaultBMPHeight, 1);
 
-  TPlotEngineProbe::Settings(s).FEyeDistance = 2;
-  TPlotEngineProbe::Settings(s).FStereoRot = 0;
+  ChangePlotSettings(s, [&](TPlotSettings& ps) { ps.FEyeDistance = 2; });
+  ChangePlotSettings(s, [&](TPlotSettings& ps) { ps.FStereoRot = 0; });
   s.RestoreDefaultProjection();
   EXPECT_EQ(s.Settings().FEyeDistance, 6);
   EXPECT_NEAR(s.Settings().FStereoRot, 5 * std::numbers::pi / 180, 1e-15);
   EXPECT_FALSE(s.Settings().ProjectionDiffersFromDefault(true));
-  TPlotEngineProbe::Settings(s).FEyeDistance = 9;
+  ChangePlotSettings(s, [&](TPlotSettings& ps) { ps.FEyeDistance = 9; });
   EXPECT_TRUE(s.Settings().ProjectionDiffersFromDefault(true));
   EXPECT_FALSE(s.Settings().ProjectionDiffersFromDefault(false));  // the triangular page: the rotation alone
-  TPlotEngineProbe::Settings(s).FStereoRot = 7 * std::numbers::pi / 180;
+  ChangePlotSettings(s, [&](TPlotSettings& ps) { ps.FStereoRot = 7 * std::numbers::pi / 180; });
   EXPECT_TRUE(s.Settings().ProjectionDiffersFromDefault(false));
 }
 
@@ -527,9 +525,9 @@ TEST_F(PlotEngineTest, CasePlottedWhenItsSymbolWasDrawn) {
   EXPECT_EQ(engine.HitOfRow(7), 1);
   EXPECT_TRUE(engine.IsCasePlotted(4));
   EXPECT_FALSE(engine.IsCasePlotted(9));  // from an older paint
-  TPlotEngineProbe::FViewPoints(engine) = false;
+  engine.SetViewPoints(false);
   EXPECT_FALSE(engine.IsCasePlotted(4));
-  TPlotEngineProbe::FViewPoints(engine) = true;
+  engine.SetViewPoints(true);
   TPlotEngineProbe::FPlotState(engine) = psNotEnoughVariables;
   EXPECT_EQ(engine.HitOfRow(7), -1);
 }
@@ -541,11 +539,11 @@ namespace {
 
 // Draws the single view, which leaves the projection fresh, and shows page Page after.
 void Project(TPlotEngine& Engine, uint8_t Page) {
-  TPlotEngineProbe::FPlotPage(Engine) = ppSingleTetrahedron;
+  Engine.SetPlotPage(ppSingleTetrahedron);
   Engine.SetPageMetrics(400, 300, 96.0 / 254.0, 1.0);
   TRecordingCanvas canvas;
   Engine.PaintPage(canvas, ptBitmap);
-  TPlotEngineProbe::FPlotPage(Engine) = static_cast<TPlotPage>(Page);
+  Engine.SetPlotPage(static_cast<TPlotPage>(Page));
 }
 
 // An engine whose projection is fresh, recording what it tells the window.
@@ -570,6 +568,7 @@ TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
     uint8_t page;  // shown while the setter runs
     std::function<bool(TPlotEngine&)> set;
     unsigned expected;
+    std::function<void(TPlotEngine&)> before = nullptr;  // the state the setter meets, not counted
   };
   const unsigned both = pcReproject | pcRepaint;
   const std::vector<Case> cases = {
@@ -602,10 +601,8 @@ TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
       {"tick count, triangle", 2, [](TPlotEngine& e) { return e.SetNumBaryTicks(4); }, pcRepaint},
       {"tick count, stereo pair", 1, [](TPlotEngine& e) { return e.SetNumBaryTicks(4); }, 0u},
       {"tie style, ties shown", 0, [](TPlotEngine& e) { return e.SetTieStyle(3); }, pcRepaint},
-      {"tie style, ties hidden", 0, [](TPlotEngine& e) {
-         TPlotEngineProbe::FViewTieLines(e) = false;
-         return e.SetTieStyle(3);
-       }, 0u},
+      {"tie style, ties hidden", 0, [](TPlotEngine& e) { return e.SetTieStyle(3); }, 0u,
+       [](TPlotEngine& e) { e.SetViewTieLines(false); }},
       // Stored only.
       {"bitmap size switch", 0, [](TPlotEngine& e) { return e.SetUseDisplayBMPSize(false); }, 0u},
   };
@@ -614,6 +611,7 @@ TEST(PlotEngineSetters, EachSetterMarksWhatItsChangeNeeds) {
     TPlotEngine engine;
     std::vector<unsigned> notices;
     engine.OnChange = [&notices](unsigned Changes) { notices.push_back(Changes); };
+    if (c.before) c.before(engine);
     Project(engine, c.page);
     notices.clear();
     ASSERT_FALSE(engine.Reproject());

@@ -43,7 +43,7 @@ TEST_F(PlotInfoTest, FactsAndWarningsOfASheetWithMissingValues) {
   TGraphsProbe::FPrinterPageHeight(*graphs) = 2480;
   TGraphsProbe::FPrinterPxPerTenthMM(*graphs) = 300.0 / 254.0;
   TGraphsProbe::FZoom(*graphs) = 0.5;
-  TPlotEngineProbe::Settings(graphs->Engine()).FPlotNegPoints = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FPlotNegPoints = true; });
   TVX_PlotInfo dlg(graphs.get());
   EXPECT_EQ(dlg.windowTitle(), "Plot Info");
   EXPECT_EQ(dlg.PageControl->currentWidget(), dlg.TabSheetInfo);

@@ -48,8 +48,8 @@ TEST_F(PlotSheetTest, TriangularCoordinatesAndFlags) {
   EXPECT_NEAR(p[5].X, 10.0 / 12 + 0.5 / 12, 1e-15);
 
   // Apex A divided by 10: (10, 1, 1) becomes the centre.
-  TPlotEngineProbe::Settings(engine).FCoordScaling = true;
-  TPlotEngineProbe::Settings(engine).FApexScale[0] = TApexScale{10, true};
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FCoordScaling = true; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FApexScale[0] = TApexScale{10, true}; });
   engine.ComputeCoords();
   EXPECT_NEAR(p[5].X, 0.5, 1e-15);
   EXPECT_NEAR(p[5].Y, 0.8660254037844 / 3, 1e-15);
@@ -92,9 +92,9 @@ TEST_F(PlotSheetTest, StyleValuesFromCells) {
                  {"#1e300", "1e20", ""},
                  {"#-41", "-2.5", "7"}});
   engine.ResizeRows(sheet.RowCount());
-  TPlotEngineProbe::Settings(engine).FDefSymbShape = 7;
-  TPlotEngineProbe::Settings(engine).FDefSymbColor = 0x123456;
-  TPlotEngineProbe::Settings(engine).FDefSymbSize = 44;
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbShape = 7; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbColor = 0x123456; });
+  ChangePlotSettings(engine, [&](TPlotSettings& ps) { ps.FDefSymbSize = 44; });
   engine.ReadStyleColumn(skShape, 1);
   engine.ReadStyleColumn(skColor, 2);
   engine.ReadStyleColumn(skSize, 3);
@@ -174,8 +174,7 @@ TEST_F(PlotSheetTest, VariableListAndDefaultChoice) {
 }
 
 TEST_F(PlotSheetTest, ChoicesInColumns) {
-  TPlotEngineProbe::FApexCols(engine) = {3, 5, 0, 7};
-  TPlotEngineProbe::FStyleCols(engine) = {0, 5, 0, 2, 9, 0};
+  engine.SetChoices({}, {3, 5, 0, 7}, {0, 5, 0, 2, 9, 0}, -1);
   struct Case {
     int First, Last;
     unsigned Hit;

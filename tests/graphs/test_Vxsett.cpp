@@ -79,7 +79,6 @@ class SettingsTest : public GraphsTest {
 TEST_F(SettingsTest, CreatedDockedWithTheGraphsValues) {
   EXPECT_TRUE(settings->Docked());
   EXPECT_EQ(graphs->dockWidgetArea(settings.get()), TVX_Graphs::GPanelDock);
-  EXPECT_TRUE(TGraphsProbe::FSettingsCreated(*graphs));
   EXPECT_EQ(settings->windowTitle(), "Graph Settings");
   EXPECT_EQ(settings->STPageControl->tabText(settings->STPageControl->currentIndex()), "Copy/Export");
   EXPECT_EQ(settings->SSpinEditNumberDivisions->Value(), 10);  // the default 9 ticks
@@ -130,8 +129,8 @@ TEST_F(SettingsTest, ControlsWriteTheirFieldAndRepaint) {
       {"draw scale",
        [&] {
          ShowPage(2);  // ticks are set up on the triangular page only
-         TPlotEngineProbe::Settings(g->Engine()).FTypeOfMarks = 1;
-         s->UpdateEnabledStates();
+         Click(s->SRButtonTicks);
+         paints = 0;
          Click(s->SCheckBoxDrawTickScale);
        },
        [&] { return g->Engine().Settings().FTickScale; }},
@@ -228,11 +227,14 @@ TEST_F(SettingsTest, ControlsChangeThePlotThroughTheEngine) {
 }
 
 TEST_F(SettingsTest, LoadingTheControlsChangesNothing) {
-  TPlotEngineProbe::Settings(graphs->Engine()).FDiagramPenWidth = 33;
-  TPlotEngineProbe::Settings(graphs->Engine()).FNumBaryTicks = 13;
-  TPlotEngineProbe::Settings(graphs->Engine()).FStereoRot = Rad(12.4);
-  TPlotEngineProbe::Settings(graphs->Engine()).FEyeDistance = 4.6;
-  TPlotEngineProbe::Settings(graphs->Engine()).FTypeOfMarks = 2;
+  ChangePlotSettings(graphs->Engine(), [](TPlotSettings& ps) {
+    ps.FDiagramPenWidth = 33;
+    ps.FNumBaryTicks = 13;
+    ps.FStereoRot = Rad(12.4);
+    ps.FEyeDistance = 4.6;
+    ps.FTypeOfMarks = 2;
+  });
+  paints = 0;
   WatchChanges();
   settings->LoadFromGraphs();
   EXPECT_EQ(settings->STrackBOutlineWidth->value(), 33);
@@ -298,7 +300,7 @@ TEST_F(SettingsTest, ProjectionDefaults) {
   // On the triangular page only the stereo effect counts.
   ShowPage(2);
   EXPECT_FALSE(s->SBButtonRestoreDefProjParam->isEnabled());
-  TPlotEngineProbe::Settings(graphs->Engine()).FStereoRot = Rad(8);
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FStereoRot = Rad(8); });
   s->UpdateEnabledStates();
   EXPECT_TRUE(s->SBButtonRestoreDefProjParam->isEnabled());
 
@@ -325,23 +327,23 @@ TEST_F(SettingsTest, ProjectionDefaults) {
 
 TEST_F(SettingsTest, EnableRulesOfRegionsAndBitmap) {
   TVX_Settings* s = settings.get();
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegClosed = false;
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegFilled = true;
-  TPlotEngineProbe::Settings(graphs->Engine()).FUseDisplayBMPSize = true;
-  TPlotEngineProbe::FPageWidth(graphs->Engine()) = 640;
-  TPlotEngineProbe::FPageHeight(graphs->Engine()) = 452;
-  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegClosed = false; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegFilled = true; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FUseDisplayBMPSize = true; });
+  TPlotEngine& e = graphs->Engine();
+  e.SetPageMetrics(640, 452, e.PagePxPerTenthMM(), e.PageScale());
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FCoordScaling = true; });
   s->UpdateEnabledStates();
   EXPECT_FALSE(s->SCheckBoxRegFilled->isEnabled());
   EXPECT_FALSE(s->SCheckBoxRegLightFill->isEnabled());
   EXPECT_FALSE(s->SSpinEditBmpWidth->isEnabled());
   EXPECT_EQ(s->LabelScreenSize->text(), "(640 x 452)");
   EXPECT_TRUE(s->SCheckBoxScaleBaryCoord->isChecked());
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegClosed = true;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegClosed = true; });
   s->UpdateEnabledStates();
   EXPECT_TRUE(s->SCheckBoxRegFilled->isEnabled());
   EXPECT_TRUE(s->SCheckBoxRegLightFill->isEnabled());
-  TPlotEngineProbe::Settings(graphs->Engine()).FRegFilled = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FRegFilled = false; });
   s->UpdateEnabledStates();
   EXPECT_FALSE(s->SCheckBoxRegLightFill->isEnabled());
   // The bitmap width takes at most four typed digits, while the arrows reach 10000.
@@ -475,8 +477,8 @@ TEST_F(SettingsTest, CoordinateScalesPreviewAndCancel) {
   MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}, {"2", "1", "1"}});
   Link();
   ChooseApexes({1, 2, 3});
-  TPlotEngineProbe::Settings(graphs->Engine()).FApexScale[1] = {4, true};
-  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FApexScale[1] = {4, true}; });
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FCoordScaling = false; });
   const T2DSafePoint before = graphs->Engine().TriPoints()[1];
   bool previewed = false;
   WhenScalesShown([&, this](TVX_CScales* d) {
@@ -526,7 +528,7 @@ TEST_F(SettingsTest, CoordinateScalesOkRecomputesOnce) {
   MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}, {"2", "1", "1"}});
   Link();
   ChooseApexes({1, 2, 3});
-  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FCoordScaling = false; });
   std::vector<int> factorsSeen;  // apex A's factor at each recompute
   auto onChange = graphs->Engine().OnChange;
   graphs->Engine().OnChange = [&](unsigned Changes) {
@@ -553,7 +555,7 @@ TEST_F(SettingsTest, CoordinateScalesOkKeepsFactorsNotTheSwitch) {
   MakeSheet({"A", "B", "C"}, {{"1", "1", "2"}});
   Link();
   ChooseApexes({1, 2, 3});
-  TPlotEngineProbe::Settings(graphs->Engine()).FCoordScaling = false;
+  ChangePlotSettings(graphs->Engine(), [&](TPlotSettings& ps) { ps.FCoordScaling = false; });
   WhenScalesShown([](TVX_CScales* d) {
     d->CoScSpinEditD->SetValue(250);
     QTest::mouseClick(d->CoScCheckBDiv_D, Qt::LeftButton, {}, QPoint(4, d->CoScCheckBDiv_D->height() / 2));

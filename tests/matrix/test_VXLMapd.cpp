@@ -89,7 +89,7 @@ class Mapping : public ::testing::Test {
   }
   static QStringList Memo(TVX_CMappingDialog* d) { return d->CMMemo->toPlainText().split('\n'); }
   QStringList Snapshot() {
-    QStringList all{sheet.Saved ? "saved" : "changed", QString::number(sheet.ColCount())};
+    QStringList all{sheet.IsSaved() ? "saved" : "changed", QString::number(sheet.ColCount())};
     for (int r = 0; r < sheet.RowCount(); ++r)
       for (int c = 0; c < sheet.ColCount(); ++c) all << sheet.Cells(c, r);
     return all;

@@ -529,7 +529,7 @@ TEST_F(MWizTest, ModelTestWritesItsBlocksAndAsksBeforeRepeating) {
 // ratios themselves: MWizCompute.ZeroToleranceStillEndsTheTest).
 TEST_F(MWizTest, TestWithAZeroToleranceFreesTheWizard) {
   ToModelPage();
-  TMWizProbe::FRTolMajor(*Wiz) = 0;
+  ChangeMWizOptions(*Wiz, [&](TMWizOptions& o) { o.RTolMajor = 0; });
   Wiz->BuildDefaultTolerances();
   O.Lines.clear();
   Wiz->MWSBtnTestModelClick(Wiz->MWSBtnTestModel);
@@ -806,7 +806,7 @@ TEST_F(MWizTest, NewRangeTolerancesRebuildTheMatrixFromPageTwoOn) {
 
 TEST_F(MWizTest, ToleranceEditorAcceptsOnlyPositiveNumbers) {
   ToModelPage();
-  TMWizProbe::FOutTol(*Wiz) = true;
+  ChangeMWizOptions(*Wiz, [&](TMWizOptions& o) { o.OutTol = true; });
   // OK without edits writes nothing.
   O.Lines.clear();
   ASSERT_TRUE(WithDialog<TVX_MWErrMatrix>([this] { Wiz->MWSBtnEditErrClick(Wiz->MWSBtnEditErr); },
@@ -1009,7 +1009,7 @@ TEST_F(MWizMinerals, ReactionSpaceAndUnivariantOfThreeMinerals) {
   EXPECT_TRUE(O.Lines.last().contains(QStringLiteral("\t[]\t(")));
 
   // Normalisation off: the equation shows the basis vector's own coefficients.
-  TMWizProbe::FNormReac(*Wiz) = false;
+  ChangeMWizOptions(*Wiz, [&](TMWizOptions& o) { o.NormReac = false; });
   O.Lines.clear();
   Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
   EXPECT_EQ(Relations(QStringLiteral(" 0.4082 Fo +  0.4082 Qz"), QStringLiteral(" 0.8165 En")), 1);
@@ -1090,7 +1090,7 @@ TEST_F(MWizMinerals, UnivariantsOfFourMinerals) {
 
   const auto one = [](const char* Label) { return QStringLiteral(" 1.0000 ") + QString::fromLatin1(Label); };
   for (bool filter : {false, true}) {
-    TMWizProbe::FFilterRDups(*Wiz) = filter;
+    ChangeMWizOptions(*Wiz, [&](TMWizOptions& o) { o.FilterRDups = filter; });
     O.Lines.clear();
     Wiz->MWBBtnUnivariantsClick(Wiz->MWBBtnUnivariants);
     EXPECT_EQ(Relations(one("Fo") + QStringLiteral(" + ") + one("Qz"), QStringLiteral(" 2.0000 En")), 1);
@@ -1106,7 +1106,7 @@ TEST_F(MWizMinerals, CancelStopsTheEnumerationWithoutOutput) {
   ToReactions(4);
   for (QPushButton* command : {Wiz->MWBBtnUnivariants, Wiz->MWBBtnIntersect}) {
     if (command == Wiz->MWBBtnIntersect) {
-      TMWizProbe::FFilterRDups(*Wiz) = false;
+      ChangeMWizOptions(*Wiz, [&](TMWizOptions& o) { o.FilterRDups = false; });
       for (int row = 1; row <= 2; ++row) {
         Wiz->MWStringGridReacSetup->setCurrentCell(row, 2);
         Wiz->PMModifyAssemblageClick(row == 1 ? Wiz->AssemblageA1 : Wiz->AssemblageB1);

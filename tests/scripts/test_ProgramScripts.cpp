@@ -15,7 +15,7 @@
 #include "scripts/ProgramScripts.h"
 #include "scripts/VXDataModule.h"
 #include "scripts/VXScriptIDE.h"
-#include "common/MainProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(ProgramScripts, TheDataWindowReachesTheScriptEditor) {
   auto windows = CreateDezavuWindows(ScriptWindowHooks());
   windows->CreateWindows();
   VX_Txt->show();
-  TMainProbe::FScriptDir(*VX_Main) = WithSeparator(dir.path());
+  SetPreferences(*VX_Main, {{"ScriptDir", WithSeparator(dir.path())}});
   VX_Main->BuildScriptsMenu();
   ASSERT_EQ(VX_Main->Execute1->actions().size(), 1);
   VX_Main->Execute1->actions()[0]->trigger();
@@ -86,7 +86,7 @@ TEST(ProgramScripts, TheDataWindowReachesTheScriptEditor) {
   QTimer atPause;
   atPause.setInterval(5);
   QObject::connect(&atPause, &QTimer::timeout, [&] {
-    if (!VX_ScriptModule->FInDebugStep || VX_Script_IDE->FStepReleased) return;
+    if (!VX_ScriptModule->InDebugStep() || VX_Script_IDE->FStepReleased) return;
     if (++pauses == 1) {
       pausedSeen = VX_Main->CommandLinks.ScriptPaused && VX_Main->CommandLinks.ScriptPaused();
       VX_Main->WSStatusPanels[0]->setText("held");

@@ -148,12 +148,12 @@ TEST_F(ScriptFileRun, MissingFileRunsNothing) {
 
 TEST_F(ScriptFileRun, HaltIsNoProblemAnErrorIs) {
   QString error;
-  host.FRunningFromEditor = true;
+  host.SetRunningFromEditor(true);
   ASSERT_EQ(RunScriptFileOn(host, Write("halt.vxr", {"PrintLn('before');", "Script.Halt;", "PrintLn('after');"}),
                             true, error),
             sfrRan);
   EXPECT_EQ(host.GetResultText(), "before\r\n");
-  EXPECT_FALSE(host.FRunningFromEditor);
+  EXPECT_FALSE(host.RunningFromEditor());
   EXPECT_FALSE(ScriptRunHasProblems(host));
 
   ASSERT_EQ(RunScriptFileOn(host, Write("bad.vxr", {"PrintLn('x');", "", "raise Exception.Create('boom');"}), false,

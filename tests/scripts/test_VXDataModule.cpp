@@ -15,7 +15,8 @@
 #include "platform/Locale.h"
 #include "platform/UiServices.h"
 #include "scripts/VXDataModule.h"
-#include "common/MainProbe.h"
+#include "common/ScriptModuleProbe.h"
+#include "common/MainPrefs.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ class ScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     main = std::make_unique<TVX_Main>();
-    TMainProbe::FDefaultColCount(*main) = 3;
-    TMainProbe::FDefaultRowCount(*main) = 4;
-    TMainProbe::FSetupNewUtilVars(*main) = false;
+    SetPreferences(*main, {{"DefaultColCount", "3"}, {"DefaultRowCount", "4"}, {"SetupNewUtilVars", "0"}});
     main->New1Click(nullptr);
     // Label (text), Mass (numbers), Time (times); the corner cell holds "Case".
     g()->SetCells(0, 0, "Case");
@@ -36,9 +35,9 @@ class ScriptHostTest : public ::testing::Test {
     g()->PutNumber(2, 1, 3.5);
     g()->PutTime(3, 1, 12.5 / 24);
     g()->PutDateTime(2, 2, 45000.25);
-    g()->Saved = true;
+    g()->SetSaved(true);
     host = std::make_unique<TVX_ScriptModule>();
-    host->FTimeOut = 0;
+    host->SetTimeOut(0);
   }
   void TearDown() override {
     host.reset();
@@ -92,7 +91,7 @@ TEST_F(ScriptHostTest, ReadsTheSheet) {
        "Test.vxr|False|True|2.5|"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.src), c.out) << c.src;
-  host->FRunningFromEditor = true;
+  host->SetRunningFromEditor(true);
   EXPECT_EQ(Run("PrintLn(Script.GetRunningFromEditor); PrintLn(Script.GetScriptName);"), "True|Test.vxr|");
 }
 
@@ -118,7 +117,7 @@ TEST_F(ScriptHostTest, WritesTheSheet) {
   };
   for (const W& c : cases) {
     g()->SetCell(1, 2, "");
-    g()->Saved = true;
+    g()->SetSaved(true);
     EXPECT_EQ(Run(c.src), "") << c.src;
     EXPECT_EQ(g()->GetCellKind(1, 2), c.kind) << c.src;
     double v = 0;
@@ -129,12 +128,12 @@ TEST_F(ScriptHostTest, WritesTheSheet) {
     if (c.text) {
       EXPECT_EQ(g()->Cells(1, 2), c.text) << c.src;
     }
-    EXPECT_FALSE(g()->Saved) << c.src;
+    EXPECT_FALSE(g()->Saved()) << c.src;
   }
   // Writing what a cell already holds changes nothing.
-  g()->Saved = true;
+  g()->SetSaved(true);
   EXPECT_EQ(Run("DSheet.PutNumber(2, 1, 3.5); DSheet.SetCell(1, 1, 'a'); DSheet.SetValue(2, 2, DSheet.GetValue(2, 2));"), "");
-  EXPECT_TRUE(g()->Saved);
+  EXPECT_TRUE(g()->Saved());
 }
 
 TEST_F(ScriptHostTest, ChangesNamesTagsStructureFocusAndSelection) {
@@ -214,13 +213,13 @@ TEST_F(ScriptHostTest, RejectedArgumentsRaiseDataSheetErrors) {
   };
   for (const Case& c : cases) {
     g()->FocusCell(1, 2, true);
-    g()->Saved = true;
+    g()->SetSaved(true);
     // Caught by its class, with its message; nothing in the sheet changed.
     EXPECT_EQ(Run(QString("try %1; except on E: EDataSheetError do PrintLn(E.ClassName + ': ' + E.Message); end;")
                       .arg(c.src)),
               "EDataSheetError: " + std::string(c.out) + "|")
         << c.src;
-    EXPECT_TRUE(g()->Saved) << c.src;
+    EXPECT_TRUE(g()->Saved()) << c.src;
     EXPECT_EQ(g()->Col(), 1);
     EXPECT_EQ(g()->Row(), 2);
     // Uncaught, it ends the run at the call (the method's name).
@@ -248,9 +247,9 @@ TEST_F(ScriptHostTest, NoValueTheGridRefusesIsDroppedInSilence) {
        "Runtime Error: '1E400' is not a valid floating point value [line: 1, column: 23]"},
   };
   for (const Case& c : cases) {
-    g()->Saved = true;
+    g()->SetSaved(true);
     EXPECT_EQ(Run(c.src), c.out) << c.src;
-    EXPECT_TRUE(g()->Saved) << c.src;
+    EXPECT_TRUE(g()->Saved()) << c.src;
     EXPECT_EQ(g()->Cells(1, 2), "") << c.src;
   }
   // The last date the grid holds is still written.
@@ -261,20 +260,20 @@ TEST_F(ScriptHostTest, NoValueTheGridRefusesIsDroppedInSilence) {
 TEST_F(ScriptHostTest, CompilesOnlyWhenTheSourceOrOptionChanged) {
   host->SetSource({"PrintLn(1);", "A.vxr"});
   host->Run();
-  TScriptProgram* first = host->FProgram.get();
+  const TScriptProgram* first = host->Program();
   ASSERT_NE(first, nullptr);
-  EXPECT_FALSE(host->FNeedsCompile);
+  EXPECT_FALSE(TScriptModuleProbe::NeedsCompile(*host));
   host->Run();
   host->SetOptimize(false);
   host->Run();
-  EXPECT_EQ(host->FProgram.get(), first);
+  EXPECT_EQ(host->Program(), first);
   EXPECT_EQ(Output(), "1|");
   host->SetOptimize(true);
-  EXPECT_TRUE(host->FNeedsCompile);
+  EXPECT_TRUE(TScriptModuleProbe::NeedsCompile(*host));
   host->Run();
-  EXPECT_FALSE(host->FNeedsCompile);
+  EXPECT_FALSE(TScriptModuleProbe::NeedsCompile(*host));
   host->SetSource({"PrintLn(1);", "A.vxr"});
-  EXPECT_TRUE(host->FNeedsCompile);
+  EXPECT_TRUE(TScriptModuleProbe::NeedsCompile(*host));
 
   // A successful compile's hints go when the run starts.
   host->SetSource({"procedure P;\nvar unused: Integer;\nbegin\nend;\nPrintLn(2);", "A.vxr"});
@@ -294,15 +293,15 @@ TEST_F(ScriptHostTest, CompilesOnlyWhenTheSourceOrOptionChanged) {
   EXPECT_EQ(Output(), (syntax + "\nError: Script compiled with errors. Can't execute!").toStdString());
 
   // Reset: the empty "Untitled" source is compiled by the next run; the program stays until then.
-  TScriptProgram* before = host->FProgram.get();
+  const TScriptProgram* before = host->Program();
   host->SetOnDebugStep([](TScriptProgram&, const TScriptPosition&) {});
   host->Reset();
-  EXPECT_EQ(host->FProgram.get(), before);
-  EXPECT_EQ(host->FSource.Name, "Untitled");
-  EXPECT_FALSE(host->FUseDebugger);
+  EXPECT_EQ(host->Program(), before);
+  EXPECT_EQ(host->Source().Name, "Untitled");
+  EXPECT_FALSE(TScriptModuleProbe::UseDebugger(*host));
   host->Run();
   EXPECT_EQ(Output(), "");
-  EXPECT_FALSE(host->FNeedsCompile);
+  EXPECT_FALSE(TScriptModuleProbe::NeedsCompile(*host));
 }
 
 TEST_F(ScriptHostTest, StopHaltAndTimeLimitEndTheRunQuietly) {
@@ -328,7 +327,7 @@ TEST_F(ScriptHostTest, StopHaltAndTimeLimitEndTheRunQuietly) {
   // stays in place while it runs).
   host->SetSource({"while True do ;", "Loop.vxr"});
   host->Compile();
-  TScriptProgram* prog = host->FProgram.get();
+  const TScriptProgram* prog = host->Program();
   std::thread stopper([this, prog] {
     while (!prog->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -336,7 +335,7 @@ TEST_F(ScriptHostTest, StopHaltAndTimeLimitEndTheRunQuietly) {
   });
   host->Run();
   stopper.join();
-  EXPECT_EQ(host->FProgram.get(), prog);
+  EXPECT_EQ(host->Program(), prog);
   const std::string out = Output();
   EXPECT_NE(out.find("Runtime Error: Script was stopped."), std::string::npos) << out;
   EXPECT_TRUE(host->IsStopRequested());
@@ -344,7 +343,7 @@ TEST_F(ScriptHostTest, StopHaltAndTimeLimitEndTheRunQuietly) {
   EXPECT_FALSE(host->IsTimedOut());
 
   // The time limit: stopped as by Stop, and the messages say why.
-  host->FTimeOut = 1;
+  host->SetTimeOut(1);
   QElapsedTimer t;
   t.start();
   const std::string timed = Run("var i := 0;\nwhile True do Inc(i);");
@@ -361,7 +360,7 @@ TEST_F(ScriptHostTest, StopHaltAndTimeLimitEndTheRunQuietly) {
 // While a traced run is paused the time limit does not count: a pause longer than the limit
 // lets the run go on.
 TEST_F(ScriptHostTest, TheTimeLimitWaitsWhileATraceIsPaused) {
-  host->FTimeOut = 1;
+  host->SetTimeOut(1);
   int steps = 0;
   host->SetOnDebugStep([&](TScriptProgram&, const TScriptPosition&) {
     if (++steps == 2) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -381,16 +380,16 @@ TEST_F(ScriptHostTest, TraceCallsTheStepHandlerBeforeEachStatement) {
   host->Links.UpdateToolbarStates = [&] { ++toolbarRefreshes; };
   QList<int> lines;
   host->SetOnDebugStep([&](TScriptProgram& Prog, const TScriptPosition& Expr) {
-    EXPECT_TRUE(host->FInDebugStep);
-    EXPECT_EQ(&Prog, host->FProgram.get());
+    EXPECT_TRUE(host->InDebugStep());
+    EXPECT_EQ(&Prog, host->Program());
     EXPECT_TRUE(host->IsRunning());
     lines << Expr.Line;
   });
-  EXPECT_TRUE(host->FUseDebugger);
+  EXPECT_TRUE(TScriptModuleProbe::UseDebugger(*host));
   EXPECT_EQ(Run("var i: Integer;\nfor i := 1 to 2 do\n  DSheet.PutNumber(1, i, i);\nPrintLn(DSheet.GetCell(1, 2));"),
             "2.000|");
   EXPECT_EQ(lines, (QList<int>{2, 3, 3, 4}));
-  EXPECT_FALSE(host->FInDebugStep);
+  EXPECT_FALSE(host->InDebugStep());
   EXPECT_EQ(toolbarRefreshes, 1);
 
   // Stopped at a step, and a run started from inside the paused one is refused.
@@ -406,11 +405,11 @@ TEST_F(ScriptHostTest, TraceCallsTheStepHandlerBeforeEachStatement) {
   EXPECT_EQ(Run("PrintLn(1);\nPrintLn(2);\nPrintLn(3);"),
             "1|Error: Script is already running!\nRuntime Error: Script was stopped. [line: 2, column: 1]");
   EXPECT_TRUE(host->IsStopRequested());
-  EXPECT_FALSE(host->FInDebugStep);
+  EXPECT_FALSE(host->InDebugStep());
 
   // Untraced again: no step calls.
   host->SetOnDebugStep(nullptr);
-  EXPECT_FALSE(host->FUseDebugger);
+  EXPECT_FALSE(TScriptModuleProbe::UseDebugger(*host));
   lines.clear();
   EXPECT_EQ(Run("PrintLn(1);"), "1|");
   EXPECT_TRUE(lines.isEmpty());
@@ -433,7 +432,7 @@ TEST_F(ScriptHostTest, TheSheetIsReadOnlyForTheUserDuringARunOnly) {
   // Writable after a failed, a stopped and a timed-out run, even when it was locked before.
   host->SetOnDebugStep(nullptr);
   const char* scripts[] = {"raise Exception.Create('boom');", "Script.Halt;", "while True do ;"};
-  host->FTimeOut = 1;
+  host->SetTimeOut(1);
   for (const char* src : scripts) {
     g()->SetRead_Only(true);
     Run(src);

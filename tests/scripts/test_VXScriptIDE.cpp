@@ -27,7 +27,6 @@
 #include "platform/UiServices.h"
 #include "scripts/VXDataModule.h"
 #include "scripts/VXScriptIDE.h"
-#include "common/MainProbe.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ class ScriptEditor : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     main = std::make_unique<TVX_Main>();
-    main->ZVDataSheet1->Saved = true;
+    main->ZVDataSheet1->SetSaved(true);
     txt = std::make_unique<TVX_Txt>();
     VX_Txt = txt.get();
     host = std::make_unique<TVX_ScriptModule>();
@@ -97,7 +96,7 @@ class ScriptEditor : public ::testing::Test {
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (!host->FInDebugStep || ide->FStepReleased) return;
+      if (!host->InDebugStep() || ide->FStepReleased) return;
       ide->UpdateMenus();
       pauses.push_back({ed->document()->findBlock(ed->textCursor().selectionStart()).blockNumber(),
                         ed->textCursor().selectedText(), ide->PanelText(1), ide->Step1->isEnabled(),
@@ -188,7 +187,7 @@ TEST_F(ScriptEditor, RunOutputGoesToTheTextPadWithTheQuestionWhenItIsHidden) {
   EXPECT_EQ(q[0].first, kPadQuestion);
   EXPECT_EQ(q[0].second, mbYesNo);
   EXPECT_TRUE(txt->isHidden());
-  EXPECT_TRUE(host->FRunningFromEditor);
+  EXPECT_TRUE(host->RunningFromEditor());
 
   Ui().Queue(mrYes);
   ide->Execute1Click(ide->Execute1);
@@ -372,7 +371,7 @@ TEST_F(ScriptEditor, RunScriptFileReportsMissingFilesAndProblemsButNotAHalt) {
   ide->RunScriptFile(WriteScript("halt.vxr", {"PrintLn('before');", "Script.Halt;", "PrintLn('after');"}));
   EXPECT_EQ(PadText(), "before\n");
   EXPECT_TRUE(Ui().requests.empty());
-  EXPECT_FALSE(host->FRunningFromEditor);
+  EXPECT_FALSE(host->RunningFromEditor());
 
   // A run-time error: the question; No leaves the editor hidden.
   const QString bad = WriteScript("bad.vxr", {"PrintLn('x');", "", "raise Exception.Create('boom');", "PrintLn('y');"});

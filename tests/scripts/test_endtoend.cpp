@@ -220,7 +220,7 @@ TEST_F(EndToEnd, ScriptFromTheScriptsFolderChangesTheSheetAndWritesToTheTextPad)
   Ui.ui.Queue(mrYes);
   items[0]->trigger();
   EXPECT_EQ(Number(1, 2), 7.5);
-  EXPECT_FALSE(Sheet()->Saved);
+  EXPECT_FALSE(Sheet()->Saved());
   ASSERT_NE(VX_Txt, nullptr);
   EXPECT_TRUE(VX_Txt->TxtRichEdit->Text().contains("SiO2 of r2 is 7.5")) << VX_Txt->TxtRichEdit->Text().toStdString();
   EXPECT_TRUE(VX_Txt->isVisible());
@@ -244,9 +244,9 @@ TEST_F(EndToEnd, EditSaveCloseAndReopen) {
   OpenFile(path);
 
   EditCell(2, 3, "33");
-  EXPECT_FALSE(Sheet()->Saved);
+  EXPECT_FALSE(Sheet()->Saved());
   VX_Main->Save1->trigger();
-  EXPECT_TRUE(Sheet()->Saved);
+  EXPECT_TRUE(Sheet()->Saved());
   const QByteArray saved = ReadBytes(path);
   EXPECT_TRUE(saved.contains("\t50\t33\t15\t10\tr3\r\n")) << saved.constData();
   EXPECT_TRUE(saved.contains("\xBB\t10\t20\t30\t40\tr1\r\n")) << saved.constData();
@@ -270,7 +270,7 @@ TEST_F(EndToEnd, EditSaveCloseAndReopen) {
   EXPECT_EQ(Number(1, 4), 6);
   EXPECT_TRUE(Sheet()->IsRowTagged(1));
   EXPECT_TRUE(Sheet()->IsColTagged(4));
-  EXPECT_TRUE(Sheet()->Saved);
+  EXPECT_TRUE(Sheet()->Saved());
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ void ExpectEndedAndWritten(const TRun& Run) {
 
 void ChangeACell() {
   VX_Main->ZVDataSheet1->SetCell(1, 1, "12.5");
-  VX_Main->ZVDataSheet1->Saved = false;
+  VX_Main->ZVDataSheet1->SetSaved(false);
 }
 
 void ChangeTheScript() {
@@ -271,7 +271,7 @@ void ExitWhilePaused(const std::function<void()>& AnswerAll) {
     auto* poll = new QTimer(VX_Main);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, &pauses] {
-      if (!VX_ScriptModule->FInDebugStep || VX_Script_IDE->FStepReleased) return;
+      if (!VX_ScriptModule->InDebugStep() || VX_Script_IDE->FStepReleased) return;
       if (++pauses == 1) {
         VX_Script_IDE->Step1Click(nullptr);  // PrintLn('a') runs
         return;
