@@ -136,6 +136,8 @@ class TSheetCells final : public TGridCells {
   // The pool's block and the part of it its texts use, in bytes.
   size_t TextBlockBytes() const { return m_texts.BlockBytes(); }
   size_t TextUsedBytes() const { return m_texts.UsedBytes(); }
+  // The pool itself, for checks of its soundness.
+  const TTextPool& Texts() const { return m_texts; }
   // A text cell holding Text as it is.
   void StoreText(int ACol, int ARow, const QString& AText);
   // An empty text cell.
