@@ -1,0 +1,245 @@
+// The sheet's copies apart from it: the buffers of the undo and the clip buffer, and the clipboard's
+// copy, cut and paste of a selection.
+#include <QChar>
+#include <algorithm>
+#include <new>
+
+#include "components/SheetModel.h"
+
+// ---- buffers ----
+
+void TSheetModel::ClearBufferGrid(TBufferStringGrid* Grid) {
+  if (Grid) Grid->Clear();
+}
+
+// Value cells go as their kind and value (their texts are made from the column's formats when
+// shown), text cells, names and case headers as their texts, a name cell with its attributes.
+// Row by row, as both the sheet and the buffer keep their cells.
+void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
+  const int w = Rect.Right - Rect.Left + 1, h = Rect.Bottom - Rect.Top + 1;
+  if (w < 1 || h < 1) return;
+  Buffer->SetSize(w, h);
+  for (int j = 0; j < h; ++j) {
+    const int r = Rect.Top + j;
+    for (int i = 0; i < w; ++i) {
+      const int c = Rect.Left + i;
+      if (!FCells.Contains(c, r)) continue;
+      if (r == 0 || c == 0) {
+        Buffer->SetCells(i, j, FCells.Text(c, r));
+        // A name cell always travels with its column's width, also one whose column never needed
+        // formats (only text in it) and so has no attributes yet.
+        const TColCell* cc = r == 0 && IsDataCol(c) ? ColCell(c) : nullptr;
+        if (!cc) continue;
+        auto* copy = new TColCell(*cc);
+        copy->SavedWidth = FGrid.ColWidths(c);
+        Buffer->SetObjects(i, j, copy);
+        continue;
+      }
+      const TCellKind kind = FCells.Kind(c, r);
+      if (kind == ckText)
+        Buffer->SetCells(i, j, FCells.Text(c, r));
+      else
+        Buffer->SetValue(i, j, kind, FCells.Value(c, r));
+    }
+  }
+}
+
+void TSheetModel::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
+  const int w = Buffer->ColCount(), h = Buffer->RowCount();
+  const TBulkChange bulk(*this, qint64(w) * h);
+  std::vector<int> restored;  // columns whose formats came back with their names
+  for (int j = 0; j < h; ++j) {
+    const int r = Rect.Top + j;
+    if (r < 0 || r >= RowCount()) continue;
+    for (int i = 0; i < w; ++i) {
+      const int c = Rect.Left + i;
+      if (c < 0 || c >= ColCount()) continue;
+      const TCellKind kind = Buffer->ValueKind(i, j);
+      if (kind != ckText && IsDataPos(c, r) && FCells.StoreValue(c, r, kind, Buffer->Value(i, j))) {
+        Invalidate(c, r);
+        continue;
+      }
+      if (const auto* cc = dynamic_cast<const TColCell*>(Buffer->Objects(i, j)); cc && r == 0 && IsDataCol(c)) {
+        TColCell* target = ColCell(c);
+        target->Assign(cc);
+        FGrid.SetColWidths(c, target->SavedWidth);
+        if (target->SavedWidth == 0) target->SavedWidth = FGrid.DefaultColWidth();
+        restored.push_back(c);
+      } else if (r == 0) {
+        FCells.SetObject(c, 0, nullptr);
+      }
+      SetCellText(c, r, Buffer->Cells(i, j));
+    }
+  }
+  // Every value in such a column shows under the formats that came back.
+  if (!bulk.On())
+    for (int c : restored) FGrid.InvalidateCol(c);
+}
+
+void TSheetModel::ClearClipBuffer() {
+  if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
+  FClipKind = cbNone;
+}
+
+void TSheetModel::RowsReordered() {
+  if (FClipKind == cbColumns) ClearClipBuffer();
+}
+
+void TSheetModel::BufferSelection(TClipKind Kind) {
+  if (Kind != cbNone && !FClipBuffer) FClipBuffer = std::make_unique<TBufferStringGrid>();
+  if (FClipBuffer) FClipBuffer->Clear(Kind != cbNone);
+  if (Kind != cbNone) {
+    try {
+      CopyCellsToBuffer(FClipBuffer.get(), FGrid.Selection());
+    } catch (const std::bad_alloc&) {
+      ClearClipBuffer();
+      return;
+    }
+  }
+  FClipKind = Kind;
+}
+
+// ---- clipboard ----
+
+QString TSheetModel::CopySelection() {
+  UpdateSelStatus();
+  const TRangeTextOptions h = (FEditOptions & eoCopyHidden) ? rtoIncludeHidden : 0;
+  QString text;
+  TGridRect r = FGrid.Selection();
+  TClipKind kind = cbNone;
+  switch (FSelStatus) {
+    case ssCells: text = RangeToText(r, h); break;
+    case ssRows:
+      r.Left = 1;  // the tag marks are not copied as text
+      text = RangeToText(r, h);
+      kind = cbRows;
+      break;
+    default:
+      text = RangeToText(r, h | rtoTagMarks);
+      kind = cbColumns;
+      break;
+  }
+  BufferSelection(kind);
+  return text;
+}
+
+QString TSheetModel::RangeToText(TGridRect Rect, TRangeTextOptions Options) {
+  QString text;
+  if (!NormalizeRect(Rect, 0)) return text;
+  QStringList piece;
+  const qint64 cells = qint64(Rect.Right - Rect.Left + 1) * (Rect.Bottom - Rect.Top + 1);
+  ForRowPieces(Rect, [&](int Top, int Bottom) {
+    piece.clear();
+    RangeLines(piece, TGridRect{Rect.Left, Top, Rect.Right, Bottom}, Options, cells);
+    for (const QString& line : piece) {
+      text += line;
+      text += QLatin1String("\r\n");
+    }
+    return true;
+  });
+  return text;
+}
+
+int TSheetModel::GatherVisibleRows(int Top, int Bottom, std::vector<int>& order) {
+  order.clear();
+  for (int r = Top; r <= Bottom; ++r)
+    if (!IsRowHidden(r)) order.push_back(r);
+  const int visible = static_cast<int>(order.size());
+  if (visible == 0 || order.back() == Top + visible - 1) {  // already together
+    order.clear();
+    return visible;
+  }
+  for (int r = Top; r <= Bottom; ++r)
+    if (IsRowHidden(r)) order.push_back(r);
+  FGrid.PermuteRowBlock(Top, order);
+  RowsReordered();
+  Saved = false;
+  return visible;
+}
+
+int TSheetModel::GatherVisibleCols(int Left, int Right, std::vector<int>& order) {
+  order.clear();
+  for (int c = Left; c <= Right; ++c)
+    if (!IsColHidden(c)) order.push_back(c);
+  const int visible = static_cast<int>(order.size());
+  if (visible == 0 || order.back() == Left + visible - 1) {
+    order.clear();
+    return visible;
+  }
+  for (int c = Left; c <= Right; ++c)
+    if (IsColHidden(c)) order.push_back(c);
+  FGrid.PermuteColBlock(Left, order);
+  if (FClipKind == cbRows) ClearClipBuffer();
+  Saved = false;
+  return visible;
+}
+
+QString TSheetModel::CutSelection() {
+  UpdateSelStatus();
+  // Without eoCopyHidden hidden lines are not copied, so they must not be cut either: only the
+  // visible lines go (gathered first, so that one deletion and one undo step cover them).
+  // The undo of the deletion also takes the gathering back, so the lines return in their order.
+  const bool all = FEditOptions & eoCopyHidden;
+  const TGridRect sel = FGrid.Selection();
+  std::vector<int> order;
+  QString text;
+  switch (FSelStatus) {
+    case ssCells:
+      text = CopySelection();
+      ClearRect(sel, !all);
+      break;
+    case ssRows: {
+      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom, order);
+      if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
+      text = CopySelection();
+      const int before = RowCount();
+      if (n > 0) DeleteRows(sel.Top, sel.Top + n - 1);
+      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteRows) {
+        FUndoItem->RowOrder = std::move(order);
+        FUndoItem->OrderLineCount = before;
+      }
+      break;
+    }
+    default: {
+      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right, order);
+      if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
+      text = CopySelection();
+      const int before = ColCount();
+      if (n > 0) DeleteCols(sel.Left, sel.Left + n - 1);
+      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteCols) {
+        FUndoItem->ColOrder = std::move(order);
+        FUndoItem->OrderLineCount = before;
+      }
+      break;
+    }
+  }
+  return text;
+}
+
+// Every field is stored through SanitizeCellText, which keeps what the code page can hold.
+TPasteResult TSheetModel::PasteSelection(const QStringList& Lines, TGridRect& Rect) {
+  Rect = FGrid.Selection();
+  if (Rect.Left == 0) Rect.Left = 1;  // the tag column is never pasted into
+  const int before = FTaggedColCount;
+  const TPasteResult res = PasteStrings(Lines, Rect, true);
+  if (Rect.Top == 0 && FTaggedColCount != before) DoColRowTagsChanged(before, FTaggedRowCount, false);
+  return res;
+}
+
+void TSheetModel::ClearRect(const TGridRect& Rect, bool VisibleOnly) {
+  TGridRect r = Rect;
+  if (r.Top == 0) r.Top = 1;  // names and tag marks are never cleared
+  if (r.Left == 0) r.Left = 1;
+  if (r.Bottom < r.Top || r.Right < r.Left) return;
+  SaveUndo(ukClear, r);
+  const TBulkChange bulk(*this, qint64(r.Bottom - r.Top + 1) * (r.Right - r.Left + 1));
+  for (int row = r.Top; row <= r.Bottom; ++row) {
+    if (VisibleOnly && IsRowHidden(row)) continue;
+    for (int c = r.Left; c <= r.Right; ++c)
+      if (!VisibleOnly || !IsColHidden(c)) SetCell(c, row, QString());
+  }
+}
+
+void TSheetModel::ClearSelection() {
+  ClearRect(FGrid.Selection(), false);
+}
