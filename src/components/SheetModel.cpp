@@ -613,71 +613,56 @@ void TSheetModel::InsertCols(int Count, int AtCol, bool Notify) {
   if (Notify) DoSheetSizeChanged(old, RowCount(), sctColsInserted);
 }
 
-void TSheetModel::DeleteRows(int FromRow, int ToRow) {
-  FromRow = std::abs(FromRow);
-  ToRow = std::abs(ToRow);
-  if (ToRow < FromRow) std::swap(FromRow, ToRow);
-  if (FromRow < 1 || FromRow > RowCount() - 1) return;
-  ToRow = std::min(ToRow, RowCount() - 1);
+void TSheetModel::DeleteRows(int FromRow, int ToRow) { DeleteLines(true, FromRow, ToRow); }
+
+void TSheetModel::DeleteCols(int FromCol, int ToCol) { DeleteLines(false, FromCol, ToCol); }
+
+void TSheetModel::DeleteLines(bool Rows, int From, int To) {
+  From = std::abs(From);
+  To = std::abs(To);
+  if (To < From) std::swap(From, To);
+  const int old = Rows ? RowCount() : ColCount();
+  if (From < 1 || From > old - 1) return;
+  To = std::min(To, old - 1);
   const int top = FGrid.TopRow(), left = FGrid.LeftCol();
-  const int n = ToRow - FromRow + 1;
-  const int oldRows = RowCount();
+  const int n = To - From + 1;
   CommitOpenEdit();
   const TSheetMark before = Mark();
-  // The last undo stays until the rows are gone: a deletion short of memory keeps it.
+  // The last undo, the cells and the formats stay until the cut has its memory: a deletion short
+  // of memory keeps them.
   std::unique_ptr<TUndoItem> lastUndo = std::move(FUndoItem);
-  SaveUndo(ukDeleteRows, TGridRect{0, FromRow, ColCount() - 1, ToRow});
-  if (FUndoItem && FUndoItem->Kind == ukDeleteRows) {
+  SaveUndo(Rows ? ukDeleteRows : ukDeleteCols,
+           Rows ? TGridRect{0, From, ColCount() - 1, To} : TGridRect{From, 0, To, RowCount() - 1});
+  if (Rows && FUndoItem && FUndoItem->Kind == ukDeleteRows) {
     try {
       FUndoItem->HiddenRows.reserve(size_t(n));
-      for (int r = FromRow; r <= ToRow; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
+      for (int r = From; r <= To; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
     } catch (const std::bad_alloc&) {
       FreeUndo();  // a capture short of memory is dropped, the deletion goes on
     }
   }
-  CutLines(true, FromRow, n, lastUndo, before);
-  // A one-case sheet keeps its row: the case is emptied instead.
-  if (RowCount() > oldRows - n)
-    for (int r = oldRows - n; r < RowCount(); ++r) ClearRowCells(r);
-  if (oldRows - n < 2) ShowRow(1);  // the one empty case left is a fresh, visible one
-  // Removing the content of cases is a change even when the row count stays (a one-case sheet).
+  CutLines(Rows, From, n, lastUndo, before);
+  const int now = Rows ? RowCount() : ColCount();
+  // A one-case (one-variable) sheet keeps its line: its cells are emptied instead, and the one
+  // empty line left is a fresh, visible one.
+  for (int k = old - n; k < now; ++k) Rows ? ClearRowCells(k) : ClearColCells(k);
+  if (old - n < 2) {
+    if (Rows)
+      ShowRow(1);
+    else if (FGrid.ColWidths(1) == 0)
+      FGrid.SetColWidths(1, FGrid.DefaultColWidth());
+  }
+  // Removing the content of lines is a change even when the count stays (a one-case sheet).
   Saved = false;
-  const int oldTagged = CountTaggedRows();
+  const int oldTagged = Rows ? CountTaggedRows() : CountTaggedCols();
   FGrid.SetTopRow(top);
   FGrid.SetLeftCol(left);
-  SetSelection(TGridRect{FixedCols(), std::max(FixedRows(), FromRow - 1), FixedCols(),
-                         std::max(FixedRows(), FromRow - 1)});
-  if (RowCount() != oldRows) DoSheetSizeChanged(ColCount(), oldRows, sctRowsDeleted);
-  if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
-}
-
-void TSheetModel::DeleteCols(int FromCol, int ToCol) {
-  FromCol = std::abs(FromCol);
-  ToCol = std::abs(ToCol);
-  if (ToCol < FromCol) std::swap(FromCol, ToCol);
-  if (FromCol < 1 || FromCol > ColCount() - 1) return;
-  ToCol = std::min(ToCol, ColCount() - 1);
-  const int top = FGrid.TopRow(), left = FGrid.LeftCol();
-  const int n = ToCol - FromCol + 1;
-  const int oldCols = ColCount();
-  CommitOpenEdit();
-  const TSheetMark before = Mark();
-  // As with rows: the last undo, the cells and the formats stay until the cut has its memory.
-  std::unique_ptr<TUndoItem> lastUndo = std::move(FUndoItem);
-  SaveUndo(ukDeleteCols, TGridRect{FromCol, 0, ToCol, RowCount() - 1});
-  CutLines(false, FromCol, n, lastUndo, before);
-  // A one-variable sheet keeps its column: the variable is emptied instead.
-  if (ColCount() > oldCols - n)
-    for (int c = oldCols - n; c < ColCount(); ++c) ClearColCells(c);
-  if (oldCols - n < 2 && FGrid.ColWidths(1) == 0) FGrid.SetColWidths(1, FGrid.DefaultColWidth());
-  Saved = false;
-  const int oldTagged = CountTaggedCols();
-  FGrid.SetTopRow(top);
-  FGrid.SetLeftCol(left);
-  const int c = std::max(FixedCols(), FromCol - 1);
-  SetSelection(TGridRect{c, FixedRows(), c, FixedRows()});
-  if (ColCount() != oldCols) DoSheetSizeChanged(oldCols, RowCount(), sctColsDeleted);
-  if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+  const int at = std::max(Rows ? FixedRows() : FixedCols(), From - 1);
+  SetSelection(Rows ? TGridRect{FixedCols(), at, FixedCols(), at} : TGridRect{at, FixedRows(), at, FixedRows()});
+  if (now != old)
+    Rows ? DoSheetSizeChanged(ColCount(), old, sctRowsDeleted) : DoSheetSizeChanged(old, RowCount(), sctColsDeleted);
+  if (Rows && FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
+  if (!Rows && FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
 }
 
 void TSheetModel::CutLines(bool Rows, int From, int Count, std::unique_ptr<TUndoItem>& LastUndo,

@@ -372,6 +372,8 @@ class TSheetModel {
   // Moves Count lines from From to the end and cuts them off. A cut short of memory puts them back,
   // with the locked panes, LastUndo as the sheet's undo and Before's change count, and rethrows.
   void CutLines(bool Rows, int From, int Count, std::unique_ptr<TUndoItem>& LastUndo, const TSheetMark& Before);
+  // DeleteRows and DeleteCols: the lines From to To cut with their undo.
+  void DeleteLines(bool Rows, int From, int To);
   // Fill gives the cells to the lines just inserted at At into a sheet of OldCount lines; a fill
   // short of memory takes the lines out again, with Before set back, and is rethrown, so that the
   // sheet is as it was.
