@@ -101,6 +101,37 @@ void TSheetModel::BufferSelection(TClipKind Kind) {
 
 // ---- clipboard ----
 
+TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo) {
+  if (!NormalizeRect(Rect, 0)) return prBadRange;
+  if (List.isEmpty()) return prNoData;
+  const int a = CountFields(List[0], QLatin1Char('\t'));
+  const qsizetype c = List.size();
+  if (c == 1 && a == 1) {
+    if (Rect.Top == 0) Rect.Top = 1;
+    if (Rect.Left == 0) Rect.Left = 1;
+    if (Rect.Bottom < Rect.Top || Rect.Right < Rect.Left) return 0;
+    if (WithUndo) SaveUndo(ukPaste, Rect);
+    for (int r = Rect.Top; r <= Rect.Bottom; ++r)
+      for (int col = Rect.Left; col <= Rect.Right; ++col) SetCell(col, r, List[0]);
+    return 0;
+  }
+  if (Rect.Left == Rect.Right && Rect.Top == Rect.Bottom) {
+    if (ColCount() - Rect.Left < a || RowCount() - Rect.Top < c) return prNoRoomInSheet;
+  } else if (Rect.Right - Rect.Left + 1 < a || Rect.Bottom - Rect.Top + 1 < c) {
+    return prNoRoomInSelection;
+  }
+  Rect.Right = Rect.Left + a - 1;
+  Rect.Bottom = static_cast<int>(Rect.Top + c - 1);
+  if (WithUndo) SaveUndo(ukPaste, Rect);
+  TPasteResult res = 0;
+  {
+    const TBulkChange bulk(*this, qint64(a) * c);
+    res = WriteTabLines(List, 0, Rect, a);
+  }
+  if (Rect.Left == 0) CountTaggedRows();
+  return res;
+}
+
 QString TSheetModel::CopySelection() {
   UpdateSelStatus();
   const TRangeTextOptions h = (FEditOptions & eoCopyHidden) ? rtoIncludeHidden : 0;
