@@ -24,7 +24,11 @@ void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& 
     for (int i = 0; i < w; ++i) {
       const int c = Rect.Left + i;
       if (!FCells.Contains(c, r)) continue;
-      if (r == 0 || c == 0) {
+      if (c == 0) {
+        Buffer->SetPoolText(i, j, FCells.Texts(), FCells.TextSlot(c, r));
+        continue;
+      }
+      if (r == 0) {
         Buffer->SetCells(i, j, FCells.Text(c, r));
         // A name cell always travels with its column's width, also one whose column never needed
         // formats (only text in it) and so has no attributes yet.
@@ -37,7 +41,7 @@ void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& 
       }
       const TCellKind kind = FCells.Kind(c, r);
       if (kind == ckText)
-        Buffer->SetCells(i, j, FCells.Text(c, r));
+        Buffer->SetPoolText(i, j, FCells.Texts(), FCells.TextSlot(c, r));
       else
         Buffer->SetValue(i, j, kind, FCells.Value(c, r));
     }
@@ -68,7 +72,13 @@ void TSheetModel::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect
       } else if (r == 0) {
         FCells.SetObject(c, 0, nullptr);
       }
-      SetCellText(c, r, Buffer->Cells(i, j));
+      // Texts go from pool to pool as bytes; names are strings.
+      if (const uint32_t slot = r > 0 ? Buffer->TextSlot(i, j) : 0) {
+        FCells.SetPoolText(c, r, Buffer->Texts(), slot);
+        Invalidate(c, r);
+      } else {
+        SetCellText(c, r, Buffer->Cells(i, j));
+      }
     }
   }
   // Every value in such a column shows under the formats that came back.
@@ -106,28 +116,72 @@ TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect,
   if (List.isEmpty()) return prNoData;
   const int a = CountFields(List[0], QLatin1Char('\t'));
   const qsizetype c = List.size();
-  if (c == 1 && a == 1) {
+  const bool one = c == 1 && a == 1;
+  if (one) {
     if (Rect.Top == 0) Rect.Top = 1;
     if (Rect.Left == 0) Rect.Left = 1;
     if (Rect.Bottom < Rect.Top || Rect.Right < Rect.Left) return 0;
-    if (WithUndo) SaveUndo(ukPaste, Rect);
-    for (int r = Rect.Top; r <= Rect.Bottom; ++r)
-      for (int col = Rect.Left; col <= Rect.Right; ++col) SetCell(col, r, List[0]);
-    return 0;
+  } else {
+    if (Rect.Left == Rect.Right && Rect.Top == Rect.Bottom) {
+      if (ColCount() - Rect.Left < a || RowCount() - Rect.Top < c) return prNoRoomInSheet;
+    } else if (Rect.Right - Rect.Left + 1 < a || Rect.Bottom - Rect.Top + 1 < c) {
+      return prNoRoomInSelection;
+    }
+    Rect.Right = Rect.Left + a - 1;
+    Rect.Bottom = static_cast<int>(Rect.Top + c - 1);
   }
-  if (Rect.Left == Rect.Right && Rect.Top == Rect.Bottom) {
-    if (ColCount() - Rect.Left < a || RowCount() - Rect.Top < c) return prNoRoomInSheet;
-  } else if (Rect.Right - Rect.Left + 1 < a || Rect.Bottom - Rect.Top + 1 < c) {
-    return prNoRoomInSelection;
+  const size_t cells = size_t(Rect.Right - Rect.Left + 1) * size_t(Rect.Bottom - Rect.Top + 1);
+  size_t chars = 0;
+  if (one)
+    chars = size_t(List[0].size()) * cells;
+  else
+    for (const QString& line : List) chars += size_t(line.size());
+  const TSheetMark before = Mark();
+  std::unique_ptr<TUndoItem> lastUndo;
+  // The paste takes its memory before it changes a cell: the copy of the cells it replaces, the
+  // pool's room for its texts and for putting back the ones it replaces. Short of it, the sheet
+  // and its undo stay as they were.
+  if (WithUndo) {
+    lastUndo = std::move(FUndoItem);
+    SaveUndo(ukPaste, Rect);
+    if (GetUndoKind() != ukPaste) {
+      FUndoItem = std::move(lastUndo);
+      throw std::bad_alloc();
+    }
   }
-  Rect.Right = Rect.Left + a - 1;
-  Rect.Bottom = static_cast<int>(Rect.Top + c - 1);
-  if (WithUndo) SaveUndo(ukPaste, Rect);
+  try {
+    FCells.ReserveDrops(cells);
+    FCells.ReserveTexts(cells, chars + (WithUndo ? FUndoItem->Buffer->Texts().UsedBytes() : 0));
+  } catch (const std::bad_alloc&) {
+    FCells.ReleaseTextRoom();
+    if (WithUndo) FUndoItem = std::move(lastUndo);
+    throw;
+  }
   TPasteResult res = 0;
-  {
-    const TBulkChange bulk(*this, qint64(a) * c);
-    res = WriteTabLines(List, 0, Rect, a);
+  try {
+    const TBulkChange bulk(*this, qint64(cells));
+    if (one) {
+      for (int r = Rect.Top; r <= Rect.Bottom; ++r)
+        for (int col = Rect.Left; col <= Rect.Right; ++col) SetCell(col, r, List[0]);
+    } else {
+      res = WriteTabLines(List, 0, Rect, a);
+    }
+  } catch (const std::bad_alloc&) {
+    // Short of a small piece of memory all the same: the paste is taken back whole, in the room
+    // reserved for that, or, failing that too, left whole to its undo.
+    if (WithUndo) {
+      try {
+        CopyCellsFromBuffer(FUndoItem->Buffer.get(), FUndoItem->Rect);
+        FUndoItem = std::move(lastUndo);
+        FCells.SetChanges(before.Changes);
+        Saved = before.Saved;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    FCells.ReleaseTextRoom();
+    throw;
   }
+  FCells.ReleaseTextRoom();
   if (Rect.Left == 0) CountTaggedRows();
   return res;
 }

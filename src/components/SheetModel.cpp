@@ -140,7 +140,7 @@ void TSheetModel::SetCell(int ACol, int ARow, const QString& Text) {
   const TCellKind kind = ParseCellText(text, v);
   const TCellKind cur = FCells.Kind(ACol, ARow);
   // The datum decides, not the display text: typing the rounded display of a value is a change.
-  if (kind == cur && (kind == ckText ? FCells.Text(ACol, ARow) == text : FCells.Value(ACol, ARow) == v)) return;
+  if (kind == cur && (kind == ckText ? FCells.HoldsText(ACol, ARow, text) : FCells.Value(ACol, ARow) == v)) return;
   StoreParsed(ACol, ARow, text, kind, v);
   Saved = false;
 }

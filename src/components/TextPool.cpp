@@ -77,8 +77,39 @@ void TTextPool::Put(uint32_t& Slot, QStringView AText) {
   }
   const bool wide = !FitsCodePage(AText);
   const size_t length = size_t(AText.size());
+  char* out = Place(Slot, length, wide);
+  if (wide) {
+    std::memcpy(out, AText.data(), length * 2);
+  } else {
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(PoolByte(AText[qsizetype(i)].unicode()));
+  }
+}
+
+void TTextPool::PutFrom(uint32_t& Slot, const TTextPool& From, uint32_t FromSlot) {
+  if (!FromSlot || !From.m_entries[FromSlot - 1]) {
+    Drop(Slot);
+    return;
+  }
+  // Read before the place is taken: taking it may pack this pool, not From.
+  const TPlace p = From.PlaceOf(From.m_entries[FromSlot - 1]);
+  char* out = Place(Slot, p.Length, p.Wide);
+  std::memcpy(out, From.m_block + p.At, p.Length * (p.Wide ? 2 : 1));
+}
+
+bool TTextPool::Equals(uint32_t Slot, QStringView AText) const {
+  if (!Slot || !m_entries[Slot - 1]) return AText.isEmpty();
+  const TPlace p = PlaceOf(m_entries[Slot - 1]);
+  if (p.Length != size_t(AText.size())) return false;
+  const char* chars = m_block + p.At;
+  if (p.Wide) return std::memcmp(chars, AText.data(), p.Length * 2) == 0;
+  for (size_t i = 0; i < p.Length; ++i)
+    if (PoolByte(AText[qsizetype(i)].unicode()) != int(static_cast<unsigned char>(chars[i]))) return false;
+  return true;
+}
+
+char* TTextPool::Place(uint32_t& Slot, size_t Length, bool Wide) {
   // A wide text starts at an even byte, as its characters must.
-  const size_t bytes = Footprint(length, wide) + (wide ? 1 : 0);
+  const size_t bytes = Footprint(Length, Wide) + (Wide ? 1 : 0);
   const uint64_t old = Slot ? m_entries[Slot - 1] : 0;
   if (!Slot && m_free.empty() && m_entries.size() >= UINT32_MAX) throw std::bad_alloc();
   if (!Slot && m_free.empty() && m_entries.size() == m_entries.capacity())
@@ -86,23 +117,17 @@ void TTextPool::Put(uint32_t& Slot, QStringView AText) {
   const bool packed = MakeRoom(bytes, old ? FootprintOf(old) : 0, Slot);
   // Nothing below can fail.
   size_t at = m_size;
-  if (wide && (at & 1)) {
+  if (Wide && (at & 1)) {
     ++at;
     ++m_padding;
   }
-  if (length >= kLongText) {
-    const uint64_t n = length;
+  if (Length >= kLongText) {
+    const uint64_t n = Length;
     std::memcpy(m_block + at, &n, 8);
     at += 8;
   }
-  if (wide) {
-    std::memcpy(m_block + at, AText.data(), length * 2);
-  } else {
-    char* out = m_block + at;
-    for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(PoolByte(AText[qsizetype(i)].unicode()));
-  }
-  m_size = at + length * (wide ? 2 : 1);
-  const uint64_t entry = uint64_t(at) << kOffsetShift | std::min<uint64_t>(length, kLongText) << 1 | (wide ? 1 : 0);
+  m_size = at + Length * (Wide ? 2 : 1);
+  const uint64_t entry = uint64_t(at) << kOffsetShift | std::min<uint64_t>(Length, kLongText) << 1 | (Wide ? 1 : 0);
   if (Slot) {
     // A packing left the replaced text behind.
     if (old && !packed) m_unused += FootprintOf(old);
@@ -114,6 +139,7 @@ void TTextPool::Put(uint32_t& Slot, QStringView AText) {
     Slot = static_cast<uint32_t>(m_entries.size());
   }
   m_entries[Slot - 1] = entry;
+  return m_block + at;
 }
 
 void TTextPool::Drop(uint32_t& Slot) {

@@ -27,6 +27,10 @@ class TTextPool {
   void AppendText(QString& Out, uint32_t Slot) const;
   // Stores AText in Slot, taking a free slot when it is 0; an empty text drops it.
   void Put(uint32_t& Slot, QStringView AText);
+  // The same with the text From holds in FromSlot, its bytes copied as they are (From is another pool).
+  void PutFrom(uint32_t& Slot, const TTextPool& From, uint32_t FromSlot);
+  // Whether Slot holds AText, without making a string of it.
+  bool Equals(uint32_t Slot, QStringView AText) const;
   // Slot freed and set to 0 (nothing for 0). It may throw only when no room for a free slot was
   // reserved by ReserveDrops.
   void Drop(uint32_t& Slot);
@@ -65,6 +69,9 @@ class TTextPool {
   // the block anew without that one when more of it would be unused than used, else grows it.
   // True when it packed.
   bool MakeRoom(size_t Bytes, size_t Replaced, uint32_t Slot);
+  // Room for a text of Length characters in Slot (a free slot when 0), its entry set: where its
+  // characters go.
+  char* Place(uint32_t& Slot, size_t Length, bool Wide);
   bool ShouldPack(size_t Bytes, size_t Replaced) const;
   void Repack(size_t Capacity, uint32_t Skip);
   void Realloc(size_t Capacity);
