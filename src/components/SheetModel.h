@@ -2,7 +2,8 @@
 // Top of the sheet's three headless units: the whole sheet a grid shows (over SheetCells' store and
 // SheetCore's rules). The data sheet's state and logic: cells and their values, column attributes,
 // tags and hidden lines, the shapes a selection may take, structure changes with their undo, the
-// clip buffer, the row sort and find/replace. The text layouts of whole sheets are SheetCodec's,
+// clip buffer, the row sort and find/replace (the buffers and the clipboard's commands in
+// SheetClipboard.cpp, find and replace in SheetSearch.cpp). The text layouts of whole sheets are SheetCodec's,
 // over the bulk access below. It works on whatever grid shows it through ISheetGrid;
 // TPlainSheetGrid is a grid with no window, for tests and batch work.
 #include <QString>
@@ -276,6 +277,9 @@ class TSheetModel {
   TFileFormat SaveFormat() const { return FSaveFormat; }
   void SetSaveFormat(TFileFormat Value);
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
+  // Tab lines written into Rect. With its undo it takes its memory (the undo's copy, the pool's room
+  // for the texts it writes and for those it replaces) before it changes a cell: short of memory it
+  // throws std::bad_alloc with the sheet and the last undo as they were.
   TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo);
   // The text a copy of the selection puts on the clipboard, each line followed by CR LF; whole
   // lines also go to the clip buffer.
