@@ -1,13 +1,15 @@
 // Text work on the sheet model, without a window: a sheet of 1,000,000 cases by 20 variables, 5
 // of them texts (names like "Basalt 123456"), the rest numbers. Paste of a text column with its
 // undo, Find of a text that only the last case holds, Replace All of a text in every name, the
-// undo of a text column's deletion, and reading every text cell as a script's GetCell does.
+// undo of a text column's deletion (and the heap its undo takes per text), and reading every text cell as a script's GetCell does.
 // Processor time of the whole process; every round's result is checked. Built the same against
 // the build before, the two run side by side: the goal is no slower than it.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 #include "components/PlainSheet.h"
@@ -132,11 +134,22 @@ void BM_ModelReplaceAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(4)->MeasureProcessCPUTime();
 
+// Heap in use, large blocks malloc maps on their own included.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// undo_bytes: what the deletion's undo holds, per text of the column (the heap it took).
 void BM_ModelUndoDeleteTextColumn(benchmark::State& state) {
   TPlainSheet& s = Sheet();
+  double undoBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    s.SaveUndo(ukNone, TGridRect{});
+    const size_t heap = HeapInUse();
     s.DeleteCols(kTextCols[2], kTextCols[2]);
+    undoBytes = double(HeapInUse() - std::min(heap, HeapInUse())) / kRows;
     if (s.ColCount() != kCols) state.SkipWithError("not deleted");
     state.ResumeTiming();
     s.Undo();
@@ -144,6 +157,7 @@ void BM_ModelUndoDeleteTextColumn(benchmark::State& state) {
     if (s.ColCount() != kCols + 1 || !ColumnHolds(s, kTextCols[2], 0)) state.SkipWithError("not undone");
     state.ResumeTiming();
   }
+  state.counters["undo_bytes"] = undoBytes;
   state.SetItemsProcessed(state.iterations() * int64_t(kRows));
 }
 BENCHMARK(BM_ModelUndoDeleteTextColumn)->Unit(benchmark::kMillisecond)->Iterations(4)->MeasureProcessCPUTime();

@@ -225,36 +225,25 @@ QString TSheetModel::RangeToText(TGridRect Rect, TRangeTextOptions Options) {
   return text;
 }
 
-int TSheetModel::GatherVisibleRows(int Top, int Bottom, std::vector<int>& order) {
-  order.clear();
-  for (int r = Top; r <= Bottom; ++r)
-    if (!IsRowHidden(r)) order.push_back(r);
-  const int visible = static_cast<int>(order.size());
-  if (visible == 0 || order.back() == Top + visible - 1) {  // already together
-    order.clear();
+int TSheetModel::GatherVisibleLines(bool Rows, int From, int To, std::vector<int>& Order) {
+  const auto hidden = [&](int k) { return Rows ? IsRowHidden(k) : IsColHidden(k); };
+  Order.clear();
+  for (int k = From; k <= To; ++k)
+    if (!hidden(k)) Order.push_back(k);
+  const int visible = static_cast<int>(Order.size());
+  if (visible == 0 || Order.back() == From + visible - 1) {  // already together
+    Order.clear();
     return visible;
   }
-  for (int r = Top; r <= Bottom; ++r)
-    if (IsRowHidden(r)) order.push_back(r);
-  FGrid.PermuteRowBlock(Top, order);
-  RowsReordered();
-  Saved = false;
-  return visible;
-}
-
-int TSheetModel::GatherVisibleCols(int Left, int Right, std::vector<int>& order) {
-  order.clear();
-  for (int c = Left; c <= Right; ++c)
-    if (!IsColHidden(c)) order.push_back(c);
-  const int visible = static_cast<int>(order.size());
-  if (visible == 0 || order.back() == Left + visible - 1) {
-    order.clear();
-    return visible;
+  for (int k = From; k <= To; ++k)
+    if (hidden(k)) Order.push_back(k);
+  if (Rows) {
+    FGrid.PermuteRowBlock(From, Order);
+    RowsReordered();
+  } else {
+    FGrid.PermuteColBlock(From, Order);
+    if (FClipKind == cbRows) ClearClipBuffer();
   }
-  for (int c = Left; c <= Right; ++c)
-    if (IsColHidden(c)) order.push_back(c);
-  FGrid.PermuteColBlock(Left, order);
-  if (FClipKind == cbRows) ClearClipBuffer();
   Saved = false;
   return visible;
 }
@@ -274,7 +263,7 @@ QString TSheetModel::CutSelection() {
       ClearRect(sel, !all);
       break;
     case ssRows: {
-      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom, order);
+      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleLines(true, sel.Top, sel.Bottom, order);
       if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
       text = CopySelection();
       const int before = RowCount();
@@ -286,7 +275,7 @@ QString TSheetModel::CutSelection() {
       break;
     }
     default: {
-      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right, order);
+      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleLines(false, sel.Left, sel.Right, order);
       if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
       text = CopySelection();
       const int before = ColCount();

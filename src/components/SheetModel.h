@@ -399,8 +399,9 @@ class TSheetModel {
   // The lines of RangeToStrings joined as the clipboard takes them, made a piece at a time so that
   // only the text and one piece are held.
   QString RangeToText(TGridRect Rect, TRangeTextOptions Options);
-  int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
-  int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);
+  // Puts the visible rows (columns) From to To together first, the hidden after them; Order gets
+  // the lines so put, empty when they were together already. The count of visible lines.
+  int GatherVisibleLines(bool Rows, int From, int To, std::vector<int>& Order);
   bool MatchCell(int ACol, int ARow, const QString& SearchStr) const;
   // Moves lines put in Order (see TUndoItem) back to their earlier places.
   void RestoreRowOrder(int FromRow, const std::vector<int>& Order);
