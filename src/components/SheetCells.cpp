@@ -372,6 +372,32 @@ void TSheetCells::StoreText(int ACol, int ARow, const QString& AText) {
 
 void TSheetCells::ClearCell(int ACol, int ARow) { StoreText(ACol, ARow, QString()); }
 
+uint32_t TSheetCells::TextSlot(int ACol, int ARow) const {
+  if (ACol == 0) return ARow >= 0 && ARow < RowCount() ? m_rows[ARow].HeaderSlot : 0;
+  if (!IsDataCell(ACol, ARow)) return 0;
+  const TSheetCell& cell = CellAt(ACol, ARow);
+  return cell.Kind == ckText ? cell.TextSlot : 0;
+}
+
+void TSheetCells::SetPoolText(int ACol, int ARow, const TTextPool& From, uint32_t Slot) {
+  if (ACol == 0 && ARow >= 0 && ARow < RowCount()) {
+    m_texts.PutFrom(m_rows[ARow].HeaderSlot, From, Slot);
+  } else if (IsDataCell(ACol, ARow)) {
+    TSheetCell& cell = CellAt(ACol, ARow);
+    m_texts.PutFrom(cell.TextSlot, From, Slot);  // first, as in StoreText
+    cell.Kind = ckText;
+    cell.Value = 0;
+  } else {
+    return;
+  }
+  ++m_changes;
+}
+
+bool TSheetCells::HoldsText(int ACol, int ARow, QStringView AText) const {
+  if (ACol != 0 && (!IsDataCell(ACol, ARow) || CellAt(ACol, ARow).Kind != ckText)) return false;
+  return m_texts.Equals(TextSlot(ACol, ARow), AText);
+}
+
 void TSheetCells::SwapCells(TSheetCells& Other) noexcept {
   ++m_changes;
   m_rows.swap(Other.m_rows);

@@ -148,11 +148,23 @@ class TSheetCells final : public TGridCells {
   // Room in the text pool for More texts beyond those it holds, of Chars characters in all, so
   // that a load that knows them fills it without growing it step by step.
   void ReserveTexts(size_t More, size_t Chars) { m_texts.Reserve(More, Chars); }
+  // The end of what ReserveTexts was for: the room left goes back when it is most of the pool.
+  void ReleaseTextRoom() noexcept { m_texts.EndReserve(); }
+  // Room for Count texts to be emptied without taking memory.
+  void ReserveDrops(size_t Count) { m_texts.ReserveDrops(Count); }
   // The pool's block and the part of it its texts use, in bytes.
   size_t TextBlockBytes() const { return m_texts.BlockBytes(); }
   size_t TextUsedBytes() const { return m_texts.UsedBytes(); }
+  // The pool itself, for checks of its soundness.
+  const TTextPool& Texts() const { return m_texts; }
   // A text cell holding Text as it is.
   void StoreText(int ACol, int ARow, const QString& AText);
+  // A text cell's or case header's slot in the pool (Texts); 0 for no text and any other cell.
+  uint32_t TextSlot(int ACol, int ARow) const;
+  // SetText (on a data cell or case header) with the text From holds in Slot, its bytes copied.
+  void SetPoolText(int ACol, int ARow, const TTextPool& From, uint32_t Slot);
+  // Whether a text cell or case header holds AText, without making a string of it.
+  bool HoldsText(int ACol, int ARow, QStringView AText) const;
   // An empty text cell.
   void ClearCell(int ACol, int ARow);
   // Every cell empty and every column's attributes dropped; the size stays.

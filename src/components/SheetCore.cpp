@@ -445,6 +445,7 @@ void TBufferStringGrid::Clear(bool KeepBlock) {
   for (const TSlot& slot : m_slots) delete slot.Object;
   m_slots.clear();
   m_freeSlots.clear();
+  m_texts.Clear();
   m_kinds.clear();
   m_values.clear();
   // A small block is kept for the next copy, a large one only when asked.
@@ -457,9 +458,52 @@ void TBufferStringGrid::Clear(bool KeepBlock) {
   m_cols = m_rows = 1;
 }
 
+QString TBufferStringGrid::Cells(int ACol, int ARow) const {
+  if (!Contains(ACol, ARow)) return QString();
+  const size_t i = Index(ACol, ARow);
+  return IsPoolText(i) ? m_texts.Text(uint32_t(m_values[i])) : SlotAt(i).Text;
+}
+
+void TBufferStringGrid::SetCells(int ACol, int ARow, const QString& Value) {
+  if (!Contains(ACol, ARow)) return;
+  const size_t i = Index(ACol, ARow);
+  if (HasSlot(i)) {
+    m_slots[SlotNo(i)].Text = Value;
+    return;
+  }
+  // A text alone goes to the pool; one beside a value takes a slot.
+  if (!IsPoolText(i) && (m_kinds[i] != ckText || m_values[i] != 0)) {
+    if (!Value.isEmpty()) TakeSlot(i).Text = Value;
+    return;
+  }
+  uint32_t slot = TextSlot(ACol, ARow);
+  m_texts.Put(slot, Value);
+  m_kinds[i] = slot ? kPoolText : uint8_t(ckText);
+  m_values[i] = slot;
+}
+
+void TBufferStringGrid::SetPoolText(int ACol, int ARow, const TTextPool& From, uint32_t Slot) {
+  if (!Contains(ACol, ARow)) return;
+  const size_t i = Index(ACol, ARow);
+  if (HasSlot(i) || (!IsPoolText(i) && (m_kinds[i] != ckText || m_values[i] != 0))) {
+    SetCells(ACol, ARow, From.Text(Slot));
+    return;
+  }
+  uint32_t slot = TextSlot(ACol, ARow);
+  m_texts.PutFrom(slot, From, Slot);
+  m_kinds[i] = slot ? kPoolText : uint8_t(ckText);
+  m_values[i] = slot;
+}
+
 TBufferStringGrid::TSlot& TBufferStringGrid::TakeSlot(size_t i) {
   if (HasSlot(i)) return m_slots[SlotNo(i)];
   size_t no = 0;
+  // Taken whole before the cell changes: the text, the slot's room, the pool's free slot.
+  QString text;
+  if (IsPoolText(i)) {
+    text = m_texts.Text(uint32_t(m_values[i]));
+    m_texts.ReserveDrops(1);
+  }
   if (!m_freeSlots.empty()) {
     no = m_freeSlots.back();
     m_freeSlots.pop_back();
@@ -468,18 +512,35 @@ TBufferStringGrid::TSlot& TBufferStringGrid::TakeSlot(size_t i) {
     m_slots.emplace_back();
   }
   TSlot& slot = m_slots[no];
-  slot.Kind = TCellKind(m_kinds[i]);
-  slot.Value = m_values[i];
+  if (IsPoolText(i)) {
+    uint32_t pooled = uint32_t(m_values[i]);
+    m_texts.Drop(pooled);
+    slot.Text = std::move(text);
+    slot.Kind = ckText;
+    slot.Value = 0;
+  } else {
+    slot.Kind = TCellKind(m_kinds[i]);
+    slot.Value = m_values[i];
+  }
   m_kinds[i] = kHasSlot;
   m_values[i] = double(no);
   return slot;
 }
 
 void TBufferStringGrid::DropSlots(size_t From, size_t To) {
+  size_t texts = 0;
+  for (size_t i = From; i < To; ++i) texts += IsPoolText(i);
+  m_texts.ReserveDrops(texts);
   for (size_t i = From; i < To; ++i) {
-    if (!HasSlot(i)) continue;
-    m_slots[SlotNo(i)] = TSlot();
-    m_freeSlots.push_back(SlotNo(i));
+    if (IsPoolText(i)) {
+      uint32_t pooled = uint32_t(m_values[i]);
+      m_texts.Drop(pooled);
+    } else if (HasSlot(i)) {
+      m_slots[SlotNo(i)] = TSlot();
+      m_freeSlots.push_back(SlotNo(i));
+    } else {
+      continue;
+    }
     m_kinds[i] = ckText;
     m_values[i] = 0;
   }

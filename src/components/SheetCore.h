@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "components/CommaText.h"
+#include "components/TextPool.h"
 #include "platform/CellStore.h"
 #include "platform/Classes.h"
 #include "platform/SideBySide.h"
@@ -192,10 +193,11 @@ bool IsWordDelimiter(QChar C);
 
 // A block of cells kept apart from the sheet, as plain data: the copies of the undo and the clip
 // buffer. It owns the cell objects put into it only as far as the sheet clears them
-// (ClearBufferGrid). A number, date-time or time cell is kept as its kind and value, 9 bytes; only
-// a cell with a text or an object takes a slot beside the block. Copying a large block of values
-// thus allocates nothing per cell, and the fresh memory it takes, which costs more than the copy
-// itself, stays small.
+// (ClearBufferGrid). A number, date-time or time cell is kept as its kind and value, 9 bytes; a
+// text cell as its slot in a text pool of its own, as the sheet keeps its texts, 9 bytes and its
+// characters. Only a cell with an object, or with both a text and a value, takes a slot beside the
+// block. Copying a large block thus allocates nothing per cell, and the fresh memory it takes,
+// which costs more than the copy itself, stays small.
 class TBufferStringGrid {
  public:
   // Frees every cell object, empties the texts and shrinks to one cell. KeepBlock keeps the memory
@@ -210,12 +212,18 @@ class TBufferStringGrid {
   void SetRowCount(int Value) { Resize(m_cols, std::max(Value, 1)); }
   // Both at once: a block kept by Clear is trimmed only when it is far larger than this size.
   void SetSize(int Cols, int Rows) { Resize(std::max(Cols, 1), std::max(Rows, 1)); }
-  QString Cells(int ACol, int ARow) const { return Contains(ACol, ARow) ? SlotAt(Index(ACol, ARow)).Text : QString(); }
-  void SetCells(int ACol, int ARow, const QString& Value) {
-    if (!Contains(ACol, ARow)) return;
-    const size_t i = Index(ACol, ARow);
-    if (HasSlot(i) || !Value.isEmpty()) TakeSlot(i).Text = Value;
+  QString Cells(int ACol, int ARow) const;
+  void SetCells(int ACol, int ARow, const QString& Value);
+  // The texts of the cells that keep them in the pool, and a cell's slot there (0 for any other
+  // cell): a copy between the sheet and the buffer moves the bytes, not strings.
+  const TTextPool& Texts() const { return m_texts; }
+  uint32_t TextSlot(int ACol, int ARow) const {
+    return Contains(ACol, ARow) && IsPoolText(Index(ACol, ARow)) ? uint32_t(m_values[Index(ACol, ARow)]) : 0;
   }
+  // SetCells with the text From holds in Slot.
+  void SetPoolText(int ACol, int ARow, const TTextPool& From, uint32_t Slot);
+  // Room for the texts of Count cells, Chars characters in all, taken before they are copied.
+  void ReserveTexts(size_t Count, size_t Chars) { m_texts.Reserve(Count, Chars); }
   TPersistent* Objects(int ACol, int ARow) const {
     return Contains(ACol, ARow) ? SlotAt(Index(ACol, ARow)).Object : nullptr;
   }
@@ -228,19 +236,20 @@ class TBufferStringGrid {
   TCellKind ValueKind(int ACol, int ARow) const {
     if (!Contains(ACol, ARow)) return ckText;
     const size_t i = Index(ACol, ARow);
-    return HasSlot(i) ? SlotAt(i).Kind : TCellKind(m_kinds[i]);
+    return HasSlot(i) ? SlotAt(i).Kind : IsPoolText(i) ? ckText : TCellKind(m_kinds[i]);
   }
   double Value(int ACol, int ARow) const {
     if (!Contains(ACol, ARow)) return 0;
     const size_t i = Index(ACol, ARow);
-    return HasSlot(i) ? SlotAt(i).Value : m_values[i];
+    return HasSlot(i) ? SlotAt(i).Value : IsPoolText(i) ? 0 : m_values[i];
   }
   void SetValue(int ACol, int ARow, TCellKind Kind, double Value) {
     if (!Contains(ACol, ARow)) return;
     const size_t i = Index(ACol, ARow);
-    if (HasSlot(i)) {
-      m_slots[SlotNo(i)].Kind = Kind;
-      m_slots[SlotNo(i)].Value = Value;
+    if (HasSlot(i) || IsPoolText(i)) {
+      TSlot& slot = TakeSlot(i);
+      slot.Kind = Kind;
+      slot.Value = Value;
     } else {
       m_kinds[i] = Kind;
       m_values[i] = Value;
@@ -250,6 +259,8 @@ class TBufferStringGrid {
  private:
   // A cell with a slot: its kind byte has this bit and its value is the slot's number.
   static constexpr uint8_t kHasSlot = 0x80;
+  // A text cell with no value: its value is its text's slot in m_texts.
+  static constexpr uint8_t kPoolText = 0x40;
   struct TSlot {
     QString Text;
     TPersistent* Object = nullptr;
@@ -259,11 +270,13 @@ class TBufferStringGrid {
   bool Contains(int ACol, int ARow) const { return ACol >= 0 && ARow >= 0 && ACol < m_cols && ARow < m_rows; }
   size_t Index(int ACol, int ARow) const { return size_t(ARow) * size_t(m_cols) + size_t(ACol); }
   bool HasSlot(size_t i) const { return m_kinds[i] & kHasSlot; }
+  bool IsPoolText(size_t i) const { return m_kinds[i] & kPoolText; }
   size_t SlotNo(size_t i) const { return size_t(m_values[i]); }
   const TSlot& SlotAt(size_t i) const {
     static const TSlot none;
     return HasSlot(i) ? m_slots[SlotNo(i)] : none;
   }
+  // The cell's slot, taken for it when it has none; a pool text moves into it.
   TSlot& TakeSlot(size_t i);
   // Cells keep their places; the objects of cells cut off are not freed.
   void Resize(int Cols, int Rows);
@@ -274,6 +287,7 @@ class TBufferStringGrid {
   std::vector<double> m_values = std::vector<double>(1);
   std::vector<TSlot> m_slots;
   std::vector<size_t> m_freeSlots;  // slots no cell uses
+  TTextPool m_texts;
   int m_cols = 1;
   int m_rows = 1;
 };

@@ -140,7 +140,7 @@ void TSheetModel::SetCell(int ACol, int ARow, const QString& Text) {
   const TCellKind kind = ParseCellText(text, v);
   const TCellKind cur = FCells.Kind(ACol, ARow);
   // The datum decides, not the display text: typing the rounded display of a value is a change.
-  if (kind == cur && (kind == ckText ? FCells.Text(ACol, ARow) == text : FCells.Value(ACol, ARow) == v)) return;
+  if (kind == cur && (kind == ckText ? FCells.HoldsText(ACol, ARow, text) : FCells.Value(ACol, ARow) == v)) return;
   StoreParsed(ACol, ARow, text, kind, v);
   Saved = false;
 }
@@ -619,71 +619,56 @@ void TSheetModel::InsertCols(int Count, int AtCol, bool Notify) {
   if (Notify) DoSheetSizeChanged(old, RowCount(), sctColsInserted);
 }
 
-void TSheetModel::DeleteRows(int FromRow, int ToRow) {
-  FromRow = std::abs(FromRow);
-  ToRow = std::abs(ToRow);
-  if (ToRow < FromRow) std::swap(FromRow, ToRow);
-  if (FromRow < 1 || FromRow > RowCount() - 1) return;
-  ToRow = std::min(ToRow, RowCount() - 1);
+void TSheetModel::DeleteRows(int FromRow, int ToRow) { DeleteLines(true, FromRow, ToRow); }
+
+void TSheetModel::DeleteCols(int FromCol, int ToCol) { DeleteLines(false, FromCol, ToCol); }
+
+void TSheetModel::DeleteLines(bool Rows, int From, int To) {
+  From = std::abs(From);
+  To = std::abs(To);
+  if (To < From) std::swap(From, To);
+  const int old = Rows ? RowCount() : ColCount();
+  if (From < 1 || From > old - 1) return;
+  To = std::min(To, old - 1);
   const int top = FGrid.TopRow(), left = FGrid.LeftCol();
-  const int n = ToRow - FromRow + 1;
-  const int oldRows = RowCount();
+  const int n = To - From + 1;
   CommitOpenEdit();
   const TSheetMark before = Mark();
-  // The last undo stays until the rows are gone: a deletion short of memory keeps it.
+  // The last undo, the cells and the formats stay until the cut has its memory: a deletion short
+  // of memory keeps them.
   std::unique_ptr<TUndoItem> lastUndo = std::move(FUndoItem);
-  SaveUndo(ukDeleteRows, TGridRect{0, FromRow, ColCount() - 1, ToRow});
-  if (FUndoItem && FUndoItem->Kind == ukDeleteRows) {
+  SaveUndo(Rows ? ukDeleteRows : ukDeleteCols,
+           Rows ? TGridRect{0, From, ColCount() - 1, To} : TGridRect{From, 0, To, RowCount() - 1});
+  if (Rows && FUndoItem && FUndoItem->Kind == ukDeleteRows) {
     try {
       FUndoItem->HiddenRows.reserve(size_t(n));
-      for (int r = FromRow; r <= ToRow; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
+      for (int r = From; r <= To; ++r) FUndoItem->HiddenRows.push_back(IsRowHidden(r));
     } catch (const std::bad_alloc&) {
       FreeUndo();  // a capture short of memory is dropped, the deletion goes on
     }
   }
-  CutLines(true, FromRow, n, lastUndo, before);
-  // A one-case sheet keeps its row: the case is emptied instead.
-  if (RowCount() > oldRows - n)
-    for (int r = oldRows - n; r < RowCount(); ++r) ClearRowCells(r);
-  if (oldRows - n < 2) ShowRow(1);  // the one empty case left is a fresh, visible one
-  // Removing the content of cases is a change even when the row count stays (a one-case sheet).
+  CutLines(Rows, From, n, lastUndo, before);
+  const int now = Rows ? RowCount() : ColCount();
+  // A one-case (one-variable) sheet keeps its line: its cells are emptied instead, and the one
+  // empty line left is a fresh, visible one.
+  for (int k = old - n; k < now; ++k) Rows ? ClearRowCells(k) : ClearColCells(k);
+  if (old - n < 2) {
+    if (Rows)
+      ShowRow(1);
+    else if (FGrid.ColWidths(1) == 0)
+      FGrid.SetColWidths(1, FGrid.DefaultColWidth());
+  }
+  // Removing the content of lines is a change even when the count stays (a one-case sheet).
   Saved = false;
-  const int oldTagged = CountTaggedRows();
+  const int oldTagged = Rows ? CountTaggedRows() : CountTaggedCols();
   FGrid.SetTopRow(top);
   FGrid.SetLeftCol(left);
-  SetSelection(TGridRect{FixedCols(), std::max(FixedRows(), FromRow - 1), FixedCols(),
-                         std::max(FixedRows(), FromRow - 1)});
-  if (RowCount() != oldRows) DoSheetSizeChanged(ColCount(), oldRows, sctRowsDeleted);
-  if (FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
-}
-
-void TSheetModel::DeleteCols(int FromCol, int ToCol) {
-  FromCol = std::abs(FromCol);
-  ToCol = std::abs(ToCol);
-  if (ToCol < FromCol) std::swap(FromCol, ToCol);
-  if (FromCol < 1 || FromCol > ColCount() - 1) return;
-  ToCol = std::min(ToCol, ColCount() - 1);
-  const int top = FGrid.TopRow(), left = FGrid.LeftCol();
-  const int n = ToCol - FromCol + 1;
-  const int oldCols = ColCount();
-  CommitOpenEdit();
-  const TSheetMark before = Mark();
-  // As with rows: the last undo, the cells and the formats stay until the cut has its memory.
-  std::unique_ptr<TUndoItem> lastUndo = std::move(FUndoItem);
-  SaveUndo(ukDeleteCols, TGridRect{FromCol, 0, ToCol, RowCount() - 1});
-  CutLines(false, FromCol, n, lastUndo, before);
-  // A one-variable sheet keeps its column: the variable is emptied instead.
-  if (ColCount() > oldCols - n)
-    for (int c = oldCols - n; c < ColCount(); ++c) ClearColCells(c);
-  if (oldCols - n < 2 && FGrid.ColWidths(1) == 0) FGrid.SetColWidths(1, FGrid.DefaultColWidth());
-  Saved = false;
-  const int oldTagged = CountTaggedCols();
-  FGrid.SetTopRow(top);
-  FGrid.SetLeftCol(left);
-  const int c = std::max(FixedCols(), FromCol - 1);
-  SetSelection(TGridRect{c, FixedRows(), c, FixedRows()});
-  if (ColCount() != oldCols) DoSheetSizeChanged(oldCols, RowCount(), sctColsDeleted);
-  if (FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
+  const int at = std::max(Rows ? FixedRows() : FixedCols(), From - 1);
+  SetSelection(Rows ? TGridRect{FixedCols(), at, FixedCols(), at} : TGridRect{at, FixedRows(), at, FixedRows()});
+  if (now != old)
+    Rows ? DoSheetSizeChanged(ColCount(), old, sctRowsDeleted) : DoSheetSizeChanged(old, RowCount(), sctColsDeleted);
+  if (Rows && FTaggedRowCount != oldTagged) DoColRowTagsChanged(FTaggedColCount, oldTagged, true);
+  if (!Rows && FTaggedColCount != oldTagged) DoColRowTagsChanged(oldTagged, FTaggedRowCount, true);
 }
 
 void TSheetModel::CutLines(bool Rows, int From, int Count, std::unique_ptr<TUndoItem>& LastUndo,
@@ -776,99 +761,6 @@ void TSheetModel::FillInsertedLines(bool Rows, int At, int OldCount, const TShee
     FCells.SetChanges(Before.Changes);
     throw;
   }
-}
-
-// ---- buffers ----
-
-void TSheetModel::ClearBufferGrid(TBufferStringGrid* Grid) {
-  if (Grid) Grid->Clear();
-}
-
-// Value cells go as their kind and value (their texts are made from the column's formats when
-// shown), text cells, names and case headers as their texts, a name cell with its attributes.
-// Row by row, as both the sheet and the buffer keep their cells.
-void TSheetModel::CopyCellsToBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
-  const int w = Rect.Right - Rect.Left + 1, h = Rect.Bottom - Rect.Top + 1;
-  if (w < 1 || h < 1) return;
-  Buffer->SetSize(w, h);
-  for (int j = 0; j < h; ++j) {
-    const int r = Rect.Top + j;
-    for (int i = 0; i < w; ++i) {
-      const int c = Rect.Left + i;
-      if (!FCells.Contains(c, r)) continue;
-      if (r == 0 || c == 0) {
-        Buffer->SetCells(i, j, FCells.Text(c, r));
-        // A name cell always travels with its column's width, also one whose column never needed
-        // formats (only text in it) and so has no attributes yet.
-        const TColCell* cc = r == 0 && IsDataCol(c) ? ColCell(c) : nullptr;
-        if (!cc) continue;
-        auto* copy = new TColCell(*cc);
-        copy->SavedWidth = FGrid.ColWidths(c);
-        Buffer->SetObjects(i, j, copy);
-        continue;
-      }
-      const TCellKind kind = FCells.Kind(c, r);
-      if (kind == ckText)
-        Buffer->SetCells(i, j, FCells.Text(c, r));
-      else
-        Buffer->SetValue(i, j, kind, FCells.Value(c, r));
-    }
-  }
-}
-
-void TSheetModel::CopyCellsFromBuffer(TBufferStringGrid* Buffer, const TGridRect& Rect) {
-  const int w = Buffer->ColCount(), h = Buffer->RowCount();
-  const TBulkChange bulk(*this, qint64(w) * h);
-  std::vector<int> restored;  // columns whose formats came back with their names
-  for (int j = 0; j < h; ++j) {
-    const int r = Rect.Top + j;
-    if (r < 0 || r >= RowCount()) continue;
-    for (int i = 0; i < w; ++i) {
-      const int c = Rect.Left + i;
-      if (c < 0 || c >= ColCount()) continue;
-      const TCellKind kind = Buffer->ValueKind(i, j);
-      if (kind != ckText && IsDataPos(c, r) && FCells.StoreValue(c, r, kind, Buffer->Value(i, j))) {
-        Invalidate(c, r);
-        continue;
-      }
-      if (const auto* cc = dynamic_cast<const TColCell*>(Buffer->Objects(i, j)); cc && r == 0 && IsDataCol(c)) {
-        TColCell* target = ColCell(c);
-        target->Assign(cc);
-        FGrid.SetColWidths(c, target->SavedWidth);
-        if (target->SavedWidth == 0) target->SavedWidth = FGrid.DefaultColWidth();
-        restored.push_back(c);
-      } else if (r == 0) {
-        FCells.SetObject(c, 0, nullptr);
-      }
-      SetCellText(c, r, Buffer->Cells(i, j));
-    }
-  }
-  // Every value in such a column shows under the formats that came back.
-  if (!bulk.On())
-    for (int c : restored) FGrid.InvalidateCol(c);
-}
-
-void TSheetModel::ClearClipBuffer() {
-  if (FClipBuffer) ClearBufferGrid(FClipBuffer.get());
-  FClipKind = cbNone;
-}
-
-void TSheetModel::RowsReordered() {
-  if (FClipKind == cbColumns) ClearClipBuffer();
-}
-
-void TSheetModel::BufferSelection(TClipKind Kind) {
-  if (Kind != cbNone && !FClipBuffer) FClipBuffer = std::make_unique<TBufferStringGrid>();
-  if (FClipBuffer) FClipBuffer->Clear(Kind != cbNone);
-  if (Kind != cbNone) {
-    try {
-      CopyCellsToBuffer(FClipBuffer.get(), FGrid.Selection());
-    } catch (const std::bad_alloc&) {
-      ClearClipBuffer();
-      return;
-    }
-  }
-  FClipKind = Kind;
 }
 
 // ---- undo ----
@@ -1224,182 +1116,6 @@ bool TSheetModel::ForRowPieces(const TGridRect& Rect, const std::function<bool(i
   return true;
 }
 
-TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo) {
-  if (!NormalizeRect(Rect, 0)) return prBadRange;
-  if (List.isEmpty()) return prNoData;
-  const int a = CountFields(List[0], QLatin1Char('\t'));
-  const qsizetype c = List.size();
-  if (c == 1 && a == 1) {
-    if (Rect.Top == 0) Rect.Top = 1;
-    if (Rect.Left == 0) Rect.Left = 1;
-    if (Rect.Bottom < Rect.Top || Rect.Right < Rect.Left) return 0;
-    if (WithUndo) SaveUndo(ukPaste, Rect);
-    for (int r = Rect.Top; r <= Rect.Bottom; ++r)
-      for (int col = Rect.Left; col <= Rect.Right; ++col) SetCell(col, r, List[0]);
-    return 0;
-  }
-  if (Rect.Left == Rect.Right && Rect.Top == Rect.Bottom) {
-    if (ColCount() - Rect.Left < a || RowCount() - Rect.Top < c) return prNoRoomInSheet;
-  } else if (Rect.Right - Rect.Left + 1 < a || Rect.Bottom - Rect.Top + 1 < c) {
-    return prNoRoomInSelection;
-  }
-  Rect.Right = Rect.Left + a - 1;
-  Rect.Bottom = static_cast<int>(Rect.Top + c - 1);
-  if (WithUndo) SaveUndo(ukPaste, Rect);
-  TPasteResult res = 0;
-  {
-    const TBulkChange bulk(*this, qint64(a) * c);
-    res = WriteTabLines(List, 0, Rect, a);
-  }
-  if (Rect.Left == 0) CountTaggedRows();
-  return res;
-}
-
-// ---- clipboard ----
-
-QString TSheetModel::CopySelection() {
-  UpdateSelStatus();
-  const TRangeTextOptions h = (FEditOptions & eoCopyHidden) ? rtoIncludeHidden : 0;
-  QString text;
-  TGridRect r = FGrid.Selection();
-  TClipKind kind = cbNone;
-  switch (FSelStatus) {
-    case ssCells: text = RangeToText(r, h); break;
-    case ssRows:
-      r.Left = 1;  // the tag marks are not copied as text
-      text = RangeToText(r, h);
-      kind = cbRows;
-      break;
-    default:
-      text = RangeToText(r, h | rtoTagMarks);
-      kind = cbColumns;
-      break;
-  }
-  BufferSelection(kind);
-  return text;
-}
-
-QString TSheetModel::RangeToText(TGridRect Rect, TRangeTextOptions Options) {
-  QString text;
-  if (!NormalizeRect(Rect, 0)) return text;
-  QStringList piece;
-  const qint64 cells = qint64(Rect.Right - Rect.Left + 1) * (Rect.Bottom - Rect.Top + 1);
-  ForRowPieces(Rect, [&](int Top, int Bottom) {
-    piece.clear();
-    RangeLines(piece, TGridRect{Rect.Left, Top, Rect.Right, Bottom}, Options, cells);
-    for (const QString& line : piece) {
-      text += line;
-      text += QLatin1String("\r\n");
-    }
-    return true;
-  });
-  return text;
-}
-
-int TSheetModel::GatherVisibleRows(int Top, int Bottom, std::vector<int>& order) {
-  order.clear();
-  for (int r = Top; r <= Bottom; ++r)
-    if (!IsRowHidden(r)) order.push_back(r);
-  const int visible = static_cast<int>(order.size());
-  if (visible == 0 || order.back() == Top + visible - 1) {  // already together
-    order.clear();
-    return visible;
-  }
-  for (int r = Top; r <= Bottom; ++r)
-    if (IsRowHidden(r)) order.push_back(r);
-  FGrid.PermuteRowBlock(Top, order);
-  RowsReordered();
-  Saved = false;
-  return visible;
-}
-
-int TSheetModel::GatherVisibleCols(int Left, int Right, std::vector<int>& order) {
-  order.clear();
-  for (int c = Left; c <= Right; ++c)
-    if (!IsColHidden(c)) order.push_back(c);
-  const int visible = static_cast<int>(order.size());
-  if (visible == 0 || order.back() == Left + visible - 1) {
-    order.clear();
-    return visible;
-  }
-  for (int c = Left; c <= Right; ++c)
-    if (IsColHidden(c)) order.push_back(c);
-  FGrid.PermuteColBlock(Left, order);
-  if (FClipKind == cbRows) ClearClipBuffer();
-  Saved = false;
-  return visible;
-}
-
-QString TSheetModel::CutSelection() {
-  UpdateSelStatus();
-  // Without eoCopyHidden hidden lines are not copied, so they must not be cut either: only the
-  // visible lines go (gathered first, so that one deletion and one undo step cover them).
-  // The undo of the deletion also takes the gathering back, so the lines return in their order.
-  const bool all = FEditOptions & eoCopyHidden;
-  const TGridRect sel = FGrid.Selection();
-  std::vector<int> order;
-  QString text;
-  switch (FSelStatus) {
-    case ssCells:
-      text = CopySelection();
-      ClearRect(sel, !all);
-      break;
-    case ssRows: {
-      const int n = all ? sel.Bottom - sel.Top + 1 : GatherVisibleRows(sel.Top, sel.Bottom, order);
-      if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Right, sel.Top + n - 1});
-      text = CopySelection();
-      const int before = RowCount();
-      if (n > 0) DeleteRows(sel.Top, sel.Top + n - 1);
-      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteRows) {
-        FUndoItem->RowOrder = std::move(order);
-        FUndoItem->OrderLineCount = before;
-      }
-      break;
-    }
-    default: {
-      const int n = all ? sel.Right - sel.Left + 1 : GatherVisibleCols(sel.Left, sel.Right, order);
-      if (n > 0) FGrid.SetSelection(TGridRect{sel.Left, sel.Top, sel.Left + n - 1, sel.Bottom});
-      text = CopySelection();
-      const int before = ColCount();
-      if (n > 0) DeleteCols(sel.Left, sel.Left + n - 1);
-      if (!order.empty() && FUndoItem && FUndoItem->Kind == ukDeleteCols) {
-        FUndoItem->ColOrder = std::move(order);
-        FUndoItem->OrderLineCount = before;
-      }
-      break;
-    }
-  }
-  return text;
-}
-
-// Every field is stored through SanitizeCellText, which keeps what the code page can hold.
-TPasteResult TSheetModel::PasteSelection(const QStringList& Lines, TGridRect& Rect) {
-  Rect = FGrid.Selection();
-  if (Rect.Left == 0) Rect.Left = 1;  // the tag column is never pasted into
-  const int before = FTaggedColCount;
-  const TPasteResult res = PasteStrings(Lines, Rect, true);
-  if (Rect.Top == 0 && FTaggedColCount != before) DoColRowTagsChanged(before, FTaggedRowCount, false);
-  return res;
-}
-
-void TSheetModel::ClearRect(const TGridRect& Rect, bool VisibleOnly) {
-  TGridRect r = Rect;
-  if (r.Top == 0) r.Top = 1;  // names and tag marks are never cleared
-  if (r.Left == 0) r.Left = 1;
-  if (r.Bottom < r.Top || r.Right < r.Left) return;
-  SaveUndo(ukClear, r);
-  const TBulkChange bulk(*this, qint64(r.Bottom - r.Top + 1) * (r.Right - r.Left + 1));
-  for (int row = r.Top; row <= r.Bottom; ++row) {
-    if (VisibleOnly && IsRowHidden(row)) continue;
-    for (int c = r.Left; c <= r.Right; ++c)
-      if (!VisibleOnly || !IsColHidden(c)) SetCell(c, row, QString());
-  }
-}
-
-void TSheetModel::ClearSelection() {
-  ClearRect(FGrid.Selection(), false);
-}
-
 // ---- row sort ----
 
 namespace {
@@ -1556,85 +1272,6 @@ void TSheetModel::RestoreColOrder(int FromCol, const std::vector<int>& Order) {
   const std::vector<int> back = InverseOrder(FromCol, Order);
   if (!back.empty()) FGrid.PermuteColBlock(FromCol, back);
 }
-
-// ---- find and replace ----
-
-void TSheetModel::SetSearchRange(const TSearchRange& Range) {
-  TSearchRange r = Range;
-  if (!NormalizeRect(r.Area, 0)) return;
-  r.Area.Left = std::max(r.Area.Left, FixedCols());
-  r.Area.Top = std::max(r.Area.Top, FixedRows());
-  if (r.EndCell.Y < r.StartCell.Y || (r.EndCell.Y == r.StartCell.Y && r.EndCell.X < r.StartCell.X))
-    std::swap(r.StartCell, r.EndCell);
-  if (r.StartCell.X < r.Area.Left || r.StartCell.X > r.Area.Right) r.StartCell.X = r.Area.Left;
-  if (r.StartCell.Y < r.Area.Top || r.StartCell.Y > r.Area.Bottom) r.StartCell.Y = r.Area.Top;
-  if (r.EndCell.X < r.Area.Left || r.EndCell.X > r.Area.Right) r.EndCell.X = r.Area.Right;
-  if (r.EndCell.Y < r.Area.Top || r.EndCell.Y > r.Area.Bottom) r.EndCell.Y = r.Area.Bottom;
-  FSearchRange = r;
-}
-
-// Only the first occurrence counts; under the whole-word option it must be bounded itself.
-bool TSheetModel::MatchCell(int ACol, int ARow, const QString& SearchStr) const {
-  return MatchCellText(Cells(ACol, ARow), SearchStr, FSearchOptions);
-}
-
-bool TSheetModel::FindReplace(const QString& SearchStr, const QString& ReplaceStr, int& Count) {
-  Count = 0;
-  const TGridRect oldSel = FGrid.Selection();
-  const int oldTop = FGrid.TopRow(), oldLeft = FGrid.LeftCol();
-  if (SearchStr.isEmpty()) return false;
-  if (SearchStr != FSearchText) {
-    FSearchOptions &= ~soFindNext;
-    FSearchText = SearchStr;
-  }
-  const TSearchOptions opts = FSearchOptions;
-  const bool replacing = opts & (soReplace | soReplaceAll);
-  // A replacement must not be overwritten later by an edit still open on its cell.
-  if (replacing) CommitOpenEdit();
-  const TSearchRange range = FSearchRange;
-  bool found = false, cancel = false, yesToAll = false;
-  for (int y = range.StartCell.Y; y <= range.EndCell.Y && !cancel; ++y) {
-    const int x0 = y == range.StartCell.Y ? range.StartCell.X + ((opts & soFindNext) ? 1 : 0) : range.Area.Left;
-    const int x1 = y == range.EndCell.Y ? range.EndCell.X : range.Area.Right;
-    for (int x = x0; x <= x1; ++x) {
-      if (!MatchCell(x, y, SearchStr)) continue;
-      found = true;
-      if (replacing) {
-        bool replace = true;
-        if ((opts & soReplacePrompt) && FGrid.HasReplaceConfirm() && !yesToAll) {
-          SetSelection(TGridRect{x, y, x, y});
-          FGrid.MakeVisible(x, y);
-          bool cancelSearch = false;
-          FGrid.ConfirmReplace(SearchStr, replace, cancelSearch, yesToAll);
-          if (cancelSearch) {
-            cancel = true;
-            break;
-          }
-        }
-        if (replace) {
-          SetCell(x, y, ReplaceCellText(Cells(x, y), SearchStr, ReplaceStr, opts));
-          ++Count;
-        }
-      }
-      if (!(opts & soReplaceAll)) {
-        SetSelection(TGridRect{x, y, x, y});
-        FGrid.MakeVisible(x, y);
-        FSearchRange.StartCell = TGridCoord{x, y};
-        return true;
-      }
-    }
-  }
-  if (!found) FSearchText.clear();
-  if (replacing) {
-    // Replacements are not undoable: the end of a walk that replaced something ends the undo.
-    if (Count > 0) FreeUndo();
-    SetSelection(oldSel);
-    FGrid.SetTopRow(oldTop);
-    FGrid.SetLeftCol(oldLeft);
-  }
-  return found;
-}
-
 
 // ---- the plain grid ----
 

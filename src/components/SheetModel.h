@@ -2,7 +2,8 @@
 // Top of the sheet's three headless units: the whole sheet a grid shows (over SheetCells' store and
 // SheetCore's rules). The data sheet's state and logic: cells and their values, column attributes,
 // tags and hidden lines, the shapes a selection may take, structure changes with their undo, the
-// clip buffer, the row sort and find/replace. The text layouts of whole sheets are SheetCodec's,
+// clip buffer, the row sort and find/replace (the buffers and the clipboard's commands in
+// SheetClipboard.cpp, find and replace in SheetSearch.cpp). The text layouts of whole sheets are SheetCodec's,
 // over the bulk access below. It works on whatever grid shows it through ISheetGrid;
 // TPlainSheetGrid is a grid with no window, for tests and batch work.
 #include <QString>
@@ -279,6 +280,9 @@ class TSheetModel {
   TFileFormat SaveFormat() const { return FSaveFormat; }
   void SetSaveFormat(TFileFormat Value);
   void RangeToStrings(QStringList& List, TGridRect& Rect, TRangeTextOptions Options);
+  // Tab lines written into Rect. With its undo it takes its memory (the undo's copy, the pool's room
+  // for the texts it writes and for those it replaces) before it changes a cell: short of memory it
+  // throws std::bad_alloc with the sheet and the last undo as they were.
   TPasteResult PasteStrings(const QStringList& List, TGridRect& Rect, bool WithUndo);
   // The text a copy of the selection puts on the clipboard, each line followed by CR LF; whole
   // lines also go to the clip buffer.
@@ -387,6 +391,8 @@ class TSheetModel {
   // Moves Count lines from From to the end and cuts them off. A cut short of memory puts them back,
   // with the locked panes, LastUndo as the sheet's undo and Before's change count, and rethrows.
   void CutLines(bool Rows, int From, int Count, std::unique_ptr<TUndoItem>& LastUndo, const TSheetMark& Before);
+  // DeleteRows and DeleteCols: the lines From to To cut with their undo.
+  void DeleteLines(bool Rows, int From, int To);
   // Fill gives the cells to the lines just inserted at At into a sheet of OldCount lines; a fill
   // short of memory takes the lines out again, with Before set back, and is rethrown, so that the
   // sheet is as it was.
@@ -408,8 +414,9 @@ class TSheetModel {
   // The lines of RangeToStrings joined as the clipboard takes them, made a piece at a time so that
   // only the text and one piece are held.
   QString RangeToText(TGridRect Rect, TRangeTextOptions Options);
-  int GatherVisibleRows(int Top, int Bottom, std::vector<int>& Order);
-  int GatherVisibleCols(int Left, int Right, std::vector<int>& Order);
+  // Puts the visible rows (columns) From to To together first, the hidden after them; Order gets
+  // the lines so put, empty when they were together already. The count of visible lines.
+  int GatherVisibleLines(bool Rows, int From, int To, std::vector<int>& Order);
   bool MatchCell(int ACol, int ARow, const QString& SearchStr) const;
   // Moves lines put in Order (see TUndoItem) back to their earlier places.
   void RestoreRowOrder(int FromRow, const std::vector<int>& Order);

@@ -276,4 +276,49 @@ TEST(BufferGrid, CellsKeepKindValueTextAndObjectThroughResizes) {
   b.Clear();
 }
 
+// Texts come into the buffer from a pool and go out to another as they are, wide ones too, and
+// stay in the buffer's own pool, which is sound after each step: a value or an object set on such
+// a cell keeps its text, and cells cut off or cleared give their texts back.
+TEST(BufferGrid, TextsMoveBetweenPoolsAsTheyAre) {
+  TTextPool sheet;
+  const QString texts[] = {QStringLiteral("Basalt"), QStringLiteral("\u03A9 wide"), QString(), QStringLiteral("\u20AC 5")};
+  std::vector<uint32_t> pooled(4);
+  for (size_t i = 0; i < 4; ++i) sheet.Put(pooled[i], texts[i]);
+  TBufferStringGrid b;
+  b.SetSize(2, 4);
+  for (int r = 0; r < 4; ++r) b.SetPoolText(0, r, sheet, pooled[size_t(r)]);
+  b.SetPoolText(1, 0, sheet, pooled[0]);
+  EXPECT_EQ(b.Texts().CheckInvariants(), QString());
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(b.Cells(0, r), texts[r]) << r;
+    EXPECT_EQ(b.TextSlot(0, r) != 0, !texts[r].isEmpty()) << r;
+    EXPECT_EQ(b.ValueKind(0, r), ckText) << r;
+  }
+  // Out to another pool, byte for byte.
+  TTextPool other;
+  uint32_t back = 0;
+  other.PutFrom(back, b.Texts(), b.TextSlot(0, 1));
+  EXPECT_EQ(other.Text(back), texts[1]);
+  // A value and an object beside a text keep it; the cell leaves the pool.
+  b.SetValue(0, 0, ckNumber, 2.5);
+  auto* obj = new TPersistent();
+  b.SetObjects(0, 3, obj);
+  EXPECT_EQ(b.Cells(0, 0), texts[0]);
+  EXPECT_EQ(b.Value(0, 0), 2.5);
+  EXPECT_EQ(b.TextSlot(0, 0), 0u);
+  EXPECT_EQ(b.Cells(0, 3), texts[3]);
+  EXPECT_EQ(b.Objects(0, 3), obj);
+  EXPECT_EQ(b.Texts().CheckInvariants(), QString());
+  // Emptied, cut off: the pool holds only what is left.
+  b.SetCells(1, 0, QString());
+  EXPECT_EQ(b.TextSlot(1, 0), 0u);
+  b.SetRowCount(2);
+  EXPECT_EQ(b.Cells(0, 1), texts[1]);
+  EXPECT_EQ(b.Texts().CheckInvariants(), QString());
+  EXPECT_GT(b.Texts().UsedBytes(), 0u);
+  b.Clear();
+  delete obj;
+  EXPECT_EQ(b.Texts().BlockBytes(), 0u);
+}
+
 }  // namespace

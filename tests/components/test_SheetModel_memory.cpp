@@ -1,4 +1,4 @@
-// The sheet's structural edits and text stores short of memory: each is done whole, or throws
+// The sheet's structural edits, text stores and pastes short of memory: each is done whole, or throws
 // bad_alloc with the cells, names, formats, hidden lines, undo and change count as they were. Each case runs in a
 // child process under an address-space cap a few to a hundred MB above what the sheet uses; such
 // caps do not bind under AddressSanitizer, where the test skips.
@@ -25,6 +25,9 @@ constexpr int kHalf = kCases / 2;
 
 // The value the sheet is filled with at (column, case), as its full-precision text.
 QString Filled(int Col, int Case) { return QString::number(Case * 100.0 + Col + 0.25, 'g', 15); }
+
+// A pasted text: 200 characters, 20 MB for half the cases.
+QString Pasted(int Case) { return QStringLiteral("pasted %1 ").arg(Case).leftJustified(200, QLatin1Char('p')); }
 
 QStringList Sample(TPlainSheet& S) {
   QStringList s{QString::number(S.ColCount()), QString::number(S.RowCount()), QString::number(S.GetUndoKind()),
@@ -56,6 +59,7 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
   const auto v = [&](int Col, int Case) { return s.GetValueText(Col, Case); };
   // 48 MB of text, 24 MB in the pool.
   const QString big(24 * kMB, QLatin1Char('y'));
+  QStringList pasted;
   struct C {
     const char* name;
     std::function<void()> prepare;  // before the cap
@@ -105,6 +109,21 @@ TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {
        [&] { s.SetCell(7, 2, QStringLiteral("another text")); },
        [&] {
     return v(7, 2) == "another text" && v(5, 1) == "then 1" && v(5, kCases) == QStringLiteral("then %1").arg(kCases);
+       }},
+      // Whole, or untouched: never the first rows pasted and the rest not.
+      {"paste of texts over texts",
+       [&] {
+    for (int r = 1; r <= kCases; ++r) s.SetCell(5, r, QStringLiteral("first %1").arg(r));
+    for (int r = 1; r <= kHalf; ++r) pasted << Pasted(r);
+    s.SetSelection(TGridRect{5, 1, 5, 1});
+       },
+       [&] {
+    TGridRect at;
+    s.PasteSelection(pasted, at);
+       },
+       [&] {
+    return v(5, 1) == Pasted(1) && v(5, kHalf) == Pasted(kHalf) && v(5, kHalf + 1) == QStringLiteral("first %1").arg(kHalf + 1) &&
+           v(4, kHalf) == Filled(4, kHalf) && s.GetUndoKind() == ukPaste;
        }},
       {"undo of deleted rows", [&] { s.DeleteRows(2, kHalf); }, [&] { s.Undo(); },
        [&] {

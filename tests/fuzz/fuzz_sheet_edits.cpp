@@ -3,9 +3,11 @@
 // splits, the pieces of the copied text and the decimal separator taken from the first byte. A
 // copy changes nothing; every other edit keeps the tag counts true and its undo (for an insertion,
 // which keeps none, the deletion of the lines it put in) brings the sheet back as it was; then the
-// edit is made again and the next one works on its result.
+// edit is made again and the next one works on its result. The text pool is checked sound after
+// every step.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "components/PlainSheet.h"
 #include "fuzz/SheetSupport.h"
@@ -26,6 +28,14 @@ void Build(TPlainSheet& S, uint8_t Flags) {
   if (Flags & 4) S.TagRow(5);
   S.SetEditOptions(S.EditOptions() | ((Flags & 8) ? eoCopyHidden : 0));
   S.SetSortDirection((Flags & 16) ? sdDescending : sdAscending);
+}
+
+// The sheet's text pool is sound: its texts do not overlap and its bytes add up.
+void CheckTextPool(const TPlainSheet& S) {
+  if (const QString wrong = S.SheetCells().Texts().CheckInvariants(); !wrong.isEmpty()) {
+    std::fprintf(stderr, "text pool: %s\n", qPrintable(wrong));
+    fuzz::Fail("the text pool is sound after every step");
+  }
 }
 
 }  // namespace
@@ -104,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TGridRect inserted = s.Selection();
     const bool undoable = edit() && !cutsAll;
     CheckTagCounts(s);
+    CheckTextPool(s);
     if (op == 0) {
       Check(Snapshot(s) == before, "a copy changes nothing");
       continue;
@@ -116,9 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.SetSelection(inserted);
     undo();
     CheckTagCounts(s);
+    CheckTextPool(s);
     Check(Snapshot(s) == before, "the undo of an edit brings the sheet back as it was");
     s.SetSelection(TGridRect{data[i + 1] % 8, data[i + 2] % 8, data[i + 3] % 8, data[i + 4] % 8});
     edit();
+    CheckTextPool(s);
   }
   return 0;
 }
