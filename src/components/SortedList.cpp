@@ -1,11 +1,15 @@
 #include "components/SortedList.h"
 
-#include <QCollator>
+#include <unicode/ucol.h>
+
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "components/SheetCore.h"
@@ -93,10 +97,10 @@ void SortInParts(size_t N, FMake&& Make, FLess&& Less, FTake&& Take) {
   Take(static_cast<const TItem*>(order));
 }
 
-// In the C locale the collator's key of a text is its UTF-8 bytes, and keys compare as C strings:
-// the key of the case-folded text ends at its first NUL. Such keys are made here without the
-// collator, each as its first eight bytes (a number that orders as they do) and the rest in one
-// block of its part, so that most comparisons end in the item itself.
+// A text's key is a string of bytes without NUL, and keys compare as C strings do: in the C
+// locale the UTF-8 bytes of the case-folded text (cut at its first NUL), elsewhere the collator's
+// sort key. Each is sorted as its first eight bytes (a number that orders as they do) and the rest
+// in one block of its part, so that most comparisons end in the item itself.
 struct TByteKey {
   uint64_t Head;    // the first eight bytes, big-endian, zeros past the key's end
   uintptr_t Tail;   // the rest's place: an offset into its part's block until the block is done
@@ -137,6 +141,175 @@ void MakeByteKey(const QString& Text, QString& Folded, std::string& Key) {
     Key.resize(size_t(i));
   }
 }
+
+// The collator QCollator makes for a locale with letter case ignored, opened as it opens it, so
+// that its sort keys, plain bytes, order texts as QCollator::compare does.
+class TCollationKeys {
+ public:
+  explicit TCollationKeys(const QLocale& Locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray name = Locale.bcp47Name().replace('-', '_').toLatin1();
+    m_collator = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status)) {
+      m_collator = nullptr;
+      return;
+    }
+    ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+    ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    if (U_FAILURE(status)) {
+      ucol_close(m_collator);
+      m_collator = nullptr;
+    }
+  }
+  ~TCollationKeys() {
+    if (m_collator) ucol_close(m_collator);
+  }
+  TCollationKeys(const TCollationKeys&) = delete;
+  TCollationKeys& operator=(const TCollationKeys&) = delete;
+  bool Usable() const { return m_collator != nullptr; }
+  // A collator of a thread's own; null when none could be made.
+  UCollator* Clone() const {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* c = ucol_clone(m_collator, &status);
+    if (U_FAILURE(status)) {
+      if (c) ucol_close(c);
+      return nullptr;
+    }
+    return c;
+  }
+
+ private:
+  UCollator* m_collator = nullptr;
+};
+
+// Keys of one part's texts, one after the other, in buffers the part reuses: the collator's for
+// the case-folded text when Collation is given, else the C locale's bytes.
+class TKeyMaker {
+ public:
+  explicit TKeyMaker(const TCollationKeys* Collation) {
+    if (Collation) {
+      m_collator = Collation->Clone();
+      if (!m_collator) throw std::bad_alloc();
+    }
+  }
+  ~TKeyMaker() {
+    if (m_collator) ucol_close(m_collator);
+  }
+  TKeyMaker(const TKeyMaker&) = delete;
+  TKeyMaker& operator=(const TKeyMaker&) = delete;
+
+  std::string_view Key(const QString& Text) {
+    if (!m_collator) {
+      MakeByteKey(Text, m_folded, m_key);
+      return m_key;
+    }
+    FoldInto(Text, m_folded);
+    const auto* chars = reinterpret_cast<const UChar*>(m_folded.constData());
+    const auto length = int32_t(m_folded.size());
+    if (m_key.size() < 64) m_key.resize(64);
+    int32_t size = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t*>(m_key.data()),
+                                   int32_t(m_key.size()));
+    if (size > int32_t(m_key.size())) {
+      m_key.resize(size_t(size));
+      size = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t*>(m_key.data()), size);
+    }
+    // The size counts the closing NUL; no other byte of a key is 0.
+    return std::string_view(m_key.data(), size_t(std::max(size - 1, 0)));
+  }
+
+ private:
+  UCollator* m_collator = nullptr;
+  QString m_folded;
+  std::string m_key;
+};
+
+// The N items' texts, each different text once: Text(Id(i)) is item i's. TextOf(i) is read once
+// per item, in parts on threads; the texts are then told apart in shards by their hash, a thread
+// a shard, each keeping the first item of each of its texts.
+class TDistinctTexts {
+ public:
+  template <class FTextOf>
+  TDistinctTexts(size_t N, unsigned Threads, FTextOf&& TextOf) : m_texts(N), m_ids(N) {
+    std::vector<size_t> hashes(N);
+    SplitAmongThreads(0, N, Threads, [&](size_t From, size_t To) {
+      for (size_t i = From; i < To; ++i) {
+        m_texts[i] = TextOf(i);
+        hashes[i] = qHash(m_texts[i], 0);
+      }
+    });
+    const size_t shards = N ? Threads : 0;
+    std::vector<std::vector<uint32_t>> firsts(shards);
+    auto shardOf = [shards](size_t Hash) { return size_t(uint32_t(Hash >> 32) % shards); };
+    RunParts(shards, shards > 1, [&](size_t s) {
+      // Open addressing: a slot holds the text's hash tag (high half) and its index in the shard
+      // plus one; the table doubles at half full.
+      std::vector<uint64_t> table(1024, 0);
+      size_t mask = table.size() - 1;
+      std::vector<uint32_t>& first = firsts[s];
+      auto place = [&](uint64_t Slot, size_t Hash) {
+        size_t at = Hash & mask;
+        while (table[at] != 0) at = (at + 1) & mask;
+        table[at] = Slot;
+      };
+      for (size_t i = 0; i < N; ++i) {
+        const size_t h = hashes[i];
+        if (shardOf(h) != s) continue;
+        const uint64_t tag = uint64_t(uint32_t(h >> 32)) << 32;
+        size_t at = h & mask;
+        uint32_t id = 0;
+        for (;; at = (at + 1) & mask) {
+          const uint64_t slot = table[at];
+          if (slot == 0) {
+            id = uint32_t(first.size());
+            first.push_back(uint32_t(i));
+            table[at] = tag | (uint64_t(id) + 1);
+            break;
+          }
+          if ((slot & ~uint64_t(0xFFFFFFFF)) == tag) {
+            const uint32_t k = uint32_t(slot) - 1;
+            if (m_texts[first[k]] == m_texts[i]) {
+              id = k;
+              break;
+            }
+          }
+        }
+        m_ids[i] = id;
+        if (first.size() * 2 > table.size()) {
+          std::vector<uint64_t> old(table.size() * 2, 0);
+          old.swap(table);
+          mask = table.size() - 1;
+          for (uint64_t slot : old)
+            if (slot != 0) place(slot, hashes[first[uint32_t(slot) - 1]]);
+        }
+      }
+    });
+    // The shards' texts one after the other.
+    std::vector<uint32_t> base(shards + 1, 0);
+    for (size_t s = 0; s < shards; ++s) base[s + 1] = base[s] + uint32_t(firsts[s].size());
+    m_first.reserve(shards ? base[shards] : 0);
+    for (const std::vector<uint32_t>& f : firsts) m_first.insert(m_first.end(), f.begin(), f.end());
+    SplitAmongThreads(0, N, Threads, [&](size_t From, size_t To) {
+      for (size_t i = From; i < To; ++i) m_ids[i] += base[shardOf(hashes[i])];
+    });
+  }
+
+  size_t Count() const { return m_first.size(); }
+  const QString& Text(size_t Id) const { return m_texts[m_first[Id]]; }
+  uint32_t Id(size_t Item) const { return m_ids[Item]; }
+  // The texts freed, on threads; the ids stay.
+  void DropTexts(unsigned Threads) {
+    SplitAmongThreads(0, m_texts.size(), Threads, [&](size_t From, size_t To) {
+      for (size_t i = From; i < To; ++i) m_texts[i] = QString();
+    });
+  }
+
+ private:
+  std::vector<QString> m_texts;   // by item
+  std::vector<uint32_t> m_ids;    // by item
+  std::vector<uint32_t> m_first;  // by text: its first item
+};
 
 }  // namespace
 
@@ -196,75 +369,7 @@ int TSortedList::Count() const {
 void TSortedList::Sort() {
   const int sign = FDirection == sdDescending ? -1 : 1;
   if (KeyKind == skText) {
-    // One key per item, made from the case-folded text, so that each comparison is a plain byte
-    // comparison instead of a fresh collation of both texts. The texts are read and keyed in the
-    // parts they are sorted in, on threads, each part with a collator of its own.
-    const size_t n = TextCount();
-    const QLocale locale;
-    std::vector<int32_t> rows(n);
-    if (locale.language() == QLocale::C) {
-      std::vector<std::vector<char>> blocks(std::max(SheetThreadCount(qint64(n)), 1u));
-      auto less = [sign](const TByteKey& a, const TByteKey& b) {
-        const int c = CompareByteKeys(a, b);
-        if (c != 0) return sign * c < 0;
-        return a.Row < b.Row;
-      };
-      SortInParts<TByteKey>(
-          n,
-          [&](size_t p, size_t from, size_t to, TByteKey* out) {
-            std::vector<char>& block = blocks[p];
-            block.reserve((to - from) * 8);
-            QString folded;
-            std::string key;
-            for (size_t i = from; i < to; ++i) {
-              MakeByteKey(TextAt(i), folded, key);
-              uint64_t head = 0;
-              const size_t inHead = std::min<size_t>(key.size(), 8);
-              for (size_t k = 0; k < inHead; ++k) head |= uint64_t(uint8_t(key[k])) << (56 - 8 * k);
-              out[i] = TByteKey{head, block.size(), uint32_t(key.size() - inHead), TextRow(i)};
-              block.insert(block.end(), key.begin() + ptrdiff_t(inHead), key.end());
-            }
-            const auto base = reinterpret_cast<uintptr_t>(block.data());
-            for (size_t i = from; i < to; ++i) out[i].Tail += base;
-          },
-          less, [&](const TByteKey* sorted) {
-            for (size_t i = 0; i < n; ++i) rows[i] = sorted[i].Row;
-          });
-    } else {
-      // Each item is sorted as its key's address and its row side by side, so a comparison
-      // reaches the key in one step and a tie needs no further look-up.
-      struct TKeyed {
-        const QCollatorSortKey* Key;
-        int32_t Row;
-      };
-      std::vector<std::vector<QCollatorSortKey>> partKeys(std::max(SheetThreadCount(qint64(n)), 1u));
-      auto less = [sign](const TKeyed& a, const TKeyed& b) {
-        const int c = a.Key->compare(*b.Key);
-        if (c != 0) return sign * c < 0;
-        return a.Row < b.Row;
-      };
-      SortInParts<TKeyed>(
-          n,
-          [&](size_t p, size_t from, size_t to, TKeyed* out) {
-            QCollator collator{locale};
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
-            std::vector<QCollatorSortKey>& own = partKeys[p];
-            own.reserve(to - from);
-            QString folded;
-            for (size_t i = from; i < to; ++i) {
-              FoldInto(TextAt(i), folded);
-              own.push_back(collator.sortKey(folded));
-            }
-            for (size_t i = from; i < to; ++i) out[i] = TKeyed{&own[i - from], TextRow(i)};
-          },
-          less, [&](const TKeyed* sorted) {
-            for (size_t i = 0; i < n; ++i) rows[i] = sorted[i].Row;
-          });
-      // The keys freed in the parts they were made in, on threads.
-      RunParts(partKeys.size(), partKeys.size() > 1, [&](size_t p) { std::vector<QCollatorSortKey>().swap(partKeys[p]); });
-    }
-    FSortedRows.swap(rows);
-    FTextsSorted = true;
+    SortTexts();
   } else if (KeyKind == skNumber || KeyKind == skDateTime) {
     std::sort(FNumbers.begin(), FNumbers.end(), [sign](const TNumItem& a, const TNumItem& b) {
       const int c = CompareValues(a.Key, b.Key);
@@ -272,6 +377,82 @@ void TSortedList::Sort() {
       return a.Row < b.Row;
     });
   }
+}
+
+void TSortedList::SortTexts() {
+  // Each different text is keyed once and the keys are ranked; the rows then go in the order of
+  // their texts' ranks, a counting sort that keeps equal ones in row order. A column of a few
+  // names repeated over many cases makes a few keys only.
+  const size_t n = TextCount();
+  const unsigned threads = std::max(SheetThreadCount(qint64(n)), 1u);
+  const QLocale locale;
+  std::unique_ptr<TCollationKeys> collation;
+  if (locale.language() != QLocale::C) {
+    collation = std::make_unique<TCollationKeys>(locale);
+    if (!collation->Usable()) collation.reset();
+  }
+  TDistinctTexts texts(n, threads, [this](size_t i) { return TextAt(i); });
+  const size_t distinct = texts.Count();
+  // The rank of each different text: equal keys share one.
+  std::vector<uint32_t> rank(distinct);
+  uint32_t ranks = 0;
+  {
+    std::vector<std::vector<char>> blocks(threads);
+    SortInParts<TByteKey>(
+        distinct,
+        [&](size_t p, size_t from, size_t to, TByteKey* out) {
+          std::vector<char>& block = blocks[p];
+          block.reserve((to - from) * 16);
+          TKeyMaker maker(collation.get());
+          for (size_t k = from; k < to; ++k) {
+            const std::string_view key = maker.Key(texts.Text(k));
+            uint64_t head = 0;
+            const size_t inHead = std::min<size_t>(key.size(), 8);
+            for (size_t b = 0; b < inHead; ++b) head |= uint64_t(uint8_t(key[b])) << (56 - 8 * b);
+            out[k] = TByteKey{head, block.size(), uint32_t(key.size() - inHead), int32_t(k)};
+            block.insert(block.end(), key.begin() + ptrdiff_t(inHead), key.end());
+          }
+          const auto base = reinterpret_cast<uintptr_t>(block.data());
+          for (size_t k = from; k < to; ++k) out[k].Tail += base;
+        },
+        [](const TByteKey& a, const TByteKey& b) {
+          const int c = CompareByteKeys(a, b);
+          return c != 0 ? c < 0 : a.Row < b.Row;
+        },
+        [&](const TByteKey* sorted) {
+          for (size_t k = 0; k < distinct; ++k) {
+            if (k > 0 && CompareByteKeys(sorted[k - 1], sorted[k]) != 0) ++ranks;
+            rank[size_t(sorted[k].Row)] = ranks;
+          }
+          if (distinct > 0) ++ranks;
+        });
+  }
+  texts.DropTexts(threads);
+  // The items in row order (as AddTextRows gives them, and most AddText callers).
+  std::vector<uint32_t> byRow;
+  bool inRowOrder = true;
+  for (size_t i = 1; i < n && inRowOrder; ++i) inRowOrder = TextRow(i - 1) <= TextRow(i);
+  if (!inRowOrder) {
+    byRow.resize(n);
+    for (size_t i = 0; i < n; ++i) byRow[i] = uint32_t(i);
+    std::stable_sort(byRow.begin(), byRow.end(), [this](uint32_t a, uint32_t b) { return TextRow(a) < TextRow(b); });
+  }
+  // Counting sort by rank (reversed going down): items of one rank keep their row order.
+  const bool down = FDirection == sdDescending;
+  std::vector<uint32_t> start(size_t(ranks) + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t r = rank[texts.Id(i)];
+    ++start[(down ? ranks - 1 - r : r) + 1];
+  }
+  for (size_t r = 1; r <= ranks; ++r) start[r] += start[r - 1];
+  std::vector<int32_t> rows(n);
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = inRowOrder ? k : byRow[k];
+    const uint32_t r = rank[texts.Id(i)];
+    rows[start[down ? ranks - 1 - r : r]++] = TextRow(i);
+  }
+  FSortedRows.swap(rows);
+  FTextsSorted = true;
 }
 
 int TSortedList::GetRow(int Index) const {
