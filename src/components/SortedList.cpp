@@ -225,90 +225,103 @@ class TKeyMaker {
   std::string m_key;
 };
 
-// The N items' texts, each different text once: Text(Id(i)) is item i's. TextOf(i) is read once
-// per item, in parts on threads; the texts are then told apart in shards by their hash, a thread
-// a shard, each keeping the first item of each of its texts.
-class TDistinctTexts {
+// Bytes laid one after the other in blocks that never move, each a scratch room of 4 MB or more:
+// fresh pages of the heap, and a vector's copies as it grows, would cost more than the sort.
+class TArena {
  public:
-  template <class FTextOf>
-  TDistinctTexts(size_t N, unsigned Threads, FTextOf&& TextOf) : m_texts(N), m_ids(N) {
-    std::vector<size_t> hashes(N);
-    SplitAmongThreads(0, N, Threads, [&](size_t From, size_t To) {
-      for (size_t i = From; i < To; ++i) {
-        m_texts[i] = TextOf(i);
-        hashes[i] = qHash(m_texts[i], 0);
-      }
-    });
-    const size_t shards = N ? Threads : 0;
-    std::vector<std::vector<uint32_t>> firsts(shards);
-    auto shardOf = [shards](size_t Hash) { return size_t(uint32_t(Hash >> 32) % shards); };
-    RunParts(shards, shards > 1, [&](size_t s) {
-      // Open addressing: a slot holds the text's hash tag (high half) and its index in the shard
-      // plus one; the table doubles at half full.
-      std::vector<uint64_t> table(1024, 0);
-      size_t mask = table.size() - 1;
-      std::vector<uint32_t>& first = firsts[s];
-      auto place = [&](uint64_t Slot, size_t Hash) {
-        size_t at = Hash & mask;
-        while (table[at] != 0) at = (at + 1) & mask;
-        table[at] = Slot;
-      };
-      for (size_t i = 0; i < N; ++i) {
-        const size_t h = hashes[i];
-        if (shardOf(h) != s) continue;
-        const uint64_t tag = uint64_t(uint32_t(h >> 32)) << 32;
-        size_t at = h & mask;
-        uint32_t id = 0;
-        for (;; at = (at + 1) & mask) {
-          const uint64_t slot = table[at];
-          if (slot == 0) {
-            id = uint32_t(first.size());
-            first.push_back(uint32_t(i));
-            table[at] = tag | (uint64_t(id) + 1);
-            break;
-          }
-          if ((slot & ~uint64_t(0xFFFFFFFF)) == tag) {
-            const uint32_t k = uint32_t(slot) - 1;
-            if (m_texts[first[k]] == m_texts[i]) {
-              id = k;
-              break;
-            }
-          }
-        }
-        m_ids[i] = id;
-        if (first.size() * 2 > table.size()) {
-          std::vector<uint64_t> old(table.size() * 2, 0);
-          old.swap(table);
-          mask = table.size() - 1;
-          for (uint64_t slot : old)
-            if (slot != 0) place(slot, hashes[first[uint32_t(slot) - 1]]);
-        }
-      }
-    });
-    // The shards' texts one after the other.
-    std::vector<uint32_t> base(shards + 1, 0);
-    for (size_t s = 0; s < shards; ++s) base[s + 1] = base[s] + uint32_t(firsts[s].size());
-    m_first.reserve(shards ? base[shards] : 0);
-    for (const std::vector<uint32_t>& f : firsts) m_first.insert(m_first.end(), f.begin(), f.end());
-    SplitAmongThreads(0, N, Threads, [&](size_t From, size_t To) {
-      for (size_t i = From; i < To; ++i) m_ids[i] += base[shardOf(hashes[i])];
-    });
-  }
-
-  size_t Count() const { return m_first.size(); }
-  const QString& Text(size_t Id) const { return m_texts[m_first[Id]]; }
-  uint32_t Id(size_t Item) const { return m_ids[Item]; }
-  // The texts freed, on threads; the ids stay.
-  void DropTexts(unsigned Threads) {
-    SplitAmongThreads(0, m_texts.size(), Threads, [&](size_t From, size_t To) {
-      for (size_t i = From; i < To; ++i) m_texts[i] = QString();
-    });
+  const char* Put(const void* Data, size_t Size) {
+    if (m_left < Size) {
+      const size_t bytes = std::max(Size, kBlockBytes);
+      m_blocks.push_back(std::make_unique<TScratchRoom<char>>(bytes));
+      m_at = m_blocks.back()->data();
+      m_left = bytes;
+    }
+    char* const p = m_at;
+    if (Size != 0) std::memcpy(p, Data, Size);
+    m_at += Size;
+    m_left -= Size;
+    return p;
   }
 
  private:
-  std::vector<QString> m_texts;   // by item
-  std::vector<uint32_t> m_ids;    // by item
-  std::vector<uint32_t> m_first;  // by text: its first item
+  static constexpr size_t kBlockBytes = size_t(4) << 20;
+  std::vector<std::unique_ptr<TScratchRoom<char>>> m_blocks;
+  char* m_at = nullptr;
+  size_t m_left = 0;
+};
+
+// The keys of one part's items, each different text of the part keyed once, while it is fresh:
+// Id[i] is the index in Keys of item From + i's key. Texts are told apart by a table of their
+// hashes (open addressing; a slot holds the hash's high half and the text's index plus one,
+// and the table doubles at half full), equal hashes by the texts themselves.
+class TPartKeys {
+ public:
+  TPartKeys(size_t From, size_t To)
+      : m_from(From), m_count(To - From), m_keys(m_count), m_ids(m_count), m_texts(m_count) {}
+
+  template <class FTextOf>
+  void Make(FTextOf&& TextOf, TKeyMaker& Maker) {
+    std::vector<uint64_t> table(256, 0);
+    size_t mask = table.size() - 1;
+    TByteKey* const keys = m_keys.data();
+    TText* const texts = m_texts.data();
+    const size_t count = m_count;
+    for (size_t i = 0; i < count; ++i) {
+      const QString text = TextOf(m_from + i);
+      const size_t h = qHash(text, 0);
+      const uint64_t tag = uint64_t(uint32_t(h >> 32)) << 32;
+      size_t at = h & mask;
+      for (;; at = (at + 1) & mask) {
+        const uint64_t slot = table[at];
+        if (slot == 0) break;
+        if ((slot & ~uint64_t(0xFFFFFFFF)) == tag && texts[uint32_t(slot) - 1].View() == text) break;
+      }
+      if (table[at] != 0) {
+        m_ids.data()[i] = uint32_t(table[at]) - 1;
+        continue;
+      }
+      const auto k = uint32_t(m_size++);
+      m_ids.data()[i] = k;
+      table[at] = tag | (uint64_t(k) + 1);
+      const std::string_view key = Maker.Key(text);
+      uint64_t head = 0;
+      const size_t inHead = std::min<size_t>(key.size(), 8);
+      for (size_t b = 0; b < inHead; ++b) head |= uint64_t(uint8_t(key[b])) << (56 - 8 * b);
+      const size_t tail = key.size() - inHead;
+      keys[k] = TByteKey{head, reinterpret_cast<uintptr_t>(m_bytes.Put(key.data() + inHead, tail)), uint32_t(tail),
+                         int32_t(k)};
+      texts[k] = TText{reinterpret_cast<const QChar*>(m_bytes.Put(text.constData(), size_t(text.size()) * sizeof(QChar))),
+                       text.size(), h};
+      if ((k + 1) * 2 > table.size()) {
+        std::vector<uint64_t>(table.size() * 2, 0).swap(table);
+        mask = table.size() - 1;
+        for (size_t j = 0; j <= k; ++j) {
+          size_t to = texts[j].Hash & mask;
+          while (table[to] != 0) to = (to + 1) & mask;
+          table[to] = (uint64_t(uint32_t(texts[j].Hash >> 32)) << 32) | (uint64_t(j) + 1);
+        }
+      }
+    }
+  }
+
+  size_t Count() const { return m_size; }
+  const TByteKey& Key(size_t K) const { return m_keys.data()[K]; }
+  uint32_t Id(size_t Item) const { return m_ids.data()[Item - m_from]; }
+
+ private:
+  struct TText {
+    const QChar* Chars;
+    qsizetype Length;
+    size_t Hash;
+    QStringView View() const { return QStringView(Chars, Length); }
+  };
+  size_t m_from;
+  size_t m_count;     // items
+  size_t m_size = 0;  // keys made
+  TScratchRoom<TByteKey> m_keys;
+  TScratchRoom<uint32_t> m_ids;
+  TScratchRoom<TText> m_texts;
+  TArena m_bytes;  // the keys' bytes past their heads, and the texts
 };
 
 }  // namespace
@@ -382,7 +395,9 @@ void TSortedList::Sort() {
 void TSortedList::SortTexts() {
   // Each different text is keyed once and the keys are ranked; the rows then go in the order of
   // their texts' ranks, a counting sort that keeps equal ones in row order. A column of a few
-  // names repeated over many cases makes a few keys only.
+  // names repeated over many cases makes a few keys only. The texts are read and keyed in parts
+  // on threads, each part keying its own different texts (a text met in several parts is keyed
+  // in each, and its keys rank alike).
   const size_t n = TextCount();
   const unsigned threads = std::max(SheetThreadCount(qint64(n)), 1u);
   const QLocale locale;
@@ -391,43 +406,46 @@ void TSortedList::SortTexts() {
     collation = std::make_unique<TCollationKeys>(locale);
     if (!collation->Usable()) collation.reset();
   }
-  TDistinctTexts texts(n, threads, [this](size_t i) { return TextAt(i); });
-  const size_t distinct = texts.Count();
-  // The rank of each different text: equal keys share one.
-  std::vector<uint32_t> rank(distinct);
+  const size_t per = (n + threads - 1) / threads;
+  const size_t parts = per ? (n + per - 1) / per : 0;
+  std::vector<std::unique_ptr<TPartKeys>> partKeys(parts);
+  RunParts(parts, parts > 1, [&](size_t p) {
+    TKeyMaker maker(collation.get());
+    partKeys[p] = std::make_unique<TPartKeys>(p * per, std::min(n, (p + 1) * per));
+    partKeys[p]->Make([this](size_t i) { return TextAt(i); }, maker);
+  });
+  // Part p's keys are keys base[p] on.
+  std::vector<size_t> base(parts + 1, 0);
+  for (size_t p = 0; p < parts; ++p) base[p + 1] = base[p] + partKeys[p]->Count();
+  const size_t keyCount = base[parts];
+  // The rank of each key: equal keys share one.
+  std::vector<uint32_t> rank(keyCount);
   uint32_t ranks = 0;
-  {
-    std::vector<std::vector<char>> blocks(threads);
-    SortInParts<TByteKey>(
-        distinct,
-        [&](size_t p, size_t from, size_t to, TByteKey* out) {
-          std::vector<char>& block = blocks[p];
-          block.reserve((to - from) * 16);
-          TKeyMaker maker(collation.get());
-          for (size_t k = from; k < to; ++k) {
-            const std::string_view key = maker.Key(texts.Text(k));
-            uint64_t head = 0;
-            const size_t inHead = std::min<size_t>(key.size(), 8);
-            for (size_t b = 0; b < inHead; ++b) head |= uint64_t(uint8_t(key[b])) << (56 - 8 * b);
-            out[k] = TByteKey{head, block.size(), uint32_t(key.size() - inHead), int32_t(k)};
-            block.insert(block.end(), key.begin() + ptrdiff_t(inHead), key.end());
-          }
-          const auto base = reinterpret_cast<uintptr_t>(block.data());
-          for (size_t k = from; k < to; ++k) out[k].Tail += base;
-        },
-        [](const TByteKey& a, const TByteKey& b) {
-          const int c = CompareByteKeys(a, b);
-          return c != 0 ? c < 0 : a.Row < b.Row;
-        },
-        [&](const TByteKey* sorted) {
-          for (size_t k = 0; k < distinct; ++k) {
-            if (k > 0 && CompareByteKeys(sorted[k - 1], sorted[k]) != 0) ++ranks;
-            rank[size_t(sorted[k].Row)] = ranks;
-          }
-          if (distinct > 0) ++ranks;
-        });
-  }
-  texts.DropTexts(threads);
+  SortInParts<TByteKey>(
+      keyCount,
+      [&](size_t, size_t from, size_t to, TByteKey* out) {
+        size_t p = size_t(std::upper_bound(base.begin(), base.end(), from) - base.begin()) - 1;
+        for (size_t k = from; k < to; ++k) {
+          while (k >= base[p + 1]) ++p;
+          out[k] = partKeys[p]->Key(k - base[p]);
+          out[k].Row = int32_t(k);
+        }
+      },
+      [](const TByteKey& a, const TByteKey& b) {
+        const int c = CompareByteKeys(a, b);
+        return c != 0 ? c < 0 : a.Row < b.Row;
+      },
+      [&](const TByteKey* sorted) {
+        for (size_t k = 0; k < keyCount; ++k) {
+          if (k > 0 && CompareByteKeys(sorted[k - 1], sorted[k]) != 0) ++ranks;
+          rank[size_t(sorted[k].Row)] = ranks;
+        }
+        if (keyCount > 0) ++ranks;
+      });
+  auto rankOf = [&](size_t i) {
+    const size_t p = i / per;
+    return rank[base[p] + partKeys[p]->Id(i)];
+  };
   // The items in row order (as AddTextRows gives them, and most AddText callers).
   std::vector<uint32_t> byRow;
   bool inRowOrder = true;
@@ -441,14 +459,14 @@ void TSortedList::SortTexts() {
   const bool down = FDirection == sdDescending;
   std::vector<uint32_t> start(size_t(ranks) + 1, 0);
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t r = rank[texts.Id(i)];
+    const uint32_t r = rankOf(i);
     ++start[(down ? ranks - 1 - r : r) + 1];
   }
   for (size_t r = 1; r <= ranks; ++r) start[r] += start[r - 1];
   std::vector<int32_t> rows(n);
   for (size_t k = 0; k < n; ++k) {
     const size_t i = inRowOrder ? k : byRow[k];
-    const uint32_t r = rank[texts.Id(i)];
+    const uint32_t r = rankOf(i);
     rows[start[down ? ranks - 1 - r : r]++] = TextRow(i);
   }
   FSortedRows.swap(rows);
