@@ -180,6 +180,25 @@ TEST(SortUnderLocales, TextKeysFollowTheCollation) {
   }
 }
 
+// QCollator's key of each case-folded text: what the sort once made for every case.
+std::vector<QCollatorSortKey> CaseKeys(const std::vector<QString>& Texts, const QCollator& Collator) {
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(Texts.size());
+  for (const QString& t : Texts) keys.push_back(Collator.sortKey(t.toCaseFolded()));
+  return keys;
+}
+
+// The rows (1 on) in the order of their keys in Dir, equal keys by row.
+std::vector<int> KeyOrder(const std::vector<QCollatorSortKey>& Keys, TSortDirection Dir) {
+  const int sign = Dir == sdAscending ? 1 : -1;
+  std::vector<int> order(Keys.size(), 0);
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return sign * Keys[size_t(a - 1)].compare(Keys[size_t(b - 1)]) < 0;
+  });
+  return order;
+}
+
 // Texts sorted in each locale, on one thread and in parts on threads, both directions, in the
 // order QCollator itself gives: its key of each case-folded text, ties by row. A table of hard
 // cases and random texts of mixed scripts, case, accents, digits, punctuation, NULs and surrogate
@@ -233,15 +252,10 @@ TEST(SortUnderLocales, TextOrderIsTheCollatorsOwn) {
     TScopedDefaultLocale loc(locale);
     QCollator collator{locale};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    for (const QString& t : texts) keys.push_back(collator.sortKey(t.toCaseFolded()));
+    const std::vector<QCollatorSortKey> keys = CaseKeys(texts, collator);
     for (const TSortDirection dir : {sdAscending, sdDescending}) {
       const int sign = dir == sdAscending ? 1 : -1;
-      std::vector<int> expected(size_t(n), 0);
-      std::iota(expected.begin(), expected.end(), 1);
-      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-        return sign * keys[size_t(a - 1)].compare(keys[size_t(b - 1)]) < 0;
-      });
+      const std::vector<int> expected = KeyOrder(keys, dir);
       for (const qint64 split : {usual.Cells, qint64(1)}) {
         SheetSplit().Cells = split;
         TSortedList l;
@@ -303,16 +317,9 @@ TEST(SortUnderLocales, RepeatedNamesSortAsWithAKeyPerCase) {
     TScopedDefaultLocale loc(locale);
     QCollator collator{locale};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(n);
-    for (const QString& t : texts) keys.push_back(collator.sortKey(t.toCaseFolded()));
+    const std::vector<QCollatorSortKey> keys = CaseKeys(texts, collator);
     for (const TSortDirection dir : {sdAscending, sdDescending}) {
-      const int sign = dir == sdAscending ? 1 : -1;
-      std::vector<int> expected(size_t(n), 0);
-      std::iota(expected.begin(), expected.end(), 1);
-      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-        return sign * keys[size_t(a - 1)].compare(keys[size_t(b - 1)]) < 0;
-      });
+      const std::vector<int> expected = KeyOrder(keys, dir);
       int ties = 0;
       for (int i = 1; i < n; ++i)
         ties += keys[size_t(expected[size_t(i) - 1] - 1)].compare(keys[size_t(expected[size_t(i)] - 1)]) == 0 &&
