@@ -163,11 +163,13 @@ def main():
             t = time.perf_counter() - t
             mem = status("VmHWM:") - before
         else:
-            df.head(10).sort_values(df.columns[1], kind="stable")
+            key = int(sys.argv[5]) - 1 if len(sys.argv) > 5 else 1
+            weighed = int(sys.argv[6]) - 1 if len(sys.argv) > 6 else 0
+            df.head(10).sort_values(df.columns[key], kind="stable")
             t = time.perf_counter()
-            df = df.sort_values(df.columns[1], kind="stable")
+            df = df.sort_values(df.columns[key], kind="stable")
             t = time.perf_counter() - t
-            v = df.iloc[:, 0].to_numpy(dtype="float64")
+            v = df.iloc[:, weighed].to_numpy(dtype="float64")
             check = float((v * (numpy.arange(len(v)) % 7 + 1)).sum())
     print(t, df.shape[0], df.shape[1], mem, 1, repr(check))
 main()
@@ -202,12 +204,14 @@ if (a[1] == "read") {
     t <- now() - t
     mem <- status("VmHWM:") - before
   } else {
+    key <- if (length(a) >= 5) as.integer(a[5]) else 2L
+    weighed <- if (length(a) >= 6) as.integer(a[6]) else 1L
     w <- d[1:10]
-    setorderv(w, names(w)[2])
+    setorderv(w, names(w)[key])
     t <- now()
-    setorderv(d, names(d)[2])
+    setorderv(d, names(d)[key])
     t <- now() - t
-    v <- d[[1]]
+    v <- d[[weighed]]
     check <- sum(v * ((seq_along(v) - 1) %% 7 + 1))
   }
 }
@@ -245,9 +249,10 @@ inline std::string PeerMissing(const TPeer& P) {
   return it->second ? std::string() : std::string(P.package) + " (bench/setup.sh installs it)";
 }
 
-// One job of a peer on a file: "read", "save" (to Out) or "sort"; checks the table's shape.
+// One job of a peer on a file: "read", "save" (to Out) or "sort"; checks the table's shape. A
+// sort orders the cases by variable KeyCol and weighs variable CheckCol's numbers by their place.
 inline TRun RunPeer(const TPeer& P, const char* Job, const QString& Path, TLayout Layout, int Rows,
-             const QString& Out = QString(), int Cols = kCols) {
+             const QString& Out = QString(), int Cols = kCols, int KeyCol = 2, int CheckCol = 1) {
   const QString script = WorkDir().filePath(QLatin1String(P.file));
   if (!QFile::exists(script)) {
     QFile f(script);
@@ -258,6 +263,7 @@ inline TRun RunPeer(const TPeer& P, const char* Job, const QString& Path, TLayou
                     .arg(QLatin1String(P.env), QLatin1String(P.program), script, QLatin1String(Job), Path,
                          QLatin1String(LayoutName(Layout)));
   if (!Out.isEmpty()) cmd += QStringLiteral(" '%1'").arg(Out);
+  if (std::strcmp(Job, "sort") == 0) cmd += QStringLiteral(" - %1 %2").arg(KeyCol).arg(CheckCol);
   FILE* p = popen(cmd.toStdString().c_str(), "r");
   if (!p) return {};
   TRun r;

@@ -14,13 +14,17 @@
 // Goals: the open at most 1.0 x fread, the first sort at most 1.0 x setorder on 4 threads, by a
 // number key and by a text key (the names file); the open's peak memory at 1,000,000 cases of the
 // goal file at most 2.5 x the file; at most 32 bytes of memory per numeric cell after loading
-// (heap_bytes_per_cell). Saving: bench_save.
+// (heap_bytes_per_cell). The text sort in the user's locale (BM_SortNames): under C, en_US and
+// de_DE, told in the label, on the goal's names file with every name different and with 1,000
+// names repeated, at most 1.0 x setorder on 4 threads and on 1. Saving: bench_save.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <charconv>
@@ -237,6 +241,18 @@ void BM_OpenQuoted(benchmark::State& state, TFormat Format) {
 
 // ---- the first sort after an open ----
 
+// The locale the program's text sort collates by, as the user's, in the label, after what
+// RunRounds put there (the peers missing).
+void LabelLocale(benchmark::State& state, const std::string& What = std::string()) {
+  std::string label = "locale " + QLocale().name().toStdString();
+  if (!What.empty()) label += ", " + What;
+  for (const TPeer* p : {&kPandas, &kDataTable}) {
+    const std::string missing = PeerMissing(*p);
+    if (!missing.empty()) label += "; " + std::string(p->name) + " missing: " + missing;
+  }
+  state.SetLabel(label);
+}
+
 // All cases sorted on the second variable, the first sort after the file's open into a fresh
 // window (the open untimed), undo record included. The check: the first variable's numbers
 // weighted by their place in the sorted order (1 to 7 over and over), as the peers weigh them.
@@ -271,6 +287,61 @@ void BM_SortAfterOpen(benchmark::State& state, TFormat Format) {
              {"pandas", [&] { return RunPeer(kPandas, "sort", path, lyTab, rows); }, PeerMissing(kPandas)},
              {"setorder4", [&] { return RunPeer(kDataTable4, "sort", path, lyTab, rows); }, PeerMissing(kDataTable)},
              {"setorder1", [&] { return RunPeer(kDataTable1, "sort", path, lyTab, rows); }, PeerMissing(kDataTable)}});
+  if (Format == fmNames) LabelLocale(state);
+  state.SetItemsProcessed(state.iterations() * int64_t(rows));
+}
+
+// ---- text sorts in the user's locale ----
+
+// The first sort after an open of the goal's names file, on its names (all different, or 1,000
+// repeated over the cases), in the C locale and two users' ones: the program's collation follows
+// the locale, the peers' orders do not (setorder always sorts as in the C locale, pandas by code
+// points), and on these names (lower-case letters, a space, digits) every one of them gives the
+// same order, which each round's check compares: the second variable's numbers weighed by their
+// place. The program's own order is checked too, neighbour by neighbour with the collator.
+void BM_SortNames(benchmark::State& state, const char* LocaleName, int Distinct) {
+  const int rows = int(state.range(0));
+  const QString path = DataFile(rows, Distinct ? fmMadeRepeated : fmMadeNames, lyTab);
+  if (path.isEmpty()) {
+    state.SkipWithError("make_data.py could not write the names file");
+    return;
+  }
+  constexpr int kGoalCols = 21;  // the names and 20 numbers
+  const QLocale before;
+  QLocale::setDefault(QLocale(QString::fromLatin1(LocaleName)));
+  QCollator collator{QLocale()};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  auto sort = [&] {
+    TRun r;
+    auto w = NewWindow();
+    if (!w->OpenDataFile(path, true)) return r;
+    TZVDataSheet& s = *w->ZVDataSheet1;
+    if (s.ColCount() != kGoalCols + 1 || s.RowCount() != rows + 1) return r;
+    const auto t0 = std::chrono::steady_clock::now();
+    s.SortRows(1, 1, rows);
+    r.seconds = Seconds(t0);
+    r.ok = true;
+    QString prev = s.Cells(1, 1);
+    for (int k = 2; k <= rows && r.ok; ++k) {
+      QString next = s.Cells(1, k);
+      r.ok = collator.compare(prev.toCaseFolded(), next.toCaseFolded()) <= 0;
+      prev = std::move(next);
+    }
+    r.check = 0;
+    double v = 0;
+    for (int k = 1; k <= rows && r.ok; ++k) {
+      r.ok = s.GetNumber(2, k, v);
+      r.check += v * ((k - 1) % 7 + 1);
+    }
+    return r;
+  };
+  auto peer = [&](const TPeer& P) { return RunPeer(P, "sort", path, lyTab, rows, QString(), kGoalCols, 1, 2); };
+  RunRounds(state, {{"dezavu", sort},
+                    {"pandas", [&] { return peer(kPandas); }, PeerMissing(kPandas)},
+                    {"setorder4", [&] { return peer(kDataTable4); }, PeerMissing(kDataTable)},
+                    {"setorder1", [&] { return peer(kDataTable1); }, PeerMissing(kDataTable)}});
+  LabelLocale(state, Distinct ? std::to_string(Distinct) + " names repeated" : std::string("every name different"));
+  QLocale::setDefault(before);
   state.SetItemsProcessed(state.iterations() * int64_t(rows));
 }
 
@@ -288,6 +359,12 @@ void Register(const std::vector<int>& Sizes) {
     const std::string name = std::string("BM_SortAfterOpen/tab/") + FormatName(f);
     sized(benchmark::RegisterBenchmark(name.c_str(), BM_SortAfterOpen, f));
   }
+  for (const char* locale : {"C", "en_US", "de_DE"})
+    for (int distinct : {0, 1000}) {
+      const std::string name =
+          std::string("BM_SortNames/") + locale + (distinct ? "/repeated" : "/distinct");
+      sized(benchmark::RegisterBenchmark(name.c_str(), BM_SortNames, locale, distinct));
+    }
   for (TFormat f : {fmQuoted, fmQuotedBreaks}) {
     const std::string name = std::string("BM_Open/comma/") + FormatName(f);
     sized(benchmark::RegisterBenchmark(name.c_str(), BM_OpenQuoted, f));

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, and those named as arguments, when
 # any is missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools
+pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools libicu-dev
       libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev fonts-liberation fonts-wine
       fonts-dejavu-core tango-icon-theme libqt6svg6 python3 xvfb xauth libtiff-tools "$@")
 missing=()

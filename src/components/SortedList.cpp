@@ -1,11 +1,15 @@
 #include "components/SortedList.h"
 
-#include <QCollator>
+#include <unicode/ucol.h>
+
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "components/SheetCore.h"
@@ -93,10 +97,10 @@ void SortInParts(size_t N, FMake&& Make, FLess&& Less, FTake&& Take) {
   Take(static_cast<const TItem*>(order));
 }
 
-// In the C locale the collator's key of a text is its UTF-8 bytes, and keys compare as C strings:
-// the key of the case-folded text ends at its first NUL. Such keys are made here without the
-// collator, each as its first eight bytes (a number that orders as they do) and the rest in one
-// block of its part, so that most comparisons end in the item itself.
+// A text's key is a string of bytes without NUL, and keys compare as C strings do: in the C
+// locale the UTF-8 bytes of the case-folded text (cut at its first NUL), elsewhere the collator's
+// sort key. Each is sorted as its first eight bytes (a number that orders as they do) and the rest
+// in one block of its part, so that most comparisons end in the item itself.
 struct TByteKey {
   uint64_t Head;    // the first eight bytes, big-endian, zeros past the key's end
   uintptr_t Tail;   // the rest's place: an offset into its part's block until the block is done
@@ -137,6 +141,188 @@ void MakeByteKey(const QString& Text, QString& Folded, std::string& Key) {
     Key.resize(size_t(i));
   }
 }
+
+// The collator QCollator makes for a locale with letter case ignored, opened as it opens it, so
+// that its sort keys, plain bytes, order texts as QCollator::compare does.
+class TCollationKeys {
+ public:
+  explicit TCollationKeys(const QLocale& Locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray name = Locale.bcp47Name().replace('-', '_').toLatin1();
+    m_collator = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status)) {
+      m_collator = nullptr;
+      return;
+    }
+    ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+    ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    if (U_FAILURE(status)) {
+      ucol_close(m_collator);
+      m_collator = nullptr;
+    }
+  }
+  ~TCollationKeys() {
+    if (m_collator) ucol_close(m_collator);
+  }
+  TCollationKeys(const TCollationKeys&) = delete;
+  TCollationKeys& operator=(const TCollationKeys&) = delete;
+  bool Usable() const { return m_collator != nullptr; }
+  // A collator of a thread's own; null when none could be made.
+  UCollator* Clone() const {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* c = ucol_clone(m_collator, &status);
+    if (U_FAILURE(status)) {
+      if (c) ucol_close(c);
+      return nullptr;
+    }
+    return c;
+  }
+
+ private:
+  UCollator* m_collator = nullptr;
+};
+
+// Keys of one part's texts, one after the other, in buffers the part reuses: the collator's for
+// the case-folded text when Collation is given, else the C locale's bytes.
+class TKeyMaker {
+ public:
+  explicit TKeyMaker(const TCollationKeys* Collation) {
+    if (Collation) {
+      m_collator = Collation->Clone();
+      if (!m_collator) throw std::bad_alloc();
+    }
+  }
+  ~TKeyMaker() {
+    if (m_collator) ucol_close(m_collator);
+  }
+  TKeyMaker(const TKeyMaker&) = delete;
+  TKeyMaker& operator=(const TKeyMaker&) = delete;
+
+  std::string_view Key(const QString& Text) {
+    if (!m_collator) {
+      MakeByteKey(Text, m_folded, m_key);
+      return m_key;
+    }
+    FoldInto(Text, m_folded);
+    const auto* chars = reinterpret_cast<const UChar*>(m_folded.constData());
+    const auto length = int32_t(m_folded.size());
+    if (m_key.size() < 64) m_key.resize(64);
+    int32_t size = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t*>(m_key.data()),
+                                   int32_t(m_key.size()));
+    if (size > int32_t(m_key.size())) {
+      m_key.resize(size_t(size));
+      size = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t*>(m_key.data()), size);
+    }
+    // The size counts the closing NUL; no other byte of a key is 0.
+    return std::string_view(m_key.data(), size_t(std::max(size - 1, 0)));
+  }
+
+ private:
+  UCollator* m_collator = nullptr;
+  QString m_folded;
+  std::string m_key;
+};
+
+// Bytes laid one after the other in blocks that never move, each a scratch room of 4 MB or more:
+// fresh pages of the heap, and a vector's copies as it grows, would cost more than the sort.
+class TArena {
+ public:
+  const char* Put(const void* Data, size_t Size) {
+    if (m_left < Size) {
+      const size_t bytes = std::max(Size, kBlockBytes);
+      m_blocks.push_back(std::make_unique<TScratchRoom<char>>(bytes));
+      m_at = m_blocks.back()->data();
+      m_left = bytes;
+    }
+    char* const p = m_at;
+    if (Size != 0) std::memcpy(p, Data, Size);
+    m_at += Size;
+    m_left -= Size;
+    return p;
+  }
+
+ private:
+  static constexpr size_t kBlockBytes = size_t(4) << 20;
+  std::vector<std::unique_ptr<TScratchRoom<char>>> m_blocks;
+  char* m_at = nullptr;
+  size_t m_left = 0;
+};
+
+// The keys of one part's items, each different text of the part keyed once, while it is fresh:
+// Id[i] is the index in Keys of item From + i's key. Texts are told apart by a table of their
+// hashes (open addressing; a slot holds the hash's high half and the text's index plus one,
+// and the table doubles at half full), equal hashes by the texts themselves.
+class TPartKeys {
+ public:
+  TPartKeys(size_t From, size_t To)
+      : m_from(From), m_count(To - From), m_keys(m_count), m_ids(m_count), m_texts(m_count) {}
+
+  template <class FTextOf>
+  void Make(FTextOf&& TextOf, TKeyMaker& Maker) {
+    std::vector<uint64_t> table(256, 0);
+    size_t mask = table.size() - 1;
+    TByteKey* const keys = m_keys.data();
+    TText* const texts = m_texts.data();
+    const size_t count = m_count;
+    for (size_t i = 0; i < count; ++i) {
+      const QString text = TextOf(m_from + i);
+      const size_t h = qHash(text, 0);
+      const uint64_t tag = uint64_t(uint32_t(h >> 32)) << 32;
+      size_t at = h & mask;
+      for (;; at = (at + 1) & mask) {
+        const uint64_t slot = table[at];
+        if (slot == 0) break;
+        if ((slot & ~uint64_t(0xFFFFFFFF)) == tag && texts[uint32_t(slot) - 1].View() == text) break;
+      }
+      if (table[at] != 0) {
+        m_ids.data()[i] = uint32_t(table[at]) - 1;
+        continue;
+      }
+      const auto k = uint32_t(m_size++);
+      m_ids.data()[i] = k;
+      table[at] = tag | (uint64_t(k) + 1);
+      const std::string_view key = Maker.Key(text);
+      uint64_t head = 0;
+      const size_t inHead = std::min<size_t>(key.size(), 8);
+      for (size_t b = 0; b < inHead; ++b) head |= uint64_t(uint8_t(key[b])) << (56 - 8 * b);
+      const size_t tail = key.size() - inHead;
+      keys[k] = TByteKey{head, reinterpret_cast<uintptr_t>(m_bytes.Put(key.data() + inHead, tail)), uint32_t(tail),
+                         int32_t(k)};
+      texts[k] = TText{reinterpret_cast<const QChar*>(m_bytes.Put(text.constData(), size_t(text.size()) * sizeof(QChar))),
+                       text.size(), h};
+      if ((k + 1) * 2 > table.size()) {
+        std::vector<uint64_t>(table.size() * 2, 0).swap(table);
+        mask = table.size() - 1;
+        for (size_t j = 0; j <= k; ++j) {
+          size_t to = texts[j].Hash & mask;
+          while (table[to] != 0) to = (to + 1) & mask;
+          table[to] = (uint64_t(uint32_t(texts[j].Hash >> 32)) << 32) | (uint64_t(j) + 1);
+        }
+      }
+    }
+  }
+
+  size_t Count() const { return m_size; }
+  const TByteKey& Key(size_t K) const { return m_keys.data()[K]; }
+  uint32_t Id(size_t Item) const { return m_ids.data()[Item - m_from]; }
+
+ private:
+  struct TText {
+    const QChar* Chars;
+    qsizetype Length;
+    size_t Hash;
+    QStringView View() const { return QStringView(Chars, Length); }
+  };
+  size_t m_from;
+  size_t m_count;     // items
+  size_t m_size = 0;  // keys made
+  TScratchRoom<TByteKey> m_keys;
+  TScratchRoom<uint32_t> m_ids;
+  TScratchRoom<TText> m_texts;
+  TArena m_bytes;  // the keys' bytes past their heads, and the texts
+};
 
 }  // namespace
 
@@ -196,75 +382,7 @@ int TSortedList::Count() const {
 void TSortedList::Sort() {
   const int sign = FDirection == sdDescending ? -1 : 1;
   if (KeyKind == skText) {
-    // One key per item, made from the case-folded text, so that each comparison is a plain byte
-    // comparison instead of a fresh collation of both texts. The texts are read and keyed in the
-    // parts they are sorted in, on threads, each part with a collator of its own.
-    const size_t n = TextCount();
-    const QLocale locale;
-    std::vector<int32_t> rows(n);
-    if (locale.language() == QLocale::C) {
-      std::vector<std::vector<char>> blocks(std::max(SheetThreadCount(qint64(n)), 1u));
-      auto less = [sign](const TByteKey& a, const TByteKey& b) {
-        const int c = CompareByteKeys(a, b);
-        if (c != 0) return sign * c < 0;
-        return a.Row < b.Row;
-      };
-      SortInParts<TByteKey>(
-          n,
-          [&](size_t p, size_t from, size_t to, TByteKey* out) {
-            std::vector<char>& block = blocks[p];
-            block.reserve((to - from) * 8);
-            QString folded;
-            std::string key;
-            for (size_t i = from; i < to; ++i) {
-              MakeByteKey(TextAt(i), folded, key);
-              uint64_t head = 0;
-              const size_t inHead = std::min<size_t>(key.size(), 8);
-              for (size_t k = 0; k < inHead; ++k) head |= uint64_t(uint8_t(key[k])) << (56 - 8 * k);
-              out[i] = TByteKey{head, block.size(), uint32_t(key.size() - inHead), TextRow(i)};
-              block.insert(block.end(), key.begin() + ptrdiff_t(inHead), key.end());
-            }
-            const auto base = reinterpret_cast<uintptr_t>(block.data());
-            for (size_t i = from; i < to; ++i) out[i].Tail += base;
-          },
-          less, [&](const TByteKey* sorted) {
-            for (size_t i = 0; i < n; ++i) rows[i] = sorted[i].Row;
-          });
-    } else {
-      // Each item is sorted as its key's address and its row side by side, so a comparison
-      // reaches the key in one step and a tie needs no further look-up.
-      struct TKeyed {
-        const QCollatorSortKey* Key;
-        int32_t Row;
-      };
-      std::vector<std::vector<QCollatorSortKey>> partKeys(std::max(SheetThreadCount(qint64(n)), 1u));
-      auto less = [sign](const TKeyed& a, const TKeyed& b) {
-        const int c = a.Key->compare(*b.Key);
-        if (c != 0) return sign * c < 0;
-        return a.Row < b.Row;
-      };
-      SortInParts<TKeyed>(
-          n,
-          [&](size_t p, size_t from, size_t to, TKeyed* out) {
-            QCollator collator{locale};
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
-            std::vector<QCollatorSortKey>& own = partKeys[p];
-            own.reserve(to - from);
-            QString folded;
-            for (size_t i = from; i < to; ++i) {
-              FoldInto(TextAt(i), folded);
-              own.push_back(collator.sortKey(folded));
-            }
-            for (size_t i = from; i < to; ++i) out[i] = TKeyed{&own[i - from], TextRow(i)};
-          },
-          less, [&](const TKeyed* sorted) {
-            for (size_t i = 0; i < n; ++i) rows[i] = sorted[i].Row;
-          });
-      // The keys freed in the parts they were made in, on threads.
-      RunParts(partKeys.size(), partKeys.size() > 1, [&](size_t p) { std::vector<QCollatorSortKey>().swap(partKeys[p]); });
-    }
-    FSortedRows.swap(rows);
-    FTextsSorted = true;
+    SortTexts();
   } else if (KeyKind == skNumber || KeyKind == skDateTime) {
     std::sort(FNumbers.begin(), FNumbers.end(), [sign](const TNumItem& a, const TNumItem& b) {
       const int c = CompareValues(a.Key, b.Key);
@@ -272,6 +390,87 @@ void TSortedList::Sort() {
       return a.Row < b.Row;
     });
   }
+}
+
+void TSortedList::SortTexts() {
+  // Each different text is keyed once and the keys are ranked; the rows then go in the order of
+  // their texts' ranks, a counting sort that keeps equal ones in row order. A column of a few
+  // names repeated over many cases makes a few keys only. The texts are read and keyed in parts
+  // on threads, each part keying its own different texts (a text met in several parts is keyed
+  // in each, and its keys rank alike).
+  const size_t n = TextCount();
+  const unsigned threads = std::max(SheetThreadCount(qint64(n)), 1u);
+  const QLocale locale;
+  std::unique_ptr<TCollationKeys> collation;
+  if (locale.language() != QLocale::C) {
+    collation = std::make_unique<TCollationKeys>(locale);
+    if (!collation->Usable()) collation.reset();
+  }
+  const size_t per = (n + threads - 1) / threads;
+  const size_t parts = per ? (n + per - 1) / per : 0;
+  std::vector<std::unique_ptr<TPartKeys>> partKeys(parts);
+  RunParts(parts, parts > 1, [&](size_t p) {
+    TKeyMaker maker(collation.get());
+    partKeys[p] = std::make_unique<TPartKeys>(p * per, std::min(n, (p + 1) * per));
+    partKeys[p]->Make([this](size_t i) { return TextAt(i); }, maker);
+  });
+  // Part p's keys are keys base[p] on.
+  std::vector<size_t> base(parts + 1, 0);
+  for (size_t p = 0; p < parts; ++p) base[p + 1] = base[p] + partKeys[p]->Count();
+  const size_t keyCount = base[parts];
+  // The rank of each key: equal keys share one.
+  std::vector<uint32_t> rank(keyCount);
+  uint32_t ranks = 0;
+  SortInParts<TByteKey>(
+      keyCount,
+      [&](size_t, size_t from, size_t to, TByteKey* out) {
+        size_t p = size_t(std::upper_bound(base.begin(), base.end(), from) - base.begin()) - 1;
+        for (size_t k = from; k < to; ++k) {
+          while (k >= base[p + 1]) ++p;
+          out[k] = partKeys[p]->Key(k - base[p]);
+          out[k].Row = int32_t(k);
+        }
+      },
+      [](const TByteKey& a, const TByteKey& b) {
+        const int c = CompareByteKeys(a, b);
+        return c != 0 ? c < 0 : a.Row < b.Row;
+      },
+      [&](const TByteKey* sorted) {
+        for (size_t k = 0; k < keyCount; ++k) {
+          if (k > 0 && CompareByteKeys(sorted[k - 1], sorted[k]) != 0) ++ranks;
+          rank[size_t(sorted[k].Row)] = ranks;
+        }
+        if (keyCount > 0) ++ranks;
+      });
+  auto rankOf = [&](size_t i) {
+    const size_t p = i / per;
+    return rank[base[p] + partKeys[p]->Id(i)];
+  };
+  // The items in row order (as AddTextRows gives them, and most AddText callers).
+  std::vector<uint32_t> byRow;
+  bool inRowOrder = true;
+  for (size_t i = 1; i < n && inRowOrder; ++i) inRowOrder = TextRow(i - 1) <= TextRow(i);
+  if (!inRowOrder) {
+    byRow.resize(n);
+    for (size_t i = 0; i < n; ++i) byRow[i] = uint32_t(i);
+    std::stable_sort(byRow.begin(), byRow.end(), [this](uint32_t a, uint32_t b) { return TextRow(a) < TextRow(b); });
+  }
+  // Counting sort by rank (reversed going down): items of one rank keep their row order.
+  const bool down = FDirection == sdDescending;
+  std::vector<uint32_t> start(size_t(ranks) + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t r = rankOf(i);
+    ++start[(down ? ranks - 1 - r : r) + 1];
+  }
+  for (size_t r = 1; r <= ranks; ++r) start[r] += start[r - 1];
+  std::vector<int32_t> rows(n);
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = inRowOrder ? k : byRow[k];
+    const uint32_t r = rankOf(i);
+    rows[start[down ? ranks - 1 - r : r]++] = TextRow(i);
+  }
+  FSortedRows.swap(rows);
+  FTextsSorted = true;
 }
 
 int TSortedList::GetRow(int Index) const {

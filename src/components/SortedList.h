@@ -52,6 +52,7 @@ class TSortedList {
   // The index-th text item (those added one by one first) and its row.
   int TextRow(size_t Index) const;
   QString TextAt(size_t Index) const;
+  void SortTexts();
 
   TSortDirection FDirection = sdAscending;
   std::vector<TStrItem> FTexts;

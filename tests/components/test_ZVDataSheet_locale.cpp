@@ -186,6 +186,25 @@ TEST(SortUnderLocales, TextKeysFollowTheCollation) {
   }
 }
 
+// QCollator's key of each case-folded text: what the sort once made for every case.
+std::vector<QCollatorSortKey> CaseKeys(const std::vector<QString>& Texts, const QCollator& Collator) {
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(Texts.size());
+  for (const QString& t : Texts) keys.push_back(Collator.sortKey(t.toCaseFolded()));
+  return keys;
+}
+
+// The rows (1 on) in the order of their keys in Dir, equal keys by row.
+std::vector<int> KeyOrder(const std::vector<QCollatorSortKey>& Keys, TSortDirection Dir) {
+  const int sign = Dir == sdAscending ? 1 : -1;
+  std::vector<int> order(Keys.size(), 0);
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return sign * Keys[size_t(a - 1)].compare(Keys[size_t(b - 1)]) < 0;
+  });
+  return order;
+}
+
 // Texts sorted in each locale, on one thread and in parts on threads, both directions, in the
 // order QCollator itself gives: its key of each case-folded text, ties by row. A table of hard
 // cases and random texts of mixed scripts, case, accents, digits, punctuation, NULs and surrogate
@@ -210,6 +229,11 @@ TEST(SortUnderLocales, TextOrderIsTheCollatorsOwn) {
       QStringLiteral("a_b"), QStringLiteral("a.b"), QStringLiteral("12345678"), QStringLiteral("12345679"),
       QString::fromUtf8("\u0130"), QStringLiteral("i"), QString::fromUtf8("\u212a"), QStringLiteral("K"),
       QString::fromUtf8("\u00e5"), QStringLiteral("z"), QString::fromUtf8("\u00e4"), QString::fromUtf8("\u0153"),
+      QStringLiteral("oe"), QString::fromUtf8("\u00e6"), QStringLiteral("ae"), QString::fromUtf8("\u00c6"),
+      QString::fromUtf8("\ufb01"), QStringLiteral("fi"), QString::fromUtf8("\u01c4"), QString::fromUtf8("\u01c5"),
+      QString::fromUtf8("d\u017e"), QString::fromUtf8("\u1e9e"), QString::fromUtf8("Stra\u00dfe"),
+      QStringLiteral("STRASSE"), QString::fromUtf8("o\u0308"), QString::fromUtf8("\u00f6"), QString::fromUtf8("\u00f8"),
+      QString::fromUtf8("\u0661\u0662"), QStringLiteral("12"), QString::fromUtf8("\u00bd"), QString::fromUtf8("\u2460"),
   };
   std::mt19937 rng(4711);
   const std::vector<char32_t> pool{'a', 'A', 'b', 'B', 'e', 'E', 'o', 'z', 'Z', ' ', '-', '.', '0', '1', '9', 0,
@@ -229,19 +253,15 @@ TEST(SortUnderLocales, TextOrderIsTheCollatorsOwn) {
   };
   const TSheetSplit usual = SheetSplit();
   for (const QLocale& locale : {QLocale::c(), kGerman, QLocale(QLocale::Swedish, QLocale::Sweden),
-                                QLocale(QLocale::French, QLocale::France)}) {
+                                QLocale(QLocale::French, QLocale::France),
+                                QLocale(QLocale::English, QLocale::UnitedStates)}) {
     TScopedDefaultLocale loc(locale);
     QCollator collator{locale};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    for (const QString& t : texts) keys.push_back(collator.sortKey(t.toCaseFolded()));
+    const std::vector<QCollatorSortKey> keys = CaseKeys(texts, collator);
     for (const TSortDirection dir : {sdAscending, sdDescending}) {
       const int sign = dir == sdAscending ? 1 : -1;
-      std::vector<int> expected(size_t(n), 0);
-      std::iota(expected.begin(), expected.end(), 1);
-      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-        return sign * keys[size_t(a - 1)].compare(keys[size_t(b - 1)]) < 0;
-      });
+      const std::vector<int> expected = KeyOrder(keys, dir);
       for (const qint64 split : {usual.Cells, qint64(1)}) {
         SheetSplit().Cells = split;
         TSortedList l;
@@ -269,6 +289,59 @@ TEST(SortUnderLocales, TextOrderIsTheCollatorsOwn) {
         }
         EXPECT_EQ(misplaced, 0) << what;
         EXPECT_GT(direct, n / 2) << what;
+      }
+    }
+  }
+}
+
+// 100,000 names drawn from 2,000 with repeats, as a column of sample names repeats a few: in
+// each locale, both directions, on one thread and in parts, the order is the one a key per case
+// gives (QCollator's key of each case-folded text, ties by row). The names differ in letter case,
+// accents, ß against ss, ligatures against their letters and digits, so that many different texts
+// collate alike; the one-key-per-case order must still keep their rows in order.
+TEST(SortUnderLocales, RepeatedNamesSortAsWithAKeyPerCase) {
+  std::mt19937 rng(2054);
+  const std::vector<QString> parts{
+      QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("o"), QStringLiteral("z"), QStringLiteral("ss"),
+      QString::fromUtf8("\u00df"), QString::fromUtf8("\u00e4"), QString::fromUtf8("\u00c4"), QString::fromUtf8("\u00f6"),
+      QString::fromUtf8("\u00e5"), QString::fromUtf8("\u00e9"), QStringLiteral("e"), QString::fromUtf8("\u00e6"),
+      QStringLiteral("ae"), QString::fromUtf8("\u0153"), QStringLiteral("oe"), QString::fromUtf8("\ufb01"),
+      QStringLiteral("fi"), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("10"), QStringLiteral(" "),
+      QStringLiteral("-"), QStringLiteral("v"), QStringLiteral("w"), QStringLiteral("th"), QString::fromUtf8("\u00fe")};
+  std::vector<QString> names{QString()};
+  while (names.size() < 2000) {
+    QString t;
+    for (int k = int(rng() % 6); k >= 0; --k) t += parts[rng() % parts.size()];
+    names.push_back(rng() % 4 == 0 ? t.toUpper() : t);
+  }
+  constexpr int n = 100000;
+  std::vector<QString> texts(n);
+  for (QString& t : texts) t = names[rng() % names.size()];
+  const TSheetSplit usual = SheetSplit();
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), kGerman,
+                                QLocale(QLocale::Swedish, QLocale::Sweden)}) {
+    TScopedDefaultLocale loc(locale);
+    QCollator collator{locale};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const std::vector<QCollatorSortKey> keys = CaseKeys(texts, collator);
+    for (const TSortDirection dir : {sdAscending, sdDescending}) {
+      const std::vector<int> expected = KeyOrder(keys, dir);
+      int ties = 0;
+      for (int i = 1; i < n; ++i)
+        ties += keys[size_t(expected[size_t(i) - 1] - 1)].compare(keys[size_t(expected[size_t(i)] - 1)]) == 0 &&
+                texts[size_t(expected[size_t(i) - 1] - 1)] != texts[size_t(expected[size_t(i)] - 1)];
+      const std::string what = locale.name().toStdString() + (dir == sdAscending ? " up" : " down");
+      EXPECT_GT(ties, 1000) << what;  // different texts that collate alike met
+      for (const qint64 split : {usual.Cells, qint64(1)}) {
+        SheetSplit().Cells = split;
+        TSortedList l;
+        l.SetDirection(dir);
+        l.AddTextRows(1, n, [&](int r) { return texts[size_t(r - 1)]; });
+        l.Sort();
+        SheetSplit() = usual;
+        std::vector<int> got;
+        for (int i = 0; i < l.Count(); ++i) got.push_back(l.GetRow(i));
+        EXPECT_TRUE(got == expected) << what << (split == 1 ? " in parts" : "");
       }
     }
   }
