@@ -27,7 +27,7 @@ void TTextPool::swap(TTextPool& Other) noexcept {
   std::swap(m_size, Other.m_size);
   std::swap(m_capacity, Other.m_capacity);
   std::swap(m_unused, Other.m_unused);
-  std::swap(m_padding, Other.m_padding);
+  m_padding = Other.m_padding.exchange(m_padding);
   std::swap(m_promised, Other.m_promised);
 }
 
@@ -82,12 +82,25 @@ void TTextPool::Put(uint32_t& Slot, QStringView AText) {
   }
   const bool wide = !FitsCodePage(AText);
   const size_t length = size_t(AText.size());
-  char* out = Place(Slot, length, wide);
-  if (wide) {
-    std::memcpy(out, AText.data(), length * 2);
+  WriteChars(Place(Slot, length, wide), AText, wide);
+}
+
+void TTextPool::WriteChars(char* Out, QStringView AText, bool Wide) {
+  const size_t length = size_t(AText.size());
+  if (Wide) {
+    std::memcpy(Out, AText.data(), length * 2);
   } else {
-    for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(PoolByte(AText[qsizetype(i)].unicode()));
+    for (size_t i = 0; i < length; ++i) Out[i] = static_cast<char>(PoolByte(AText[qsizetype(i)].unicode()));
   }
+}
+
+uint64_t TTextPool::WriteHead(size_t& At, size_t Length, bool Wide) {
+  if (Length >= kLongText) {
+    const uint64_t n = Length;
+    std::memcpy(m_block + At, &n, 8);
+    At += 8;
+  }
+  return uint64_t(At) << kOffsetShift | std::min<uint64_t>(Length, kLongText) << 1 | (Wide ? 1 : 0);
 }
 
 void TTextPool::PutFrom(uint32_t& Slot, const TTextPool& From, uint32_t FromSlot) {
@@ -126,13 +139,8 @@ char* TTextPool::Place(uint32_t& Slot, size_t Length, bool Wide) {
     ++at;
     ++m_padding;
   }
-  if (Length >= kLongText) {
-    const uint64_t n = Length;
-    std::memcpy(m_block + at, &n, 8);
-    at += 8;
-  }
+  const uint64_t entry = WriteHead(at, Length, Wide);
   m_size = at + Length * (Wide ? 2 : 1);
-  const uint64_t entry = uint64_t(at) << kOffsetShift | std::min<uint64_t>(Length, kLongText) << 1 | (Wide ? 1 : 0);
   if (Slot) {
     // A packing left the replaced text behind.
     if (old && !packed) m_unused += FootprintOf(old);
@@ -287,7 +295,7 @@ QString TTextPool::CheckInvariants() const {
     return QStringLiteral("footprints %1 + unused %2 + padding %3 != size %4")
         .arg(footprints)
         .arg(m_unused)
-        .arg(m_padding)
+        .arg(m_padding.load())
         .arg(m_size);
   if (empty != m_free.size()) return QStringLiteral("%1 free slots, %2 empty entries").arg(m_free.size()).arg(empty);
   std::vector<bool> seen(m_entries.size());
@@ -307,14 +315,8 @@ size_t TTextPool::PlaceAfter(size_t At, QStringView AText) {
 }
 
 TTextPool::TRun TTextPool::Extend(size_t Count, size_t Bytes) {
-  constexpr size_t kLimit = size_t(1) << (64 - kOffsetShift);
   if (Count > UINT32_MAX - m_entries.size() || Bytes > kLimit - m_size) throw std::bad_alloc();
-  if (m_capacity - m_size < Bytes) {
-    char* block = static_cast<char*>(std::realloc(m_block, m_size + Bytes));
-    if (!block) throw std::bad_alloc();
-    m_block = block;
-    m_capacity = m_size + Bytes;
-  }
+  if (m_capacity - m_size < Bytes) Realloc(m_size + Bytes);
   const TRun run{uint32_t(m_entries.size() + 1), m_size};
   m_entries.resize(m_entries.size() + Count);  // may throw: the block's room alone is harmless
   m_size += Bytes;
@@ -324,20 +326,15 @@ TTextPool::TRun TTextPool::Extend(size_t Count, size_t Bytes) {
 uint32_t TTextPool::PutAt(TRun& Run, QStringView AText) {
   const bool wide = !FitsCodePage(AText);
   const size_t length = size_t(AText.size());
-  size_t at = Run.At + (wide ? Run.At & 1 : 0);
-  if (length >= kLongText) {
-    const uint64_t n = length;
-    std::memcpy(m_block + at, &n, 8);
-    at += 8;
+  size_t at = Run.At;
+  if (wide && (at & 1)) {
+    ++at;
+    ++m_padding;  // runs fill side by side: the count is shared
   }
-  if (wide) {
-    std::memcpy(m_block + at, AText.data(), length * 2);
-  } else {
-    char* out = m_block + at;
-    for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(PoolByte(AText[qsizetype(i)].unicode()));
-  }
+  const uint64_t entry = WriteHead(at, length, wide);
+  WriteChars(m_block + at, AText, wide);
   const uint32_t slot = Run.Slot++;
-  m_entries[slot - 1] = uint64_t(at) << kOffsetShift | std::min<uint64_t>(length, kLongText) << 1 | (wide ? 1 : 0);
+  m_entries[slot - 1] = entry;
   Run.At = at + length * (wide ? 2 : 1);
   return slot;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -86,6 +87,9 @@ class TTextPool {
   // Room for a text of Length characters in Slot (a free slot when 0), its entry set: where its
   // characters go.
   char* Place(uint32_t& Slot, size_t Length, bool Wide);
+  // A text's length prefix written at At when it needs one (At moved past it); its entry.
+  uint64_t WriteHead(size_t& At, size_t Length, bool Wide);
+  static void WriteChars(char* Out, QStringView AText, bool Wide);
   bool ShouldPack(size_t Bytes, size_t Replaced) const;
   void Repack(size_t Capacity, uint32_t Skip);
   void Realloc(size_t Capacity);
@@ -95,6 +99,6 @@ class TTextPool {
   char* m_block = nullptr;
   size_t m_size = 0, m_capacity = 0;
   size_t m_unused = 0;   // bytes of texts replaced or dropped
-  size_t m_padding = 0;  // bytes skipped so that wide texts start at even bytes
+  std::atomic<size_t> m_padding = 0;  // bytes skipped so that wide texts start at even bytes
   size_t m_promised = 0; // room Reserve promised to the stores that follow
 };

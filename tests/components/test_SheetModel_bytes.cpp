@@ -362,6 +362,7 @@ TEST(SheetSplits, TextsStoredSideBySideKeepTheirCells) {
   ASSERT_EQ(s.LoadFromStrings(lines, true), 0);
   check(s, "side by side");
   EXPECT_EQ(fuzz::Snapshot(s), fuzz::Snapshot(usual));
+  EXPECT_EQ(s.SheetCells().Texts().CheckInvariants(), QString());
 }
 
 // Comma text split into parts at every place the padding before it moves the part ends to, read on

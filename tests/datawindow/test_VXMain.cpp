@@ -534,7 +534,7 @@ TEST_F(MainTest, PasteAsNewSheetReadsTablesWrittenByPythonsCsvModule) {
     SCOPED_TRACE(testing::Message() << "table " << k << ":\n" << tables[k].Bytes.toStdString());
     const QList<QStringList>& want = tables[k].Cells;
     QGuiApplication::clipboard()->setText(DecodeWin1252(tables[k].Bytes));
-    g()->Saved = true;
+    g()->SetSaved(true);
     AnswerPasteDialog(true, true);
     w->PasteNew1Click(nullptr);
     ASSERT_EQ(g()->RowCount(), want.size());
