@@ -555,7 +555,9 @@ TEST_F(GraphsTest, CommandsShortOfMemoryAreDoneOrToldNeverKilled) {
 // Copy meeting memory running out as it makes its bitmap (one too large for the memory, whose
 // report then runs short): told once as not completed, since the page did not change, and the
 // screen's page laid out again, not left at the bitmap's size; the next Copy is done.
+// (AddressSanitizer ends the program at such an allocation instead of failing it: skipped there.)
 TEST_F(GraphsTest, CopyShortOfMemoryIsToldNotCompletedAndLeavesTheScreenPage) {
+  if (!testenv::AllocationsMeetLimits) GTEST_SKIP() << "a bitmap too large for the memory ends the program here";
   struct TShortUi : TScriptedUiServices {
     bool FailNext = false;
     int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override {
