@@ -51,12 +51,7 @@ QString TTextPool::Text(uint32_t Slot) const {
   const TPlace p = PlaceOf(m_entries[Slot - 1]);
   const char* chars = m_block + p.At;
   if (p.Wide) return QString(reinterpret_cast<const QChar*>(chars), qsizetype(p.Length));
-  // As AppendText: Qt's Latin-1 conversion, then the few bytes 0x80 to 0x9F.
-  QString text = QString::fromLatin1(chars, qsizetype(p.Length));
-  const auto* b = reinterpret_cast<const unsigned char*>(chars);
-  for (size_t i = 0; i < p.Length; ++i)
-    if ((b[i] & 0xE0) == 0x80) DecodeWin1252To(chars + i, 1, text.data() + qsizetype(i));
-  return text;
+  return DecodeWin1252(chars, qsizetype(p.Length));
 }
 
 void TTextPool::AppendText(QString& Out, uint32_t Slot) const {
