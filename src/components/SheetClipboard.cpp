@@ -146,6 +146,7 @@ TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect,
     SaveUndo(ukPaste, Rect);
     if (GetUndoKind() != ukPaste) {
       FUndoItem = std::move(lastUndo);
+      FCells.SetChanges(before.Changes);
       throw std::bad_alloc();
     }
   }
@@ -155,6 +156,8 @@ TPasteResult TSheetModel::PasteStrings(const QStringList& List, TGridRect& Rect,
   } catch (const std::bad_alloc&) {
     FCells.ReleaseTextRoom();
     if (WithUndo) FUndoItem = std::move(lastUndo);
+    // The undo put back as it was: nothing changed.
+    FCells.SetChanges(before.Changes);
     throw;
   }
   TPasteResult res = 0;
