@@ -18,6 +18,7 @@ namespace {
 
 using testenv::EndChild;
 using testenv::LimitAddressSpace;
+using testenv::LiftAddressSpaceLimit;
 
 constexpr qint64 kMB = 1024 * 1024;
 constexpr int kCases = 200000;
@@ -37,13 +38,6 @@ QStringList Sample(TPlainSheet& S) {
       s << S.GetValueText(c, r) << S.Cells(c, r) << QString::number(S.IsRowHidden(r));
   for (const int c : {1, 6, 11, S.ColCount() - 1}) s << QString::number(S.GetColNumberFormat(c).Format);
   return s;
-}
-
-void LiftAddressSpaceLimit() {
-  rlimit lim{};
-  getrlimit(RLIMIT_AS, &lim);
-  lim.rlim_cur = lim.rlim_max;
-  setrlimit(RLIMIT_AS, &lim);
 }
 
 TEST(SheetModelMemory, StructuralEditsAreDoneWholeOrChangeNothing) {

@@ -34,6 +34,7 @@
 namespace {
 
 using testenv::EndChild;
+using testenv::LiftAddressSpaceLimit;
 using testenv::LimitAddressSpace;
 using testenv::ReadBytes;
 using testenv::WriteBytes;
@@ -47,14 +48,6 @@ const qint64 kMargins[] = {4 * kMB, 16 * kMB, 64 * kMB, 128 * kMB};
 
 // The lines of a file after its first (the summary, which holds the time of the save).
 QByteArray AfterFirstLine(const QByteArray& Bytes) { return Bytes.mid(Bytes.indexOf('\n') + 1); }
-
-// The cap of LimitAddressSpace taken off again, so that a child can check what it did.
-void LiftAddressSpaceLimit() {
-  rlimit lim{};
-  getrlimit(RLIMIT_AS, &lim);
-  lim.rlim_cur = lim.rlim_max;
-  setrlimit(RLIMIT_AS, &lim);
-}
 
 bool Write(TSheetModel& Sheet, const QString& File) {
   TDataFileInfo info;
