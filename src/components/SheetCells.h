@@ -152,10 +152,7 @@ class TSheetCells final : public TGridCells {
   void ReleaseTextRoom() noexcept { m_texts.EndReserve(); }
   // Room for Count texts to be emptied without taking memory.
   void ReserveDrops(size_t Count) { m_texts.ReserveDrops(Count); }
-  // The pool's block and the part of it its texts use, in bytes.
-  size_t TextBlockBytes() const { return m_texts.BlockBytes(); }
-  size_t TextUsedBytes() const { return m_texts.UsedBytes(); }
-  // The pool itself, for checks of its soundness.
+  // The pool itself: its texts copied by slot, its size and its soundness read.
   const TTextPool& Texts() const { return m_texts; }
   // A text cell holding Text as it is.
   void StoreText(int ACol, int ARow, const QString& AText);

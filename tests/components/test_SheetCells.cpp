@@ -270,7 +270,7 @@ TEST_F(SheetCells, ReplacedTextsAreReclaimedAndTheRestKept) {
     }
     // Packed at the latest when the unused bytes outgrow the used, grown by half: three times
     // the used, and a little more for the texts cleared since.
-    ASSERT_LE(s.TextBlockBytes(), 4 * s.TextUsedBytes() + 8192) << round;
+    ASSERT_LE(s.Texts().BlockBytes(), 4 * s.Texts().UsedBytes() + 8192) << round;
   }
   int wrong = 0;
   for (int r = 1; r <= kRows; ++r) {
@@ -290,9 +290,9 @@ TEST_F(SheetCells, ReplacedTextsAreReclaimedAndTheRestKept) {
   EXPECT_EQ(other.Text(2, 77), text(77, 39));
   // Emptied cell by cell or at once, a store keeps no block.
   s.ClearCell(1, 1);
-  EXPECT_EQ(s.TextBlockBytes(), 0u);
+  EXPECT_EQ(s.Texts().BlockBytes(), 0u);
   other.Clear();
-  EXPECT_EQ(other.TextBlockBytes(), 0u);
+  EXPECT_EQ(other.Texts().BlockBytes(), 0u);
   other.StoreText(1, 1, QStringLiteral("again"));
   EXPECT_EQ(other.Text(1, 1), QStringLiteral("again"));
 }
