@@ -460,6 +460,9 @@ struct TTestGroup {
 // group limited to 100 to 600 MB: loaded whole, or refused for the memory with the sheet as it
 // was; never ended by the system. Skips where no group can be made.
 TEST(LowMemoryLoad, OpenUnderAGroupLimitIsLoadedOrToldNeverKilled) {
+  // The sanitizers' heap (redzones, a quarantine of freed blocks) costs more than the open's
+  // estimate counts: it is made for the program's own heap.
+  if (!testenv::AllocationsMeetLimits) GTEST_SKIP() << "the sanitizers' heap is not the one the estimate counts";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const TTestGroup group;
   if (group.Dir.isEmpty()) GTEST_SKIP() << "no memory control group can be made here";
