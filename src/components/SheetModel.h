@@ -3,8 +3,8 @@
 // SheetCore's rules). The data sheet's state and logic: cells and their values, column attributes,
 // tags and hidden lines, the shapes a selection may take, structure changes with their undo, the
 // clip buffer, the row sort and find/replace (the buffers and the clipboard's commands in
-// SheetClipboard.cpp, find and replace in SheetSearch.cpp). The text layouts of whole sheets are SheetCodec's,
-// over the bulk access below. It works on whatever grid shows it through ISheetGrid;
+// SheetClipboard.cpp, find and replace in SheetSearch.cpp, the row sort in SheetSort.cpp). The text
+// layouts of whole sheets are SheetCodec's, over the bulk access below. It works on whatever grid shows it through ISheetGrid;
 // TPlainSheetGrid is a grid with no window, for tests and batch work.
 #include <QString>
 #include <QStringList>
