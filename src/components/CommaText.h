@@ -48,35 +48,110 @@ inline const char16_t* FindBreak(const char16_t* From, const char16_t* To) { ret
 
 }  // namespace comma_text
 
+// The quote state of comma text, the one machine the field scanner, the records and the close
+// check share. Step moves it on from p in [p, e) (p < e) and returns where it stopped: a field's
+// start skips blanks, then opens a quoted field at a double quote, reads an empty field at a comma
+// or starts an unquoted one; an unquoted field runs to the next comma; a quoted one to the next
+// double quote, which a second one right after it makes a doubled quote inside the field; after
+// the closing quote come blanks and at most one comma before the next field.
+class TCommaQuotes {
+ public:
+  enum TState { qsFieldStart, qsInField, qsInQuote, qsQuoteSeen, qsAfterQuote };
+  explicit TCommaQuotes(TState State = qsFieldStart) : FState(State) {}
+
+  template <class Ch>
+  const Ch* Step(const Ch* p, const Ch* e) {
+    switch (FState) {
+      case qsFieldStart:
+        while (p < e && comma_text::IsBlank(*p)) ++p;
+        if (p == e) return p;
+        if (*p == Ch('"')) {
+          FState = qsInQuote;
+          return p + 1;
+        }
+        if (*p == Ch(',')) return p + 1;  // an empty field
+        FState = qsInField;
+        return p;
+      case qsInField:
+        p = comma_text::Find(p, e, Ch(','));
+        if (p == e) return p;
+        FState = qsFieldStart;
+        return p + 1;
+      case qsInQuote:
+        p = comma_text::Find(p, e, Ch('"'));
+        if (p == e) return p;
+        FState = qsQuoteSeen;
+        return p + 1;
+      case qsQuoteSeen:
+        if (*p == Ch('"')) {  // a doubled quote stands for one
+          FState = qsInQuote;
+          return p + 1;
+        }
+        FState = qsAfterQuote;  // the quote before p closed the field
+        return p;
+      case qsAfterQuote:
+        if (comma_text::IsBlank(*p)) return p + 1;
+        FState = qsFieldStart;
+        return *p == Ch(',') ? p + 1 : p;
+    }
+    return e;
+  }
+  template <class Ch>
+  void Feed(const Ch* p, const Ch* e) {
+    while (p < e) p = Step(p, e);
+  }
+  TState State() const { return FState; }
+  // Whether a line break met now lies inside a quoted field.
+  bool Open() const { return FState == qsInQuote; }
+
+ private:
+  TState FState;
+};
+
 // ---- fields of a line ----
 
 // Walks the fields of one comma-text line (or record), handing each to Field(From, End, Doubled):
 // a quoted field without its quotes, Doubled telling that the quotes inside it are still doubled.
 template <class Ch, class F>
 void ScanCommaFields(const Ch* p, const Ch* end, F&& Field) {
-  using comma_text::Find;
-  using comma_text::IsBlank;
-  while (p < end && IsBlank(*p)) ++p;
+  TCommaQuotes quotes;
+  const Ch* f = p;  // the start of the field being read
+  bool doubled = false;
+  // An unquoted field ends where it stops; blanks before there are not its own.
+  auto unquoted = [&](const Ch* Stop) {
+    while (Stop > f && comma_text::IsBlank(Stop[-1])) --Stop;
+    Field(f, Stop, false);
+  };
   while (p < end) {
-    if (*p == Ch('"')) {
-      const Ch* f = ++p;
-      bool doubled = false;
-      for (p = Find(p, end, Ch('"')); p + 1 < end && p[1] == Ch('"'); p = Find(p + 2, end, Ch('"'))) doubled = true;
-      Field(f, p, doubled);
-      if (p < end) ++p;
-    } else {
-      // An unquoted field runs to the next comma; blanks inside belong to it.
-      const Ch* f = p;
-      p = Find(p, end, Ch(','));
-      const Ch* b = p;
-      while (b > f && IsBlank(b[-1])) --b;
-      Field(f, b, false);
+    const TCommaQuotes::TState was = quotes.State();
+    const Ch* const n = quotes.Step(p, end);
+    switch (was) {
+      case TCommaQuotes::qsFieldStart:
+        if (quotes.State() != TCommaQuotes::qsFieldStart) {
+          f = n;
+          doubled = false;
+        } else if (n > p && n[-1] == Ch(',')) {
+          Field(n - 1, n - 1, false);
+        }
+        break;
+      case TCommaQuotes::qsInField:
+        if (quotes.State() != TCommaQuotes::qsInField) unquoted(n - 1);  // at its comma
+        break;
+      case TCommaQuotes::qsQuoteSeen:
+        if (quotes.State() == TCommaQuotes::qsInQuote)
+          doubled = true;
+        else
+          Field(f, p - 1, doubled);
+        break;
+      default: break;
     }
-    while (p < end && IsBlank(*p)) ++p;
-    if (p < end && *p == Ch(',')) {
-      ++p;
-      while (p < end && IsBlank(*p)) ++p;
-    }
+    p = n;
+  }
+  switch (quotes.State()) {
+    case TCommaQuotes::qsInField: unquoted(end); break;
+    case TCommaQuotes::qsInQuote: Field(f, end, doubled); break;
+    case TCommaQuotes::qsQuoteSeen: Field(f, end - 1, doubled); break;
+    default: break;
   }
 }
 
@@ -98,50 +173,6 @@ qsizetype CountCommaFields(QStringView Line);
 
 // ---- records ----
 
-// The quoted-field state of comma text as ScanCommaFields walks its fields: whether a line break
-// met now lies inside a quoted field.
-class TCommaQuotes {
- public:
-  template <class Ch>
-  void Feed(const Ch* p, const Ch* e) {
-    using comma_text::Find;
-    while (p < e) {
-      switch (FState) {
-        case sFieldStart:
-          if (!comma_text::IsBlank(*p)) FState = *p == Ch('"') ? sInQuote : *p == Ch(',') ? sFieldStart : sInField;
-          ++p;
-          break;
-        case sInField:
-          p = Find(p, e, Ch(','));
-          if (p < e) {
-            FState = sFieldStart;
-            ++p;
-          }
-          break;
-        case sInQuote:
-          p = Find(p, e, Ch('"'));
-          if (p < e) {
-            FState = sQuoteSeen;
-            ++p;
-          }
-          break;
-        case sQuoteSeen:
-          if (*p == Ch('"')) {  // a doubled quote stands for one
-            FState = sInQuote;
-            ++p;
-          } else {
-            FState = sFieldStart;
-          }
-          break;
-      }
-    }
-  }
-  bool Open() const { return FState == sInQuote; }
-
- private:
-  enum { sFieldStart, sInField, sInQuote, sQuoteSeen } FState = sFieldStart;
-};
-
 // Whether a line read as comma text ends inside a quoted field, which the lines below it might
 // close (a tab names line that does is written with the tag field).
 bool CommaQuoteOpenAtEnd(QStringView Line);
@@ -158,45 +189,33 @@ class TCommaClose {
   void Start(qint64 At) {
     FFrom = FPos = At;
     FQuote = -1;
-    FState = sSearch;
+    FQuotes = TCommaQuotes(TCommaQuotes::qsInQuote);
   }
   // The next characters, from the position reached.
   template <class Ch>
   TVerdict Feed(const Ch* p, const Ch* e) {
     const Ch* const b = p;
     TVerdict v = cvMore;
-    while (p < e && v == cvMore) {
-      switch (FState) {
-        case sSearch:
-          p = comma_text::Find(p, e, Ch('"'));
-          if (p < e) {
-            FQuote = FPos + (p - b);
-            FState = sQuote;
-            ++p;
-          }
+    while (p < e) {
+      // After the closing quote only blanks may come before a comma or a line break.
+      if (FQuotes.State() == TCommaQuotes::qsAfterQuote) {
+        if (*p == Ch(',') || IsLineBreak(*p)) {
+          v = cvCloses;
           break;
-        case sQuote:
-          if (*p == Ch('"')) {
-            FState = sSearch;
-            ++p;
-          } else {
-            FState = sAfter;
-          }
+        }
+        if (!comma_text::IsBlank(*p)) {
+          v = cvStray;
           break;
-        case sAfter:
-          if (*p == Ch(',') || IsLineBreak(*p))
-            v = cvCloses;
-          else if (comma_text::IsBlank(*p))
-            ++p;
-          else
-            v = cvStray;
-          break;
+        }
       }
+      const bool inQuote = FQuotes.Open();
+      p = FQuotes.Step(p, e);
+      if (inQuote && !FQuotes.Open()) FQuote = FPos + (p - 1 - b);
     }
     FPos += p - b;
     return Settle(v);
   }
-  TVerdict End() { return Settle(FState == sSearch ? cvStray : cvCloses); }
+  TVerdict End() { return Settle(FQuotes.Open() ? cvStray : cvCloses); }
   // Whether the answer known holds for a look from At, and which it is.
   bool Covers(qint64 At) const { return FVerdict != cvMore && At >= FFrom && At < FUntil; }
   bool Closes() const { return FVerdict == cvCloses; }
@@ -209,7 +228,7 @@ class TCommaClose {
     if (V != cvMore) FUntil = FQuote >= 0 ? FQuote : FPos;
     return V;
   }
-  enum { sSearch, sQuote, sAfter } FState = sSearch;
+  TCommaQuotes FQuotes{TCommaQuotes::qsInQuote};
   qint64 FFrom = 0, FPos = 0, FQuote = -1, FUntil = 0;
   TVerdict FVerdict = cvMore;
 };
