@@ -717,14 +717,13 @@ qint64 SheetBytes(qint64 Cols, qint64 Cases, qint64 FirstLineBytes, qint64 TextB
 using TLayoutFill = std::function<TPasteResult(TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect,
                                                int Width)>;
 
-// The frame of both loads: the layout told from FirstLine, the checks (the memory the cells need
-// besides the FirstLineBytes the first line's texts hold and the TextBytes the texts of Cells cells
-// take, against what the system can give), a new
+// The frame of both loads: the layout told from FirstLine, the checks (the memory NeedBytes says a
+// sheet of Cols variables and Cases cases takes, against what the system can give), a new
 // sheet of LineCount lines beside Sheet, Fill(it, Format, the cells from the first line's place,
 // the field count each line should have), Prepare, and only then the new sheet taken. Whatever
 // fails on the way leaves Sheet as it was.
 TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 LineCount, bool HasHeader,
-                       qint64 FirstLineBytes, const std::function<qint64(qint64 Cells, bool Comma)>& TextBytes,
+                       const std::function<qint64(qint64 Cols, qint64 Cases, bool Comma)>& NeedBytes,
                        const TNewSheetPrepare& Prepare, const TLayoutFill& Fill) {
   if (LineCount == 0) return prNoData;
   if (!HasHeader && LineCount < 2) return prTooFewLines;
@@ -743,7 +742,7 @@ TPasteResult LoadSheet(TSheetModel& Sheet, const QString& FirstLine, qint64 Line
     throw ESheetTooLarge(
         QStringLiteral("It has %1 lines; a sheet holds at most %2 cases.").arg(cases).arg(MaxSheetRows));
   // The texts of the cells come on top: the old sheet stays whole until the new one is filled.
-  const qint64 need = SheetBytes(n, cases, FirstLineBytes, TextBytes ? TextBytes(n * cases, IsCommaLayout(fmt)) : 0);
+  const qint64 need = NeedBytes(n, cases, IsCommaLayout(fmt));
   const qint64 room = AvailableMemoryBytes();
   if (need > room)
     throw ESheetTooLarge(QStringLiteral("A sheet of %1 cases and %2 variables needs about %3 of memory, and %4 "
@@ -835,7 +834,8 @@ TPasteResult LoadFromStrings(TSheetModel& Sheet, const QStringList& List, bool H
                              const TNewSheetPrepare& Prepare) {
   const QString first = List.isEmpty() ? QString() : List[0];
   // The list's texts are in memory already, and the cells share them.
-  return LoadSheet(Sheet, first, List.size(), HasHeader, 2 * first.size(), {}, Prepare,
+  const auto need = [&](qint64 Cols, qint64 Cases, bool) { return SheetBytes(Cols, Cases, 2 * first.size(), 0); };
+  return LoadSheet(Sheet, first, List.size(), HasHeader, need, Prepare,
                    [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
     if (!IsCommaLayout(Format)) return LoadTabLines(Fresh, List, Rect, Width);
     return LoadCommaLines(Fresh, first, Rect, [&](auto&& Store) {
@@ -844,12 +844,8 @@ TPasteResult LoadFromStrings(TSheetModel& Sheet, const QStringList& List, bool H
   });
 }
 
-qint64 SheetNeedBytes(const TSheetBytes& Text, bool HasHeader) {
-  const QString first = Text.FirstLine();
-  const TFileFormat fmt = DetectFileFormat(first);
-  const qint64 n = LayoutColumnCount(first, fmt);
-  const qint64 cases = std::max<qint64>(HasHeader ? Text.LineCount() - 1 : Text.LineCount(), 1);
-  return SheetBytes(n, cases, 2 * first.size(), SampledTextBytes(Text, n * cases, IsCommaLayout(fmt)));
+qint64 SheetNeedBytes(const TSheetBytes& Text, const QString& FirstLine, qint64 Cols, qint64 Cases, bool Comma) {
+  return SheetBytes(Cols, Cases, 2 * FirstLine.size(), SampledTextBytes(Text, Cols * Cases, Comma));
 }
 
 TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool HasHeader,
@@ -864,8 +860,8 @@ TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool Has
                              .arg(MegabytesText(need), MegabytesText(room)));
   const QString first = Text.FirstLine();
   return LoadSheet(
-      Sheet, first, Text.LineCount(), HasHeader, 2 * first.size(),
-      [&](qint64 Cells, bool Comma) { return SampledTextBytes(Text, Cells, Comma); }, Prepare,
+      Sheet, first, Text.LineCount(), HasHeader,
+      [&](qint64 Cols, qint64 Cases, bool Comma) { return SheetNeedBytes(Text, first, Cols, Cases, Comma); }, Prepare,
       [&](TSheetModel& Fresh, TFileFormat Format, const TGridRect& Rect, int Width) {
     return LoadBytes(Fresh, Text, first, Rect, Width, IsCommaLayout(Format));
       });

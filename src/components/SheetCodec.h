@@ -92,9 +92,10 @@ TPasteResult LoadFromStrings(TSheetModel& Sheet, const QStringList& List, bool H
 // as the new sheet is filled. Either way the sheet stays as it was.
 TPasteResult LoadFromBytes(TSheetModel& Sheet, const TSheetBytes& Text, bool HasHeader,
                            const TNewSheetPrepare& Prepare = {});
-// The memory LoadFromBytes judges the sheet of Text to take as it is read in, and refuses it by
-// when the system has less to give.
-qint64 SheetNeedBytes(const TSheetBytes& Text, bool HasHeader);
+// The memory LoadFromBytes judges the sheet of Text (its first line decoded, Cols variables and
+// Cases cases, comma text or not) to take as it is read in, and refuses it by when the system has
+// less to give.
+qint64 SheetNeedBytes(const TSheetBytes& Text, const QString& FirstLine, qint64 Cols, qint64 Cases, bool Comma);
 
 // ---- the grid text out: SheetWriter.h ----
 

@@ -708,7 +708,12 @@ TEST(DataFileOpen, EstimateCoversThePeakOnEveryLineEnd) {
     return names;
   };
   c.Factor = 1.5;
-  c.Estimate = [](const QString& Path) { return double(SheetNeedBytes(TSheetBytes(OpenFileBytes(Path)), true)); };
+  c.Estimate = [](const QString& Path) {
+    const TSheetBytes text(OpenFileBytes(Path));
+    const QString first = text.FirstLine();
+    const TFileFormat fmt = DetectFileFormat(first);
+    return double(SheetNeedBytes(text, first, LayoutColumnCount(first, fmt), text.LineCount() - 1, fmt == ffCSVTextOnly || fmt == ffCSVTextTag));
+  };
   c.Prepare = [](const QString& Path) {
     return std::function<double()>([Path] {
       TPlainSheet s;
